@@ -1,0 +1,176 @@
+#pragma once
+
+// The async core: detached tasks, an exclusive lock, a serial queue, single-flight sharing
+// and an await with a time limit. Everything runs on the one event-loop thread.
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "core/log.h"
+
+namespace kesto {
+
+// Runs a task nobody awaits. A failure is logged with the context; nothing leaves the loop.
+void runDetached(QCoro::Task<void> task, QString context);
+
+template <class T>
+void runDetached(QCoro::Task<T> task, QString context) {
+    runDetached([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), std::move(context));
+}
+
+class TimeoutError : public std::runtime_error {
+public:
+    TimeoutError() : std::runtime_error("time limit reached") {}
+};
+
+namespace detail {
+class Wakeup : public QObject {
+    Q_OBJECT
+signals:
+    void fired();
+};
+}  // namespace detail
+
+// One holder at a time; waiters are served in order. Release happens with the guard,
+// on success and on failure alike.
+class AsyncLock {
+public:
+    class Guard {
+    public:
+        Guard() = default;
+        explicit Guard(AsyncLock* lock) : lock_(lock) {}
+        Guard(Guard&& o) noexcept : lock_(std::exchange(o.lock_, nullptr)) {}
+        Guard& operator=(Guard&& o) noexcept {
+            if (this != &o) { release(); lock_ = std::exchange(o.lock_, nullptr); }
+            return *this;
+        }
+        ~Guard() { release(); }
+        void release() { if (auto l = std::exchange(lock_, nullptr)) l->unlock(); }
+
+    private:
+        AsyncLock* lock_ = nullptr;
+    };
+
+    AsyncLock() = default;
+    AsyncLock(const AsyncLock&) = delete;
+    QCoro::Task<Guard> acquire();
+    bool locked() const { return locked_; }
+    std::size_t waiting() const { return waiters_.size(); }
+
+private:
+    void unlock();
+    bool locked_ = false;
+    std::deque<std::shared_ptr<detail::Wakeup>> waiters_;
+};
+
+// Runs queued tasks one after another, in order of submission.
+class SerialQueue {
+public:
+    template <class T>
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> work) {
+        auto guard = co_await lock_.acquire();
+        co_return co_await work();
+    }
+    bool busy() const { return lock_.locked(); }
+
+private:
+    AsyncLock lock_;
+};
+
+// Shares one running task among every caller until it ends; the next call starts anew.
+template <class T>
+class SingleFlight {
+public:
+    QCoro::Task<T> run(std::function<QCoro::Task<T>()> work) {
+        auto flight = flight_;
+        if (!flight) {
+            flight = flight_ = std::make_shared<Flight>();
+            // The work may end before drive() returns: keep our own handle on the flight.
+            runDetached(drive(flight, std::move(work), this), QStringLiteral("single-flight"));
+        }
+        while (!flight->done) co_await qCoro(flight->wake.get(), &detail::Wakeup::fired);
+        if (flight->error) std::rethrow_exception(flight->error);
+        if constexpr (!std::is_void_v<T>) {
+            T copy = *flight->value;  // every waiter gets its own (co_return would move from it)
+            co_return copy;
+        }
+    }
+    bool running() const { return flight_ != nullptr; }
+
+private:
+    struct Empty {};
+    using Stored = std::conditional_t<std::is_void_v<T>, Empty, T>;
+    struct Flight {
+        bool done = false;
+        std::optional<Stored> value;
+        std::exception_ptr error;
+        std::unique_ptr<detail::Wakeup> wake = std::make_unique<detail::Wakeup>();
+    };
+    static QCoro::Task<void> drive(std::shared_ptr<Flight> flight, std::function<QCoro::Task<T>()> work,
+                                   SingleFlight* self) {
+        // Weak link back: the owner may be gone when the work ends.
+        std::weak_ptr<bool> alive = self->alive_;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await work();
+                flight->value.emplace();
+            } else {
+                flight->value.emplace(co_await work());
+            }
+        } catch (...) {
+            flight->error = std::current_exception();
+        }
+        flight->done = true;
+        if (alive.lock() && self->flight_ == flight) self->flight_.reset();
+        emit flight->wake->fired();
+    }
+    std::shared_ptr<Flight> flight_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Awaits a task for at most the given time; a late task is left to finish alone.
+template <class T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit) {
+    struct State {
+        bool done = false;
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+        std::exception_ptr error;
+        detail::Wakeup wake;
+    };
+    auto state = std::make_shared<State>();
+    auto drive = [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                s->value.emplace(true);
+            } else {
+                s->value.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+        emit s->wake.fired();
+    };
+    auto running = drive(std::move(task), state);
+    if (!state->done) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &state->wake, &detail::Wakeup::fired);
+        timer.start(limit);
+        while (!state->done && timer.isActive()) co_await qCoro(&state->wake, &detail::Wakeup::fired);
+    }
+    if (!state->done) throw TimeoutError();
+    if (state->error) std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>) co_return std::move(*state->value);
+}
+
+}  // namespace kesto

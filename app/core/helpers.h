@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/json.h"
+#include "core/state_container.h"
+
+class QWidget;
+
+namespace kesto {
+
+// A JSON list (absent or null: empty) read item by item; every element must be an object.
+template <class T, class Reader>
+std::vector<T> readJsonList(const Json* value, Reader reader) {
+    std::vector<T> out;
+    if (!value || value->is_null()) return out;
+    if (!value->is_array()) throw FormatError("expected a JSON list");
+    out.reserve(value->size());
+    for (const Json& item : *value) {
+        if (!item.is_object()) throw FormatError("expected a JSON object in the list");
+        out.push_back(reader(item));
+    }
+    return out;
+}
+
+// "name title", else "name position", else the name (the appended text trimmed).
+QString appendTitleToName(const QString& name, const std::optional<QString>& position, const std::optional<QString>& title);
+
+// Opens an address with the desktop's handler; only http, https and mailto are handed on.
+using LinkOpener = std::function<bool(const QUrl&)>;
+bool isOpenableLink(const QUrl& url);
+extern const Provider<LinkOpener> linkOpenerProvider;
+
+// The installed version text ("" when unknown).
+extern const Provider<QString> appVersionProvider;
+
+// Opens the company intranet site, or tells why not in a snack message.
+void openIntranetSite(QWidget* context, Container& container);
+// The decision alone: the message to show, or none when the opener took the address.
+std::optional<QString> intranetSiteOutcome(const std::optional<QString>& address, const LinkOpener& opener);
+
+inline const QString kIntranetOpenFailed = QStringLiteral("사내 사이트를 열 수 없습니다");
+inline const QString kIntranetNotSet = QStringLiteral("관리자가 사내 사이트 주소를 아직 정하지 않았습니다");
+
+}  // namespace kesto

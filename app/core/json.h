@@ -1,0 +1,45 @@
+#pragma once
+
+// One JSON library for every record: key order kept, integers told from fractions.
+// The readers are strict: a wrong type or an out-of-range number is a FormatError.
+
+#include <QString>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/errors.h"
+
+namespace kesto {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+Json parse(const QByteArray& bytes);  // FormatError on bad JSON
+QByteArray dump(const Json& value);   // compact
+
+inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
+inline std::string sstr(const QString& s) { return s.toStdString(); }
+inline Json toJson(const std::optional<QString>& s) { return s ? Json(sstr(*s)) : Json(nullptr); }
+
+const Json& requireObject(const Json& value, const char* what = "value");
+// Absent and null read as none.
+const Json* field(const Json& object, const char* key);
+
+QString requireString(const Json& object, const char* key);
+std::optional<QString> optString(const Json& object, const char* key);
+std::optional<bool> optBool(const Json& object, const char* key);
+std::int64_t requireInt(const Json& object, const char* key,
+                        std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                        std::int64_t max = std::numeric_limits<std::int64_t>::max());
+std::optional<std::int64_t> optInt(const Json& object, const char* key,
+                                   std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                                   std::int64_t max = std::numeric_limits<std::int64_t>::max());
+std::optional<double> optNumber(const Json& object, const char* key);
+// A whole number within [min, max] from a JSON value; never undefined behaviour.
+std::optional<std::int64_t> asInt(const Json& value, std::int64_t min, std::int64_t max);
+
+}  // namespace json
+}  // namespace kesto

@@ -1,0 +1,69 @@
+#include "core/startup.h"
+
+#include <QCoreApplication>
+
+#include "core/async.h"
+#include "core/config.h"
+#include "core/licences.h"
+#include "core/log.h"
+#include "core/root_view.h"
+#include "engine/engine.h"
+#include "frame/frame_holders.h"
+#include "platform/autostart.h"
+#include "update/prepared_update.h"
+
+namespace kesto {
+
+namespace {
+std::unique_ptr<Container>& container() {
+    static std::unique_ptr<Container> c;
+    return c;
+}
+
+void mountRootView(Container& c) {
+    QWidget* root = makeRootView(c);
+    if (auto* engine = engine::Engine::current()) engine->setRootWidget(root);
+    else root->show();
+}
+}  // namespace
+
+Container* appContainer() { return container().get(); }
+
+std::vector<Override> startupValues(std::shared_ptr<Preferences> prefs, const std::optional<DesktopShell>& shell,
+                                    bool popOutSupported) {
+    std::vector<Override> values;
+    values.push_back(preferencesProvider.overrideWithValue(std::move(prefs)));
+    values.push_back(layoutCustomizingEnabled.overrideWithValue(true));
+    if (shell) values.insert(values.end(), shell->overrides.begin(), shell->overrides.end());
+    if (popOutSupported) values.push_back(chatWindowOpenerProvider.overrideWithValue(makeChatWindowOpener()));
+    return values;
+}
+
+void attachDesktopShell(const DesktopShell& shell, Container& c) {
+    try {
+        if (shell.attach) shell.attach(c);
+    } catch (...) {
+        logError(QStringLiteral("데스크톱 연동을 시작하지 못했습니다"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> runStartup(QStringList arguments) {
+    const bool popOutSupported = enablePopOutWindows();
+    // The toolkit (Qt) is already up: the host made the application object.
+    if (popOutSupported) setMultiWindowEnabled(false);
+    auto prefs = co_await Preferences::instance();
+    prefs->remove(kPreparedUpdateKey);
+    auto autostart = makeAutostartService(QCoreApplication::applicationFilePath());
+    co_await syncAutostartOnStart(prefs, *autostart);
+    auto shell = co_await startDesktopShell(arguments, prefs);
+    container() = std::make_unique<Container>(startupValues(prefs, shell, popOutSupported));
+    if (shell) attachDesktopShell(*shell, *container());
+    mountRootView(*container());
+}
+
+void appMain(QStringList arguments) {
+    registerLicenceNotices();
+    runDetached(runStartup(std::move(arguments)), QStringLiteral("시작하지 못했습니다"));
+}
+
+}  // namespace kesto

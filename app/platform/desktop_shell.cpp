@@ -1,0 +1,71 @@
+#include "platform/desktop_shell.h"
+
+#include <QWidget>
+
+#include "core/log.h"
+#include "engine/engine.h"
+#include "engine/host_names.h"
+#include "tray_icon/tray_icon_plugin.h"
+#include "window_manager/window_manager_plugin.h"
+
+namespace kesto {
+
+namespace {
+bool g_multiWindow = false;
+}
+
+bool enablePopOutWindows() {
+    g_multiWindow = true;
+    return true;
+}
+void setMultiWindowEnabled(bool on) { g_multiWindow = on; }
+bool multiWindowEnabled() { return g_multiWindow; }
+
+QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs) {
+    auto* engine = engine::Engine::current();
+    if (!engine) co_return std::nullopt;
+    const bool minimized = arguments.contains(QStringLiteral("--minimized"));
+    DesktopShell shell;
+    try {
+        if (auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")))
+            wm->setTitle(QString::fromLatin1(kMainWindowTitle));
+    } catch (...) {
+        logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
+    }
+    bool trayReady = false;
+    try {
+        if (auto* tray = engine->plugin<plugins::TrayIconPlugin>(QStringLiteral("tray_icon"))) trayReady = tray->available();
+    } catch (...) {
+        logError(QStringLiteral("트레이를 준비하지 못했습니다"), std::current_exception());
+    }
+    if (minimized && !trayReady)
+        logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), QStringLiteral("no tray"));
+    shell.attach = [](Container&) {};
+    co_return shell;
+}
+
+ChatWindowOpener makeChatWindowOpener() {
+    return [](std::function<void()> onClosed, QString key) {
+        setMultiWindowEnabled(true);
+        try {
+            auto* w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setMinimumSize(360, 480);
+            w->setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+            w->setProperty("windowKey", key);
+            if (onClosed) QObject::connect(w, &QObject::destroyed, w, [onClosed] { onClosed(); });
+            w->show();
+        } catch (...) {
+            setMultiWindowEnabled(false);
+            throw;
+        }
+        setMultiWindowEnabled(false);
+    };
+}
+
+const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider{
+    "chatWindowOpenerProvider", [](Ref&) -> std::optional<ChatWindowOpener> { return std::nullopt; }};
+
+const Provider<QString> windowTitleProvider{"windowTitleProvider", [](Ref&) { return QString::fromLatin1(kMainWindowTitle); }};
+
+}  // namespace kesto

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/preferences.h"
+#include "core/state_container.h"
+
+namespace kesto {
+
+// What the desktop start-up hands the state container: fixed values and an attach callback.
+struct DesktopShell {
+    std::vector<Override> overrides;
+    std::function<void(Container&)> attach;
+};
+
+// Switches the toolkit's multi-window support on; answers whether pop-out windows exist.
+bool enablePopOutWindows();
+void setMultiWindowEnabled(bool on);
+bool multiWindowEnabled();
+
+// Prepares notifications, the main window and the tray, each guarded and logged.
+// None where there is no desktop (no engine, as in tests).
+QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs);
+
+// Opens a pop-out chat window for a key (a room id, or "draft:..."); runs onClosed when it closes.
+using ChatWindowOpener = std::function<void(std::function<void()> onClosed, QString key)>;
+extern const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider;
+ChatWindowOpener makeChatWindowOpener();
+
+extern const Provider<QString> windowTitleProvider;
+
+}  // namespace kesto

@@ -1,0 +1,146 @@
+#include "host_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDynamicPropertyChangeEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+#include "engine/host_names.h"
+#include "file_drop/file_drop_plugin.h"
+#include "file_selector/file_selector_plugin.h"
+#include "host_rules.h"
+#include "screen_retriever/screen_retriever_plugin.h"
+#include "secure_storage/secure_storage_plugin.h"
+#include "share/share_plugin.h"
+#include "title_bar.h"
+#include "tray_icon/tray_icon_plugin.h"
+#include "url_launcher/url_launcher_plugin.h"
+#include "window_manager/window_manager_plugin.h"
+
+namespace kesto::host {
+
+namespace {
+int g_live = 0;
+}
+
+HostWindow::HostWindow() {
+    ++g_live;
+    setObjectName(QString::fromLatin1(kHostWindowClassName));
+}
+
+HostWindow::~HostWindow() { --g_live; }
+
+int HostWindow::liveWindows() { return g_live; }
+
+bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
+    QScreen* screen = QGuiApplication::screenAt(origin);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    // Physical pixels as the DPI rule gives them, then back into Qt's device-independent units.
+    const PixelRect r = scaleToDpi(origin.x(), origin.y(), size.width(), size.height(), screen->logicalDotsPerInch());
+    const double dpr = screen->devicePixelRatio();
+    setWindowTitle(title);
+    setGeometry(int(r.x / dpr), int(r.y / dpr), int(r.width / dpr), int(r.height / dpr));
+    winId();  // the native window exists from here, hidden
+    applyTitleBarTheme();
+    return afterCreate();
+}
+
+bool HostWindow::showWindow() {
+    const bool was = isVisible();
+    showNormal();
+    return was;
+}
+
+void HostWindow::attachChild(QWidget* child) {
+    child_ = child;
+    child->setParent(this);
+    child->setGeometry(rect());
+    child->show();
+    child->setFocus();
+}
+
+void HostWindow::applyTitleBarTheme() {
+    const QVariant p = property(kTitleBarProperty);
+    std::optional<long> prop;
+    if (p.isValid()) prop = p.toLongLong();
+    // The desktop's own light-or-dark choice, as its palette shows it.
+    const unsigned long light = QGuiApplication::palette().color(QPalette::Window).lightness() >= 128 ? 1 : 0;
+    appliedDark_ = titleBarDark(prop, light);
+    if (appliedDark_) setTitleBarDark(this, *appliedDark_);
+}
+
+bool HostWindow::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Resize:
+        if (child_) child_->setGeometry(rect());
+        break;
+    case QEvent::WindowActivate:
+        if (child_) child_->setFocus();
+        break;
+    case QEvent::DynamicPropertyChange:
+        if (static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == kTitleBarProperty) applyTitleBarTheme();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        applyTitleBarTheme();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void HostWindow::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    if (!e->isAccepted()) return;
+    setProperty(kTitleBarProperty, QVariant());
+    beforeDestroy();
+    if (quitOnClose_) QCoreApplication::quit();
+}
+
+AppWindow::AppWindow(engine::Project project, QString baseFolder)
+    : project_(std::move(project)), baseFolder_(std::move(baseFolder)) {}
+
+bool AppWindow::afterCreate() {
+    if (!HostWindow::afterCreate()) return false;
+    controller_.reset();
+    controller_ = std::make_unique<engine::ViewController>(width(), height(), project_, baseFolder_);
+    if (!controller_->engine() || !controller_->view()) return false;
+    registerNativePlugins(*controller_->engine());
+    attachChild(controller_->view());
+    const bool minimized = minimized_;
+    QPointer<AppWindow> self = this;
+    controller_->engine()->setNextFrameCallback([self, minimized] {
+        if (self && !minimized) self->showWindow();
+    });
+    controller_->forceRedraw();
+    return true;
+}
+
+void AppWindow::beforeDestroy() { controller_.reset(); }
+
+bool AppWindow::event(QEvent* e) {
+    if (controller_) {
+        if (auto handled = controller_->handleTopLevelWindowMessage(this, e)) return *handled;
+        if (e->type() == QEvent::ApplicationFontChange) controller_->engine()->reloadSystemFonts();
+    }
+    return HostWindow::event(e);
+}
+
+void AppWindow::registerNativePlugins(engine::Engine& engine) {
+    using namespace kesto::plugins;
+    registerFileDropPlugin(engine.registrarForPlugin(QString::fromLatin1(FileDropPlugin::kName)));
+    registerFileSelectorPlugin(engine.registrarForPlugin(QString::fromLatin1(FileSelectorPlugin::kName)));
+    registerSecureStoragePlugin(engine.registrarForPlugin(QString::fromLatin1(SecureStoragePlugin::kName)));
+    registerScreenRetrieverPlugin(engine.registrarForPlugin(QString::fromLatin1(ScreenRetrieverPlugin::kName)));
+    registerSharePlugin(engine.registrarForPlugin(QString::fromLatin1(SharePlugin::kName)));
+    registerTrayIconPlugin(engine.registrarForPlugin(QString::fromLatin1(TrayIconPlugin::kName)));
+    registerUrlLauncherPlugin(engine.registrarForPlugin(QString::fromLatin1(UrlLauncherPlugin::kName)));
+    registerWindowManagerPlugin(engine.registrarForPlugin(QString::fromLatin1(WindowManagerPlugin::kName)));
+    if (auto* wm = engine.plugin<WindowManagerPlugin>(QString::fromLatin1(WindowManagerPlugin::kName))) wm->setWindow(this);
+}
+
+}  // namespace kesto::host

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+#include "engine/plugin_registrar.h"
+#include <QStringList>
+
+namespace kesto::plugins {
+
+// Native open and save dialogs.
+class FileSelectorPlugin : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "file_selector";
+    using QObject::QObject;
+    QStringList openFiles(const QString& title, bool multiple) const;
+    QString saveFile(const QString& title, const QString& suggestedName) const;
+};
+
+void registerFileSelectorPlugin(kesto::engine::PluginRegistrar* registrar);
+
+}  // namespace kesto::plugins

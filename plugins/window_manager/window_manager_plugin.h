@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include "engine/plugin_registrar.h"
+#include <QPointer>
+#include <QWidget>
+
+namespace kesto::plugins {
+
+// Shows, hides and titles the main window.
+class WindowManagerPlugin : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "window_manager";
+    using QObject::QObject;
+    void setWindow(QWidget* window) { window_ = window; }
+    QWidget* window() const { return window_; }
+    void show();
+    void hide();
+    void focus();
+    void setTitle(const QString& title);
+
+private:
+    QPointer<QWidget> window_;
+};
+
+void registerWindowManagerPlugin(kesto::engine::PluginRegistrar* registrar);
+
+}  // namespace kesto::plugins

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "core/helpers.h"
+#include "core/person.h"
+#include "support/qt_printers.h"
+
+using namespace kesto;
+
+TEST(PersonRecord, MinimalMapReadsWithDefaultsAndWritesAllNineKeys) {
+    const Person p = Person::fromJson(Json::parse(R"({"id":"u1","employeeNo":"1001","name":"김민준"})"));
+    EXPECT_EQ(p.presence, QStringLiteral("offline"));
+    EXPECT_TRUE(p.active);
+    EXPECT_FALSE(p.departmentName || p.position || p.title || p.photoUrl);
+    const Json out = p.toJson();
+    std::vector<std::string> keys;
+    for (auto it = out.begin(); it != out.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "employeeNo", "name", "departmentName", "position", "title", "photoUrl",
+                                              "presence", "active"}));
+    EXPECT_TRUE(out["title"].is_null());
+}
+
+TEST(PersonRecord, NullsDefaultAndWrongTypesFail) {
+    const Person p = Person::fromJson(Json::parse(R"({"id":"u","employeeNo":"1","name":"n","presence":null,"active":null})"));
+    EXPECT_EQ(p.presence, QStringLiteral("offline"));
+    EXPECT_TRUE(p.active);
+    EXPECT_FALSE(Person::fromJson(Json::parse(R"({"id":"u","employeeNo":"1","name":"n","active":false})")).active);
+    for (const char* bad : {R"({"employeeNo":"1","name":"n"})", R"({"id":5,"employeeNo":"1","name":"n"})",
+                            R"({"id":"u","employeeNo":"1","name":null})", R"({"id":"u","employeeNo":"1","name":"n","title":3})",
+                            R"({"id":"u","employeeNo":"1","name":"n","active":"yes"})", R"([1])"})
+        EXPECT_THROW(Person::fromJson(Json::parse(bad)), FormatError) << bad;
+}
+
+TEST(UserProfileRecord, GuestExpiryKeepsTheInstantInUtc) {
+    auto p = UserProfile::fromJson(Json::parse(
+        R"({"id":"g","employeeNo":"guest-1","name":"체험","guestExpiresAt":"2026-12-31T18:00:00+09:00","dndStart":"22:00"})"));
+    ASSERT_TRUE(p.guestExpiresAt);
+    EXPECT_EQ(p.guestExpiresAt->toSecsSinceEpoch(), QDateTime::fromString("2026-12-31T09:00:00Z", Qt::ISODate).toSecsSinceEpoch());
+    const Json out = p.toJson();
+    EXPECT_EQ(out["guestExpiresAt"], "2026-12-31T09:00:00.000Z");
+    EXPECT_EQ(out["dndStart"], "22:00");
+    EXPECT_EQ(UserProfile::fromJson(out), p);
+    for (const char* v : {R"("soon")", "17"}) {
+        auto j = Json::parse(R"({"id":"g","employeeNo":"1","name":"n"})");
+        j["guestExpiresAt"] = Json::parse(v);
+        EXPECT_FALSE(UserProfile::fromJson(j).guestExpiresAt) << v;
+    }
+}
+
+TEST(SharedHelpers, AppendTitleToName) {
+    EXPECT_EQ(appendTitleToName("김민준", QStringLiteral("대리"), QStringLiteral("  ")), QStringLiteral("김민준 대리"));
+    EXPECT_EQ(appendTitleToName("김민준", QStringLiteral("대리"), QStringLiteral(" 팀장 ")), QStringLiteral("김민준 팀장"));
+    EXPECT_EQ(appendTitleToName("김민준", std::nullopt, QStringLiteral("")), QStringLiteral("김민준"));
+}
+
+TEST(SharedHelpers, ReadJsonList) {
+    auto reader = [](const Json& j) { return json::requireString(j, "id"); };
+    const Json null = nullptr;
+    EXPECT_TRUE(readJsonList<QString>(&null, reader).empty());
+    EXPECT_TRUE(readJsonList<QString>(nullptr, reader).empty());
+    const Json one = Json::parse(R"([{"id":"a"}])");
+    EXPECT_EQ(readJsonList<QString>(&one, reader), std::vector<QString>{QStringLiteral("a")});
+    const Json notList = Json::parse(R"({"id":"a"})"), badItem = Json::parse(R"([1])");
+    EXPECT_THROW(readJsonList<QString>(&notList, reader), FormatError);
+    EXPECT_THROW(readJsonList<QString>(&badItem, reader), FormatError);
+}
+
+TEST(SharedHelpers, IntranetSiteOutcome) {
+    int opened = 0;
+    LinkOpener yes = [&](const QUrl&) { ++opened; return true; };
+    LinkOpener no = [](const QUrl&) { return false; };
+    EXPECT_EQ(intranetSiteOutcome(QStringLiteral("http://intra.example"), yes), kIntranetNotSet);
+    EXPECT_EQ(intranetSiteOutcome(QStringLiteral(""), yes), kIntranetNotSet);
+    EXPECT_EQ(intranetSiteOutcome(std::nullopt, yes), kIntranetNotSet);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(intranetSiteOutcome(QStringLiteral("https://intra.example/"), yes), std::nullopt);
+    EXPECT_EQ(intranetSiteOutcome(QStringLiteral("https://intra.example/"), no), kIntranetOpenFailed);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(SharedHelpers, OnlyWebAndMailLinksOpen) {
+    EXPECT_TRUE(isOpenableLink(QUrl("https://a.example/x")));
+    EXPECT_TRUE(isOpenableLink(QUrl("mailto:a@b.example")));
+    EXPECT_FALSE(isOpenableLink(QUrl("file:///etc/passwd")));
+    EXPECT_FALSE(isOpenableLink(QUrl("javascript:alert(1)")));
+}
+
+TEST(StrictJson, NumbersRangeCheckedWithoutOverflow) {
+    const Json j = Json::parse(R"({"a":18446744073709551615,"b":-5,"c":1.5,"d":7})");
+    EXPECT_EQ(json::asInt(j["a"], 0, INT64_MAX), std::nullopt);
+    EXPECT_EQ(json::asInt(j["b"], 0, 10), std::nullopt);
+    EXPECT_EQ(json::asInt(j["c"], 0, 10), std::nullopt);
+    EXPECT_EQ(json::requireInt(j, "d", 0, 10), 7);
+    EXPECT_THROW(json::requireInt(j, "c"), FormatError);
+}

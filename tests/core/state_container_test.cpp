@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+
+#include "core/async_value.h"
+#include "core/state_container.h"
+#include "support/coro_test.h"
+
+using namespace kesto;
+
+namespace {
+
+int g_builds = 0;
+const Provider<int> base{"t.base", [](Ref&) { return 1; }};
+const Provider<int> doubled{"t.doubled", [](Ref& ref) {
+    ++g_builds;
+    return ref.watch(base) * 2;
+}};
+const Provider<int> needsStartup{"t.needsStartup", [](Ref&) -> int { throw StateError("must be overridden"); }};
+
+class Counter : public Notifier<int> {
+public:
+    Counter() : Notifier(0) {}
+    void add(int n) { setState(state() + n); }
+};
+const NotifierProvider<Counter> counter{"t.counter", [](Ref&) { return std::make_shared<Counter>(); }};
+const Provider<int> counterPlusTen{"t.counterPlusTen", [](Ref& ref) { return ref.watch(counter) + 10; }};
+
+}  // namespace
+
+TEST(StateContainer, CreatedOnFirstReadAndCached) {
+    g_builds = 0;
+    Container c;
+    EXPECT_FALSE(c.exists(doubled));
+    EXPECT_EQ(c.read(doubled), 2);
+    EXPECT_EQ(c.read(doubled), 2);
+    EXPECT_EQ(g_builds, 1);
+}
+
+TEST(StateContainer, FixedValuesAndMissingStartupValue) {
+    Container plain;
+    EXPECT_THROW(plain.read(needsStartup), StateError);
+    Container withValue({needsStartup.overrideWithValue(7), base.overrideWithValue(5)});
+    EXPECT_EQ(withValue.read(needsStartup), 7);
+    EXPECT_EQ(withValue.read(doubled), 10);
+}
+
+TEST(StateContainer, WatchersRebuildAndDisposeTheOldValue) {
+    Container c;
+    int disposed = 0;
+    const Provider<int> tracked{"t.tracked", [&](Ref& ref) {
+        ref.onDispose([&] { ++disposed; });
+        return ref.watch(counter) * 100;
+    }};
+    std::vector<std::pair<std::optional<int>, int>> heard;
+    auto sub = c.listen(tracked, [&](const int* prev, const int& next) {
+        heard.emplace_back(prev ? std::optional<int>(*prev) : std::nullopt, next);
+    });
+    c.read(counter.notifier()).add(2);
+    c.read(counter.notifier()).add(0);  // same state: nobody hears it
+    c.read(counter.notifier()).add(1);
+    EXPECT_EQ(disposed, 2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(std::optional<int>(0), 200));
+    EXPECT_EQ(heard[1], std::make_pair(std::optional<int>(200), 300));
+    EXPECT_EQ(c.read(counterPlusTen), 13);
+}
+
+TEST(StateContainer, FireImmediatelyAndClosedSubscription) {
+    Container c;
+    int calls = 0;
+    {
+        auto sub = c.listen(counter, [&](const int* prev, const int& next) {
+            EXPECT_EQ(prev, nullptr);
+            EXPECT_EQ(next, 0);
+            ++calls;
+        }, true);
+        EXPECT_EQ(calls, 1);
+    }
+    c.read(counter.notifier()).add(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(StateContainer, FamiliesKeepOneHolderPerArgument) {
+    int builds = 0;
+    const ProviderFamily<QString, int> label{"t.label", [&](Ref&, const int& n) { ++builds; return QString::number(n); },
+                                             [](const int& n) { return std::to_string(n); }};
+    Container c;
+    EXPECT_EQ(c.read(label(1)), QStringLiteral("1"));
+    EXPECT_EQ(c.read(label(2)), QStringLiteral("2"));
+    EXPECT_EQ(c.read(label(1)), QStringLiteral("1"));
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(StateContainer, DisposalRunsLastMadeFirst) {
+    std::vector<std::string> order;
+    const Provider<int> a{"t.a", [&](Ref& ref) { ref.onDispose([&] { order.push_back("a"); }); return 1; }};
+    const Provider<int> b{"t.b", [&](Ref& ref) { ref.onDispose([&] { order.push_back("b"); }); return ref.watch(a) + 1; }};
+    {
+        Container c;
+        c.read(b);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(StateContainer, AsyncHolderKeepsPreviousValueWhileReloading) {
+    Container c;
+    const AsyncProvider<int> loaded{"t.loaded", [](Ref& ref) -> QCoro::Task<int> {
+        const int n = ref.watch(counter);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (n == 2) throw std::runtime_error("boom");
+        co_return n * 10;
+    }};
+    EXPECT_TRUE(c.read(loaded).isLoading());
+    EXPECT_EQ(test::await(awaitValue(c, loaded)), 0);
+    c.read(counter.notifier()).add(1);
+    const auto& reloading = c.read(loaded);
+    EXPECT_TRUE(reloading.isLoading());
+    ASSERT_TRUE(reloading.value);
+    EXPECT_EQ(*reloading.value, 0);
+    EXPECT_EQ(test::await(awaitValue(c, loaded)), 10);
+    c.read(counter.notifier()).add(1);
+    EXPECT_THROW(test::await(awaitValue(c, loaded)), std::runtime_error);
+    EXPECT_EQ(*c.read(loaded).value, 10);  // the error keeps the last value
+}
+
+TEST(StateContainer, StaleAsyncResultIsDropped) {
+    Container c;
+    int finished = 0;
+    const AsyncProvider<int> slow{"t.slow", [&](Ref& ref) -> QCoro::Task<int> {
+        const int n = ref.watch(counter);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(n == 0 ? 40 : 5));
+        ++finished;
+        co_return n;
+    }};
+    c.read(slow);
+    c.read(counter.notifier()).add(5);  // the first build's answer comes late
+    EXPECT_EQ(test::await(awaitValue(c, slow)), 5);
+    test::pump(std::chrono::milliseconds(60));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(*c.read(slow).value, 5);
+}
