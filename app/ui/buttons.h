@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <optional>
+
+#include "ui/kit_style.h"
+
+namespace kesto {
+
+// The kit's push button in one of three looks: solid (filled accent), outlined or text.
+// Pill-shaped; shows hover, press and keyboard focus itself (so the focus ring leaves it alone).
+class AppButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    AppButton(ButtonKind kind, const QString& label, QWidget* parent = nullptr);
+
+    ButtonKind kind() const { return kind_; }
+    // Destructive actions: solid buttons take the solid danger fill.
+    void setDanger(bool danger);
+    bool isDanger() const { return danger_; }
+    void setIcon(std::optional<char32_t> glyph);
+    ButtonLook currentLook() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    ButtonKind kind_;
+    bool danger_ = false;
+    bool hovered_ = false;
+    std::optional<char32_t> glyph_;
+};
+
+}  // namespace kesto
