@@ -125,15 +125,14 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
             (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QComboBox*>(w->parentWidget())))
             return;
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(opt);
+        if (frame && frame->lineWidth <= 0) return;  // frameless edits sit on their owner's surface
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
         p->setBrush(pal.background);
         p->drawRoundedRect(r, 10, 10);
-        if (!frame || frame->lineWidth > 0) {
-            const FieldOutline o = fieldOutline(theme, enabled, opt->state & State_HasFocus, fieldHasError(w));
-            strokeRounded(p, r, o.radius, o.color, o.width);
-        }
+        const FieldOutline o = fieldOutline(theme, enabled, opt->state & State_HasFocus, fieldHasError(w));
+        strokeRounded(p, r, o.radius, o.color, o.width);
         p->restore();
         return;
     }

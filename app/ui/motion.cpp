@@ -102,14 +102,14 @@ void MotionController::animateTo(double target, std::optional<std::chrono::milli
 }
 
 void MotionController::repeat() {
-    if (isReducedMotion()) return;
+    if (followsReducedMotion_ && isReducedMotion()) return;
     run(1.0, duration_, QEasingCurve::Linear, true);
 }
 
 void MotionController::run(double target, std::chrono::milliseconds d, const QEasingCurve& curve, bool loop) {
     stop();
     target_ = target;
-    if (!loop && (isReducedMotion() || d.count() <= 0 || target == value_)) {
+    if (!loop && ((followsReducedMotion_ && isReducedMotion()) || d.count() <= 0 || target == value_)) {
         setValueInternal(target);
         setStatus(target >= 1.0 ? Status::completed : target <= 0.0 ? Status::dismissed : status_);
         return;

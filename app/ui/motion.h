@@ -40,6 +40,8 @@ public:
     Status status() const { return status_; }
     bool isAnimating() const;
     std::chrono::milliseconds duration() const { return duration_; }
+    // Timers that merely look like animations (countdowns) keep running under reduced motion.
+    void setFollowsReducedMotion(bool follows) { followsReducedMotion_ = follows; }
     void setDuration(std::chrono::milliseconds d) { duration_ = d; }
 
     // Jumps to v and stops any run.
@@ -67,6 +69,7 @@ private:
     double value_ = 0;
     Status status_ = Status::dismissed;
     double target_ = 0;
+    bool followsReducedMotion_ = true;
     QVariantAnimation* animation_ = nullptr;
 };
 
