@@ -87,7 +87,7 @@ ChipButton::ChipButton(const QString& label, QWidget* parent) : QAbstractButton(
 
 QSize ChipButton::sizeHint() const {
     const QFont f = themeOf(this).font(TextRole::labelMedium);
-    return {int(std::ceil(QFontMetricsF(f).horizontalAdvance(text()) + 24)), 32};
+    return {int(std::ceil(QFontMetricsF(f).horizontalAdvance(text()))) + 25, 32};
 }
 
 void ChipButton::paintEvent(QPaintEvent*) {
@@ -108,8 +108,9 @@ void ChipButton::paintEvent(QPaintEvent*) {
     }
     p.setFont(theme.font(TextRole::labelMedium));
     p.setPen(pal.textPrimary);
-    p.drawText(r.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine,
-               QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, r.width() - 24));
+    const QRectF label = QRectF(rect()).adjusted(12, 0, -12, 0);
+    p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, label.width() + 1));
 }
 
 void ChipButton::enterEvent(QEnterEvent* e) {
