@@ -31,8 +31,22 @@ void AppButton::setIcon(std::optional<char32_t> glyph) {
     update();
 }
 
+void AppButton::setForeground(QColor AppPalette::*dark, QColor AppPalette::*light) {
+    darkForeground_ = dark;
+    lightForeground_ = light;
+    update();
+}
+
 ButtonLook AppButton::currentLook() const {
-    return buttonLook(themeOf(this), kind_, {isEnabled(), hovered_, isDown(), hasFocus()}, danger_);
+    const AppTheme& theme = themeOf(this);
+    ButtonLook look = buttonLook(theme, kind_, {isEnabled(), hovered_, isDown(), hasFocus()}, danger_);
+    if (auto role = theme.isDark() ? darkForeground_ : lightForeground_; role && isEnabled()) {
+        const double overlay = look.overlay.alphaF();
+        look.foreground = AppPalette::of(theme).*role;
+        look.overlay = look.foreground;
+        look.overlay.setAlphaF(overlay);
+    }
+    return look;
 }
 
 QSize AppButton::sizeHint() const {

@@ -19,6 +19,8 @@ public:
     void setDanger(bool danger);
     bool isDanger() const { return danger_; }
     void setIcon(std::optional<char32_t> glyph);
+    // Replaces the look's foreground (and its state layers) with a palette colour, per theme.
+    void setForeground(QColor AppPalette::*dark, QColor AppPalette::*light);
     ButtonLook currentLook() const;
 
     QSize sizeHint() const override;
@@ -34,6 +36,8 @@ private:
     bool danger_ = false;
     bool hovered_ = false;
     std::optional<char32_t> glyph_;
+    QColor AppPalette::*darkForeground_ = nullptr;
+    QColor AppPalette::*lightForeground_ = nullptr;
 };
 
 }  // namespace kesto

@@ -80,6 +80,8 @@ SnackMessageView::SnackMessageView(const ToastMessage& message, std::function<vo
     if (message.action) {
         auto* action = new AppButton(ButtonKind::text, message.action->label, this);
         action->setObjectName(QStringLiteral("snack-action"));
+        // On the inverse surface the light theme needs a light accent to stay readable.
+        action->setForeground(&AppPalette::accent, &AppPalette::accentSoftBorder);
         connect(action, &QAbstractButton::clicked, this, [f = message.action->onPressed, onClose] {
             onClose();
             if (f) f();

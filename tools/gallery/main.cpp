@@ -293,9 +293,10 @@ QWidget* buildGallery() {
     grid->addWidget(dialogSection(), 1, 1);
     grid->addWidget(listSection(), 1, 2);
     grid->addWidget(noticeSection(), 2, 0, 1, 3);
-    grid->setColumnStretch(0, 5);
-    grid->setColumnStretch(1, 4);
-    grid->setColumnStretch(2, 5);
+    grid->setColumnMinimumWidth(0, 420);
+    grid->setColumnMinimumWidth(1, 330);
+    grid->setColumnMinimumWidth(2, 420);
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
     grid->setRowStretch(3, 1);
     outer->addLayout(grid, 1);
     return page;
