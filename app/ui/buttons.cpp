@@ -9,7 +9,19 @@
 
 namespace kesto {
 
-AppButton::AppButton(ButtonKind kind, const QString& label, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
+void HoverButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void HoverButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+AppButton::AppButton(ButtonKind kind, const QString& label, QWidget* parent) : HoverButton(parent), kind_(kind) {
     setText(label);
     setAccessibleName(label);
     setFocusPolicy(Qt::StrongFocus);
@@ -39,7 +51,7 @@ void AppButton::setForeground(QColor AppPalette::*dark, QColor AppPalette::*ligh
 
 ButtonLook AppButton::currentLook() const {
     const AppTheme& theme = themeOf(this);
-    ButtonLook look = buttonLook(theme, kind_, {isEnabled(), hovered_, isDown(), hasFocus()}, danger_);
+    ButtonLook look = buttonLook(theme, kind_, {isEnabled(), isHovered(), isDown(), hasFocus()}, danger_);
     if (auto role = theme.isDark() ? darkForeground_ : lightForeground_; role && isEnabled()) {
         const double overlay = look.overlay.alphaF();
         look.foreground = AppPalette::of(theme).*role;
@@ -91,16 +103,5 @@ void AppButton::paintEvent(QPaintEvent*) {
                fm.elidedText(text(), Qt::ElideRight, textW));
 }
 
-void AppButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AppButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
 
 }  // namespace kesto

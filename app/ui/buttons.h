@@ -7,9 +7,24 @@
 
 namespace kesto {
 
+// A button that remembers whether the pointer is over it, for its hover state layer.
+class HoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using QAbstractButton::QAbstractButton;
+    bool isHovered() const { return hovered_; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool hovered_ = false;
+};
+
 // The kit's push button in one of three looks: solid (filled accent), outlined or text.
 // Pill-shaped; shows hover, press and keyboard focus itself (so the focus ring leaves it alone).
-class AppButton : public QAbstractButton {
+class AppButton : public HoverButton {
     Q_OBJECT
 public:
     AppButton(ButtonKind kind, const QString& label, QWidget* parent = nullptr);
@@ -28,13 +43,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     ButtonKind kind_;
     bool danger_ = false;
-    bool hovered_ = false;
     std::optional<char32_t> glyph_;
     QColor AppPalette::*darkForeground_ = nullptr;
     QColor AppPalette::*lightForeground_ = nullptr;

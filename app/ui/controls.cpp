@@ -7,6 +7,7 @@
 
 #include "ui/focus_ring.h"
 #include "ui/motion.h"
+#include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
@@ -18,21 +19,6 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-void paintRaised(QWidget* w, double radius) {
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = themeOf(w);
-    const AppPalette& pal = AppPalette::of(theme);
-    const QRectF r(w->rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(r, radius, radius);
-    if (const double ow = theme.raisedOutlineWidth(); ow > 0) {
-        p.setPen(QPen(pal.raisedOutline, ow));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(ow / 2, ow / 2, -ow / 2, -ow / 2), radius - ow / 2, radius - ow / 2);
-    }
-}
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)
@@ -74,7 +60,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.drawEllipse(QPointF(cx, track.center().y()), d / 2, d / 2);
 }
 
-ChipButton::ChipButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+ChipButton::ChipButton(const QString& label, QWidget* parent) : HoverButton(parent) {
     setText(label);
     setAccessibleName(label);
     setCheckable(true);
@@ -100,7 +86,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(pal.border, 1));
     p.setBrush(isChecked() ? pal.accentSoft : pal.surface);
     p.drawRoundedRect(r, 8, 8);
-    const double overlay = isDown() ? 0.10 : hovered_ ? 0.08 : hasFocus() ? 0.10 : 0;
+    const double overlay = isDown() ? 0.10 : isHovered() ? 0.08 : hasFocus() ? 0.10 : 0;
     if (overlay > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(pal.textPrimary, overlay));
@@ -113,17 +99,6 @@ void ChipButton::paintEvent(QPaintEvent*) {
                QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, label.width() + 1));
 }
 
-void ChipButton::enterEvent(QEnterEvent* e) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void ChipButton::leaveEvent(QEvent* e) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
 
 CardFrame::CardFrame(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -131,7 +106,11 @@ CardFrame::CardFrame(QWidget* parent) : QFrame(parent) {
     repaintOnPaletteChange(this);
 }
 
-void CardFrame::paintEvent(QPaintEvent*) { paintRaised(this, 14); }
+void CardFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const AppTheme& theme = themeOf(this);
+    paintRaisedBox(p, QRectF(rect()), 14, AppPalette::of(theme).surface, theme);
+}
 
 TopBar::TopBar(const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("top-bar"));

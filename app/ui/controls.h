@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFrame>
 
+#include "ui/buttons.h"
+
 namespace kesto {
 
 class MotionController;
@@ -26,7 +28,7 @@ private:
 
 // Filter chip: `surface`, `accentSoft` when selected, 1-pixel `border` outline, 12 / 400 label.
 // Shows its own focus, so the focus ring leaves it alone.
-class ChipButton : public QAbstractButton {
+class ChipButton : public HoverButton {
     Q_OBJECT
 public:
     explicit ChipButton(const QString& label, QWidget* parent = nullptr);
@@ -34,11 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool hovered_ = false;
 };
 
 // Card: `surface`, corner radius 14, no shadow; outlined with `raisedOutline` in the dark theme.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/buttons.h"
+#include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
@@ -94,18 +95,8 @@ void AppDialog::setActions(DialogActions* actions) { actionsHost_->layout()->add
 
 void AppDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = themeOf(this);
-    const AppPalette& pal = AppPalette::of(theme);
-    const QRectF r = QRectF(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.raisedSurface);
-    p.drawRoundedRect(r, 16, 16);
-    if (const double w = theme.raisedOutlineWidth(); w > 0) {
-        p.setPen(QPen(pal.raisedOutline, w));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 16 - w / 2, 16 - w / 2);
-    }
+    paintRaisedBox(p, QRectF(rect()), 16, AppPalette::of(theme).raisedSurface, theme);
 }
 
 void AppDialog::showEvent(QShowEvent* event) {

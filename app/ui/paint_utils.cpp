@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/theme.h"
+
 namespace kesto {
 
 namespace {
@@ -133,6 +135,20 @@ void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const Shadow
         img.setDevicePixelRatio(dpr);
         p.drawImage(area.topLeft(), img);
     }
+}
+
+void paintRaisedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const AppTheme& theme) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, radius, radius);
+    if (const double w = theme.raisedOutlineWidth(); w > 0) {
+        p.setPen(QPen(AppPalette::of(theme).raisedOutline, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2, radius - w / 2);
+    }
+    p.restore();
 }
 
 double tabularTextWidth(const QString& text, const QFont& font) {

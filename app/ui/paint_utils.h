@@ -12,6 +12,8 @@ class QPainter;
 
 namespace kesto {
 
+struct AppTheme;
+
 // Code points of the line-icon font the kit draws its few icons with.
 namespace glyph {
 inline constexpr char32_t messageCircle = 0xE116;  // the chat icon
@@ -37,6 +39,9 @@ double blurSigmaForRadius(double radius);
 void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const ShadowList& shadows);
 // How far shadows reach beyond their box on each side.
 double shadowReach(const ShadowList& shadows);
+
+// A rounded box in a fill with the theme's raised outline (1 pixel of `raisedOutline` in the dark theme).
+void paintRaisedBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const AppTheme& theme);
 
 // Digits in equal cells so counts do not wobble as they change (tabular figures).
 double tabularTextWidth(const QString& text, const QFont& font);

@@ -7,110 +7,91 @@
 namespace kesto {
 
 namespace {
-void holdChild(QWidget* host, QWidget* child) {
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (child) layout->addWidget(child);
-}
-
-// Moves of any ancestor move the reporter in the window without repainting it.
-void rewatch(QWidget* self, std::vector<QPointer<QWidget>>& watched) {
-    for (auto& w : watched)
-        if (w) w->removeEventFilter(self);
-    watched.clear();
-    for (QWidget* w = self->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-        w->installEventFilter(self);
-        watched.emplace_back(w);
-    }
-}
-
 bool isPlacementEvent(QEvent* e) { return e->type() == QEvent::Move || e->type() == QEvent::Resize; }
 
+// Sets the observable after the current frame, unless the reporter is gone by then.
+template <class T, class R>
+void setAfterFrame(R* reporter, const std::shared_ptr<Observable<std::optional<T>>>& o, T value) {
+    QPointer<R> self(reporter);
+    QTimer::singleShot(0, reporter, [self, o, value] {
+        if (self && o) o->set(value);
+    });
+}
+
 template <class T>
-void clearLater(const std::shared_ptr<Observable<std::optional<T>>>& o) {
+void clearAfterFrame(const std::shared_ptr<Observable<std::optional<T>>>& o) {
     if (!o) return;
     QTimer::singleShot(0, o.get(), [o] { o->set(std::nullopt); });
 }
 }  // namespace
 
-OffsetReporter::OffsetReporter(QWidget* child, std::shared_ptr<OptionalOffset> observable, QWidget* parent)
-    : QWidget(parent), observable_(std::move(observable)) {
-    holdChild(this, child);
+PlaceReporter::PlaceReporter(QWidget* child, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) layout->addWidget(child);
     watchAncestors();
 }
 
-OffsetReporter::~OffsetReporter() { clearLater(observable_); }
+void PlaceReporter::watchAncestors() {
+    for (auto& w : watched_)
+        if (w) w->removeEventFilter(this);
+    watched_.clear();
+    for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+    }
+}
+
+void PlaceReporter::reportNow() {
+    if (!isVisible()) return;
+    report(QRectF(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size())));
+}
+
+void PlaceReporter::paintEvent(QPaintEvent*) { reportNow(); }
+
+bool PlaceReporter::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange) watchAncestors();
+    if (isPlacementEvent(e)) reportNow();
+    return QWidget::event(e);
+}
+
+bool PlaceReporter::eventFilter(QObject*, QEvent* e) {
+    if (isPlacementEvent(e)) reportNow();
+    return false;
+}
+
+OffsetReporter::OffsetReporter(QWidget* child, std::shared_ptr<OptionalOffset> observable, QWidget* parent)
+    : PlaceReporter(child, parent), observable_(std::move(observable)) {}
+
+OffsetReporter::~OffsetReporter() { clearAfterFrame(observable_); }
 
 void OffsetReporter::setObservable(std::shared_ptr<OptionalOffset> observable) {
     if (observable == observable_) return;
     observable_ = std::move(observable);
-    report();
+    reportNow();
 }
 
-void OffsetReporter::watchAncestors() { rewatch(this, watched_); }
-
-void OffsetReporter::paintEvent(QPaintEvent*) { report(); }
-
-bool OffsetReporter::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) watchAncestors();
-    if (isPlacementEvent(e)) report();
-    return QWidget::event(e);
-}
-
-bool OffsetReporter::eventFilter(QObject*, QEvent* e) {
-    if (isPlacementEvent(e)) report();
-    return false;
-}
-
-void OffsetReporter::report() {
-    if (!observable_ || !isVisible()) return;
-    const double y = mapTo(window(), QPoint(0, 0)).y();
-    if (observable_->value() == y) return;
-    QPointer<OffsetReporter> self(this);
-    QTimer::singleShot(0, this, [self, y] {
-        if (self && self->observable_) self->observable_->set(y);
-    });
+void OffsetReporter::report(const QRectF& r) {
+    if (!observable_ || observable_->value() == r.top()) return;
+    setAfterFrame(this, observable_, r.top());
 }
 
 RectReporter::RectReporter(QWidget* child, std::shared_ptr<OptionalRect> observable, QWidget* parent)
-    : QWidget(parent), observable_(std::move(observable)) {
-    holdChild(this, child);
-    watchAncestors();
-}
+    : PlaceReporter(child, parent), observable_(std::move(observable)) {}
 
-RectReporter::~RectReporter() { clearLater(observable_); }
+RectReporter::~RectReporter() { clearAfterFrame(observable_); }
 
 void RectReporter::setObservable(std::shared_ptr<OptionalRect> observable) {
     if (observable == observable_) return;
     observable_ = std::move(observable);
     last_.reset();
-    report();
+    reportNow();
 }
 
-void RectReporter::watchAncestors() { rewatch(this, watched_); }
-
-void RectReporter::paintEvent(QPaintEvent*) { report(); }
-
-bool RectReporter::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) watchAncestors();
-    if (isPlacementEvent(e)) report();
-    return QWidget::event(e);
-}
-
-bool RectReporter::eventFilter(QObject*, QEvent* e) {
-    if (isPlacementEvent(e)) report();
-    return false;
-}
-
-void RectReporter::report() {
-    if (!observable_ || !isVisible()) return;
-    const QRectF r(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size()));
-    if (observable_->value() == r) return;
+void RectReporter::report(const QRectF& r) {
+    if (!observable_ || observable_->value() == r) return;
     last_ = r;
-    QPointer<RectReporter> self(this);
-    QTimer::singleShot(0, this, [self, r] {
-        if (self && self->observable_) self->observable_->set(r);
-    });
+    setAfterFrame(this, observable_, r);
 }
 
 }  // namespace kesto

@@ -9,10 +9,31 @@
 
 namespace kesto {
 
-// Passes one child through and reports where it is in window coordinates after it is painted or
-// moved: the offset reporter the vertical coordinate of its top edge, the rect reporter its whole
-// rectangle. The observable is set after the current frame, and to none once the reporter goes.
-class OffsetReporter : public QWidget {
+using OptionalRect = Observable<std::optional<QRectF>>;
+
+// Passes one child through and reports its place in window coordinates whenever it is painted,
+// moved or resized, or an ancestor moves (which moves it without a repaint).
+class PlaceReporter : public QWidget {
+    Q_OBJECT
+public:
+    PlaceReporter(QWidget* child, QWidget* parent);
+
+protected:
+    // Called with the reporter's window rectangle.
+    virtual void report(const QRectF& windowRect) = 0;
+    void reportNow();
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void watchAncestors();
+    std::vector<QPointer<QWidget>> watched_;
+};
+
+// Reports the vertical coordinate of its top edge; the observable is set after the current frame
+// and to none once the reporter goes.
+class OffsetReporter : public PlaceReporter {
     Q_OBJECT
 public:
     OffsetReporter(QWidget* child, std::shared_ptr<OptionalOffset> observable, QWidget* parent = nullptr);
@@ -20,20 +41,14 @@ public:
     void setObservable(std::shared_ptr<OptionalOffset> observable);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    void report(const QRectF& windowRect) override;
 
 private:
-    void report();
-    void watchAncestors();
     std::shared_ptr<OptionalOffset> observable_;
-    std::vector<QPointer<QWidget>> watched_;
 };
 
-using OptionalRect = Observable<std::optional<QRectF>>;
-
-class RectReporter : public QWidget {
+// The same with its whole rectangle; it remembers the last rectangle it reported.
+class RectReporter : public PlaceReporter {
     Q_OBJECT
 public:
     RectReporter(QWidget* child, std::shared_ptr<OptionalRect> observable, QWidget* parent = nullptr);
@@ -42,16 +57,11 @@ public:
     std::optional<QRectF> lastReported() const { return last_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
+    void report(const QRectF& windowRect) override;
 
 private:
-    void report();
-    void watchAncestors();
     std::shared_ptr<OptionalRect> observable_;
     std::optional<QRectF> last_;
-    std::vector<QPointer<QWidget>> watched_;
 };
 
 }  // namespace kesto

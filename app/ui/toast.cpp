@@ -98,18 +98,8 @@ QString SnackMessageView::text() const { return text_->text(); }
 
 void SnackMessageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = themeOf(this);
-    const AppPalette& pal = AppPalette::of(theme);
-    const QRectF r(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.inverseSurface);
-    p.drawRoundedRect(r, 14, 14);
-    if (const double w = theme.raisedOutlineWidth(); w > 0) {
-        p.setPen(QPen(pal.raisedOutline, w));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 14 - w / 2, 14 - w / 2);
-    }
+    paintRaisedBox(p, QRectF(rect()), 14, AppPalette::of(theme).inverseSurface, theme);
 }
 
 ToastPlacementScope::ToastPlacementScope(QWidget* child, QWidget* parent)
