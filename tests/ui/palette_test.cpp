@@ -177,3 +177,21 @@ TEST(ThemeScopeTest, PhoneWidthThemeAdjustsOnlyNarrowWindows) {
     EXPECT_EQ(themeOf(inner).visualDensity, QPointF(0, 0));
     EXPECT_EQ(AppPalette::of(inner), ThemeController::instance().palette());
 }
+
+TEST(ThemeControllerTest, InstalledThemeCarriesQtsOwnWidgetsThroughTheChange) {
+    auto& theme = ThemeController::instance();
+    theme.setBrightness(Brightness::light, false);
+    theme.install();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppPalette::light().background);
+    EXPECT_EQ(QApplication::palette("QMenu").color(QPalette::Window), AppPalette::light().raisedSurface);
+    EXPECT_TRUE(QApplication::font().families().contains(QStringLiteral("LINE Seed KR")));
+    test::ReducedMotionScope normal(false);
+    theme.setBrightness(Brightness::dark);
+    test::pump(std::chrono::milliseconds(100));
+    const QColor mid = QApplication::palette().color(QPalette::Window);
+    EXPECT_NE(mid, AppPalette::light().background);
+    EXPECT_NE(mid, AppPalette::dark().background);
+    test::settle(motionDuration());
+    EXPECT_EQ(QApplication::palette().color(QPalette::ToolTipBase), AppPalette::dark().inverseSurface);
+    theme.setBrightness(Brightness::light, false);
+}
