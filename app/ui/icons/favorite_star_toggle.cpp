@@ -74,13 +74,14 @@ FavoriteStarToggle::FavoriteStarToggle(QWidget* parent) : QWidget(parent) {
     outline_ = new AnimatedLineIcon(lineIcon(kStarCodePoint, QString::fromLatin1(kLucide300)), button_);
     outline_->setIconSize(18);
     outline_->setFixedSize(32, 32);
-    filled_ = makeFilledStarView(18, accent_, QStringLiteral("즐겨찾기"), button_);
+    filled_ = makeFilledStarView(18, accent_, QString(), button_);
     filled_->setFixedSize(32, 32);
     filledIcon_ = static_cast<FilledStarIcon*>(filled_->child());
     spinner_ = new BusySpinner(button_);
     spinner_->setFixedSize(32, 32);
     new IconMotionTriggerRegion(button_);
-    setColors(QColor(0x3d, 0x7b, 0xf7), QColor(0x80, 0x80, 0x80));
+    // Until the owner passes its palette's accent and secondary text colours.
+    setColors(palette().color(QPalette::Highlight), palette().color(QPalette::PlaceholderText));
     refresh();
 }
 
@@ -99,7 +100,11 @@ void FavoriteStarToggle::setBusy(bool busy) {
     refresh();
 }
 
-void FavoriteStarToggle::setToolTipText(const QString& text) { button_->setToolTip(text); }
+void FavoriteStarToggle::setToolTipText(const QString& text) {
+    button_->setToolTip(text);
+    button_->setAccessibleName(text);
+    filledIcon_->setAccessibleName(text);
+}
 
 void FavoriteStarToggle::setColors(QColor accent, QColor textSecondary) {
     accent_ = accent;

@@ -56,7 +56,8 @@ bool IconMotionTriggerRegion::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
         for (IconPlayState* icon : icons()) icon->stopIfWaiting();
         break;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // A mouse press counts only with the primary button; touch and pen presses always do.
         if (isMouse(mouse) && !(mouse->buttons() & Qt::LeftButton)) break;
