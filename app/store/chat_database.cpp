@@ -71,7 +71,7 @@ std::vector<RoomWithMembers> ChatDatabase::usersRoomsMembers() {
     for (std::size_t i = 0; i < memberRows.size(); ++i) byRoom[memberRows[i].roomId].push_back(std::move(userRows[i]));
     std::vector<RoomWithMembers> out;
     out.reserve(visible.size());
-    for (const RoomRow& room : visible) out.push_back(RoomWithMembers{room, byRoom.value(room.id)});
+    for (const RoomRow& room : visible) out.push_back(RoomWithMembers{room, byRoom.take(room.id)});
     return out;
 }
 

@@ -125,9 +125,10 @@ sqlite3* SqlDatabase::connection() {
 }
 
 void SqlDatabase::open() {
+    // NOMUTEX: the connection never leaves the application's thread.
     const QByteArray path = options_.path.toUtf8();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int code = raw ? sqlite3_extended_errcode(raw) : rc;
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -206,10 +207,8 @@ std::int64_t SqlDatabase::run(const QString& sql, const SqlArgs& args, SqlResult
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) raise(db, sql);
         if (rows) {
-            std::vector<SqlValue> values;
-            values.reserve(std::size_t(columns));
-            for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
-            rows->append(std::move(values));
+            for (int i = 0; i < columns; ++i) rows->add(columnValue(stmt, i));
+            rows->endRow();
         }
     }
     return rows ? 0 : std::int64_t(sqlite3_changes64(db));

@@ -38,7 +38,7 @@ std::int64_t SqlValue::toInteger() const {
 
 bool SqlValue::toBool() const { return toInteger() != 0; }
 
-QDateTime SqlValue::toTime() const { return QDateTime::fromSecsSinceEpoch(toInteger()); }
+QDateTime SqlValue::toTime() const { return QDateTime::fromSecsSinceEpoch(toInteger(), Qt::UTC); }
 
 std::int64_t SqlValue::timeToSeconds(const QDateTime& t) {
     // Floor, so that a time before 1970 with a fraction also loses only the fraction.

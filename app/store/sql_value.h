@@ -45,7 +45,9 @@ public:
     QString toText() const;          // a number becomes its decimal text
     std::int64_t toInteger() const;  // a real is truncated, a text parsed
     bool toBool() const;             // 0 is false, anything else true
-    QDateTime toTime() const;        // local time, whole seconds
+    // Whole seconds, as a UTC value: the same instant as local time, without the cost of a
+    // time-zone lookup for every value read (Qt 6.4 re-reads the zone file each time).
+    QDateTime toTime() const;
 
     // A fraction of a second is dropped.
     static std::int64_t timeToSeconds(const QDateTime& t);
@@ -65,19 +67,28 @@ public:
     const std::vector<QString>& labels() const { return labels_->names; }
     // -1 when the label is not in the result.
     int indexOf(const QString& label) const { return labels_->index.value(label, -1); }
-    std::size_t size() const { return rows_.size(); }
-    bool empty() const { return rows_.empty(); }
-    const std::vector<SqlValue>& row(std::size_t i) const { return rows_[i]; }
-    const SqlValue& at(std::size_t row, int column) const { return rows_[row][std::size_t(column)]; }
-    void append(std::vector<SqlValue> values) { rows_.push_back(std::move(values)); }
+    std::size_t size() const { return width() ? values_.size() / width() : rows_; }
+    bool empty() const { return size() == 0; }
+    std::vector<SqlValue> row(std::size_t i) const {
+        return {values_.begin() + std::ptrdiff_t(i * width()), values_.begin() + std::ptrdiff_t((i + 1) * width())};
+    }
+    const SqlValue& at(std::size_t row, int column) const { return values_[row * width() + std::size_t(column)]; }
+    // Values go in row by row, each row with one value per label.
+    void add(SqlValue value) { values_.push_back(std::move(value)); }
+    void endRow() {
+        if (!width()) ++rows_;
+    }
+
 
 private:
     struct Labels {
         std::vector<QString> names;
         QHash<QString, int> index;
     };
+    std::size_t width() const { return labels_->names.size(); }
     std::shared_ptr<const Labels> labels_;
-    std::vector<std::vector<SqlValue>> rows_;
+    std::vector<SqlValue> values_;  // flat, one allocation for the whole result
+    std::size_t rows_ = 0;          // only for results without columns
 };
 
 // A JSON array of texts, bound as one value and read with json_each(?).

@@ -6,6 +6,7 @@
 namespace kesto {
 
 QString quoteIdentifier(const QString& name) {
+    if (!name.contains(QLatin1Char('"'))) return QLatin1Char('"') + name + QLatin1Char('"');
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');

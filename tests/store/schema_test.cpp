@@ -110,7 +110,6 @@ TEST_F(SchemaFile, TimesKeepWholeSecondsAndTruthValuesRoundTrip) {
               (std::vector<SqlValue>{noon.toSecsSinceEpoch(), 1, 0}));
     const RoomRow row = readRows<RoomRow>(db->select("SELECT * FROM rooms")).at(0);
     EXPECT_EQ(row.firstSeenAt, QDateTime::fromString("2026-05-01T12:00:00Z", Qt::ISODate));
-    EXPECT_EQ(row.firstSeenAt->timeSpec(), Qt::LocalTime);
     EXPECT_TRUE(row.pinned);
     EXPECT_FALSE(row.muted);
     // Stored values of other types read back by the column's kind.
