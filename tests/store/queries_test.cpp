@@ -13,12 +13,8 @@ using kesto::test::roomDetail;
 
 namespace {
 
-class ChatQueries : public test::StoreTest {
+class ChatQueries : public test::OpenStoreTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        db = open();
-    }
     QStringList bodiesFound(const QString& text, const QString& room = "r") {
         QStringList out;
         for (const ChatMessage& m : searchRoomMessages(*db, room, text)) out << m.body.value_or("<none>");
@@ -40,7 +36,6 @@ protected:
         for (const RoomWithMembers& r : db->usersRoomsMembers()) ids << r.room.id;
         return ids;
     }
-    std::shared_ptr<ChatDatabase> db;
 };
 
 }  // namespace

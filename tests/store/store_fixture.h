@@ -45,6 +45,16 @@ protected:
     QByteArray oldAppData_;
 };
 
+// The same with the user's database already open.
+class OpenStoreTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        db = open();
+    }
+    std::shared_ptr<ChatDatabase> db;
+};
+
 inline QDateTime at(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC); }
 
 inline ChatMessage message(const QString& room, std::int64_t seq, const QString& sender, const QString& body = QStringLiteral("hi"),

@@ -13,15 +13,13 @@ using kesto::test::roomDetail;
 
 namespace {
 
-class Watches : public test::StoreTest {
+class Watches : public test::OpenStoreTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
-        db = open();
+        OpenStoreTest::SetUp();
         RoomStore::saveRoomDetail(*db, roomDetail("r", {person("me", "나"), person("u2", "너")}));
     }
     void setUnread(const QString& room, int n) { db->execute("UPDATE rooms SET unread_count = ? WHERE id = ?", {n, room}, {"rooms"}); }
-    std::shared_ptr<ChatDatabase> db;
 };
 
 }  // namespace

@@ -15,12 +15,8 @@ using kesto::test::roomDetail;
 
 namespace {
 
-class ChatWrites : public test::StoreTest {
+class ChatWrites : public test::OpenStoreTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        db = open();
-    }
     std::vector<MessageRow> rows(const QString& where = "1") {
         return readRows<MessageRow>(db->select("SELECT * FROM messages WHERE " + where + " ORDER BY local_id"));
     }
@@ -30,7 +26,6 @@ protected:
         c.status = QStringLiteral("sending");
         db->insert(db->messages(), companionColumns(c));
     }
-    std::shared_ptr<ChatDatabase> db;
 };
 
 }  // namespace
