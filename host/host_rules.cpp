@@ -12,6 +12,10 @@ bool secondInstanceActivatesFirst(std::string_view rawCommandLine) {
     return rawCommandLine.find("--minimized") == std::string_view::npos;
 }
 
+bool secondInstanceActivatesFirst(std::wstring_view rawCommandLine) {
+    return rawCommandLine.find(L"--minimized") == std::wstring_view::npos;
+}
+
 PixelRect scaleToDpi(int x, int y, int width, int height, double dpi) {
     const double scale = dpi / 96.0;
     return {static_cast<int>(x * scale), static_cast<int>(y * scale), static_cast<int>(width * scale),

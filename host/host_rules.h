@@ -15,6 +15,8 @@ bool isMinimizedStart(const std::vector<std::string>& arguments);
 // A second instance brings the first forward unless the raw command line mentions
 // "--minimized" anywhere (a start with the desktop session never steals the foreground).
 bool secondInstanceActivatesFirst(std::string_view rawCommandLine);
+// The same on the raw UTF-16 text, which may hold unpaired surrogates that no conversion keeps.
+bool secondInstanceActivatesFirst(std::wstring_view rawCommandLine);
 
 struct PixelRect {
     int x, y, width, height;

@@ -35,7 +35,10 @@ const Provider<LinkOpener> linkOpenerProvider{"linkOpenerProvider", [](Ref&) -> 
     };
 }};
 
-const Provider<QString> appVersionProvider{"appVersionProvider", [](Ref&) { return QStringLiteral(KESTO_APP_VERSION); }};
+const AsyncProvider<QString> appVersionProvider{"appVersionProvider", [](Ref&) -> QCoro::Task<QString> {
+    // The package information of this build is its own version stamp.
+    co_return QStringLiteral(KESTO_APP_VERSION);
+}};
 
 std::optional<QString> intranetSiteOutcome(const std::optional<QString>& address, const LinkOpener& opener) {
     if (!address) return kIntranetNotSet;

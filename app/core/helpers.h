@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/async_value.h"
 #include "core/json.h"
 #include "core/state_container.h"
 
@@ -35,8 +36,8 @@ using LinkOpener = std::function<bool(const QUrl&)>;
 bool isOpenableLink(const QUrl& url);
 extern const Provider<LinkOpener> linkOpenerProvider;
 
-// The installed version text ("" when unknown).
-extern const Provider<QString> appVersionProvider;
+// The installed version text ("" when unknown), read once per process.
+extern const AsyncProvider<QString> appVersionProvider;
 
 // Opens the company intranet site, or tells why not in a snack message.
 void openIntranetSite(QWidget* context, Container& container);

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "frame/frame_holders.h"
 #include "platform/autostart.h"
+#include "ui/ui_kit.h"
 #include "update/prepared_update.h"
 
 namespace kesto {
@@ -49,7 +50,8 @@ void attachDesktopShell(const DesktopShell& shell, Container& c) {
 
 QCoro::Task<void> runStartup(QStringList arguments) {
     const bool popOutSupported = enablePopOutWindows();
-    // The toolkit (Qt) is already up: the host made the application object.
+    // The host made the application object; the kit brings its style, fonts, palette and snacks.
+    installUiKit();
     if (popOutSupported) setMultiWindowEnabled(false);
     auto prefs = co_await Preferences::instance();
     prefs->remove(kPreparedUpdateKey);

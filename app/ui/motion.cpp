@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <algorithm>
 
 namespace kesto {
 
@@ -36,5 +37,99 @@ QEasingCurve easeOutCubic() { return cubicCurve(0.215, 0.61, 0.355, 1); }
 QEasingCurve easeInOutCubic() { return cubicCurve(0.645, 0.045, 0.355, 1); }
 QEasingCurve easeOut() { return cubicCurve(0, 0, 0.58, 1); }
 QEasingCurve easeIn() { return cubicCurve(0.42, 0, 1, 1); }
+
+}  // namespace kesto
+
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace kesto {
+
+double intervalOf(double t, double begin, double end) {
+    if (end <= begin) return t >= end ? 1.0 : 0.0;
+    return std::clamp((t - begin) / (end - begin), 0.0, 1.0);
+}
+
+MotionController::MotionController(std::chrono::milliseconds duration, QObject* parent)
+    : QObject(parent), duration_(duration) {}
+
+bool MotionController::isAnimating() const {
+    return animation_ && animation_->state() == QAbstractAnimation::Running;
+}
+
+void MotionController::setStatus(Status s) {
+    if (s == status_) return;
+    status_ = s;
+    emit statusChanged(s);
+}
+
+void MotionController::setValueInternal(double v) {
+    if (v == value_) return;
+    value_ = v;
+    emit valueChanged(v);
+}
+
+void MotionController::setValue(double v) {
+    stop();
+    v = std::clamp(v, 0.0, 1.0);
+    setValueInternal(v);
+    setStatus(v >= 1.0 ? Status::completed : v <= 0.0 ? Status::dismissed : status_);
+}
+
+void MotionController::stop() {
+    if (animation_) animation_->stop();
+}
+
+void MotionController::forward(std::optional<double> from) {
+    if (from) setValue(*from);
+    const double remaining = 1.0 - value_;
+    run(1.0, std::chrono::milliseconds(std::llround(double(duration_.count()) * remaining)), QEasingCurve::Linear,
+        false);
+}
+
+void MotionController::reverse(std::optional<double> from) {
+    if (from) setValue(*from);
+    run(0.0, std::chrono::milliseconds(std::llround(double(duration_.count()) * value_)), QEasingCurve::Linear,
+        false);
+}
+
+void MotionController::animateTo(double target, std::optional<std::chrono::milliseconds> duration,
+                                 const QEasingCurve& curve) {
+    target = std::clamp(target, 0.0, 1.0);
+    const auto d = duration.value_or(
+        std::chrono::milliseconds(std::llround(double(duration_.count()) * std::abs(target - value_))));
+    run(target, d, curve, false);
+}
+
+void MotionController::repeat() {
+    if (followsReducedMotion_ && isReducedMotion()) return;
+    run(1.0, duration_, QEasingCurve::Linear, true);
+}
+
+void MotionController::run(double target, std::chrono::milliseconds d, const QEasingCurve& curve, bool loop) {
+    stop();
+    target_ = target;
+    if (!loop && ((followsReducedMotion_ && isReducedMotion()) || d.count() <= 0 || target == value_)) {
+        setValueInternal(target);
+        setStatus(target >= 1.0 ? Status::completed : target <= 0.0 ? Status::dismissed : status_);
+        return;
+    }
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        connect(animation_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setValueInternal(v.toDouble()); });
+        connect(animation_, &QVariantAnimation::finished, this, [this] {
+            setValueInternal(target_);
+            setStatus(target_ >= 1.0 ? Status::completed : target_ <= 0.0 ? Status::dismissed : status_);
+        });
+    }
+    animation_->setStartValue(loop ? 0.0 : value_);
+    animation_->setEndValue(target);
+    animation_->setDuration(int(d.count()));
+    animation_->setEasingCurve(curve);
+    animation_->setLoopCount(loop ? -1 : 1);
+    setStatus(target >= value_ ? Status::forward : Status::reverse);
+    animation_->start();
+}
 
 }  // namespace kesto

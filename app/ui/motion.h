@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QObject>
 #include <chrono>
 #include <optional>
+
+class QVariantAnimation;
 
 namespace kesto {
 
@@ -20,5 +23,54 @@ QEasingCurve easeOutCubic();   // (0.215, 0.61, 0.355, 1)
 QEasingCurve easeInOutCubic(); // (0.645, 0.045, 0.355, 1)
 QEasingCurve easeOut();        // (0, 0, 0.58, 1)
 QEasingCurve easeIn();         // (0.42, 0, 1, 1)
+
+// The part of [begin, end] that t has covered, 0 to 1: for staged animations.
+double intervalOf(double t, double begin, double end);
+
+// A value between 0 and 1 that runs to a target over (a share of) a fixed duration.
+// Under reduced motion every run jumps to its end value at once; a repeating run does not start.
+class MotionController : public QObject {
+    Q_OBJECT
+public:
+    enum class Status { dismissed, forward, reverse, completed };
+
+    explicit MotionController(std::chrono::milliseconds duration, QObject* parent = nullptr);
+
+    double value() const { return value_; }
+    Status status() const { return status_; }
+    bool isAnimating() const;
+    std::chrono::milliseconds duration() const { return duration_; }
+    // Timers that merely look like animations (countdowns) keep running under reduced motion.
+    void setFollowsReducedMotion(bool follows) { followsReducedMotion_ = follows; }
+    void setDuration(std::chrono::milliseconds d) { duration_ = d; }
+
+    // Jumps to v and stops any run.
+    void setValue(double v);
+    // Runs to 1 (to 0) from `from` or from where it is, over the remaining share of the duration.
+    void forward(std::optional<double> from = {});
+    void reverse(std::optional<double> from = {});
+    // Runs to target over `duration`, or the share of the full duration the distance needs.
+    void animateTo(double target, std::optional<std::chrono::milliseconds> duration = {},
+                   const QEasingCurve& curve = QEasingCurve::Linear);
+    // Runs from 0 to 1 again and again until stopped.
+    void repeat();
+    void stop();
+
+signals:
+    void valueChanged(double value);
+    void statusChanged(kesto::MotionController::Status status);
+
+private:
+    void run(double target, std::chrono::milliseconds d, const QEasingCurve& curve, bool loop);
+    void setStatus(Status s);
+    void setValueInternal(double v);
+
+    std::chrono::milliseconds duration_;
+    double value_ = 0;
+    Status status_ = Status::dismissed;
+    double target_ = 0;
+    bool followsReducedMotion_ = true;
+    QVariantAnimation* animation_ = nullptr;
+};
 
 }  // namespace kesto

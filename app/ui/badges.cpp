@@ -1,0 +1,150 @@
+#include "ui/badges.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <cmath>
+
+#include "ui/effects.h"
+#include "ui/format.h"
+#include "ui/motion.h"
+#include "ui/paint_utils.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr double kHeight = 20, kMinWidth = 20, kPadding = 6;
+constexpr qint64 kPendingLimitMs = 3000;
+
+QFont badgeFont(const QWidget* w) { return themeOf(w).font(12, 700); }
+}  // namespace
+
+CountBadge::CountBadge(qint64 count, QWidget* parent) : QWidget(parent), count_(count) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text());
+    repaintOnPaletteChange(this);
+}
+
+QString CountBadge::text() const { return countBadgeText(count_); }
+
+void CountBadge::setCount(qint64 count) {
+    if (count == count_) return;
+    count_ = count;
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+void CountBadge::setFill(QColor AppPalette::*fill) {
+    if (fill == fill_) return;
+    fill_ = fill;
+    update();
+}
+
+QSize CountBadge::sizeHint() const {
+    const double w = std::max(kMinWidth, tabularTextWidth(text(), badgeFont(this)) + 2 * kPadding);
+    return {int(std::ceil(w)), int(kHeight)};
+}
+
+void CountBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& pal = AppPalette::of(this);
+    const QRectF r(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.*fill_);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    // One line of 12 px at line height 1.2, centred in the pill.
+    const QFont f = badgeFont(this);
+    const double line = 12 * 1.2;
+    drawTabularText(p, QRectF(r.left(), r.center().y() - line / 2, r.width(), line), text(), f, pal.onBadge);
+}
+
+RoomUnreadBadge::RoomUnreadBadge(qint64 count, bool muted, QWidget* parent) : CountBadge(count, parent) {
+    setObjectName(QStringLiteral("room-unread-badge"));
+    setMuted(muted);
+    setFill(muted ? &AppPalette::unreadBadgeMuted : &AppPalette::unreadBadge);
+}
+
+void RoomUnreadBadge::setMuted(bool muted) {
+    muted_ = muted;
+    setFill(muted ? &AppPalette::unreadBadgeMuted : &AppPalette::unreadBadge);
+}
+
+ArrivalPulse::ArrivalPulse(QWidget* child, QWidget* parent)
+    : QWidget(parent), animation_(new MotionController(std::chrono::milliseconds(150), this)),
+      effect_(new SourceTransformEffect(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) layout->addWidget(child);
+    setGraphicsEffect(effect_);
+    connect(animation_, &MotionController::valueChanged, this, [this] { apply(); });
+    connect(animation_, &MotionController::statusChanged, this, [this] { apply(); });
+}
+
+void ArrivalPulse::setKey(std::optional<qint64> key) {
+    const std::optional<qint64> old = key_;
+    const bool first = !keyed_;
+    keyed_ = true;
+    key_ = key;
+    if (first || key == old) return;
+    if (key && enabled_ && !isReducedMotion()) animation_->forward(0.0);
+    else animation_->setValue(0);
+}
+
+double ArrivalPulse::scale() const {
+    if (!animation_->isAnimating()) return 1.0;
+    const double v = animation_->value();
+    if (v <= 0.5) return 1.0 + 0.25 * easeOut().valueForProgress(v / 0.5);
+    return 1.25 - 0.25 * easeIn().valueForProgress((v - 0.5) / 0.5);
+}
+
+void ArrivalPulse::apply() {
+    const double s = scale();
+    const QPointF c = QRectF(rect()).center();
+    effect_->setMargins(QMarginsF(width() * 0.13, height() * 0.13, width() * 0.13, height() * 0.13));
+    effect_->setTransform(s == 1.0 ? QTransform() : QTransform::fromTranslate(c.x(), c.y()).scale(s, s).translate(-c.x(), -c.y()));
+}
+
+PulsingUnreadBadge::PulsingUnreadBadge(QWidget* parent, Clock clock)
+    : QWidget(parent), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 0, 0);
+    badge_ = new RoomUnreadBadge(0, false);
+    pulse_ = new ArrivalPulse(badge_);
+    row->addWidget(pulse_);
+    pulse_->hide();
+}
+
+void PulsingUnreadBadge::rebuild(std::optional<qint64> counter, qint64 unread, bool muted, bool pulseEnabled) {
+    const qint64 now = clock_();
+    if (!built_) {
+        built_ = true;
+        seen_ = shown_ = counter;
+    } else if (counter != seen_) {
+        seen_ = counter;
+        if (counter) {
+            pending_ = counter;
+            pendingAt_ = now;
+        }
+    }
+    if (pending_ && now - pendingAt_ > kPendingLimitMs) pending_.reset();
+    if (pending_ && unread > 0) {
+        shown_ = pending_;
+        pending_.reset();
+    }
+    // The pulse keeps its key while hidden, so a badge that appears for a fresh arrival pulses too.
+    pulse_->setPulseEnabled(pulseEnabled);
+    if (unread < 1) {
+        pulse_->setKey(shown_);
+        pulse_->hide();
+        return;
+    }
+    badge_->setCount(unread);
+    badge_->setMuted(muted);
+    pulse_->show();
+    pulse_->setKey(shown_);
+}
+
+}  // namespace kesto

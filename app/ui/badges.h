@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/palette.h"
+
+namespace kesto {
+
+class MotionController;
+class SourceTransformEffect;
+
+// A pill with a count ("999+" above 999): height 20, at least 20 wide, 6 pixels each side,
+// 12 / 700 tabular figures in `onBadge`. The red badge of the rail and headers by default.
+class CountBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit CountBadge(qint64 count = 0, QWidget* parent = nullptr);
+
+    qint64 count() const { return count_; }
+    QString text() const;
+    void setCount(qint64 count);
+    void setFill(QColor AppPalette::*fill);
+    QColor AppPalette::*fill() const { return fill_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qint64 count_;
+    QColor AppPalette::*fill_ = &AppPalette::badge;
+};
+
+// The unread count of a room row ("room-unread-badge"): `unreadBadge`, or `unreadBadgeMuted` for a muted room.
+class RoomUnreadBadge : public CountBadge {
+    Q_OBJECT
+public:
+    explicit RoomUnreadBadge(qint64 count = 0, bool muted = false, QWidget* parent = nullptr);
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+
+private:
+    bool muted_ = false;
+};
+
+// Scales its child about the centre, 1 → 1.25 → 1 over 150 ms, each time the key changes to a new
+// non-empty value while pulsing is enabled and motion is not reduced (the first key never pulses).
+class ArrivalPulse : public QWidget {
+    Q_OBJECT
+public:
+    explicit ArrivalPulse(QWidget* child, QWidget* parent = nullptr);
+
+    void setPulseEnabled(bool enabled) { enabled_ = enabled; }
+    void setKey(std::optional<qint64> key);
+    std::optional<qint64> key() const { return key_; }
+    double scale() const;
+    MotionController* animation() const { return animation_; }
+
+private:
+    void apply();
+    std::optional<qint64> key_;
+    bool keyed_ = false;  // the first key is taken as it is, without a pulse
+    bool enabled_ = true;
+    MotionController* animation_;
+    SourceTransformEffect* effect_;
+};
+
+// The unread badge of a room row that pulses when a message arrives for the room. A new arrival
+// waits (at most 3 seconds) until the room's unread count shows it, then pulses once.
+class PulsingUnreadBadge : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<qint64()>;  // milliseconds
+    explicit PulsingUnreadBadge(QWidget* parent = nullptr, Clock clock = {});
+
+    // One rebuild with the room's arrival counter, unread count, muted flag and whether the
+    // in-window arrival motion setting allows the pulse.
+    void rebuild(std::optional<qint64> arrivalCounter, qint64 unreadCount, bool muted, bool pulseEnabled);
+
+    std::optional<qint64> shownValue() const { return shown_; }
+    std::optional<qint64> pendingValue() const { return pending_; }
+    RoomUnreadBadge* badge() const { return badge_; }
+    ArrivalPulse* pulse() const { return pulse_; }
+
+private:
+    Clock clock_;
+    bool built_ = false;
+    std::optional<qint64> seen_, shown_, pending_;
+    qint64 pendingAt_ = 0;
+    RoomUnreadBadge* badge_;
+    ArrivalPulse* pulse_;
+};
+
+}  // namespace kesto

@@ -1,0 +1,21 @@
+#include "ui/format.h"
+
+namespace kesto {
+
+QString formatFileSize(qint64 bytes) {
+    if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
+    static const char* const units[] = {"KB", "MB", "GB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 2) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 1), QLatin1String(units[unit]));
+}
+
+QString countBadgeText(qint64 count) {
+    return count > 999 ? QStringLiteral("999+") : QString::number(count);
+}
+
+}  // namespace kesto

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace kesto {
+
+// "0 B" .. "1023 B", then one decimal in KB, MB or GB (never larger: 5 TiB reads "5120.0 GB").
+QString formatFileSize(qint64 bytes);
+
+// The text of a count badge: counts above 999 read "999+".
+QString countBadgeText(qint64 count);
+
+}  // namespace kesto

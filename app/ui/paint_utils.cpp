@@ -1,0 +1,179 @@
+#include "ui/paint_utils.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+QString lineIconFamily() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ui/lucide.ttf"));
+        const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+        return fams.isEmpty() ? QStringLiteral("lucide") : fams.first();
+    }();
+    return family;
+}
+
+// One pass of a box blur of width 2r+1 along rows (horizontal) or columns, transparent outside.
+void boxBlurPass(std::vector<float>& src, std::vector<float>& dst, int w, int h, int r, bool horizontal) {
+    const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    const float scale = 1.0f / float(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        for (int ch = 0; ch < 4; ++ch) {
+            auto at = [&](int i) -> float& {
+                const int x = horizontal ? i : line, y = horizontal ? line : i;
+                return src[(size_t(y) * w + x) * 4 + ch];
+            };
+            auto out = [&](int i) -> float& {
+                const int x = horizontal ? i : line, y = horizontal ? line : i;
+                return dst[(size_t(y) * w + x) * 4 + ch];
+            };
+            float acc = 0;
+            for (int i = 0; i <= std::min(r, len - 1); ++i) acc += at(i);
+            for (int i = 0; i < len; ++i) {
+                out(i) = acc * scale;
+                const int add = i + r + 1, sub = i - r;
+                if (add < len) acc += at(add);
+                if (sub >= 0) acc -= at(sub);
+            }
+        }
+    }
+}
+}  // namespace
+
+QFont lineIconFont(double pixelSize) {
+    QFont f(lineIconFamily());
+    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+void paintGlyph(QPainter& p, const QRectF& rect, char32_t codePoint, const QColor& color, double pixelSize) {
+    p.save();
+    p.setFont(lineIconFont(pixelSize));
+    p.setPen(color);
+    p.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
+    p.restore();
+}
+
+void blurImage(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width(), h = image.height();
+    // Three box passes per axis approximate the Gaussian (widths from the standard ideal-size formula).
+    const double wIdeal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
+    int wl = int(std::floor(wIdeal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
+    const int m = int(std::lround(mIdeal));
+    std::vector<float> a(size_t(w) * h * 4), b(a.size());
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            float* px = &a[(size_t(y) * w + x) * 4];
+            px[0] = qAlpha(line[x]), px[1] = qRed(line[x]), px[2] = qGreen(line[x]), px[3] = qBlue(line[x]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int r = ((i < m ? wl : wu) - 1) / 2;
+        if (r <= 0) continue;
+        boxBlurPass(a, b, w, h, r, true);
+        boxBlurPass(b, a, w, h, r, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float* px = &a[(size_t(y) * w + x) * 4];
+            auto c = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
+            const int al = c(px[0]);
+            line[x] = qRgba(std::min(c(px[1]), al), std::min(c(px[2]), al), std::min(c(px[3]), al), al);
+        }
+    }
+}
+
+double blurSigmaForRadius(double radius) { return radius > 0 ? radius * 0.57735 + 0.5 : 0; }
+
+double shadowReach(const ShadowList& shadows) {
+    double reach = 0;
+    for (const auto& s : shadows)
+        reach = std::max(reach, 3 * blurSigmaForRadius(s.blurRadius) + s.spreadRadius +
+                                    std::max(std::abs(s.offset.x()), std::abs(s.offset.y())));
+    return std::ceil(reach);
+}
+
+void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const ShadowList& shadows) {
+    for (const auto& s : shadows) {
+        if (s.color.alpha() == 0) continue;
+        const QRectF shape = box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius,
+                                                                s.spreadRadius);
+        const double sigma = blurSigmaForRadius(s.blurRadius);
+        const double pad = std::ceil(3 * sigma) + 1;
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QRectF area = shape.adjusted(-pad, -pad, pad, pad);
+        QImage img((area.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) continue;
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.scale(dpr, dpr);
+            ip.setPen(Qt::NoPen);
+            ip.setBrush(s.color);
+            ip.drawRoundedRect(shape.translated(-area.topLeft()), radius + s.spreadRadius, radius + s.spreadRadius);
+        }
+        blurImage(img, sigma * dpr);
+        img.setDevicePixelRatio(dpr);
+        p.drawImage(area.topLeft(), img);
+    }
+}
+
+void paintRaisedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const AppTheme& theme) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, radius, radius);
+    if (const double w = theme.raisedOutlineWidth(); w > 0) {
+        p.setPen(QPen(AppPalette::of(theme).raisedOutline, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2, radius - w / 2);
+    }
+    p.restore();
+}
+
+double tabularTextWidth(const QString& text, const QFont& font) {
+    const QFontMetricsF fm(font);
+    double digit = 0;
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    double w = 0;
+    for (QChar ch : text) w += ch.isDigit() ? digit : fm.horizontalAdvance(ch);
+    return w;
+}
+
+void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color) {
+    const QFontMetricsF fm(font);
+    double digit = 0;
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    double x = rect.center().x() - tabularTextWidth(text, font) / 2;
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    for (QChar ch : text) {
+        const double cell = ch.isDigit() ? digit : fm.horizontalAdvance(ch);
+        p.drawText(QRectF(x, rect.top(), cell, rect.height()), Qt::AlignCenter, QString(ch));
+        x += cell;
+    }
+    p.restore();
+}
+
+}  // namespace kesto

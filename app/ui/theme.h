@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "ui/palette.h"
+
+class QVariantAnimation;
+
+namespace kesto {
+
+enum class Brightness { light, dark };
+
+// The ten text roles, from larger to smaller.
+enum class TextRole {
+    headlineSmall,  // 24 / 700
+    titleLarge,     // 19 / 700
+    titleMedium,    // 16 / 700: dialog titles
+    titleSmall,     // 14 / 700
+    bodyLarge,      // 14 / 400
+    bodyMedium,     // 14 / 400, line height 1.5: hints (1.2), snack text (13)
+    bodySmall,      // 12 / 400: tooltips
+    labelLarge,     // 13 / 700: button labels
+    labelMedium,    // 12 / 400: chip labels
+    labelSmall,     // 12 / 400
+};
+
+struct TextStyle {
+    double size = 14;  // logical pixels
+    int weight = 400;
+    std::optional<double> lineHeight;  // a factor of the size; none: the font's own
+};
+
+// One of the two application themes. Built once per brightness and never changed afterwards.
+struct AppTheme {
+    Brightness brightness = Brightness::light;
+    QStringList fontFamilies;
+    QPointF visualDensity{-2, -2};
+    std::array<TextStyle, 10> textStyles{};
+    std::optional<AppPalette> palette;
+
+    bool isDark() const { return brightness == Brightness::dark; }
+    const TextStyle& style(TextRole role) const { return textStyles[static_cast<size_t>(role)]; }
+    // The role's font in the theme's family chain, optionally at another size or weight.
+    QFont font(TextRole role, std::optional<double> size = {}, std::optional<int> weight = {}) const;
+    QFont font(double size, int weight) const;
+    // Size change the density gives to controls that follow it (4 pixels per step).
+    QPointF densityAdjustment() const { return visualDensity * 4; }
+    // Width of the outline of raised surfaces: 1 in the dark theme, none in the light one.
+    double raisedOutlineWidth() const { return isDark() ? 1.0 : 0.0; }
+};
+
+// The theme for a brightness, built on first use and the same record for the life of the process.
+const AppTheme& appThemeFor(Brightness brightness);
+
+// The application's font family chain: the shipped face first, then Korean faces found on this machine.
+QStringList appFontFamilies();
+
+// The theme in force where the widget sits: the nearest ThemeScope's theme, else the current app theme.
+const AppTheme& themeOf(const QWidget* widget);
+
+// A widget that replaces the theme for everything below it.
+class ThemeScope : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThemeScope(QWidget* parent = nullptr);
+    // The replacement theme, or none to leave the outer theme in force.
+    virtual const AppTheme* scopeTheme() const { return nullptr; }
+};
+
+// The style of a phone's system bars (kept for the phone paths; a desktop window has none).
+struct SystemBarsStyle {
+    QColor navigationBarColor;
+    QColor statusBarColor;             // transparent
+    QColor navigationBarDividerColor;  // transparent
+    Brightness iconBrightness;         // dark icons in the light theme
+    Brightness statusBarBrightness;    // the opposite hint
+};
+SystemBarsStyle systemBarsStyle(const AppPalette& palette, bool isDark, bool alternate = false);
+
+// Holds the theme in force for the whole application and animates between light and dark.
+// The one place views read the current palette from (through AppPalette::of / themeOf).
+class ThemeController : public QObject {
+    Q_OBJECT
+public:
+    static ThemeController& instance();
+
+    // The theme in force now; while a change animates, its palette is the interpolated set.
+    const AppTheme& current() const { return current_; }
+    const AppPalette& palette() const { return *current_.palette; }
+    Brightness brightness() const { return target_; }
+
+    // Switches to the brightness; the change takes motionDuration() (at once under reduced motion).
+    void setBrightness(Brightness brightness, bool animate = true);
+    bool isAnimating() const;
+
+    // Puts the application style, font and palette in place (once, after the QApplication exists).
+    void install();
+
+signals:
+    // Every step of a theme change and the final switch; widgets that paint from the palette repaint.
+    void paletteChanged();
+    void brightnessChanged(Brightness brightness);
+
+private:
+    ThemeController();
+    void setCurrentPalette(AppPalette palette, Brightness brightness);
+    void applyToApplication();
+
+    Brightness target_ = Brightness::light;
+    AppTheme current_;
+    AppPalette from_;
+    Brightness fromBrightness_ = Brightness::light;
+    QVariantAnimation* animation_ = nullptr;
+    bool installed_ = false;
+};
+
+// Repaints the widget whenever the palette changes.
+void repaintOnPaletteChange(QWidget* widget);
+
+}  // namespace kesto

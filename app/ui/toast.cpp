@@ -1,0 +1,177 @@
+#include "ui/toast.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/snack.h"
+#include "ui/buttons.h"
+#include "ui/paint_utils.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr int kMaxWidth = 560;
+constexpr int kMinWidth = 288;
+constexpr int kSideMargin = 16;
+constexpr int kBottomMargin = 24;
+constexpr int kAboveOffset = 12;
+
+// A small round close control drawn in the message's text colour.
+class SnackCloseButton : public QAbstractButton {
+public:
+    explicit SnackCloseButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("snack-close"));
+        setAccessibleName(QStringLiteral("닫기"));
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppPalette& pal = AppPalette::of(this);
+        if (underMouse() || isDown()) {
+            QColor o = pal.onInverseSurface;
+            o.setAlphaF(isDown() ? 0.10 : 0.08);
+            p.setPen(Qt::NoPen);
+            p.setBrush(o);
+            p.drawEllipse(QRectF(rect()));
+        }
+        paintGlyph(p, QRectF(rect()), glyph::close, pal.onInverseSurface, 18);
+    }
+};
+}  // namespace
+
+ToastOverlayState::ToastOverlayState(QObject* parent) : QObject(parent) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &ToastOverlayState::hide);
+}
+
+void ToastOverlayState::show(const QString& text, std::optional<SnackAction> action) {
+    current_ = ToastMessage{text, std::move(action), ++serial_};
+    timer_.start(kShowTime);
+    emit changed();
+}
+
+void ToastOverlayState::hide() {
+    timer_.stop();
+    if (!current_) return;
+    current_.reset();
+    emit changed();
+}
+
+SnackMessageView::SnackMessageView(const ToastMessage& message, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("snack-message"));
+    const AppTheme& theme = themeOf(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, message.action ? 6 : 16, 6);
+    row->setSpacing(4);
+    text_ = new TextBlock(message.text, theme.font(TextRole::bodyMedium, 13), &AppPalette::onInverseSurface, this);
+    text_->setObjectName(QStringLiteral("snack-text"));
+    text_->setLineHeight(theme.style(TextRole::bodyMedium).lineHeight);
+    text_->setMinimumHeight(36);
+    row->addWidget(text_, 1);
+    if (message.action) {
+        auto* action = new AppButton(ButtonKind::text, message.action->label, this);
+        action->setObjectName(QStringLiteral("snack-action"));
+        // On the inverse surface the light theme needs a light accent to stay readable.
+        action->setForeground(&AppPalette::accent, &AppPalette::accentSoftBorder);
+        connect(action, &QAbstractButton::clicked, this, [f = message.action->onPressed, onClose] {
+            onClose();
+            if (f) f();
+        });
+        row->addWidget(action);
+        auto* close = new SnackCloseButton(this);
+        connect(close, &QAbstractButton::clicked, this, [onClose] { onClose(); });
+        row->addWidget(close);
+    }
+    repaintOnPaletteChange(this);
+}
+
+QString SnackMessageView::text() const { return text_->text(); }
+
+void SnackMessageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const AppTheme& theme = themeOf(this);
+    paintRaisedBox(p, QRectF(rect()), 14, AppPalette::of(theme).inverseSurface, theme);
+}
+
+ToastPlacementScope::ToastPlacementScope(QWidget* child, QWidget* parent)
+    : QWidget(parent), offset_(std::make_shared<OptionalOffset>()), state_(new ToastOverlayState(this)) {
+    setObjectName(QStringLiteral("toast-placement-scope"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setChild(child);
+    connect(state_, &ToastOverlayState::changed, this, &ToastPlacementScope::rebuildView);
+    connect(offset_.get(), &ObservableBase::changed, this, &ToastPlacementScope::placeView);
+}
+
+void ToastPlacementScope::setChild(QWidget* child) {
+    if (child_ == child) return;
+    if (child_) {
+        layout()->removeWidget(child_);
+        child_->deleteLater();
+    }
+    child_ = child;
+    if (child) layout()->addWidget(child);
+    if (view_) view_->raise();
+}
+
+ToastPlacementScope* ToastPlacementScope::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* scope = qobject_cast<ToastPlacementScope*>(const_cast<QWidget*>(w))) return scope;
+    if (!widget) return nullptr;
+    return widget->window()->findChild<ToastPlacementScope*>();
+}
+
+void ToastPlacementScope::rebuildView() {
+    if (view_) {
+        view_->hide();
+        view_->deleteLater();
+    }
+    const auto& msg = state_->current();
+    if (!msg) return;
+    view_ = new SnackMessageView(*msg, [state = QPointer<ToastOverlayState>(state_)] {
+        if (state) state->hide();
+    }, this);
+    placeView();
+    view_->show();
+    view_->raise();
+}
+
+void ToastPlacementScope::placeView() {
+    if (!view_) return;
+    const int avail = std::max(0, width() - 2 * kSideMargin);
+    const int w = std::min({std::max(view_->sizeHint().width(), kMinWidth), kMaxWidth, avail});
+    const int h = view_->heightForWidth(w) > 0 ? view_->heightForWidth(w) : view_->sizeHint().height();
+    int bottom = height() - kBottomMargin;
+    if (const auto& line = offset_->value()) {
+        const double inScope = *line - mapTo(window(), QPoint(0, 0)).y();
+        bottom = std::min(bottom, int(inScope) - kAboveOffset);
+    }
+    view_->setGeometry((width() - w) / 2, std::max(0, bottom - h), w, h);
+}
+
+void ToastPlacementScope::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeView();
+}
+
+ToastPlacementScope* showSnackMessage(QWidget* context, const QString& text, std::optional<SnackAction> action) {
+    ToastPlacementScope* scope = ToastPlacementScope::of(context);
+    if (!scope) return nullptr;
+    scope->toasts().show(text, std::move(action));
+    return scope;
+}
+
+void installSnackPresenter() {
+    setSnackPresenter([](QWidget* context, const QString& message) { showSnackMessage(context, message, std::nullopt); });
+}
+
+}  // namespace kesto

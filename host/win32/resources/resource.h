@@ -1,0 +1,4 @@
+#pragma once
+
+// Resource ids of kesto_v2.exe.
+#define IDI_APP_ICON 101

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+#include <optional>
+
+#include "support/coro_test.h"
+#include "ui/motion.h"
+
+namespace kesto::test {
+
+// Sets the reduced-motion override for one test and restores the desktop's setting after it.
+class ReducedMotionScope {
+public:
+    explicit ReducedMotionScope(bool reduced) { setReducedMotionOverride(reduced); }
+    ~ReducedMotionScope() { setReducedMotionOverride(std::nullopt); }
+};
+
+// Lets a running animation reach its end: the duration and a margin for the event loop.
+inline void settle(std::chrono::milliseconds ms) { pump(ms + std::chrono::milliseconds(120)); }
+
+}  // namespace kesto::test

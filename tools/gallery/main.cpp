@@ -1,0 +1,352 @@
+// The UI kit gallery: every shared piece in one window, in the light or the dark theme.
+//   kesto-gallery [--theme dark|light] [--shot out.png] [--size 1280x860]
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/badges.h"
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/effects.h"
+#include "ui/fields.h"
+#include "ui/focus_ring.h"
+#include "ui/format.h"
+#include "ui/kit_style.h"
+#include "ui/morph_button.h"
+#include "ui/paint_utils.h"
+#include "ui/panes.h"
+#include "ui/sliding_list_row.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+#include "ui/timed_notice_card.h"
+#include "ui/toast.h"
+#include "ui/ui_kit.h"
+
+using namespace kesto;
+
+namespace {
+
+// The page behind the cards.
+class Page : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
+
+public:
+    Page() { repaintOnPaletteChange(this); }
+};
+
+// A square of one palette colour with its name.
+class Swatch : public QWidget {
+public:
+    Swatch(QColor AppPalette::*color, const QString& name) : color_(color) {
+        setFixedSize(76, 52);
+        setToolTip(name);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 32, 0, 0);
+        auto* label = new TextBlock(name, themeOf(this).font(10, 400), &AppPalette::textSecondary, this);
+        label->setMaximumLines(1);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        col->addWidget(label);
+        repaintOnPaletteChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppPalette& pal = AppPalette::of(this);
+        p.setPen(QPen(pal.border, 1));
+        p.setBrush(pal.*color_);
+        p.drawRoundedRect(QRectF(18.5, 0.5, 39, 28), 6, 6);
+    }
+
+private:
+    QColor AppPalette::*color_;
+};
+
+TextBlock* caption(const QString& text) {
+    auto* t = new TextBlock(text, appThemeFor(Brightness::light).font(TextRole::titleSmall), &AppPalette::textPrimary);
+    t->setMaximumLines(1);
+    return t;
+}
+
+TextBlock* note(const QString& text) {
+    auto* t = new TextBlock(text, appThemeFor(Brightness::light).font(TextRole::bodySmall), &AppPalette::textSecondary);
+    return t;
+}
+
+CardFrame* section(const QString& title, QLayout* body) {
+    auto* card = new CardFrame;
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 14, 16, 16);
+    col->setSpacing(10);
+    col->addWidget(caption(title));
+    col->addLayout(body);
+    col->addStretch();
+    return card;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretch = true) {
+    auto* r = new QHBoxLayout;
+    r->setSpacing(8);
+    for (QWidget* w : widgets) r->addWidget(w, 0, Qt::AlignVCenter);
+    if (stretch) r->addStretch();
+    return r;
+}
+
+QWidget* buttonsSection() {
+    auto* col = new QVBoxLayout;
+    auto* solid = new AppButton(ButtonKind::solid, QStringLiteral("보내기"));
+    solid->setObjectName(QStringLiteral("gallery-solid"));
+    auto* disabled = new AppButton(ButtonKind::solid, QStringLiteral("보내기"));
+    disabled->setEnabled(false);
+    auto* danger = new AppButton(ButtonKind::solid, QStringLiteral("나가기"));
+    danger->setDanger(true);
+    col->addLayout(row({solid, new AppButton(ButtonKind::outlined, QStringLiteral("취소")),
+                        new AppButton(ButtonKind::text, QStringLiteral("더 보기")), disabled, danger}));
+    auto* chipOn = new ChipButton(QStringLiteral("안 읽음"));
+    chipOn->setChecked(true);
+    auto* sw = new ToggleSwitch;
+    sw->setChecked(true);
+    auto* check = new QCheckBox(QStringLiteral("자동 로그인"));
+    check->setChecked(true);
+    auto* radio = new QRadioButton(QStringLiteral("표준"));
+    radio->setChecked(true);
+    col->addLayout(row({chipOn, new ChipButton(QStringLiteral("즐겨찾기")), new ChipButton(QStringLiteral("그룹")),
+                        new ToggleSwitch, sw}));
+    col->addLayout(row({check, new QCheckBox(QStringLiteral("알림")), radio, new QRadioButton(QStringLiteral("흰색"))}));
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(62);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    col->addWidget(bar);
+    return section(QStringLiteral("버튼과 선택"), col);
+}
+
+QWidget* inputsSection() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(12);
+    auto* plain = new QLineEdit;
+    plain->setPlaceholderText(QStringLiteral("이름이나 부서로 찾기"));
+    auto* error = new QLineEdit(QStringLiteral("kesto@@example"));
+    setFieldError(error, true);
+    auto* errorText = note(QStringLiteral("메일 주소를 확인해 주세요"));
+    errorText->setColor(&AppPalette::danger);
+    col->addWidget(plain);
+    col->addWidget(error);
+    col->addWidget(errorText);
+    auto* id = new UnderlineTextField({QStringLiteral("사번"), glyph::user, false, false, KeyboardAction::next, {}});
+    id->editor()->setText(QStringLiteral("20240117"));
+    col->addWidget(id);
+    col->addWidget(new UnderlineTextField({QStringLiteral("비밀번호"), glyph::lock, true, false, KeyboardAction::done, {}}));
+    return section(QStringLiteral("입력"), col);
+}
+
+QWidget* badgesSection() {
+    auto* col = new QVBoxLayout;
+    auto* muted = new RoomUnreadBadge(8, true);
+    col->addLayout(row({new CountBadge(3), new CountBadge(27), new CountBadge(1234), new RoomUnreadBadge(12), muted}));
+    QStringList sizes;
+    for (qint64 n : {qint64(0), qint64(1023), qint64(1536), qint64(1048575), qint64(1073741824), qint64(5) << 40})
+        sizes << formatFileSize(n);
+    col->addWidget(note(sizes.join(QStringLiteral("   ·   "))));
+    auto* swatches = new QGridLayout;
+    swatches->setSpacing(4);
+    const std::pair<QColor AppPalette::*, const char*> colours[] = {
+        {&AppPalette::accentFill, "accentFill"}, {&AppPalette::accent, "accent"},   {&AppPalette::accentSoft, "accentSoft"},
+        {&AppPalette::violetFill, "violetFill"}, {&AppPalette::success, "success"}, {&AppPalette::warning, "warning"},
+        {&AppPalette::danger, "danger"},         {&AppPalette::teal, "teal"},       {&AppPalette::pink, "pink"},
+        {&AppPalette::canvas, "canvas"},         {&AppPalette::surface, "surface"}, {&AppPalette::inverseSurface, "inverse"}};
+    int i = 0;
+    for (auto [field, name] : colours) {
+        swatches->addWidget(new Swatch(field, QString::fromLatin1(name)), i / 6, i % 6);
+        ++i;
+    }
+    col->addLayout(swatches);
+    return section(QStringLiteral("배지, 크기, 색"), col);
+}
+
+MorphButton* morph(const QString& key, MorphStyle style, MorphLabels labels, std::optional<int> width, int height,
+                   MorphState state, std::optional<double> progress = {}) {
+    auto* b = new MorphButton({key, style, labels, width, height, style == MorphStyle::collapse,
+                               std::chrono::milliseconds(1200), [] {}, [] {}});
+    b->setProgress(progress);
+    b->setState(state);
+    return b;
+}
+
+QWidget* morphSection() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(12);
+    const MorphLabels upload{QStringLiteral("올리기"), QStringLiteral("올리는 중"), QStringLiteral("보냈어요"),
+                             QStringLiteral("닫기")};
+    const MorphLabels download{QStringLiteral("받기"), QStringLiteral("받는 중"), QStringLiteral("열기"),
+                               QStringLiteral("다시 받기")};
+    col->addLayout(row({morph("upload-idle", MorphStyle::pill, upload, 104, 32, MorphState::idle),
+                        morph("upload-busy", MorphStyle::pill, upload, 104, 32, MorphState::busy, 0.4),
+                        morph("upload-done", MorphStyle::pill, upload, 104, 32, MorphState::done),
+                        morph("upload-failed", MorphStyle::pill, upload, 104, 32, MorphState::failed)}));
+    col->addLayout(row({morph("download-idle", MorphStyle::collapse, download, 84, 32, MorphState::idle),
+                        morph("download-busy", MorphStyle::collapse, download, 84, 32, MorphState::busy, 0.47),
+                        morph("download-spin", MorphStyle::collapse, download, 84, 32, MorphState::busy),
+                        morph("download-done", MorphStyle::collapse, download, 84, 32, MorphState::done),
+                        morph("download-failed", MorphStyle::collapse, download, 84, 32, MorphState::failed),
+                        morph("download-compact", MorphStyle::collapse, download, 44, 44, MorphState::idle)}));
+    col->addWidget(morph("draft-submit", MorphStyle::pill,
+                         {QStringLiteral("상신"), QStringLiteral("올리는 중"), QStringLiteral("올렸어요"),
+                          QStringLiteral("다시 시도")},
+                         std::nullopt, 48, MorphState::idle));
+    return section(QStringLiteral("진행 버튼"), col);
+}
+
+QWidget* dialogSection() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(12);
+    auto* body = note(QStringLiteral("대화방에서 나가면 대화 내용이 모두 지워집니다. 계속할까요?"));
+    body->setLineHeight(1.5);
+    col->addWidget(body);
+    col->addWidget(new DialogActions({QStringLiteral("나가기"), [] {}, QStringLiteral("취소"), {}, true, true}));
+    col->addWidget(new DialogActions({QStringLiteral("저장"), {}, QStringLiteral("취소"), {}, true, false}));
+    return section(QStringLiteral("대화상자 동작"), col);
+}
+
+QWidget* listSection() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(0);
+    const QStringList names{QStringLiteral("개발팀 주간 회의"), QStringLiteral("김하늘"), QStringLiteral("디자인 검토"),
+                            QStringLiteral("총무팀 공지")};
+    int i = 0;
+    for (const QString& n : names) {
+        auto* line = new QWidget;
+        auto* r = new QHBoxLayout(line);
+        r->setContentsMargins(4, 10, 4, 10);
+        auto* name = new TextBlock(n, appThemeFor(Brightness::light).font(TextRole::bodyLarge), &AppPalette::textPrimary);
+        name->setMaximumLines(1);
+        r->addWidget(name, 1);
+        auto* badge = new PulsingUnreadBadge;
+        badge->rebuild(1, i == 1 ? 0 : 3 * (i + 1), i == 3, true);
+        r->addWidget(badge);
+        col->addWidget(new SlidingListRow(line, i, true, n));
+        if (i + 1 < names.size()) col->addWidget(new Divider);
+        ++i;
+    }
+    return section(QStringLiteral("목록 줄"), col);
+}
+
+QWidget* noticeSection() {
+    auto* col = new QVBoxLayout;
+    auto* card = new TimedNoticeCard({[](const TimedNoticeActions& a) {
+                                          auto* w = new QWidget;
+                                          auto* r = new QHBoxLayout(w);
+                                          r->setContentsMargins(0, 0, 0, 0);
+                                          auto* t = note(QStringLiteral("결재 문서 2건이 도착했습니다"));
+                                          t->setColor(&AppPalette::textPrimary);
+                                          r->addWidget(t, 1);
+                                          auto* open = new AppButton(ButtonKind::text, QStringLiteral("열기"));
+                                          open->setEnabled(bool(a.first));
+                                          r->addWidget(open);
+                                          return w;
+                                      },
+                                      {}, {}, {}, {}, {}, {}});
+    col->addWidget(card);
+    auto* blurred = new TextBlock(QStringLiteral("흐리게 사라지는 내용"), appThemeFor(Brightness::light).font(16, 700),
+                                  &AppPalette::accent);
+    col->addWidget(new BlurFadeBox(blurred, 1.5, 0.6));
+    auto* empty = new EmptyPanePlaceholder(QStringLiteral("대화를 골라 주세요"),
+                                           QStringLiteral("왼쪽 목록에서 대화방을 고르면 여기에 보입니다"));
+    empty->setMinimumHeight(180);
+    col->addWidget(empty);
+    return section(QStringLiteral("알림 카드와 빈 화면"), col);
+}
+
+QWidget* buildGallery() {
+    auto* page = new Page;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new TopBar(QStringLiteral("KESTO v2 · UI 키트"));
+    auto* toggle = new AppButton(ButtonKind::outlined, QStringLiteral("테마 바꾸기"));
+    toggle->setObjectName(QStringLiteral("gallery-theme"));
+    QObject::connect(toggle, &QAbstractButton::clicked, [] {
+        auto& t = ThemeController::instance();
+        t.setBrightness(t.brightness() == Brightness::dark ? Brightness::light : Brightness::dark);
+    });
+    bar->addAction(toggle);
+    outer->addWidget(bar);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setSpacing(16);
+    grid->addWidget(buttonsSection(), 0, 0);
+    grid->addWidget(inputsSection(), 0, 1);
+    grid->addWidget(badgesSection(), 0, 2);
+    grid->addWidget(morphSection(), 1, 0);
+    grid->addWidget(dialogSection(), 1, 1);
+    grid->addWidget(listSection(), 1, 2);
+    grid->addWidget(noticeSection(), 2, 0, 1, 3);
+    grid->setColumnMinimumWidth(0, 420);
+    grid->setColumnMinimumWidth(1, 330);
+    grid->setColumnMinimumWidth(2, 420);
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+    grid->setRowStretch(3, 1);
+    outer->addLayout(grid, 1);
+    return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kesto-gallery"));
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("theme"), QStringLiteral("dark or light"), QStringLiteral("theme"),
+                   QStringLiteral("light")});
+    cli.addOption({QStringLiteral("shot"), QStringLiteral("Write a PNG screenshot and quit"), QStringLiteral("file")});
+    cli.addOption({QStringLiteral("size"), QStringLiteral("Window size WxH"), QStringLiteral("size"),
+                   QStringLiteral("1380x1000")});
+    cli.process(app);
+
+    ThemeController::instance().setBrightness(
+        cli.value(QStringLiteral("theme")) == QLatin1String("dark") ? Brightness::dark : Brightness::light, false);
+    installUiKit();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("KESTO v2 UI 키트"));
+    const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    window.resize(size.value(0).toInt() > 0 ? size.value(0).toInt() : 1280,
+                  size.value(1).toInt() > 0 ? size.value(1).toInt() : 880);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scope = new ToastPlacementScope(buildGallery());
+    layout->addWidget(new PhoneWidthTheme(scope));
+    new FocusRingLayer(&window);
+    window.show();
+
+    QTimer::singleShot(50, &window, [&window, scope] {
+        showSnackMessage(scope, QStringLiteral("파일을 보냈습니다"), SnackAction{QStringLiteral("보기"), [] {}});
+        // Show the keyboard focus ring on the first button, as after a Tab press.
+        FocusRingLayer::setKeyboardMode(true);
+        if (auto* b = window.findChild<QWidget*>(QStringLiteral("gallery-solid"))) b->setFocus(Qt::TabFocusReason);
+        if (auto* d = window.findChild<QWidget*>(QStringLiteral("download-idle"))) d->setFocus(Qt::TabFocusReason);
+    });
+
+    if (cli.isSet(QStringLiteral("shot"))) {
+        const QString file = cli.value(QStringLiteral("shot"));
+        // Late enough for the state animations to settle, early enough for the done looks to hold.
+        QTimer::singleShot(800, &window, [&window, file] {
+            const bool ok = window.grab().save(file, "PNG");
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+    }
+    return QApplication::exec();
+}
