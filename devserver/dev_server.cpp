@@ -2,6 +2,9 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QHttpServerRouterRule>
+#include <QPointer>
+#include <QTimer>
 #include <QSslServer>
 #include <QTcpServer>
 #include <openssl/ec.h>
@@ -19,7 +22,57 @@ QByteArray bioText(BIO* bio) {
     return QByteArray(data, int(n));
 }
 
+QByteArray methodName(QHttpServerRequest::Method m) {
+    using M = QHttpServerRequest::Method;
+    switch (m) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    case M::Connect: return "CONNECT";
+    case M::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+// The first rule of the router: sees (and records) every request, and takes the ones that a
+// fault answers.
+class FaultRule : public QHttpServerRouterRule {
+public:
+    FaultRule(DevServer* server, const QString& pattern, RouterHandler handler)
+        : QHttpServerRouterRule(pattern, std::move(handler)), server_(server) {}
+
+protected:
+    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
+        server_->recordRequest(request);
+        if (!server_->hasAnsweringFault(request.url().path())) return false;
+        return QHttpServerRouterRule::matches(request, match);
+    }
+
+private:
+    DevServer* server_;
+};
+
 }  // namespace
+
+Fault Fault::invalidToken(int times) {
+    return Fault{.status = 401, .body = R"({"error":"invalid_token","message":"인증이 만료되었습니다"})", .times = times};
+}
+
+Fault Fault::serverError(int status) { return Fault{.status = status}; }
+
+Fault Fault::htmlPage(int status) {
+    return Fault{.status = status,
+                 .body = "<!DOCTYPE html><html><head><title>Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>",
+                 .contentType = "text/html; charset=utf-8"};
+}
+
+Fault Fault::notJson(int status) { return Fault{.status = status, .body = "ok, but not JSON", .contentType = "text/plain"}; }
+
+Fault Fault::slow(std::chrono::milliseconds delay) { return Fault{.delay = delay, .passThrough = true}; }
 
 TlsIdentity TlsIdentity::generate(int days) {
     EVP_PKEY* pkey = EVP_EC_gen("P-256");
@@ -65,6 +118,11 @@ QHttpServerResponse DevServer::error(QHttpServerResponse::StatusCode status, con
     return QHttpServerResponse(extra, status);
 }
 
+QHttpServerResponse DevServer::invalidToken() {
+    return error(QHttpServerResponse::StatusCode::Unauthorized, QStringLiteral("invalid_token"),
+                 QStringLiteral("인증이 만료되었습니다"));
+}
+
 QString DevServer::baseUrl() const {
     return QStringLiteral("%1://127.0.0.1:%2/").arg(tlsOn_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_);
 }
@@ -82,15 +140,89 @@ bool DevServer::start(const Options& options) {
 }
 
 void DevServer::addRoutes() {
-    http_.route(QStringLiteral("/api/health"), QHttpServerRequest::Method::Get, [] {
+    // First of all rules: every request passes it.
+    http_.route<FaultRule>(this, QStringLiteral(".*"), [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        answerFault(request, std::move(responder));
+    });
+    addRoute(QStringLiteral("/api/health"), QHttpServerRequest::Method::Get, [](const QHttpServerRequest&) {
         return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
     });
+    addAuthRoutes(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);
     http_.afterRequest([](QHttpServerResponse&& r) {
         r.setHeader("Cache-Control", "no-store");
         return std::move(r);
+    });
+}
+
+void DevServer::addRoute(const QString& path, QHttpServerRequest::Method method, Handler handler) {
+    http_.route(path, method, [this, path, handler = std::move(handler)](const QHttpServerRequest& request,
+                                                                          QHttpServerResponder&& responder) {
+        QHttpServerResponse response = handler(request);
+        const auto late = takeFault(path, true);
+        respond(std::move(responder), std::move(response), late ? late->delay : std::chrono::milliseconds(0));
+    });
+}
+
+void DevServer::addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler) {
+    addRoute(path, method, [this, handler = std::move(handler)](const QHttpServerRequest& request) {
+        const auto claims = auth_.verify(request.value("Authorization"));
+        if (!claims) return invalidToken();
+        return handler(request, *claims);
+    });
+}
+
+IssuedTokens DevServer::issueTokens(const QString& userId, const QString& deviceId) { return auth_.issue(userId, deviceId); }
+
+void DevServer::injectFault(const QString& path, Fault fault) { faults_[path] = std::move(fault); }
+
+int DevServer::requestCount(const QString& path) const {
+    return int(std::count_if(requests_.begin(), requests_.end(), [&](const RecordedRequest& r) { return r.path == path; }));
+}
+
+void DevServer::recordRequest(const QHttpServerRequest& request) {
+    if (requests_.size() >= kRecordLimit) requests_.pop_front();
+    requests_.push_back(RecordedRequest{methodName(request.method()), request.url().path(),
+                                        request.url().query(QUrl::FullyEncoded), request.value("Authorization"),
+                                        request.value("Content-Type"), request.body()});
+}
+
+bool DevServer::hasAnsweringFault(const QString& path) const {
+    auto it = faults_.find(path);
+    return it != faults_.end() && !it->second.passThrough && it->second.times != 0;
+}
+
+std::optional<Fault> DevServer::takeFault(const QString& path, bool passThrough) {
+    auto it = faults_.find(path);
+    if (it == faults_.end() || it->second.passThrough != passThrough || it->second.times == 0) return std::nullopt;
+    Fault fault = it->second;
+    if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
+    return fault;
+}
+
+void DevServer::answerFault(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    const auto fault = takeFault(request.url().path(), false);
+    if (!fault) {  // cannot happen: the rule only matches while the fault lasts
+        QHttpServerResponse(QHttpServerResponse::StatusCode::InternalServerError).write(std::move(responder));
+        return;
+    }
+    QHttpServerResponse response(fault->contentType, fault->body, QHttpServerResponse::StatusCode(fault->status));
+    for (const auto& [name, value] : fault->headers) response.setHeader(name, value);
+    respond(std::move(responder), std::move(response), fault->delay);
+}
+
+void DevServer::respond(QHttpServerResponder&& responder, QHttpServerResponse&& response, std::chrono::milliseconds delay) {
+    if (delay.count() <= 0) {
+        response.write(std::move(responder));
+        return;
+    }
+    // A client that gave up meanwhile took its socket with it: then nothing is written.
+    QPointer<QTcpSocket> socket = responder.socket();
+    auto later = std::make_shared<std::pair<QHttpServerResponder, QHttpServerResponse>>(std::move(responder), std::move(response));
+    QTimer::singleShot(delay, this, [socket, later] {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) later->second.write(std::move(later->first));
     });
 }
 

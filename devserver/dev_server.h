@@ -9,9 +9,15 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QWebSocket>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "auth_routes.h"
 #include "demo_data.h"
 
 namespace kesto::dev {
@@ -21,6 +27,34 @@ struct TlsIdentity {
     QSslKey key;
     // A fresh EC P-256 certificate for localhost and 127.0.0.1, valid for `days`.
     static TlsIdentity generate(int days = 2);
+};
+
+// A planned failure for one path (tests): a fixed answer in place of the route's own, or the
+// route's own answer late.
+struct Fault {
+    int status = 500;
+    QByteArray body = R"({"error":"server_error","message":"서버 오류가 발생했습니다"})";
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers{};
+    std::chrono::milliseconds delay{0};
+    int times = -1;            // requests it serves; -1: until cleared
+    bool passThrough = false;  // only the delay (routes added through addRoute)
+
+    static Fault invalidToken(int times = -1);
+    static Fault serverError(int status = 500);
+    static Fault htmlPage(int status);
+    static Fault notJson(int status = 200);
+    static Fault slow(std::chrono::milliseconds delay);  // the usual answer, late
+};
+
+// What the server saw of one request.
+struct RecordedRequest {
+    QByteArray method;
+    QString path;
+    QString query;  // fully encoded
+    QByteArray authorization;
+    QByteArray contentType;
+    QByteArray body;
 };
 
 class DevServer : public QObject {
@@ -46,6 +80,30 @@ public:
     // The `{error, message, ...}` body every failure carries.
     static QHttpServerResponse error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,
                                      QJsonObject extra = {});
+    // 401 "invalid_token": the access token is unknown, expired or invalidated.
+    static QHttpServerResponse invalidToken();
+
+    using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
+    using AuthorizedHandler = std::function<QHttpServerResponse(const QHttpServerRequest&, const AccessClaims&)>;
+    // A route whose answer can be delayed by a pass-through fault.
+    void addRoute(const QString& path, QHttpServerRequest::Method method, Handler handler);
+    // The same, answering 401 "invalid_token" without a valid bearer token.
+    void addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler);
+
+    DevAuth& auth() { return auth_; }
+    // A token pair for a demo user, as sign-in would hand it out.
+    IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
+
+    void injectFault(const QString& path, Fault fault);
+    void clearFaults() { faults_.clear(); }
+    // The latest requests (at most kRecordLimit), oldest first.
+    const std::deque<RecordedRequest>& requests() const { return requests_; }
+    int requestCount(const QString& path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // For the fault rule that sees every request first.
+    void recordRequest(const QHttpServerRequest& request);
+    bool hasAnsweringFault(const QString& path) const;
 
 signals:
     void socketConnected(QWebSocket* socket);
@@ -53,6 +111,9 @@ signals:
 private:
     void addRoutes();
     void acceptSockets();
+    void answerFault(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    std::optional<Fault> takeFault(const QString& path, bool passThrough);
+    void respond(QHttpServerResponder&& responder, QHttpServerResponse&& response, std::chrono::milliseconds delay);
 
     QHttpServer http_;
     quint16 port_ = 0;
@@ -60,6 +121,10 @@ private:
     TlsIdentity tls_;
     DemoData data_;
     std::vector<QWebSocket*> sockets_;
+    DevAuth auth_;
+    std::map<QString, Fault> faults_;
+    static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end
+    std::deque<RecordedRequest> requests_;
 };
 
 }  // namespace kesto::dev

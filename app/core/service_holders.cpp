@@ -1,0 +1,76 @@
+#include "core/service_holders.h"
+
+#include "core/config.h"
+#include "secure_storage/keychain_secure_store.h"
+#include "session/session_notifier.h"
+
+namespace kesto {
+
+namespace {
+
+// Lives exactly as long as the container: it watches nothing, so it is never rebuilt. Clients
+// may outlive the factory build that made them, but never call into a dead container.
+const Provider<std::shared_ptr<bool>> containerLifeProvider{"apiContainerLife", [](Ref& ref) {
+    auto alive = std::make_shared<bool>(true);
+    ref.onDispose([alive] { *alive = false; });
+    return alive;
+}};
+
+}  // namespace
+
+HttpOptions apiHttpOptions() {
+    HttpOptions o;
+    o.connectTimeout = std::chrono::seconds(10);
+    o.sendTimeout = std::chrono::seconds(120);
+    o.receiveTimeout = std::chrono::seconds(120);
+    return o;
+}
+
+const Provider<std::shared_ptr<TokenStore>> tokenStoreProvider{"tokenStoreProvider", [](Ref& ref) {
+    std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
+    if (!store) store = std::make_shared<KeychainSecureStore>();
+    return std::make_shared<TokenStore>(std::move(store));
+}};
+
+const Provider<CertificatePins> certificatePinsProvider{"certificatePinsProvider",
+                                                        [](Ref&) { return builtInCertificatePins(); }};
+
+const Provider<HttpAdapterMaker> adapterOverrideProvider{"adapterOverrideProvider",
+                                                         [](Ref&) { return HttpAdapterMaker(); }};
+
+const Provider<ApiClientFactory> apiClientFactoryProvider{"apiClientFactoryProvider", [](Ref& ref) -> ApiClientFactory {
+    const AppConfig config = ref.watch(appConfigProvider);
+    std::shared_ptr<TokenStore> tokens = ref.watch(tokenStoreProvider);
+    HttpAdapterMaker adapterOverride = ref.watch(adapterOverrideProvider);
+    const CertificatePins pins = ref.watch(certificatePinsProvider);
+    Container* container = &ref.container();
+    std::weak_ptr<bool> alive = ref.read(containerLifeProvider);
+    return [config, tokens, adapterOverride, pins, container, alive]() {
+        auto onAuthFailure = [container, alive] {
+            auto life = alive.lock();
+            if (!life || !*life) return;
+            container->read(sessionProvider.notifier()).expireSession();
+        };
+        std::shared_ptr<HttpAdapter> adapter;
+        if (adapterOverride) adapter = adapterOverride();
+        else if (pins.activeNow()) adapter = createPinnedAdapter(pins);
+        if (!adapter) adapter = createDefaultHttpAdapter();
+        return ApiClient::create([config] { return serverBaseUrl(config); }, config.release, tokens,
+                                 std::move(onAuthFailure), std::move(adapter), apiHttpOptions());
+    };
+}};
+
+const Provider<std::shared_ptr<ApiClient>> apiClientProvider{"apiClientProvider", [](Ref& ref) {
+    std::shared_ptr<ApiClient> client = ref.watch(apiClientFactoryProvider)();
+    // A rebuilt or disposed holder's client has no one left to serve.
+    ref.onDispose([weak = std::weak_ptr<ApiClient>(client)] {
+        if (auto c = weak.lock()) c->close();
+    });
+    return client;
+}};
+
+const Provider<std::shared_ptr<ChatApi>> chatApiProvider{"chatApiProvider", [](Ref& ref) {
+    return std::make_shared<ChatApi>(ref.watch(apiClientProvider));
+}};
+
+}  // namespace kesto

@@ -1,0 +1,34 @@
+#pragma once
+
+// The process-wide holders through which everything reaches the tokens, the server and the
+// session. The chain appConfig -> tokenStore -> apiClientFactory -> apiClient -> chatApi
+// rebuilds everything after a changed input, so a new client (and a new token store) is made.
+
+#include <functional>
+#include <memory>
+
+#include "core/api_client.h"
+#include "core/api_facade.h"
+#include "core/certificate_pins.h"
+#include "core/state_container.h"
+#include "session/token_store.h"
+
+namespace kesto {
+
+// Makes a new ApiClient from the current configuration; the caller owns it and closes it.
+using ApiClientFactory = std::function<std::shared_ptr<ApiClient>()>;
+// Makes a replacement connection adapter for each new client.
+using HttpAdapterMaker = std::function<std::shared_ptr<HttpAdapter>()>;
+
+extern const Provider<std::shared_ptr<TokenStore>> tokenStoreProvider;
+extern const Provider<CertificatePins> certificatePinsProvider;
+// Empty: no replacement.
+extern const Provider<HttpAdapterMaker> adapterOverrideProvider;
+extern const Provider<ApiClientFactory> apiClientFactoryProvider;
+extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;
+extern const Provider<std::shared_ptr<ChatApi>> chatApiProvider;
+
+// The fixed HTTP options of every client.
+HttpOptions apiHttpOptions();
+
+}  // namespace kesto
