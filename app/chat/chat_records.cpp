@@ -12,7 +12,24 @@ namespace {
     throw FormatError(std::string("JSON key \"") + key + "\": expected " + wanted);
 }
 
-// Any JSON number, a fraction cut off; absent or null gives none.
+std::optional<QDateTime> optTime(const Json& j, const char* key) {
+    auto text = json::optString(j, key);
+    if (!text) return std::nullopt;
+    QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!t.isValid()) typeError(key, "an ISO 8601 time");
+    return t;
+}
+
+QDateTime requireTime(const Json& j, const char* key) {
+    auto t = optTime(j, key);
+    if (!t) typeError(key, "an ISO 8601 time");
+    return *t;
+}
+
+Json timeJson(const QDateTime& t) { return json::sstr(t.toUTC().toString(Qt::ISODateWithMs)); }
+
+}  // namespace
+
 std::optional<std::int64_t> optNumberAsInt(const Json& j, const char* key) {
     const Json* v = json::field(j, key);
     if (!v) return std::nullopt;
@@ -31,24 +48,6 @@ std::int64_t requireNumberAsInt(const Json& j, const char* key) {
     if (!i) typeError(key, "a number");
     return *i;
 }
-
-std::optional<QDateTime> optTime(const Json& j, const char* key) {
-    auto text = json::optString(j, key);
-    if (!text) return std::nullopt;
-    QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!t.isValid()) typeError(key, "an ISO 8601 time");
-    return t;
-}
-
-QDateTime requireTime(const Json& j, const char* key) {
-    auto t = optTime(j, key);
-    if (!t) typeError(key, "an ISO 8601 time");
-    return *t;
-}
-
-Json timeJson(const QDateTime& t) { return json::sstr(t.toUTC().toString(Qt::ISODateWithMs)); }
-
-}  // namespace
 
 ChatFile ChatFile::fromJson(const Json& j) {
     json::requireObject(j, "file");
@@ -154,6 +153,33 @@ RoomDetail RoomDetail::fromJson(const Json& j) {
     d.departmentId = json::optString(j, "departmentId");
     if (const Json* pinned = json::field(j, "pinnedMessage")) d.pinnedMessage = PinnedMessage::fromJson(*pinned);
     return d;
+}
+
+MessagePage MessagePage::fromJson(const Json& j) {
+    json::requireObject(j, "page");
+    MessagePage p;
+    p.messages = readJsonList<ChatMessage>(json::field(j, "messages"), [](const Json& m) { return ChatMessage::fromJson(m); });
+    p.gap = json::optBool(j, "gap").value_or(false);
+    p.hasMore = json::optBool(j, "hasMore").value_or(false);
+    p.changeSeq = optNumberAsInt(j, "changeSeq").value_or(0);
+    if (const Json* ids = json::field(j, "deletedIds")) {
+        if (!ids->is_array()) typeError("deletedIds", "a list of texts");
+        for (const Json& id : *ids) {
+            if (!id.is_string()) typeError("deletedIds", "a list of texts");
+            p.deletedIds.push_back(json::qstr(id.get<std::string>()));
+        }
+    }
+    p.reads = readJsonList<PageRead>(json::field(j, "reads"), [](const Json& r) {
+        return PageRead{json::requireString(r, "userId"), requireNumberAsInt(r, "lastReadSeq")};
+    });
+    return p;
+}
+
+RoomSummary RoomSummary::fromJson(const Json& j) {
+    RoomSummary s;
+    s.room = RoomDetail::fromJson(j);
+    s.unreadCount = optNumberAsInt(j, "unreadCount");
+    return s;
 }
 
 }  // namespace kesto

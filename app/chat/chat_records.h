@@ -83,6 +83,41 @@ struct RoomDetail {
     bool operator==(const RoomDetail&) const = default;
 };
 
+// A read mark as a message page carries it.
+struct PageRead {
+    QString userId;
+    std::int64_t lastReadSeq = 0;
+    bool operator==(const PageRead&) const = default;
+};
+
+// One answer of a room's message list: the messages after a cursor and the changes after a
+// change number.
+struct MessagePage {
+    std::vector<ChatMessage> messages;
+    bool gap = false;  // messages before these are past the server's keeping time
+    bool hasMore = false;
+    std::int64_t changeSeq = 0;
+    std::vector<QString> deletedIds;
+    std::vector<PageRead> reads;
+
+    static MessagePage fromJson(const Json& json);
+    bool operator==(const MessagePage&) const = default;
+};
+
+// A room of the server's room list: the room and the user's unread count there.
+struct RoomSummary {
+    RoomDetail room;
+    std::optional<std::int64_t> unreadCount;  // none: the server did not say
+
+    static RoomSummary fromJson(const Json& json);
+    bool operator==(const RoomSummary&) const = default;
+};
+
+// Any JSON number, a fraction cut off, never undefined behaviour; absent or null gives none.
+// Another type, or a number outside the 64-bit range, is a FormatError.
+std::optional<std::int64_t> optNumberAsInt(const Json& object, const char* key);
+std::int64_t requireNumberAsInt(const Json& object, const char* key);
+
 inline const QString kDeletedMessagePreview = QStringLiteral("삭제된 메시지입니다");
 
 }  // namespace kesto

@@ -127,7 +127,8 @@ QCoro::Task<HttpResponse> ApiClient::getStream(QString path, ApiQuery query, std
 QUrl ApiClient::requestUrl(const ApiRequest& request) const {
     QUrl url = request.baseUri ? *request.baseUri : baseUrl_();
     if (release_ && url.scheme() != QLatin1String("https")) throw InsecureServerError();
-    url.setPath(trimTrailingSlashes(url.path()) + request.path);
+    // The path is taken as encoded: ids inside it come percent-encoded (a "/" in an id stays data).
+    url.setPath(trimTrailingSlashes(url.path(QUrl::FullyEncoded)) + request.path, QUrl::TolerantMode);
     url.setFragment(QString());
     if (request.query.empty()) url.setQuery(QString());
     else url.setQuery(encodeQuery(request.query), QUrl::StrictMode);

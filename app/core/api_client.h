@@ -27,7 +27,7 @@ using ApiQuery = std::vector<std::pair<QString, QString>>;
 
 struct ApiRequest {
     QByteArray method = "GET";
-    QString path;  // begins with "/api/"
+    QString path;  // begins with "/api/"; ids in it percent-encoded
     ApiQuery query;
     std::optional<Json> json;
     std::optional<QByteArray> bytes;  // sent as is, instead of a JSON body

@@ -1,0 +1,93 @@
+#pragma once
+
+// The session's file uploads: the rows of `uploads` that have not finished are resumed at
+// session start and after each reconnect; their source copies live in the user's outgoing
+// folder.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+
+#include "core/api_facade.h"
+#include "core/async.h"
+#include "store/rows.h"
+
+namespace kesto {
+
+class ChatDatabase;
+class MessageOutbox;
+
+// The folder "outgoing/<name>" under `base`, where the name stands for the user id one to one:
+// a-z, 0-9 and "-" stay as they are; every other byte of the id's UTF-8 text (upper-case
+// letters too) becomes "_" and two upper-case hex digits. Two different ids
+// never share a folder, not even on a file system that ignores case. Not created.
+QString outgoingFolderFor(const QString& base, const QString& userId);
+
+// Progress of one running upload, published while it runs.
+class UploadProgress : public QObject {
+    Q_OBJECT
+signals:
+    void progressed(qint64 sentBytes, qint64 totalBytes);
+    void closed();
+};
+
+class UploadManager : public std::enable_shared_from_this<UploadManager> {
+public:
+    // Sends the rest of one registered upload; the file transfer's chunk protocol.
+    using Resumer = std::function<QCoro::Task<void>(UploadRow row, std::shared_ptr<UploadProgress> progress)>;
+
+    UploadManager(std::shared_ptr<ChatApi> api, std::shared_ptr<ChatDatabase> database, std::shared_ptr<MessageOutbox> outbox,
+                  QString folder, Resumer resumer = {});
+
+    // Unless stopped: removes files of the folder that no row and no running upload uses,
+    // then resumes every row that is not running yet. Ends when all of them have ended and
+    // raises the first failure.
+    QCoro::Task<void> resumePending();
+    // Publishes and starts nothing more; the running uploads' streams are closed.
+    void stop();
+    bool stopped() const { return stopped_; }
+    const QString& folder() const { return folder_; }
+    std::size_t runningCount() const { return running_.size(); }
+
+private:
+    struct Running {
+        UploadRow row;
+        std::shared_ptr<UploadProgress> progress;
+        bool done = false;
+        std::exception_ptr error;
+        detail::Wakeup wake;
+    };
+    static QCoro::Task<void> runOne(std::shared_ptr<UploadManager> self, std::shared_ptr<Running> upload);
+    void removeUnusedFiles(const std::vector<UploadRow>& rows);
+
+    std::shared_ptr<ChatApi> api_;
+    std::shared_ptr<ChatDatabase> database_;
+    std::shared_ptr<MessageOutbox> outbox_;
+    QString folder_;
+    Resumer resumer_;
+    bool stopped_ = false;
+    std::map<QString, std::shared_ptr<Running>> running_;  // by file id
+};
+
+// The session's file reads, with the reads in progress shared per key.
+class FileService {
+public:
+    explicit FileService(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    // Empties the shared reads and the key set.
+    void dispose();
+    bool disposed() const { return disposed_; }
+    const std::shared_ptr<ApiClient>& api() const { return api_; }
+
+private:
+    std::shared_ptr<ApiClient> api_;
+    std::map<QString, std::shared_ptr<void>> fileReads_;
+    std::map<QString, std::shared_ptr<void>> thumbnailReads_;
+    std::set<QString> keys_;
+    bool disposed_ = false;
+};
+
+}  // namespace kesto

@@ -1,0 +1,215 @@
+#include "files/web_socket.h"
+
+#include <QCoroSignal>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QWebSocket>
+#include <deque>
+#include <variant>
+
+#include "core/async.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr std::chrono::seconds kConnectLimit{10};
+constexpr std::chrono::seconds kCloseLimit{5};
+
+class QtWebSocketChannel final : public WebSocketChannel, public std::enable_shared_from_this<QtWebSocketChannel> {
+public:
+    explicit QtWebSocketChannel(std::unique_ptr<QWebSocket> socket) : socket_(socket.release()) {}
+    ~QtWebSocketChannel() override {
+        if (!socket_) return;
+        QObject::disconnect(socket_, nullptr, &context_, nullptr);
+        socket_->abort();
+        socket_->deleteLater();
+    }
+
+    // From connectWebSocket, right after the socket exists: nothing that arrives is lost.
+    void attach() {
+        QObject::connect(socket_, &QWebSocket::textMessageReceived, &context_,
+                         [this](const QString& text) { deliver(Incoming{text}); });
+        QObject::connect(socket_, &QWebSocket::binaryMessageReceived, &context_,
+                         [this](const QByteArray& bytes) { deliver(Incoming{bytes}); });
+        QObject::connect(socket_, &QWebSocket::disconnected, &context_, [this] { end(); });
+    }
+
+    QWebSocket* socket() const { return socket_; }
+
+    Subscription listen(Listener listener) override {
+        const std::uint64_t id = ++listenerId_;
+        listener_ = std::move(listener);
+        // What came before anyone listened goes out from the event loop, in order.
+        if (!backlog_.empty() || ended_) {
+            std::weak_ptr<QtWebSocketChannel> weak = weak_from_this();
+            QTimer::singleShot(0, &context_, [weak, id] {
+                if (auto self = weak.lock()) self->flush(id);
+            });
+        }
+        std::weak_ptr<QtWebSocketChannel> weak = weak_from_this();
+        return Subscription([weak, id] {
+            if (auto self = weak.lock(); self && self->listenerId_ == id) self->listener_ = Listener{};
+        });
+    }
+
+    void sendText(const QString& text) override {
+        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error("the websocket is not connected");
+        const qint64 sent = socket_->sendTextMessage(text);
+        if (sent < 0) throw std::runtime_error("the websocket refused the message");
+    }
+
+    QCoro::Task<void> close(std::optional<int> code) override {
+        auto self = shared_from_this();
+        if (!socket_) co_return;
+        if (socket_->state() == QAbstractSocket::UnconnectedState) co_return;
+        if (code) socket_->close(QWebSocketProtocol::CloseCode(*code));
+        else socket_->abort();
+        if (socket_->state() == QAbstractSocket::UnconnectedState) co_return;
+        const auto down = co_await qCoro(socket_.data(), &QWebSocket::disconnected, kCloseLimit);
+        if (!down) {
+            if (socket_) socket_->abort();
+            throw std::runtime_error("the websocket did not close in time");
+        }
+    }
+
+    std::optional<int> closeCode() const override { return closeCode_; }
+
+private:
+    using Incoming = std::variant<QString, QByteArray>;
+
+    void deliver(Incoming message) {
+        if (!backlog_.empty() || !hasListener()) {
+            backlog_.push_back(std::move(message));
+            return;
+        }
+        dispatch(message);
+    }
+    bool hasListener() const { return listener_.text || listener_.binary || listener_.ended; }
+    void dispatch(const Incoming& message) {
+        if (const QString* text = std::get_if<QString>(&message)) {
+            if (listener_.text) listener_.text(*text);
+        } else if (listener_.binary) {
+            listener_.binary(std::get<QByteArray>(message));
+        }
+    }
+    void end() {
+        if (ended_) return;
+        ended_ = true;
+        const auto code = socket_->closeCode();
+        // The library reports 1006 (abnormal) when no close frame came.
+        if (code != QWebSocketProtocol::CloseCodeAbnormalDisconnection) closeCode_ = int(code);
+        if (backlog_.empty() && hasListener()) endNow();
+    }
+    void endNow() {
+        if (endReported_) return;
+        endReported_ = true;
+        auto ended = listener_.ended;
+        if (ended) ended();
+    }
+    void flush(std::uint64_t id) {
+        auto self = shared_from_this();
+        while (!backlog_.empty() && listenerId_ == id && hasListener()) {
+            Incoming next = std::move(backlog_.front());
+            backlog_.pop_front();
+            dispatch(next);
+        }
+        if (ended_ && backlog_.empty() && listenerId_ == id && hasListener()) endNow();
+    }
+
+    QPointer<QWebSocket> socket_;
+    QObject context_;
+    Listener listener_;
+    std::uint64_t listenerId_ = 0;
+    std::deque<Incoming> backlog_;
+    bool ended_ = false;
+    bool endReported_ = false;
+    std::optional<int> closeCode_;
+};
+
+QNetworkProxy proxyFor() {
+    const QNetworkProxy app = QNetworkProxy::applicationProxy();
+    if (app.type() != QNetworkProxy::DefaultProxy && app.type() != QNetworkProxy::NoProxy) return app;
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, WebSocketHeaders headers,
+                                                                std::optional<HttpConnectionRules> rules) {
+    auto socket = std::make_unique<QWebSocket>();
+    if (rules) {
+        QString proxyHost;
+        quint16 proxyPort = 0;
+        if (rules->direct) {
+            socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        } else {
+            const QNetworkProxy proxy = proxyFor();
+            if (proxy.type() != QNetworkProxy::NoProxy) {
+                proxyHost = proxy.hostName();
+                proxyPort = proxy.port();
+            }
+        }
+        if (rules->beforeConnect) rules->beforeConnect(address, proxyHost, proxyPort);
+    }
+    auto channel = std::make_shared<QtWebSocketChannel>(std::move(socket));
+    channel->attach();
+    QWebSocket* ws = channel->socket();
+
+    QNetworkRequest request(address);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+
+    // Outcome of the opening: connected, or the reason it failed.
+    struct Opening {
+        bool done = false;
+        QString failure;
+        detail::Wakeup wake;
+    };
+    auto opening = std::make_shared<Opening>();
+    QObject context;
+    QObject::connect(ws, &QWebSocket::connected, &context, [opening] {
+        opening->done = true;
+        emit opening->wake.fired();
+    });
+    QObject::connect(ws, &QWebSocket::disconnected, &context, [opening, ws] {
+        if (opening->done) return;
+        opening->done = true;
+        opening->failure = ws->errorString().isEmpty() ? QStringLiteral("the websocket closed while opening") : ws->errorString();
+        emit opening->wake.fired();
+    });
+    QObject::connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &context, [opening, ws](QAbstractSocket::SocketError) {
+        if (opening->done) return;
+        opening->done = true;
+        opening->failure = ws->errorString();
+        emit opening->wake.fired();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &context, [opening] {
+        if (opening->done) return;
+        opening->done = true;
+        opening->failure = QStringLiteral("the websocket did not open in time");
+        emit opening->wake.fired();
+    });
+    limit.start(kConnectLimit);
+    ws->open(request);
+    while (!opening->done) co_await qCoro(&opening->wake, &detail::Wakeup::fired);
+    if (!opening->failure.isEmpty()) throw WebSocketConnectError(opening->failure);
+
+    if (rules && rules->afterHandshake) {
+        try {
+            rules->afterHandshake(ws->sslConfiguration().peerCertificate().toDer());
+        } catch (...) {
+            ws->abort();
+            throw;
+        }
+    }
+    std::shared_ptr<WebSocketChannel> ready = channel;
+    co_return ready;
+}
+
+}  // namespace kesto

@@ -1,0 +1,55 @@
+#pragma once
+
+// One websocket connection as the realtime link uses it: text and binary messages in, text
+// out, the server's close code at the end. Messages that arrive before anyone listens are
+// kept and handed to the first listener.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/api_http.h"
+#include "core/state_container.h"
+
+namespace kesto {
+
+class WebSocketChannel {
+public:
+    struct Listener {
+        std::function<void(const QString&)> text;
+        std::function<void(const QByteArray&)> binary;
+        // An error or the end of the connection; called once.
+        std::function<void()> ended;
+    };
+
+    virtual ~WebSocketChannel() = default;
+    // Closing the subscription stops the calls; nothing is called from inside listen().
+    virtual Subscription listen(Listener listener) = 0;
+    // Throws when the text cannot be sent.
+    virtual void sendText(const QString& text) = 0;
+    // Closes the outgoing side (with the code when one is given) and waits until the
+    // connection is down; throws when it cannot be closed.
+    virtual QCoro::Task<void> close(std::optional<int> code) = 0;
+    // The code of the server's close frame; none when the connection ended without one.
+    virtual std::optional<int> closeCode() const = 0;
+};
+
+using WebSocketHeaders = QMap<QString, QString>;
+
+// Opens a websocket to `address` with the request headers and completes when it is ready;
+// a failure to connect is raised. With `rules`, the connection follows them as an HTTP client
+// made with them would (direct only, checks before connecting and after the TLS handshake).
+QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, WebSocketHeaders headers,
+                                                                std::optional<HttpConnectionRules> rules = std::nullopt);
+
+class WebSocketConnectError : public std::runtime_error {
+public:
+    explicit WebSocketConnectError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+}  // namespace kesto

@@ -1,0 +1,187 @@
+#include "store/sync_engine.h"
+
+#include <algorithm>
+
+#include "chat/chat_api_calls.h"
+#include "chat/chat_service.h"
+#include "store/chat_database.h"
+#include "store/message_store.h"
+#include "store/read_store.h"
+#include "store/room_store.h"
+#include "store/user_store.h"
+
+namespace kesto {
+
+QCoro::Task<void> waitForRun(std::shared_ptr<CatchUpRun> run) {
+    while (!run->done) co_await qCoro(&run->wake, &detail::Wakeup::fired);
+    if (run->error) std::rethrow_exception(run->error);
+}
+
+SyncEngine::SyncEngine(std::shared_ptr<ChatApi> api, std::shared_ptr<ChatDatabase> database, QString myUserId,
+                       ErrorReporter reportError, std::shared_ptr<LinkClock> clock)
+    : api_(std::move(api)), database_(std::move(database)), myUserId_(std::move(myUserId)),
+      reportError_(std::move(reportError)), clock_(clock ? std::move(clock) : systemLinkClock()) {}
+
+void SyncEngine::reportError(std::exception_ptr error) const {
+    if (!reportError_) return;
+    try {
+        reportError_(error);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<MessagePage> SyncEngine::fetchMessagePage(QString roomId, std::int64_t after, std::int64_t changesSince) {
+    auto self = shared_from_this();
+    co_return co_await kesto::fetchMessagePage(api_, roomId, after, changesSince);
+}
+
+QCoro::Task<void> SyncEngine::catchUpRoom(QString roomId, std::shared_ptr<CatchUpRun> run) {
+    auto self = shared_from_this();
+    ChatDatabase& db = *database_;
+    const std::optional<RoomRow> room = RoomStore::findRoom(db, roomId);
+    if (!room) co_return;
+    const std::int64_t lastSeq = room->lastSeq;
+    const std::int64_t changes = room->changeSeq;
+    std::int64_t cursor = room->syncedSeq;
+    std::int64_t myRead = room->myLastReadSeq;
+    bool more = true;
+    while (more) {
+        run->started = true;
+        const MessagePage page = co_await fetchMessagePage(roomId, cursor, changes);
+        const std::int64_t before = cursor;
+        db.transaction([&] {
+            if (page.gap) RoomStore::insertGapNotice(db, roomId, cursor);
+            MessageStore::saveServerMessages(db, page.messages);
+            if (!page.deletedIds.empty()) MessageStore::markDeleted(db, page.deletedIds);
+            applyPageReads(roomId, page.reads);
+            for (const PageRead& r : page.reads)
+                if (r.userId == myUserId_) myRead = std::max(myRead, r.lastReadSeq);
+            for (const ChatMessage& m : page.messages) cursor = std::max(cursor, m.seq);
+            if (!page.hasMore && cursor < lastSeq) cursor = lastSeq;
+            RoomStore::advanceSyncCursor(db, roomId, cursor, page.changeSeq);
+        });
+        more = page.hasMore;
+        // A page that says "more" but moves nothing would be asked for again forever.
+        if (more && cursor <= before) throw FormatError("the server's message page made no progress");
+    }
+    ReadStore::markMyRead(db, roomId, myUserId_, myRead);
+    RoomStore::refreshRoomSummary(db, roomId);
+}
+
+void SyncEngine::applyPageReads(const QString& roomId, const std::vector<PageRead>& reads) {
+    if (reads.empty()) return;
+    const std::set<QString> members = RoomStore::memberIds(*database_, roomId);
+    std::vector<ReadMark> kept;
+    for (const PageRead& r : reads)
+        if (members.count(r.userId)) kept.push_back(ReadMark{r.userId, r.lastReadSeq});
+    if (!kept.empty()) ReadStore::applyReadMarks(*database_, roomId, kept);
+}
+
+QCoro::Task<void> SyncEngine::storeNewMessage(ChatMessage m) {
+    auto self = shared_from_this();
+    ChatDatabase& db = *database_;
+    if (!RoomStore::findRoom(db, m.roomId)) {
+        MessageStore::saveServerMessages(db, {m});
+        co_await ChatService::loadRoomsOnce(self);
+        co_return;
+    }
+    db.transaction([&] {
+        MessageStore::saveServerMessages(db, {m});
+        RoomStore::noteMessageArrived(db, m);
+    });
+    // The running catch-up may still have to store messages below this one.
+    if (auto it = roomRuns.find(m.roomId); it != roomRuns.end()) co_await waitForRun(it->second);
+    const std::optional<RoomRow> room = RoomStore::findRoom(db, m.roomId);
+    if (!room) co_return;
+    const std::int64_t next = room->syncedSeq + 1;
+    if (m.seq == next) RoomStore::advanceSyncCursor(db, m.roomId, m.seq);
+    else if (m.seq > next) co_await ChatService::loadRoomOnce(self, m.roomId);
+    ReadStore::markMyRead(db, m.roomId, myUserId_, 0);
+}
+
+QCoro::Task<void> SyncEngine::applyNewMessage(ChatMessage message) {
+    auto self = shared_from_this();
+    co_await ChatService::runReportingErrors(self, storeNewMessage(std::move(message)));
+}
+
+namespace {
+
+QCoro::Task<void> deleteMessage(std::shared_ptr<SyncEngine> engine, QString roomId, QString messageId) {
+    MessageStore::markDeleted(engine->database(), {messageId});
+    RoomStore::refreshRoomSummary(engine->database(), roomId);
+    co_return;
+}
+
+QCoro::Task<void> updateRead(std::shared_ptr<SyncEngine> engine, QString roomId, QString userId, std::int64_t seq) {
+    ChatDatabase& db = engine->database();
+    if (!db.isRoomMember(roomId, userId)) co_return;
+    ReadStore::applyReadMarks(db, roomId, {ReadMark{userId, seq}});
+    if (userId == engine->myUserId()) ReadStore::markMyRead(db, roomId, userId, seq);
+}
+
+QCoro::Task<void> updatePrefs(std::shared_ptr<SyncEngine> engine, QString roomId, std::optional<bool> pinned,
+                              std::optional<bool> muted) {
+    RoomStore::setRoomPrefs(engine->database(), roomId, pinned, muted);
+    co_return;
+}
+
+QCoro::Task<void> updateUser(std::shared_ptr<SyncEngine> engine, UserProfile profile) {
+    UserStore::updateUser(engine->database(), profile);
+    co_return;
+}
+
+}  // namespace
+
+QCoro::Task<void> SyncEngine::applyMessageDeleted(QString roomId, QString messageId) {
+    auto self = shared_from_this();
+    co_await ChatService::runReportingErrors(self, deleteMessage(self, std::move(roomId), std::move(messageId)));
+}
+
+QCoro::Task<void> SyncEngine::applyReadUpdate(QString roomId, QString userId, std::int64_t seq) {
+    auto self = shared_from_this();
+    co_await ChatService::runReportingErrors(self, updateRead(self, std::move(roomId), std::move(userId), seq));
+}
+
+QCoro::Task<void> SyncEngine::applyRoomPrefs(QString roomId, std::optional<bool> pinned, std::optional<bool> muted) {
+    auto self = shared_from_this();
+    co_await ChatService::runReportingErrors(self, updatePrefs(self, std::move(roomId), pinned, muted));
+}
+
+QCoro::Task<void> SyncEngine::applyUserUpdate(UserProfile profile) {
+    auto self = shared_from_this();
+    co_await ChatService::runReportingErrors(self, updateUser(self, std::move(profile)));
+}
+
+QCoro::Task<void> SyncEngine::reportPendingRead(QString roomId) {
+    auto self = shared_from_this();
+    readTimers.erase(roomId);
+    const auto it = pendingReads.find(roomId);
+    if (it == pendingReads.end()) co_return;
+    const std::int64_t seq = it->second;
+    pendingReads.erase(it);
+    try {
+        co_await reportReadMark(api_, roomId, seq);
+        std::int64_t& reported = reportedReads[roomId];
+        reported = std::max(reported, seq);
+    } catch (...) {
+        reportError(std::current_exception());
+    }
+}
+
+QCoro::Task<void> SyncEngine::flushPendingReads() {
+    auto self = shared_from_this();
+    std::vector<QString> rooms;
+    for (const auto& [roomId, seq] : pendingReads) rooms.push_back(roomId);
+    for (const QString& roomId : rooms) {
+        if (api_->client().isClosed()) break;
+        co_await reportPendingRead(roomId);
+    }
+}
+
+void SyncEngine::dispose() {
+    disposed_ = true;
+    readTimers.clear();
+    pendingReads.clear();
+}
+
+}  // namespace kesto
