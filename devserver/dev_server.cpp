@@ -1,5 +1,7 @@
 #include "dev_server.h"
 
+#include "chat_routes.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
@@ -148,6 +150,7 @@ void DevServer::addRoutes() {
         return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
     });
     addAuthRoutes(*this);
+    chat_ = std::make_unique<DevChat>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

@@ -22,6 +22,8 @@
 
 namespace kesto::dev {
 
+class DevChat;
+
 struct TlsIdentity {
     QSslCertificate certificate;
     QSslKey key;
@@ -91,6 +93,8 @@ public:
     void addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler);
 
     DevAuth& auth() { return auth_; }
+    // Rooms, messages and the websocket side (made by start()).
+    DevChat& chat() { return *chat_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
 
@@ -122,6 +126,7 @@ private:
     DemoData data_;
     std::vector<QWebSocket*> sockets_;
     DevAuth auth_;
+    std::unique_ptr<DevChat> chat_;
     std::map<QString, Fault> faults_;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end
     std::deque<RecordedRequest> requests_;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "chat_routes.h"
 #include "dev_server.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kesto-devserver: cannot listen on port %u\n", unsigned(options.port));
         return 1;
     }
+    server.chat().seedDemoRooms();
     std::printf("kesto-devserver: %s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
     return app.exec();

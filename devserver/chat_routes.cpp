@@ -1,0 +1,282 @@
+#include "chat_routes.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerRouterRule>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <algorithm>
+#include <set>
+
+#include "dev_server.h"
+
+namespace kesto::dev {
+
+namespace {
+
+// "/api/rooms/<id>/<action>" matched on the encoded path, so that an id may hold "/".
+const QRegularExpression kRoomPath(QStringLiteral("^/api/rooms/([^/]+)/(messages|read)$"));
+
+class RoomPathRule : public QHttpServerRouterRule {
+public:
+    RoomPathRule(const QString& pattern, RouterHandler handler) : QHttpServerRouterRule(pattern, std::move(handler)) {}
+
+protected:
+    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
+        if (!kRoomPath.match(request.url().path(QUrl::FullyEncoded)).hasMatch()) return false;
+        return QHttpServerRouterRule::matches(request, match);
+    }
+};
+
+QJsonValue optionalText(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
+
+QHttpServerResponse badRequest(const QString& message) {
+    return DevServer::error(QHttpServerResponse::StatusCode::BadRequest, QStringLiteral("bad_request"), message);
+}
+
+}  // namespace
+
+DevChat::DevChat(DevServer& server) : server_(server), hub_(server) { addRoutes(); }
+
+DevRoom& DevChat::createRoom(const QString& id, const QString& type, const QStringList& members,
+                             const std::optional<QString>& name) {
+    DevRoom& room = rooms_[id];
+    room.id = id;
+    room.type = type;
+    room.members = members;
+    room.name = name;
+    if (!members.isEmpty()) room.ownerId = members.front();
+    return room;
+}
+
+DevRoom* DevChat::room(const QString& id) {
+    auto it = rooms_.find(id);
+    return it == rooms_.end() ? nullptr : &it->second;
+}
+
+void DevChat::seedDemoRooms() {
+    createRoom(QStringLiteral("r-all"), QStringLiteral("group"),
+               {QStringLiteral("u001"), QStringLiteral("u002"), QStringLiteral("u003"), QStringLiteral("u006"),
+                QStringLiteral("u007"), QStringLiteral("u008")},
+               QStringLiteral("전체 공지방"));
+    createRoom(QStringLiteral("r-dm-u001-u002"), QStringLiteral("direct"), {QStringLiteral("u001"), QStringLiteral("u002")});
+    post(QStringLiteral("u002"), QStringLiteral("r-all"), QStringLiteral("seed-1"), QStringLiteral("text"),
+         QStringLiteral("다들 좋은 아침입니다"));
+    post(QStringLiteral("u002"), QStringLiteral("r-dm-u001-u002"), QStringLiteral("seed-2"), QStringLiteral("text"),
+         QStringLiteral("오늘 회의 자료 공유드릴게요"));
+}
+
+QJsonObject DevChat::personJson(const QString& userId) const {
+    static const char* keys[] = {"id", "employeeNo", "name", "departmentName", "position", "title", "photoUrl", "presence", "active"};
+    QJsonObject out;
+    if (const DemoUser* u = server_.data().userById(userId)) {
+        for (const char* key : keys)
+            if (u->profile.contains(QLatin1String(key))) out.insert(QLatin1String(key), u->profile.value(QLatin1String(key)));
+    }
+    if (!out.contains(QStringLiteral("id"))) {
+        out.insert(QStringLiteral("id"), userId);
+        out.insert(QStringLiteral("employeeNo"), userId);
+        out.insert(QStringLiteral("name"), userId);
+    }
+    return out;
+}
+
+qint64 DevChat::unreadFor(const DevRoom& room, const QString& userId) const {
+    const auto mark = room.reads.find(userId);
+    const qint64 read = mark == room.reads.end() ? 0 : mark->second;
+    return std::count_if(room.messages.begin(), room.messages.end(), [&](const DevMessage& m) {
+        return m.seq > read && m.senderId != userId && m.kind != QLatin1String("system") && m.kind != QLatin1String("notice");
+    });
+}
+
+QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const {
+    qint64 unread = 0;
+    for (const QString& member : room.members) {
+        if (member == m.senderId) continue;
+        const auto mark = room.reads.find(member);
+        if (mark == room.reads.end() || mark->second < m.seq) ++unread;
+    }
+    QJsonArray mentions;
+    for (const QString& id : m.mentions) mentions.append(id);
+    return QJsonObject{{QStringLiteral("id"), m.id},
+                       {QStringLiteral("roomId"), m.roomId},
+                       {QStringLiteral("seq"), m.seq},
+                       {QStringLiteral("senderId"), m.senderId},
+                       {QStringLiteral("clientId"), m.clientId},
+                       {QStringLiteral("kind"), m.kind},
+                       {QStringLiteral("body"), m.deleted ? QJsonValue(QJsonValue::Null) : optionalText(m.body)},
+                       {QStringLiteral("file"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("replyToId"), optionalText(m.replyToId)},
+                       {QStringLiteral("mentions"), mentions},
+                       {QStringLiteral("deleted"), m.deleted},
+                       {QStringLiteral("createdAt"), m.createdAt.toUTC().toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("unreadCount"), unread}};
+}
+
+QJsonObject DevChat::roomJson(const DevRoom& room) const {
+    QJsonArray members;
+    for (const QString& id : room.members) members.append(personJson(id));
+    return QJsonObject{{QStringLiteral("id"), room.id},
+                       {QStringLiteral("type"), room.type},
+                       {QStringLiteral("name"), optionalText(room.name)},
+                       {QStringLiteral("ownerId"), optionalText(room.ownerId)},
+                       {QStringLiteral("members"), members},
+                       {QStringLiteral("lastSeq"), room.lastSeq},
+                       {QStringLiteral("changeSeq"), room.changeSeq},
+                       {QStringLiteral("departmentId"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("pinnedMessage"), QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject DevChat::pageJson(const DevRoom& room, qint64 after, int limit, qint64 changesSince) const {
+    const bool gap = after < room.keptFrom - 1;
+    const qint64 from = std::max(after, room.keptFrom - 1);
+    QJsonArray messages;
+    qint64 lastSent = from;
+    bool more = false;
+    for (const DevMessage& m : room.messages) {
+        if (m.seq <= from) continue;
+        if (messages.size() >= limit) {
+            more = true;
+            break;
+        }
+        messages.append(messageJson(room, m));
+        lastSent = m.seq;
+    }
+    (void)lastSent;
+    QJsonArray deletedIds;
+    std::set<QString> readers;
+    for (const DevRoom::Change& c : room.changes) {
+        if (c.changeSeq <= changesSince) continue;
+        if (!c.messageId.isEmpty()) deletedIds.append(c.messageId);
+        if (!c.userId.isEmpty()) readers.insert(c.userId);
+    }
+    if (changesSince == 0)
+        for (const auto& [user, seq] : room.reads) readers.insert(user);
+    QJsonArray reads;
+    for (const QString& user : readers) {
+        const auto mark = room.reads.find(user);
+        reads.append(QJsonObject{{QStringLiteral("userId"), user},
+                                 {QStringLiteral("lastReadSeq"), mark == room.reads.end() ? 0 : mark->second}});
+    }
+    return QJsonObject{{QStringLiteral("messages"), messages}, {QStringLiteral("gap"), gap},
+                       {QStringLiteral("hasMore"), more},        {QStringLiteral("changeSeq"), room.changeSeq},
+                       {QStringLiteral("deletedIds"), deletedIds}, {QStringLiteral("reads"), reads}};
+}
+
+const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
+                                const std::optional<QString>& body) {
+    DevRoom& room = rooms_.at(roomId);
+    for (const DevMessage& m : room.messages)
+        if (m.clientId == clientId) return m;  // a repeated send: the stored copy, no new event
+    DevMessage m;
+    m.id = QStringLiteral("msg-%1").arg(nextMessageId_++);
+    m.roomId = roomId;
+    m.seq = ++room.lastSeq;
+    m.senderId = senderId;
+    m.clientId = clientId;
+    m.kind = kind;
+    m.body = body;
+    m.createdAt = QDateTime::currentDateTimeUtc();
+    room.messages.push_back(m);
+    ++posts_;
+    hub_.pushToUsers(room.members, QStringLiteral("message.new"), QJsonObject{{QStringLiteral("message"), messageJson(room, m)}});
+    markRead(senderId, roomId, m.seq);
+    return room.messages.back();
+}
+
+void DevChat::markRead(const QString& userId, const QString& roomId, qint64 seq) {
+    DevRoom& room = rooms_.at(roomId);
+    seq = std::min(seq, room.lastSeq);
+    qint64& mark = room.reads[userId];
+    if (seq <= mark) return;
+    mark = seq;
+    room.changes.push_back(DevRoom::Change{++room.changeSeq, userId, {}});
+    hub_.pushToUsers(room.members, QStringLiteral("read.updated"),
+                     QJsonObject{{QStringLiteral("roomId"), roomId}, {QStringLiteral("userId"), userId}, {QStringLiteral("seq"), seq}});
+}
+
+void DevChat::deleteMessage(const QString& roomId, const QString& messageId) {
+    DevRoom& room = rooms_.at(roomId);
+    for (DevMessage& m : room.messages) {
+        if (m.id != messageId || m.deleted) continue;
+        m.deleted = true;
+        m.body.reset();
+        room.changes.push_back(DevRoom::Change{++room.changeSeq, {}, messageId});
+        hub_.pushToUsers(room.members, QStringLiteral("message.deleted"),
+                         QJsonObject{{QStringLiteral("roomId"), roomId}, {QStringLiteral("messageId"), messageId}});
+    }
+}
+
+void DevChat::keepFrom(const QString& roomId, qint64 seq) {
+    DevRoom& room = rooms_.at(roomId);
+    room.keptFrom = std::max(room.keptFrom, seq);
+    std::erase_if(room.messages, [&](const DevMessage& m) { return m.seq < room.keptFrom; });
+}
+
+void DevChat::addRoutes() {
+    using Method = QHttpServerRequest::Method;
+    server_.addAuthorizedRoute(QStringLiteral("/api/rooms"), Method::Get,
+                               [this](const QHttpServerRequest&, const AccessClaims& claims) {
+                                   QJsonArray items;
+                                   for (const auto& [id, room] : rooms_) {
+                                       if (!room.members.contains(claims.userId)) continue;
+                                       QJsonObject item = roomJson(room);
+                                       item.insert(QStringLiteral("unreadCount"), unreadFor(room, claims.userId));
+                                       items.append(item);
+                                   }
+                                   return QHttpServerResponse(
+                                       QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("hasMore"), false}});
+                               });
+    server_.addAuthorizedRoute(QStringLiteral("/api/realtime/ticket"), Method::Post,
+                               [this](const QHttpServerRequest&, const AccessClaims& claims) {
+                                   const QString ticket = hub_.issueTicket(claims);
+                                   const QString expires = QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODateWithMs);
+                                   return QHttpServerResponse(
+                                       QJsonObject{{QStringLiteral("ticket"), ticket}, {QStringLiteral("expiresAt"), expires}});
+                               });
+
+    server_.http().route<RoomPathRule>(QStringLiteral(".*"), [this](const QHttpServerRequest& request,
+                                                                   QHttpServerResponder&& responder) {
+        const auto match = kRoomPath.match(request.url().path(QUrl::FullyEncoded));
+        const QString roomId = QUrl::fromPercentEncoding(match.captured(1).toLatin1());
+        const QString action = match.captured(2);
+        QHttpServerResponse response = [&]() -> QHttpServerResponse {
+            const auto claims = server_.auth().verify(request.value("Authorization"));
+            if (!claims) return DevServer::invalidToken();
+            DevRoom* r = room(roomId);
+            if (!r || !r->members.contains(claims->userId))
+                return DevServer::error(QHttpServerResponse::StatusCode::NotFound, QStringLiteral("not_found"),
+                                        QStringLiteral("대화방을 찾을 수 없습니다"));
+            const bool get = request.method() == Method::Get;
+            const bool post = request.method() == Method::Post;
+            if (action == QLatin1String("messages") && get) {
+                const QUrlQuery q(request.url());
+                const qint64 after = q.queryItemValue(QStringLiteral("after")).toLongLong();
+                const int limit = std::clamp(q.queryItemValue(QStringLiteral("limit")).toInt(), 1, 500);
+                const qint64 changes = q.queryItemValue(QStringLiteral("changesSince")).toLongLong();
+                return QHttpServerResponse(pageJson(*r, after, limit, changes));
+            }
+            const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
+            if (action == QLatin1String("messages") && post) {
+                const QString clientId = body.value(QStringLiteral("clientId")).toString();
+                const QString kind = body.value(QStringLiteral("kind")).toString();
+                if (clientId.isEmpty() || kind.isEmpty()) return badRequest(QStringLiteral("clientId와 kind가 필요합니다"));
+                std::optional<QString> text;
+                if (body.value(QStringLiteral("body")).isString()) text = body.value(QStringLiteral("body")).toString();
+                const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text);
+                return QHttpServerResponse(messageJson(*room(roomId), m));
+            }
+            if (action == QLatin1String("read") && post) {
+                if (!body.value(QStringLiteral("seq")).isDouble()) return badRequest(QStringLiteral("seq가 필요합니다"));
+                markRead(claims->userId, roomId, qint64(body.value(QStringLiteral("seq")).toDouble()));
+                return QHttpServerResponse(QJsonObject{});
+            }
+            return DevServer::error(QHttpServerResponse::StatusCode::MethodNotAllowed, QStringLiteral("method_not_allowed"),
+                                    QStringLiteral("지원하지 않는 요청입니다"));
+        }();
+        response.write(std::move(responder));
+    });
+}
+
+}  // namespace kesto::dev

@@ -1,0 +1,95 @@
+#pragma once
+
+// The chat side of the fake server: rooms with members, messages numbered per room, read marks
+// and deletions numbered by the room's change counter, a keeping limit for old messages, the
+// REST routes over them and the events they push through the realtime hub.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "realtime_hub.h"
+
+namespace kesto::dev {
+
+class DevServer;
+
+struct DevMessage {
+    QString id;
+    QString roomId;
+    qint64 seq = 0;
+    QString senderId;
+    QString clientId;
+    QString kind;
+    std::optional<QString> body;
+    std::optional<QString> fileId;
+    std::optional<QString> replyToId;
+    QStringList mentions;
+    bool deleted = false;
+    QDateTime createdAt;
+};
+
+struct DevRoom {
+    QString id;
+    QString type;  // "direct" or "group"
+    std::optional<QString> name;
+    std::optional<QString> ownerId;
+    QStringList members;
+    std::vector<DevMessage> messages;  // in seq order
+    qint64 lastSeq = 0;
+    qint64 changeSeq = 0;
+    qint64 keptFrom = 1;  // messages below this seq are past the keeping limit
+    std::map<QString, qint64> reads;
+    struct Change {
+        qint64 changeSeq = 0;
+        QString userId;     // a read mark
+        QString messageId;  // a deletion
+    };
+    std::vector<Change> changes;
+};
+
+class DevChat {
+public:
+    explicit DevChat(DevServer& server);
+
+    RealtimeHub& hub() { return hub_; }
+
+    DevRoom& createRoom(const QString& id, const QString& type, const QStringList& members,
+                        const std::optional<QString>& name = std::nullopt);
+    DevRoom* room(const QString& id);
+    const std::map<QString, DevRoom>& rooms() const { return rooms_; }
+    // A couple of rooms for the demo program.
+    void seedDemoRooms();
+
+    // A new message (pushed to the members), or the one already stored under that client id.
+    const DevMessage& post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
+                           const std::optional<QString>& body = std::nullopt);
+    void markRead(const QString& userId, const QString& roomId, qint64 seq);
+    void deleteMessage(const QString& roomId, const QString& messageId);
+    // Messages below `seq` are no longer kept.
+    void keepFrom(const QString& roomId, qint64 seq);
+
+    qint64 unreadFor(const DevRoom& room, const QString& userId) const;
+    QJsonObject messageJson(const DevRoom& room, const DevMessage& m) const;
+    QJsonObject roomJson(const DevRoom& room) const;
+    QJsonObject pageJson(const DevRoom& room, qint64 after, int limit, qint64 changesSince) const;
+    int messagePosts() const { return posts_; }
+
+private:
+    void addRoutes();
+    QJsonObject personJson(const QString& userId) const;
+
+    DevServer& server_;
+    RealtimeHub hub_;
+    std::map<QString, DevRoom> rooms_;
+    qint64 nextMessageId_ = 1;
+    int posts_ = 0;
+};
+
+}  // namespace kesto::dev

@@ -1,0 +1,247 @@
+#pragma once
+
+// Fakes for the realtime link: a clock moved by hand, websocket channels the test speaks
+// through, a connector that hands them out, and an HTTP adapter answering from a function.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/api_client.h"
+#include "core/async.h"
+#include "files/web_socket.h"
+#include "store/link_clock.h"
+#include "support/coro_test.h"
+
+namespace kesto::test {
+
+class ManualClock : public LinkClock {
+public:
+    QDateTime start = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+    std::int64_t elapsedUs = 0;
+
+    QDateTime now() const override { return start.addMSecs(elapsedUs / 1000); }
+    LinkTimerHandle startTimer(std::chrono::microseconds delay, std::function<void()> fire) override {
+        return add(delay.count(), 0, std::move(fire));
+    }
+    LinkTimerHandle startRepeating(std::chrono::microseconds interval, std::function<void()> fire) override {
+        return add(interval.count(), interval.count(), std::move(fire));
+    }
+
+    // Moves time on, firing every timer that falls due on the way, in order.
+    void advance(std::chrono::microseconds by) {
+        const std::int64_t target = elapsedUs + by.count();
+        for (;;) {
+            std::shared_ptr<Entry> next;
+            for (const auto& [id, e] : timers_)
+                if (!e->cancelled && e->due <= target && (!next || e->due < next->due)) next = e;
+            if (!next) break;
+            elapsedUs = next->due;
+            auto fire = next->fire;
+            if (next->interval > 0) next->due += next->interval;
+            else timers_.erase(next->id);
+            fire();
+            test::pump();  // deliveries queued by the fired work
+        }
+        elapsedUs = target;
+        std::erase_if(timers_, [](const auto& kv) { return kv.second->cancelled; });
+    }
+    // Remaining time of the one-shot timers still waiting.
+    std::vector<std::int64_t> waitingOneShotsUs() const {
+        std::vector<std::int64_t> out;
+        for (const auto& [id, e] : timers_)
+            if (!e->cancelled && e->interval == 0) out.push_back(e->due - elapsedUs);
+        return out;
+    }
+    int liveTimers() const {
+        int n = 0;
+        for (const auto& [id, e] : timers_) n += e->cancelled ? 0 : 1;
+        return n;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t id = 0;
+        std::int64_t due = 0;
+        std::int64_t interval = 0;
+        std::function<void()> fire;
+        bool cancelled = false;
+    };
+    class Handle : public LinkTimer {
+    public:
+        explicit Handle(std::weak_ptr<Entry> e) : entry_(std::move(e)) {}
+        ~Handle() override { cancel(); }
+        void cancel() override {
+            if (auto e = entry_.lock()) e->cancelled = true;
+        }
+
+    private:
+        std::weak_ptr<Entry> entry_;
+    };
+    LinkTimerHandle add(std::int64_t delay, std::int64_t interval, std::function<void()> fire) {
+        auto e = std::make_shared<Entry>();
+        e->id = ++nextId_;
+        e->due = elapsedUs + delay;
+        e->interval = interval;
+        e->fire = std::move(fire);
+        timers_[e->id] = e;
+        return std::make_unique<Handle>(e);
+    }
+    std::map<std::uint64_t, std::shared_ptr<Entry>> timers_;
+    std::uint64_t nextId_ = 0;
+};
+
+// A websocket the test plays the server of.
+class FakeChannel : public WebSocketChannel {
+public:
+    QUrl address;
+    WebSocketHeaders headers;
+    std::vector<QString> sent;
+    std::vector<std::optional<int>> closes;  // codes of the client's close calls
+    bool failSend = false;
+
+    Subscription listen(Listener l) override {
+        listener_ = std::move(l);
+        ++listens;
+        return Subscription([this] { listener_ = Listener{}; });
+    }
+    void sendText(const QString& text) override {
+        if (failSend) throw std::runtime_error("send failed");
+        sent.push_back(text);
+    }
+    QCoro::Task<void> close(std::optional<int> code) override {
+        closes.push_back(code);
+        co_return;
+    }
+    std::optional<int> closeCode() const override { return code_; }
+
+    void serverText(const QString& text) {
+        if (listener_.text) listener_.text(text);
+    }
+    void serverJson(const QString& type, const QJsonObject& data = {}, bool withData = true) {
+        QJsonObject frame{{QStringLiteral("type"), type}};
+        if (withData) frame.insert(QStringLiteral("data"), data);
+        serverText(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    }
+    void serverBinary(const QByteArray& bytes) {
+        if (listener_.binary) listener_.binary(bytes);
+    }
+    void serverEnd(std::optional<int> code) {
+        code_ = code;
+        if (listener_.ended) listener_.ended();
+    }
+    bool listened() const { return bool(listener_.text); }
+    std::vector<QString> sentOfType(const QString& type) const {
+        std::vector<QString> out;
+        for (const QString& s : sent)
+            if (QJsonDocument::fromJson(s.toUtf8()).object().value(QStringLiteral("type")).toString() == type) out.push_back(s);
+        return out;
+    }
+    int listens = 0;
+
+private:
+    Listener listener_;
+    std::optional<int> code_;
+};
+
+// Hands out channels: at once, or when the test lets a waiting attempt through.
+class FakeConnector {
+public:
+    bool holdAttempts = false;  // attempts wait for release() or fail()
+    bool failAll = false;
+    std::vector<std::shared_ptr<FakeChannel>> channels;
+    int attempts = 0;
+
+    std::function<QCoro::Task<std::shared_ptr<WebSocketChannel>>(QUrl, WebSocketHeaders)> connector() {
+        return [this](QUrl address, WebSocketHeaders headers) { return connect(address, headers); };
+    }
+    void release() { resolve(false); }
+    void fail() { resolve(true); }
+    std::size_t waiting() const { return pending_.size(); }
+    std::shared_ptr<FakeChannel> last() const { return channels.empty() ? nullptr : channels.back(); }
+
+private:
+    struct Pending {
+        bool done = false;
+        bool failed = false;
+        detail::Wakeup wake;
+    };
+    QCoro::Task<std::shared_ptr<WebSocketChannel>> connect(QUrl address, WebSocketHeaders headers) {
+        ++attempts;
+        if (holdAttempts) {
+            auto p = std::make_shared<Pending>();
+            pending_.push_back(p);
+            while (!p->done) co_await qCoro(&p->wake, &detail::Wakeup::fired);
+            if (p->failed) throw std::runtime_error("connection refused");
+        } else if (failAll) {
+            throw std::runtime_error("connection refused");
+        }
+        auto channel = std::make_shared<FakeChannel>();
+        channel->address = address;
+        channel->headers = headers;
+        channels.push_back(channel);
+        std::shared_ptr<WebSocketChannel> out = channel;
+        co_return out;
+    }
+    void resolve(bool failed) {
+        if (pending_.empty()) return;
+        auto p = pending_.front();
+        pending_.pop_front();
+        p->done = true;
+        p->failed = failed;
+        emit p->wake.fired();
+    }
+    std::deque<std::shared_ptr<Pending>> pending_;
+};
+
+// Answers every request from a function and keeps them all.
+class ScriptedAdapter : public HttpAdapter {
+public:
+    std::function<HttpResponse(const HttpRequest&)> answer;
+    std::vector<HttpRequest> requests;
+
+    QCoro::Task<HttpResponse> fetch(HttpRequest request, HttpOptions, std::shared_ptr<CancelHandle> cancel) override {
+        requests.push_back(request);
+        if (closed_ || (cancel && cancel->isCancelled()))
+            throw HttpTransportError(HttpTransportError::Kind::cancelled, QStringLiteral("closed"));
+        HttpResponse r = answer ? answer(request) : json(200, "{}");
+        if (r.status < 0) throw HttpTransportError(HttpTransportError::Kind::connect, QStringLiteral("unreachable"));
+        co_return r;
+    }
+    void close(bool) override { closed_ = true; }
+    int count(const QString& path) const {
+        int n = 0;
+        for (const auto& r : requests) n += r.url.path() == path ? 1 : 0;
+        return n;
+    }
+
+    static HttpResponse json(int status, const QByteArray& body) {
+        HttpResponse r;
+        r.status = status;
+        r.body = body;
+        r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        return r;
+    }
+    static HttpResponse unreachable() {
+        HttpResponse r;
+        r.status = -1;
+        return r;
+    }
+
+private:
+    bool closed_ = false;
+};
+
+// An access token shaped as a JWT with the given payload text.
+inline QString jwtWithPayload(const QByteArray& payload) {
+    const auto enc = [](const QByteArray& b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
+    return QString::fromLatin1(enc(R"({"alg":"HS256","typ":"JWT"})") + '.' + enc(payload) + '.' + enc("signature"));
+}
+inline QString jwtExpiringAt(std::int64_t exp) { return jwtWithPayload(QByteArray(R"({"sub":"u001","exp":)") + QByteArray::number(exp) + '}'); }
+
+}  // namespace kesto::test
