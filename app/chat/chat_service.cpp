@@ -9,6 +9,7 @@
 #include "store/read_store.h"
 #include "store/room_store.h"
 #include "store/sync_engine.h"
+#include "store/task_chain.h"
 
 namespace kesto {
 
@@ -53,7 +54,7 @@ struct RoomPool {
     std::size_t next = 0;
     int working = 0;
     std::exception_ptr firstFailure;
-    detail::Wakeup wake;
+    WaitSet ended;
 };
 
 QCoro::Task<void> poolWorker(std::shared_ptr<SyncEngine> engine, std::shared_ptr<RoomPool> pool) {
@@ -66,7 +67,7 @@ QCoro::Task<void> poolWorker(std::shared_ptr<SyncEngine> engine, std::shared_ptr
         }
     }
     --pool->working;
-    emit pool->wake.fired();
+    pool->ended.notifyAll();
 }
 
 QCoro::Task<void> roomListBody(std::shared_ptr<SyncEngine> engine, QString, std::shared_ptr<CatchUpRun> run) {
@@ -95,7 +96,7 @@ QCoro::Task<void> roomListBody(std::shared_ptr<SyncEngine> engine, QString, std:
     const int workers = int(std::min<std::size_t>(SyncEngine::kRoomsAtOnce, pool->rooms.size()));
     pool->working = workers;
     for (int i = 0; i < workers; ++i) poolWorker(engine, pool);
-    while (pool->working > 0) co_await qCoro(&pool->wake, &detail::Wakeup::fired);
+    while (pool->working > 0) co_await pool->ended.wait();
     if (pool->firstFailure) std::rethrow_exception(pool->firstFailure);
 }
 

@@ -60,8 +60,9 @@ HttpConnectionRules pinnedConnectionRules(const CertificatePins& pins) {
 // ---- the session -----------------------------------------------------------------------------
 
 QCoro::Task<void> ChatSession::dispose() {
+    auto self = shared_from_this();
     if (disposing_) {
-        while (!disposed_) co_await qCoro(&done_, &detail::Wakeup::fired);
+        while (!disposed_) co_await done_.wait();
         co_return;
     }
     disposing_ = true;
@@ -83,7 +84,7 @@ QCoro::Task<void> ChatSession::dispose() {
     syncEngine->dispose();
     database->close();
     disposed_ = true;
-    emit done_.fired();
+    done_.notifyAll();
 }
 
 // ---- the holder ------------------------------------------------------------------------------

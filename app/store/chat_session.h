@@ -28,7 +28,7 @@ class MessageOutbox;
 class SyncEngine;
 class TokenStore;
 
-class ChatSession {
+class ChatSession : public std::enable_shared_from_this<ChatSession> {
 public:
     UserProfile account;
     std::shared_ptr<ChatApi> chatApi;
@@ -54,7 +54,7 @@ public:
 private:
     bool disposing_ = false;
     bool disposed_ = false;
-    detail::Wakeup done_;
+    WaitSet done_;
 };
 
 // A chat session that could not start for a user.

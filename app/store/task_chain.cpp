@@ -6,13 +6,25 @@
 
 namespace kesto {
 
+QCoro::Task<void> WaitSet::wait() {
+    auto wake = std::make_shared<detail::Wakeup>();
+    waiters_.push_back(wake);
+    co_await qCoro(wake.get(), &detail::Wakeup::fired);
+}
+
+void WaitSet::notifyAll() {
+    const std::vector<std::shared_ptr<QObject>> waiting = std::move(waiters_);
+    waiters_.clear();
+    for (const auto& w : waiting) emit static_cast<detail::Wakeup*>(w.get())->fired();
+}
+
 struct TaskChain::State {
     std::function<void(std::exception_ptr)> onError;
     std::deque<Step> steps;
     bool running = false;
     std::uint64_t appended = 0;
     std::uint64_t finished = 0;
-    detail::Wakeup wake;
+    WaitSet changed;
 };
 
 TaskChain::TaskChain(std::function<void(std::exception_ptr)> onError) : state_(std::make_shared<State>()) {
@@ -45,7 +57,7 @@ QCoro::Task<void> TaskChain::run(std::shared_ptr<State> state) {
             }
         }
         ++state->finished;
-        emit state->wake.fired();
+        state->changed.notifyAll();
     }
     state->running = false;
 }
@@ -53,7 +65,7 @@ QCoro::Task<void> TaskChain::run(std::shared_ptr<State> state) {
 QCoro::Task<void> TaskChain::drained() {
     auto state = state_;
     const std::uint64_t target = state->appended;
-    while (state->finished < target) co_await qCoro(&state->wake, &detail::Wakeup::fired);
+    while (state->finished < target) co_await state->changed.wait();
 }
 
 }  // namespace kesto

@@ -10,8 +10,24 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <QObject>
 
 namespace kesto {
+
+// Coroutines waiting for "something changed". QCoro resumes a signal's waiter through a queued
+// call, so a wakeup emitted twice before the first call runs would resume a finished waiter:
+// here every waiter has a wakeup of its own, emitted once.
+class WaitSet {
+public:
+    QCoro::Task<void> wait();
+    void notifyAll();
+    std::size_t size() const { return waiters_.size(); }
+
+private:
+    std::vector<std::shared_ptr<QObject>> waiters_;
+};
 
 class TaskChain {
 public:

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <map>
@@ -204,9 +205,22 @@ class ScriptedAdapter : public HttpAdapter {
 public:
     std::function<HttpResponse(const HttpRequest&)> answer;
     std::vector<HttpRequest> requests;
+    std::chrono::milliseconds delay{0};  // real time each answer takes
+    int inFlight = 0;
+    int mostInFlight = 0;
 
     QCoro::Task<HttpResponse> fetch(HttpRequest request, HttpOptions, std::shared_ptr<CancelHandle> cancel) override {
         requests.push_back(request);
+        if (delay.count() > 0) {
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            // Resumed from the timer's own signal: the timer must outlive this frame.
+            auto* timer = new QTimer;
+            timer->setSingleShot(true);
+            timer->start(delay);
+            co_await qCoro(timer, &QTimer::timeout);
+            timer->deleteLater();
+            --inFlight;
+        }
         if (closed_ || (cancel && cancel->isCancelled()))
             throw HttpTransportError(HttpTransportError::Kind::cancelled, QStringLiteral("closed"));
         HttpResponse r = answer ? answer(request) : json(200, "{}");
