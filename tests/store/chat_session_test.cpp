@@ -1,0 +1,242 @@
+// The chat session: built at sign-in in order, taken down in order at sign-out or user
+// change, abandoned cleanly when the user changes meanwhile, and a failure for a database that
+// cannot open.
+
+#include <QFile>
+
+#include "chat/message_outbox.h"
+#include "session_fixture.h"
+#include "store/sqlite_error.h"
+#include "store/sync_engine.h"
+#include "chat/chat_service.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OutgoingFolder, EveryUserIdGetsAFolderOfItsOwn) {
+    const QStringList ids = {"kim.s", "kim_s", "Kim.s", "kim-s", "kim s", "김민준", "kim_2Es", "", "_"};
+    std::set<QString> names;
+    for (const QString& id : ids) {
+        const QString folder = outgoingFolderFor("/base", id);
+        EXPECT_TRUE(folder.startsWith("/base/outgoing/")) << folder.toStdString();
+        const QString name = folder.mid(QStringLiteral("/base/outgoing/").size());
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_FALSE(name.contains('/') || name.contains('.'));
+        names.insert(name.toLower());  // distinct even where case does not count
+    }
+    EXPECT_EQ(names.size(), std::size_t(ids.size()));
+    EXPECT_EQ(outgoingFolderFor("/base", "u001"), QStringLiteral("/base/outgoing/u001"));
+    EXPECT_EQ(outgoingFolderFor("/base", "kim.s"), QStringLiteral("/base/outgoing/kim_2Es"));
+}
+
+TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
+    server.chat().createRoom("r1", "group", {"u001", "u002"}, QStringLiteral("개발팀"));
+    server.chat().post("u002", "r1", "seed-1", "text", QStringLiteral("안녕하세요"));
+    seedTokens("u001");
+    makeContainer();
+    EXPECT_EQ(session(), nullptr);
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    const auto s = session();
+    EXPECT_EQ(s->account.id, QStringLiteral("u001"));
+    EXPECT_EQ(s->uploads->folder(), outgoingFolderFor(dir_.path() + "/KESTO v2", "u001"));
+    EXPECT_EQ(s->database->path(), dbPath("u001"));
+    EXPECT_EQ(server.chat().hub().connectionCount("u001"), 1);
+    EXPECT_NE(s->chatApi->clientPtr(), container->read(apiClientProvider));  // a client of its own
+    ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
+    EXPECT_EQ(container->read(realtimeStatusStream), RealtimeLinkState::online);
+
+    // The same user again (a changed profile): the running session stays.
+    signIn("u001", false, QStringLiteral("김민준 팀장"));
+    test::pump(20ms);
+    EXPECT_EQ(session(), s);
+}
+
+TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
+    seedTokens("u001");
+    {
+        // A pending upload, so that the upload manager has a running upload to stop.
+        auto db = open("u001");
+        db->insert(db->uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
+                                                                            "text/plain", 1, at(1))));
+        db->close();
+    }
+    struct Seen {
+        bool apiClosed = false, linkStopped = false, databaseOpen = false, outboxStopped = true, syncDisposed = true;
+        bool stopped = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    std::weak_ptr<ChatSession> current;
+    UploadManager::Resumer resumer = [seen, &current](UploadRow, std::shared_ptr<UploadProgress> progress) -> QCoro::Task<void> {
+        // What the others look like at the moment the uploads are stopped.
+        QObject::connect(progress.get(), &UploadProgress::closed, progress.get(), [seen, &current] {
+            if (auto s = current.lock()) {
+                seen->apiClosed = s->chatApi->client().isClosed();
+                seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
+                seen->databaseOpen = !s->database->isClosed();
+                seen->outboxStopped = s->outbox->stopped();
+                seen->syncDisposed = s->syncEngine->disposed();
+            }
+            seen->stopped = true;
+        });
+        co_await qCoro(progress.get(), &UploadProgress::closed);
+    };
+    // A catch-up that is still waiting for the server when the session goes.
+    server.injectFault("/api/rooms", dev::Fault::slow(3s));
+    captureLog();
+    makeContainer({uploadResumerProvider.overrideWithValue(resumer)});
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    auto s = session();
+    current = s;
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/rooms") == 1; }));
+
+    const auto started = std::chrono::steady_clock::now();
+    signOut();
+    EXPECT_EQ(session(), nullptr);  // at once
+    ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);  // the slow request did not hold it up
+    EXPECT_TRUE(seen->stopped);
+    EXPECT_TRUE(seen->apiClosed);
+    EXPECT_TRUE(seen->linkStopped);
+    EXPECT_TRUE(seen->databaseOpen);
+    EXPECT_FALSE(seen->outboxStopped);
+    EXPECT_FALSE(seen->syncDisposed);
+    EXPECT_TRUE(s->outbox->stopped());
+    EXPECT_TRUE(s->syncEngine->disposed());
+    EXPECT_TRUE(s->files->disposed());
+    EXPECT_TRUE(s->database->isClosed());
+    ASSERT_TRUE(waitFor([&] { return server.chat().hub().connectionCount("u001") == 0; }));
+    EXPECT_FALSE(failure());
+    // The catch-up ended with the closed client's network error and said nothing.
+    EXPECT_FALSE(logLines.join('\n').contains(QStringLiteral("동기화 오류")));
+}
+
+TEST_F(SessionTest, SignOutWhileTheDatabaseOpensLeavesNothingBehind) {
+    seedTokens("u001");
+    auto gate = std::make_shared<detail::Wakeup>();
+    auto opened = std::make_shared<std::shared_ptr<ChatDatabase>>();
+    auto holdStore = store_;
+    ChatDatabaseOpener opener = [gate, opened, holdStore](QString userId) -> QCoro::Task<std::shared_ptr<ChatDatabase>> {
+        co_await qCoro(gate.get(), &detail::Wakeup::fired);
+        auto db = co_await openChatDatabase(userId, holdStore);
+        *opened = db;
+        co_return db;
+    };
+    makeContainer({openChatDatabaseProvider.overrideWithValue(opener)});
+    signIn("u001");
+    test::pump(20ms);
+    signOut();
+    EXPECT_EQ(session(), nullptr);
+    emit gate->fired();
+    ASSERT_TRUE(waitFor([&] { return *opened != nullptr; }));
+    test::pump(20ms);
+    EXPECT_TRUE((*opened)->isClosed());
+    EXPECT_EQ(session(), nullptr);
+    EXPECT_FALSE(failure());
+    EXPECT_TRUE(container->read(chatSessionProvider.notifier()).idle());
+    EXPECT_EQ(server.chat().hub().connectionCount("u001"), 0);
+}
+
+TEST_F(SessionTest, DamagedDatabaseIsAFailureForThatUserUntilRetried) {
+    seedTokens("u001");
+    QDir().mkpath(folder());
+    {
+        QFile f(dbPath("u001"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    captureLog();
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitFor([&] { return failure().has_value(); }));
+    EXPECT_EQ(failure()->userId, QStringLiteral("u001"));
+    EXPECT_TRUE(isUnreadableDatabaseError(failure()->error));
+    EXPECT_EQ(session(), nullptr);
+    EXPECT_TRUE(logLines.join('\n').contains(QStringLiteral("DB를 열지 못했습니다: ")));
+
+    test::await(deleteChatDatabaseFiles("u001"));
+    container->read(chatSessionProvider.notifier()).enqueue();
+    ASSERT_TRUE(waitOnline());
+    EXPECT_FALSE(failure());
+}
+
+TEST_F(SessionTest, UploadFolderFailureIsNotAnUnreadableDatabase) {
+    seedTokens("u001");
+    OutgoingFolderFunction broken = [](QString) -> QCoro::Task<QString> {
+        throw std::runtime_error("no folder");
+        co_return QString();
+    };
+    makeContainer({outgoingFolderProvider.overrideWithValue(broken)});
+    signIn("u001");
+    ASSERT_TRUE(waitFor([&] { return failure().has_value(); }));
+    EXPECT_FALSE(isUnreadableDatabaseError(failure()->error));
+    // Signing out clears it with the next run.
+    signOut();
+    ASSERT_TRUE(waitFor([&] { return !failure().has_value(); }));
+}
+
+TEST_F(SessionTest, ForcedPasswordChangeAndUserChange) {
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001", true);
+    test::pump(50ms);
+    EXPECT_EQ(session(), nullptr);
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    auto first = session();
+
+    seedTokens("u002");
+    exposed.clear();
+    signIn("u002", false, QStringLiteral("이서연"));
+    ASSERT_TRUE(waitFor([&] { return session() && session()->account.id == QStringLiteral("u002"); }));
+    // The old session was hidden before anything else happened, then the new one shown.
+    ASSERT_EQ(exposed.size(), 2u);
+    EXPECT_EQ(exposed[0], nullptr);
+    EXPECT_TRUE(first->disposed());
+    EXPECT_TRUE(first->database->isClosed());
+    EXPECT_EQ(session()->database->path(), dbPath("u002"));
+}
+
+TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
+    seedTokens("u001");
+    {
+        auto db = open("u001");
+        db->insert(db->uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
+                                                                            "text/plain", 1, at(1))));
+        db->close();
+    }
+    auto resumed = std::make_shared<int>(0);
+    UploadManager::Resumer resumer = [resumed](UploadRow, std::shared_ptr<UploadProgress>) -> QCoro::Task<void> {
+        ++*resumed;
+        co_return;
+    };
+    makeContainer({uploadResumerProvider.overrideWithValue(resumer), realtimeClockProvider.overrideWithValue(acceleratedLinkClock(20))});
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    ASSERT_TRUE(waitFor([&] { return *resumed == 2; }));  // at the start, and when the link came online
+    server.chat().hub().dropConnections("u001");
+    ASSERT_TRUE(waitFor([&] { return session()->realtime->status() != RealtimeLinkState::online; }));
+    ASSERT_TRUE(waitOnline());
+    ASSERT_TRUE(waitFor([&] { return *resumed == 3; }));
+}
+
+TEST_F(SessionTest, ReadMarkMadeJustBeforeSignOutStillReachesTheServer) {
+    server.chat().createRoom("r1", "group", {"u001", "u002"});
+    server.chat().post("u002", "r1", "seed-1", "text", QStringLiteral("하나"));
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    auto s = session();
+    ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
+    ChatService::markRoomRead(s->syncEngine, "r1");
+    // The app quits before the half-second report: the session is disposed right away.
+    test::await(s->dispose());
+    EXPECT_EQ(server.chat().room("r1")->reads.at("u001"), 1);
+}
+
+}  // namespace
+}  // namespace kesto::test

@@ -1,0 +1,96 @@
+#pragma once
+
+// A signed-in user's whole chat session against the in-process dev server: a state container
+// with the server's address, tokens in an in-memory key store and a temporary APPDATA.
+
+#include <QDir>
+
+#include "chat_routes.h"
+#include "core/config.h"
+#include "core/log.h"
+#include "core/preferences.h"
+#include "core/service_holders.h"
+#include "dev_server.h"
+#include "session/session_notifier.h"
+#include "store/chat_database.h"
+#include "store/chat_session.h"
+#include "store_fixture.h"
+
+namespace kesto::test {
+
+class SessionTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        ASSERT_TRUE(server.start({}));
+        prefs = Preferences::load(QDir(dir_.path()).filePath("prefs.json"));
+    }
+    void TearDown() override {
+        sessionStates.reset();
+        exposed.clear();
+        container.reset();
+        test::pump(std::chrono::milliseconds(20));
+        if (captured) setLogSink(oldSink);
+        StoreTest::TearDown();
+    }
+
+    // The container; `extra` overrides come first and win.
+    Container& makeContainer(std::vector<Override> extra = {}) {
+        std::vector<Override> o = std::move(extra);
+        o.push_back(appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)));
+        o.push_back(secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store_)));
+        container = std::make_unique<Container>(std::move(o));
+        // In the app the presence reporter keeps the session holder alive from the start.
+        sessionStates = std::make_unique<Subscription>(container->listen(
+            chatSessionProvider, [this](const std::shared_ptr<ChatSession>*, const std::shared_ptr<ChatSession>& next) {
+                exposed.push_back(next);
+            }));
+        return *container;
+    }
+    void seedTokens(const QString& userId) {
+        const dev::IssuedTokens t = server.issueTokens(userId);
+        store_->entries[TokenStore::kAccessTokenKey] = t.accessToken;
+        store_->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+    }
+    static UserProfile profile(const QString& id, const QString& name = QStringLiteral("김민준")) {
+        UserProfile p;
+        p.id = id;
+        p.employeeNo = QStringLiteral("E") + id;
+        p.name = name;
+        return p;
+    }
+    void signIn(const QString& id, bool mustChange = false, const QString& name = QStringLiteral("김민준")) {
+        container->read(sessionProvider.notifier()).setSession(SessionSignedIn{profile(id, name), mustChange});
+    }
+    void signOut() { container->read(sessionProvider.notifier()).setSession(SessionSignedOut{}); }
+    std::shared_ptr<ChatSession> session() { return container->read(chatSessionProvider); }
+    const std::optional<ChatSessionFailure>& failure() { return container->read(chatSessionFailure); }
+
+    // Pumps the loop until `done` holds or the time runs out.
+    template <class F>
+    bool waitFor(F done, int limitMs = 5000) {
+        for (int waited = 0; !done(); waited += 5) {
+            if (waited >= limitMs) return false;
+            test::pump(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    bool waitOnline(int limitMs = 5000) {
+        return waitFor([this] { return session() && session()->realtime->status() == RealtimeLinkState::online; }, limitMs);
+    }
+    void captureLog() {
+        oldSink = setLogSink([this](const QString& line) { logLines << line; });
+        captured = true;
+    }
+
+    dev::DevServer server;
+    std::shared_ptr<Preferences> prefs;
+    std::unique_ptr<Container> container;
+    std::unique_ptr<Subscription> sessionStates;
+    std::vector<std::shared_ptr<ChatSession>> exposed;  // every value the holder published
+    QStringList logLines;
+    LogSink oldSink;
+    bool captured = false;
+};
+
+}  // namespace kesto::test
