@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "chat_routes.h"
+#include "chat/chat_api_calls.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/preferences.h"
@@ -91,6 +92,41 @@ protected:
     QStringList logLines;
     LogSink oldSink;
     bool captured = false;
+};
+
+}  // namespace kesto::test
+
+namespace kesto::test {
+
+// A second client of the dev server, signed in as another user: posts and reads over HTTP as
+// that user's own app would.
+class PeerClient {
+public:
+    PeerClient(dev::DevServer& server, const QString& userId)
+        : store_(std::make_shared<MemorySecureStore>()), tokens_(std::make_shared<TokenStore>(store_)), userId_(userId) {
+        const dev::IssuedTokens t = server.issueTokens(userId, QStringLiteral("peer-device"));
+        store_->entries[TokenStore::kAccessTokenKey] = t.accessToken;
+        store_->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+        const QUrl base(server.baseUrl());
+        api_ = ApiClient::create([base] { return base; }, false, tokens_, {});
+    }
+    ~PeerClient() { api_->close(); }
+
+    QCoro::Task<Json> post(QString roomId, QString clientId, QString text) {
+        Json body = Json::object();
+        body["clientId"] = json::sstr(clientId);
+        body["kind"] = "text";
+        body["body"] = json::sstr(text);
+        const QString path = roomApiPath(roomId, QString::fromLatin1("/messages"));
+        co_return co_await api_->post(path, body);
+    }
+    const QString& userId() const { return userId_; }
+
+private:
+    std::shared_ptr<MemorySecureStore> store_;
+    std::shared_ptr<TokenStore> tokens_;
+    std::shared_ptr<ApiClient> api_;
+    QString userId_;
 };
 
 }  // namespace kesto::test

@@ -1,0 +1,127 @@
+// The websocket connector against the dev server's "/ws": the bearer header, the greeting,
+// answers to pings, refused tokens, tickets, failed connections and certificate pins.
+
+#include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QTcpServer>
+
+#include "core/certificate_pins.h"
+#include "frame/frame_holders.h"
+#include "session_fixture.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Received {
+    std::vector<QString> texts;
+    bool ended = false;
+    Subscription subscription;
+    void follow(WebSocketChannel& channel) {
+        WebSocketChannel::Listener l;
+        l.text = [this](const QString& t) { texts.push_back(t); };
+        l.ended = [this] { ended = true; };
+        subscription = channel.listen(std::move(l));
+    }
+    std::vector<QString> types() const {
+        std::vector<QString> out;
+        for (const QString& t : texts) out.push_back(QJsonDocument::fromJson(t.toUtf8()).object().value("type").toString());
+        return out;
+    }
+};
+
+QUrl wsUrl(const dev::DevServer& server, const QString& query = {}) {
+    QUrl url = realtimeUri(QUrl(server.baseUrl()));
+    if (!query.isEmpty()) url.setQuery(query);
+    return url;
+}
+
+TEST_F(SessionTest, BearerConnectionIsGreetedAndEveryPingAnswered) {
+    const dev::IssuedTokens t = server.issueTokens("u001");
+    auto channel = test::await(connectWebSocket(wsUrl(server), {{"Authorization", "Bearer " + t.accessToken}}));
+    Received got;
+    got.follow(*channel);  // "hello" came before anyone listened: it was kept
+    ASSERT_TRUE(waitFor([&] { return !got.texts.empty(); }));
+    EXPECT_EQ(got.types(), (std::vector<QString>{"hello"}));
+    EXPECT_EQ(server.chat().hub().connectionCount("u001"), 1);
+    channel->sendText(clientFrameText("ping"));
+    channel->sendText(clientFrameText("ping"));
+    ASSERT_TRUE(waitFor([&] { return got.texts.size() == 3; }));
+    EXPECT_EQ(got.types(), (std::vector<QString>{"hello", "pong", "pong"}));
+    EXPECT_EQ(server.chat().hub().pingsAnswered(), 2);
+
+    server.chat().hub().push("u001", "typing", QJsonObject{{"roomId", "r1"}, {"userId", "u002"}});
+    ASSERT_TRUE(waitFor([&] { return got.texts.size() == 4; }));
+    test::await(channel->close(1000));
+    EXPECT_EQ(channel->closeCode(), 1000);  // the server answers our close frame with the same code
+    ASSERT_TRUE(waitFor([&] { return server.chat().hub().connectionCount("u001") == 0; }));
+}
+
+TEST_F(SessionTest, RefusedTokenEndsWith4401AndTicketsOpenOneConnection) {
+    auto refused = test::await(connectWebSocket(wsUrl(server), {{"Authorization", "Bearer not-a-token"}}));
+    Received got;
+    got.follow(*refused);
+    ASSERT_TRUE(waitFor([&] { return got.ended; }));
+    EXPECT_EQ(refused->closeCode(), 4401);
+    EXPECT_TRUE(got.texts.empty());
+
+    const dev::IssuedTokens t = server.issueTokens("u001");
+    dev::AccessClaims claims;
+    claims.userId = "u001";
+    const QString ticket = server.chat().hub().issueTicket(claims);
+    const QUrl withTicket = realtimeUri(QUrl(server.baseUrl()), ticket);
+    auto first = test::await(connectWebSocket(withTicket, {}));
+    Received firstGot;
+    firstGot.follow(*first);
+    ASSERT_TRUE(waitFor([&] { return !firstGot.texts.empty(); }));
+    auto again = test::await(connectWebSocket(withTicket, {}));
+    Received againGot;
+    againGot.follow(*again);
+    ASSERT_TRUE(waitFor([&] { return againGot.ended; }));
+    EXPECT_EQ(again->closeCode(), 4401);
+}
+
+TEST_F(SessionTest, ConnectionToNowhereFails) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();  // nobody listens there now
+    EXPECT_THROW(test::await(connectWebSocket(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)), {})), WebSocketConnectError);
+}
+
+TEST_F(SessionTest, TicketLinkComesOnlineWithoutAHeader) {
+    seedTokens("u001");
+    makeContainer({appPlatform.overrideWithValue(AppPlatform::web)});
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    EXPECT_EQ(server.requestCount("/api/realtime/ticket"), 1);
+}
+
+TEST(PinnedSocket, PinsAreCheckedOnTheWebsocketToo) {
+    dev::DevServer tlsServer;
+    ASSERT_TRUE(tlsServer.start({0, true}));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificate(tlsServer.tls().certificate);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    const QString pin = *publicKeyPin(tlsServer.tls().certificate.toDer());
+    const dev::IssuedTokens t = tlsServer.issueTokens("u001");
+    const WebSocketHeaders headers{{"Authorization", "Bearer " + t.accessToken}};
+    const QUrl url = realtimeUri(QUrl(tlsServer.baseUrl()));
+    ASSERT_EQ(url.scheme(), QStringLiteral("wss"));
+
+    for (const auto& [pins, ok] : std::vector<std::pair<QString, bool>>{{pin, true}, {QString(44, 'A'), false}}) {
+        Container c({certificatePinsProvider.overrideWithValue(parseCertificatePins(pins, QString()))});
+        const RealtimeConnector connect = c.read(realtimeConnector);
+        if (ok) {
+            auto channel = test::await(connect(url, headers));
+            ASSERT_TRUE(channel);
+            test::await(channel->close(1000));
+        } else {
+            EXPECT_THROW(test::await(connect(url, headers)), TlsPinException);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kesto::test
