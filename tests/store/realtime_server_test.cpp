@@ -8,6 +8,7 @@
 #include "core/certificate_pins.h"
 #include "frame/frame_holders.h"
 #include "session_fixture.h"
+#include "store/room_store.h"
 
 namespace kesto::test {
 namespace {
@@ -96,6 +97,45 @@ TEST_F(SessionTest, TicketLinkComesOnlineWithoutAHeader) {
     signIn("u001");
     ASSERT_TRUE(waitOnline());
     EXPECT_EQ(server.requestCount("/api/realtime/ticket"), 1);
+}
+
+TEST_F(SessionTest, RevocationElsewhereEndsTheSession) {
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    auto s = session();
+    server.chat().hub().revokeSessions("u001");
+    ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
+    const auto* out = std::get_if<SessionSignedOut>(&container->read(sessionProvider));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->message, kSessionExpiredMessage);
+    EXPECT_FALSE(store_->entries.count(TokenStore::kAccessTokenKey));
+    EXPECT_EQ(session(), nullptr);
+}
+
+TEST_F(SessionTest, HistoryPastTheKeepingLimitLeavesAGapNotice) {
+    server.chat().createRoom("r1", "group", {"u001", "u002"});
+    PeerClient peer(server, "u002");
+    for (int i = 1; i <= 10; ++i) test::await(peer.post("r1", QStringLiteral("p-%1").arg(i), QStringLiteral("글 %1").arg(i)));
+    // A repeated send is the same message, not a new one.
+    const Json again = test::await(peer.post("r1", "p-3", "글 3"));
+    EXPECT_EQ(again.at("seq").get<int>(), 3);
+    EXPECT_EQ(server.chat().room("r1")->lastSeq, 10);
+    server.chat().keepFrom("r1", 6);
+
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    ChatDatabase& db = *session()->database;
+    ASSERT_TRUE(waitFor([&] { return db.lastMessageSeq("r1") == 10; }));
+    const SqlResult rows = db.select("SELECT seq, kind, client_id FROM messages WHERE room_id = 'r1' ORDER BY seq");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.at(0, 1).toText(), QStringLiteral("notice"));
+    EXPECT_EQ(rows.at(0, 2).toText(), QStringLiteral("notice:r1:0"));
+    EXPECT_EQ(rows.at(1, 0).toInteger(), 6);
+    EXPECT_EQ(RoomStore::findRoom(db, "r1")->unreadCount, 5);
 }
 
 TEST(PinnedSocket, PinsAreCheckedOnTheWebsocketToo) {
