@@ -11,12 +11,6 @@ namespace kesto {
 
 namespace {
 
-const Provider<std::shared_ptr<bool>> presenceContainerLife{"presenceContainerLife", [](Ref& ref) {
-    auto alive = std::make_shared<bool>(true);
-    ref.onDispose([alive] { *alive = false; });
-    return alive;
-}};
-
 const QString kMePath = QStringLiteral("/api/me");
 
 }  // namespace
@@ -32,7 +26,7 @@ const Provider<SessionAction> userPrefsReloadProvider{"userPrefsReloadProvider",
 const Provider<SessionAction> favoritesRefreshProvider{"favoritesRefreshProvider", [](Ref&) { return SessionAction([](Container&) {}); }};
 
 MyPresenceSync::MyPresenceSync(Container& container, std::shared_ptr<ChatSession> session)
-    : container_(&container), life_(container.read(presenceContainerLife)), session_(std::move(session)) {
+    : container_(&container), life_(container.read(chatContainerLife)), session_(std::move(session)) {
     if (!session_) return;
     context_ = std::make_unique<QObject>();
     RealtimeClient* link = session_->realtime.get();

@@ -19,13 +19,6 @@ namespace kesto {
 
 namespace {
 
-// Lives as long as the container; callbacks that outlive a session's build check it.
-const Provider<std::shared_ptr<bool>> chatContainerLife{"chatContainerLife", [](Ref& ref) {
-    auto alive = std::make_shared<bool>(true);
-    ref.onDispose([alive] { *alive = false; });
-    return alive;
-}};
-
 QString describe(std::exception_ptr error) { return describeException(error); }
 
 QCoro::Task<void> resumeUploads(std::shared_ptr<UploadManager> uploads) {
@@ -265,6 +258,12 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
 }
 
 // ---- holders ---------------------------------------------------------------------------------
+
+const Provider<std::shared_ptr<bool>> chatContainerLife{"chatContainerLife", [](Ref& ref) {
+    auto alive = std::make_shared<bool>(true);
+    ref.onDispose([alive] { *alive = false; });
+    return alive;
+}};
 
 const NotifierProvider<ChatSessionNotifier> chatSessionProvider{"chatSessionProvider", [](Ref& ref) {
     auto notifier = std::make_shared<ChatSessionNotifier>(ref.container());

@@ -101,6 +101,9 @@ private:
     bool disposed_ = false;
 };
 
+// True while the container lives: callbacks that outlive a holder's build check it.
+extern const Provider<std::shared_ptr<bool>> chatContainerLife;
+
 using OutgoingFolderFunction = std::function<QCoro::Task<QString>(QString userId)>;
 
 extern const NotifierProvider<ChatSessionNotifier> chatSessionProvider;

@@ -56,13 +56,7 @@ TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
 
 TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     seedTokens("u001");
-    {
-        // A pending upload, so that the upload manager has a running upload to stop.
-        auto db = open("u001");
-        db->insert(db->uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
-                                                                            "text/plain", 1, at(1))));
-        db->close();
-    }
+    addPendingUpload("u001");  // so that the upload manager has a running upload to stop
     struct Seen {
         bool apiClosed = false, linkStopped = false, databaseOpen = false, outboxStopped = true, syncDisposed = true;
         bool stopped = false;
@@ -202,12 +196,7 @@ TEST_F(SessionTest, ForcedPasswordChangeAndUserChange) {
 
 TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
     seedTokens("u001");
-    {
-        auto db = open("u001");
-        db->insert(db->uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
-                                                                            "text/plain", 1, at(1))));
-        db->close();
-    }
+    addPendingUpload("u001");
     auto resumed = std::make_shared<int>(0);
     UploadManager::Resumer resumer = [resumed](UploadRow, std::shared_ptr<UploadProgress>) -> QCoro::Task<void> {
         ++*resumed;

@@ -5,31 +5,20 @@
 #include <QJsonObject>
 
 #include "chat/message_outbox.h"
-#include "link_fakes.h"
-#include "session/token_store.h"
-#include "store_fixture.h"
+#include "scripted_api_fixture.h"
 
 namespace kesto::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class OutboxTest : public OpenStoreTest {
+class OutboxTest : public ScriptedApiTest {
 protected:
     void SetUp() override {
-        OpenStoreTest::SetUp();
-        keys->entries[TokenStore::kAccessTokenKey] = "access";
-        keys->entries[TokenStore::kRefreshTokenKey] = "refresh";
-        http->answer = [this](const HttpRequest& r) { return answer(r); };
-        api = ApiClient::create([] { return QUrl("https://chat.example/"); }, false, tokens, {}, http);
-        outbox = std::make_shared<MessageOutbox>(std::make_shared<ChatApi>(api), db, "u001", clock);
+        ScriptedApiTest::SetUp();
+        outbox = std::make_shared<MessageOutbox>(chatApi, db, "u001", clock);
     }
-    void TearDown() override {
-        api->close();
-        db->close();
-        OpenStoreTest::TearDown();
-    }
-    HttpResponse answer(const HttpRequest& r) {
+    HttpResponse answer(const HttpRequest& r) override {
         if (r.url.path().endsWith("/read")) return ScriptedAdapter::json(200, "{}");
         const int status = statuses.empty() ? 200 : statuses.front();
         if (!statuses.empty()) statuses.erase(statuses.begin());
@@ -51,11 +40,6 @@ protected:
     }
     int posts() const { return http->count("/api/rooms/r1/messages"); }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemorySecureStore> keys = std::make_shared<MemorySecureStore>();
-    std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>(keys);
-    std::shared_ptr<ScriptedAdapter> http = std::make_shared<ScriptedAdapter>();
-    std::shared_ptr<ApiClient> api;
     std::shared_ptr<MessageOutbox> outbox;
     std::vector<int> statuses;
     qint64 seq = 0;

@@ -79,6 +79,13 @@ protected:
     bool waitOnline(int limitMs = 5000) {
         return waitFor([this] { return session() && session()->realtime->status() == RealtimeLinkState::online; }, limitMs);
     }
+    // An unfinished upload in the user's database, for the next session to resume.
+    void addPendingUpload(const QString& userId) {
+        auto db = open(userId);
+        db->insert(db->uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
+                                                                            "text/plain", 1, at(1))));
+        db->close();
+    }
     void captureLog() {
         oldSink = setLogSink([this](const QString& line) { logLines << line; });
         captured = true;

@@ -5,13 +5,11 @@
 #include <QUrlQuery>
 
 #include "chat/chat_service.h"
-#include "link_fakes.h"
-#include "session/token_store.h"
+#include "scripted_api_fixture.h"
 #include "store/message_store.h"
 #include "store/read_store.h"
 #include "store/room_store.h"
 #include "store/sync_engine.h"
-#include "store_fixture.h"
 
 namespace kesto::test {
 namespace {
@@ -52,24 +50,16 @@ QByteArray pageBody(const QString& room, const Page& p) {
         .toJson(QJsonDocument::Compact);
 }
 
-class SyncTest : public OpenStoreTest {
+class SyncTest : public ScriptedApiTest {
 protected:
     void SetUp() override {
-        OpenStoreTest::SetUp();
-        keys->entries[TokenStore::kAccessTokenKey] = "access";
-        keys->entries[TokenStore::kRefreshTokenKey] = "refresh";
-        http->answer = [this](const HttpRequest& r) { return answer(r); };
-        api = ApiClient::create([] { return QUrl("https://chat.example/base/"); }, false, tokens, {}, http);
-        engine = std::make_shared<SyncEngine>(std::make_shared<ChatApi>(api), db, "u001",
+        baseUrl = QUrl("https://chat.example/base/");
+        ScriptedApiTest::SetUp();
+        engine = std::make_shared<SyncEngine>(chatApi, db, "u001",
                                               [this](std::exception_ptr e) { reported.push_back(describeException(e)); }, clock);
     }
-    void TearDown() override {
-        api->close();
-        db->close();
-        OpenStoreTest::TearDown();
-    }
 
-    HttpResponse answer(const HttpRequest& r) {
+    HttpResponse answer(const HttpRequest& r) override {
         const QString path = r.url.path(QUrl::FullyEncoded);
         if (path == "/base/api/rooms") return ScriptedAdapter::json(200, roomList);
         if (path.endsWith("/messages") && r.method == "GET") {
@@ -98,11 +88,6 @@ protected:
     }
     void catchUp(const QString& id) { test::await(ChatService::loadRoomOnce(engine, id)); }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemorySecureStore> keys = std::make_shared<MemorySecureStore>();
-    std::shared_ptr<TokenStore> tokens = std::make_shared<TokenStore>(keys);
-    std::shared_ptr<ScriptedAdapter> http = std::make_shared<ScriptedAdapter>();
-    std::shared_ptr<ApiClient> api;
     std::shared_ptr<SyncEngine> engine;
     std::map<QString, std::vector<Page>> pages;
     QByteArray roomList = R"({"items":[],"hasMore":false})";
