@@ -88,11 +88,4 @@ void UploadManager::stop() {
     running_.clear();
 }
 
-void FileService::dispose() {
-    disposed_ = true;
-    fileReads_.clear();
-    thumbnailReads_.clear();
-    keys_.clear();
-}
-
 }  // namespace kesto

@@ -16,6 +16,7 @@
 #include "core/async.h"
 #include "core/person.h"
 #include "core/state_container.h"
+#include "files/file_service.h"
 #include "files/upload_manager.h"
 #include "store/link_clock.h"
 #include "store/realtime_client.h"
