@@ -26,7 +26,6 @@ constexpr char32_t kDatabaseIcon = 0xE0AD;  // "database"
 // The shared confirmation dialog: "취소" and the destructive "초기화".
 QCoro::Task<bool> askInDialog(QWidget* context, QString question) {
     QPointer<AppDialog> dialog = new AppDialog(kChatDataErrorTitle, context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* body = new TextBlock(question, themeOf(dialog).font(14, 400), &AppPalette::textSecondary, dialog);
     body->setLineHeight(1.5);
     dialog->setBody(body);
@@ -38,7 +37,9 @@ QCoro::Task<bool> askInDialog(QWidget* context, QString question) {
     };
     dialog->setActions(new DialogActions(o, dialog));
     dialog->open();
+    // Deleted only after we were resumed: the wait is a queued call to the dialog itself.
     const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 

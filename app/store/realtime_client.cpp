@@ -19,6 +19,12 @@ namespace {
 
 const QString kPresenceStateMessage = QStringLiteral("online, away, busy 중 하나여야 합니다");
 
+std::function<void(std::exception_ptr)> chainReporter(ErrorReporter report) {
+    return [report](std::exception_ptr e) {
+        if (report) report(e);
+    };
+}
+
 }  // namespace
 
 // ---- address and token expiry -------------------------------------------------------------
@@ -73,8 +79,8 @@ std::shared_ptr<RealtimeClient> RealtimeClient::create(RealtimeClientParts parts
 }
 
 RealtimeClient::RealtimeClient(RealtimeClientParts parts)
-    : parts_(std::move(parts)), events_([this](std::exception_ptr e) { report(e); }),
-      catchUps_([this](std::exception_ptr e) { report(e); }) {
+    // The chains may finish a step after the client is gone: they keep the reporter itself.
+    : parts_(std::move(parts)), events_(chainReporter(parts_.reportError)), catchUps_(chainReporter(parts_.reportError)) {
     if (!parts_.clock) parts_.clock = systemLinkClock();
     if (!parts_.random) parts_.random = [] { return QRandomGenerator::global()->generateDouble(); };
 }

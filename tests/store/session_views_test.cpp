@@ -9,6 +9,7 @@
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "ui/buttons.h"
+#include "ui/dialogs.h"
 
 namespace kesto::test {
 namespace {
@@ -55,6 +56,27 @@ TEST_F(SessionViewsTest, CardForAnUnreadableDatabaseOffersTheReset) {
     ASSERT_TRUE(waitFor([&] { return failure() && failure()->error != before; }));
     card.signOutButton()->click();
     EXPECT_TRUE(std::holds_alternative<SessionSignedOut>(container->read(sessionProvider)));
+}
+
+TEST_F(SessionViewsTest, ResetButtonAsksInTheSharedDialog) {
+    makeContainer();
+    failWithDamagedDatabase();
+    QWidget window;
+    window.resize(800, 600);
+    auto* card = new ChatDataErrorCard(*container, *failure(), &window);
+    window.show();
+    card->resetButton()->click();
+    AppDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<AppDialog*>()) != nullptr; }));
+    auto* actions = dialog->findChild<DialogActions*>();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->confirmButton()->text(), QStringLiteral("초기화"));
+    EXPECT_TRUE(actions->confirmButton()->isDanger());
+    EXPECT_EQ(actions->cancelButton()->text(), QStringLiteral("취소"));
+    actions->confirmButton()->click();
+    ASSERT_TRUE(waitOnline());
+    EXPECT_FALSE(failure());
+    ASSERT_TRUE(waitFor([&] { return window.findChild<AppDialog*>() == nullptr; }));
 }
 
 TEST_F(SessionViewsTest, CardForAnotherFailureOnlyRetries) {
