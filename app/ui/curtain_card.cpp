@@ -251,7 +251,8 @@ CurtainCard::CurtainCard(int index, ViewBuilder form, ViewBuilder accent, bool f
     connect(controller_, &MotionController::valueChanged, this, [this] { apply(); });
     connect(controller_, &MotionController::statusChanged, this, [this] { apply(); });
     repaintOnPaletteChange(this);
-    wide_ = isWide();
+    // Until the card is in a window it counts as wide; the first show settles it.
+    if (parent) wide_ = isWide();
     placeLayers();
     apply();
 }
@@ -344,8 +345,7 @@ void CurtainCard::setIndex(int index) {
 void CurtainCard::firstDependencies() {
     if (dependenciesSeen_) return;
     dependenciesSeen_ = true;
-    wide_ = isWide();
-    placeLayers();
+    setWide(isWide());
     if (isReducedMotion()) {
         controller_->setValue(1);
     } else if (!previous_) {
@@ -528,6 +528,24 @@ void CurtainCard::showEvent(QShowEvent* event) {
     firstDependencies();
 }
 
+void CurtainCard::setWide(bool wide) {
+    if (wide == wide_) return;
+    // The forms move between the layouts; their state stays with them.
+    wide_ = wide;
+    if (wide_) {
+        narrowHost_->setForm(nullptr);
+        narrowAccent_->setContent(nullptr);
+    } else {
+        currentHost_->setForm(nullptr);
+        outgoingHost_->setForm(nullptr);
+        accentLayer_->setContent(nullptr);
+        narrowSwap_->setIdentity(index_);  // still hidden: no swap plays
+    }
+    placeLayers();
+    apply();
+    updateGeometry();
+}
+
 void CurtainCard::watchWindow() {
     QWidget* w = window();
     if (w == window_) return;
@@ -537,25 +555,7 @@ void CurtainCard::watchWindow() {
 }
 
 bool CurtainCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Resize) {
-        const bool wide = isWide();
-        if (wide != wide_) {
-            // The forms move between the layouts; their state stays with them.
-            wide_ = wide;
-            if (wide_) {
-                narrowHost_->setForm(nullptr);
-                narrowAccent_->setContent(nullptr);
-            } else {
-                currentHost_->setForm(nullptr);
-                outgoingHost_->setForm(nullptr);
-                accentLayer_->setContent(nullptr);
-                narrowSwap_->setIdentity(index_);  // still hidden: no swap plays
-            }
-            placeLayers();
-            apply();
-            updateGeometry();
-        }
-    }
+    if (watched == window_ && event->type() == QEvent::Resize) setWide(isWide());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -90,6 +90,7 @@ private:
     void apply();
     void placeLayers();
     void watchWindow();
+    void setWide(bool wide);
     QWidget* formWidget(int index);
     QWidget* accentWidget(int index);
     double margin() const;
