@@ -35,10 +35,7 @@ void SystemBarsAnnotation::resizeEvent(QResizeEvent* event) {
     refresh();
 }
 
-AppLockGate::AppLockGate(Router* backDispatcher, QWidget* child, QWidget* parent)
-    : PassThroughWrapper(child, parent), back_(backDispatcher) {}
-
-UpdateRunner::UpdateRunner(Router* backDispatcher, QWidget* child, QWidget* parent)
+BackAwareWrapper::BackAwareWrapper(Router* backDispatcher, QWidget* child, QWidget* parent)
     : PassThroughWrapper(child, parent), back_(backDispatcher) {}
 
 }  // namespace kesto

@@ -70,26 +70,29 @@ public:
     using PassThroughWrapper::PassThroughWrapper;
 };
 
-// Covers the app with the lock page while the app lock is locked (never on this build).
-class AppLockGate : public PassThroughWrapper {
+// A wrapper given the router's back-button dispatcher.
+class BackAwareWrapper : public PassThroughWrapper {
     Q_OBJECT
 public:
-    AppLockGate(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
+    BackAwareWrapper(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
     Router* backDispatcher() const { return back_; }
 
 private:
     QPointer<Router> back_;
 };
 
-// Installs a prepared update when the time comes.
-class UpdateRunner : public PassThroughWrapper {
+// Covers the app with the lock page while the app lock is locked (never on this build).
+class AppLockGate : public BackAwareWrapper {
     Q_OBJECT
 public:
-    UpdateRunner(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
-    Router* backDispatcher() const { return back_; }
+    using BackAwareWrapper::BackAwareWrapper;
+};
 
-private:
-    QPointer<Router> back_;
+// Installs a prepared update when the time comes.
+class UpdateRunner : public BackAwareWrapper {
+    Q_OBJECT
+public:
+    using BackAwareWrapper::BackAwareWrapper;
 };
 
 // The routed screen with the new-message preview card over it.

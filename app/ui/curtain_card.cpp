@@ -36,6 +36,18 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
+// Drops the views of every index but the two given.
+void keepOnly(std::map<int, QPointer<QWidget>>& views, int a, int b) {
+    for (auto it = views.begin(); it != views.end();) {
+        if (it->first != a && it->first != b) {
+            if (it->second) it->second->deleteLater();
+            it = views.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 std::optional<int>& lastIndex() {
     static std::optional<int> last;
     return last;
@@ -312,22 +324,8 @@ void CurtainCard::setIndex(int index) {
     previous_ = old;
     arrived_ = false;
     // Only the old and the new form keep their state.
-    for (auto it = forms_.begin(); it != forms_.end();) {
-        if (it->first != index && it->first != old) {
-            if (it->second) it->second->deleteLater();
-            it = forms_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = accents_.begin(); it != accents_.end();) {
-        if (it->first != index && it->first != old) {
-            if (it->second) it->second->deleteLater();
-            it = accents_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    keepOnly(forms_, index, old);
+    keepOnly(accents_, index, old);
     // The narrow form swaps with its own cross-fade; the old look is taken before it changes.
     if (!wide_) narrowSwap_->setIdentity(index);
     index_ = index;

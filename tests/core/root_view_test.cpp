@@ -10,6 +10,7 @@
 #include "frame/feature_seams.h"
 #include "platform/desktop_holders.h"
 #include "session/session_notifier.h"
+#include "routing_test_support.h"
 #include "support/coro_test.h"
 #include "ui/focus_ring.h"
 #include "ui/motion.h"
@@ -17,30 +18,14 @@
 #include "ui/toast.h"
 
 using namespace kesto;
+using test::demoUser;
 
 namespace {
 
-UserProfile demoUser() {
-    UserProfile u;
-    u.id = QStringLiteral("u1");
-    u.employeeNo = QStringLiteral("1001");
-    u.name = QStringLiteral("김하나");
-    return u;
-}
-
-class Rooms : public Notifier<CachedRoomList> {
-public:
-    Rooms() : Notifier(CachedRoomList{}) {}
-    void set(CachedRoomList rooms) { setState(std::move(rooms)); }
-};
-const NotifierProvider<Rooms> testRooms{"test.rooms", [](Ref&) { return std::make_shared<Rooms>(); }};
-
-class Flag : public Notifier<bool> {
-public:
-    Flag() : Notifier(false) {}
-    void set(bool on) { setState(on); }
-};
-const NotifierProvider<Flag> testChatSession{"test.chatSession", [](Ref&) { return std::make_shared<Flag>(); }};
+const NotifierProvider<test::Settable<CachedRoomList>> testRooms{
+    "test.rooms", [](Ref&) { return std::make_shared<test::Settable<CachedRoomList>>(); }};
+const NotifierProvider<test::Settable<bool>> testChatSession{
+    "test.chatSession", [](Ref&) { return std::make_shared<test::Settable<bool>>(); }};
 
 std::vector<Override> chatSeams() {
     return {cachedRoomListProvider.overrideWith(

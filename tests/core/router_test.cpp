@@ -7,29 +7,19 @@
 #include "core/router.h"
 #include "frame/main_frame_shell_view.h"
 #include "session/session_notifier.h"
+#include "routing_test_support.h"
 #include "support/coro_test.h"
 
 using namespace kesto;
+using test::demoUser;
 
 namespace {
-
-UserProfile demoUser() {
-    UserProfile u;
-    u.id = QStringLiteral("u1");
-    u.employeeNo = QStringLiteral("1001");
-    u.name = QStringLiteral("김하나");
-    return u;
-}
 
 SessionState signedIn(bool mustChange = false) { return SessionSignedIn{demoUser(), mustChange}; }
 
 // A lock of the test's own in front of readiness: the desktop build never locks.
-class Flag : public Notifier<bool> {
-public:
-    Flag() : Notifier(false) {}
-    void set(bool on) { setState(on); }
-};
-const NotifierProvider<Flag> testLocked{"test.locked", [](Ref&) { return std::make_shared<Flag>(); }};
+const NotifierProvider<test::Settable<bool>> testLocked{"test.locked",
+                                                        [](Ref&) { return std::make_shared<test::Settable<bool>>(); }};
 
 Override cachedRooms() {
     return cachedRoomListProvider.overrideWithValue(AsyncValue<CachedRoomList>::data(
