@@ -28,7 +28,7 @@ const NotifierProvider<test::Settable<bool>> testChatSession{
     "test.chatSession", [](Ref&) { return std::make_shared<test::Settable<bool>>(); }};
 
 std::vector<Override> chatSeams() {
-    return {cachedRoomListProvider.overrideWith(
+    return {test::sessionWithoutRestore(), cachedRoomListProvider.overrideWith(
                 [](Ref& ref) { return AsyncValue<CachedRoomList>::data(ref.watch(testRooms)); }),
             chatSessionActiveProvider.overrideWith([](Ref& ref) { return ref.watch(testChatSession); })};
 }
@@ -46,7 +46,7 @@ public:
 }  // namespace
 
 TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
-    Container c;
+    Container c({test::sessionWithoutRestore()});
     QWidget window;
     auto* col = new QVBoxLayout(&window);
     col->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,9 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
         EXPECT_STREQ(chain[i]->metaObject()->className(), names[i]);
         // Each wrapper holds the next; the ring is an overlay, so the actions layer holds it too.
         const QWidget* outer = i == 2 ? chain[0] : i > 0 ? chain[i - 1] : nullptr;
-        if (outer) EXPECT_TRUE(outer->isAncestorOf(chain[i])) << names[i];
+        if (outer) {
+            EXPECT_TRUE(outer->isAncestorOf(chain[i])) << names[i];
+        }
     }
     // The ring lies over everything below it; the routed screen is the innermost.
     EXPECT_EQ(chain[1]->parentWidget(), chain[2]);
@@ -91,7 +93,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
 }
 
 TEST(AppRootTest, SignedInSelectionAndTheAnimatedThemeChange) {
-    Container c;
+    Container c({test::sessionWithoutRestore()});
     QWidget window;
     auto* col = new QVBoxLayout(&window);
     auto* root = new AppRoot(c);
@@ -123,7 +125,7 @@ TEST(AppRootTest, SignedInSelectionAndTheAnimatedThemeChange) {
 }
 
 TEST(AppRootTest, ANewRootReusesTheContainersRouter) {
-    Container c;
+    Container c({test::sessionWithoutRestore()});
     c.read(sessionProvider.notifier()).setSession(SessionSignedOut{});
     delete new AppRoot(c);
     AppRoot again(c);

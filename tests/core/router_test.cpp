@@ -36,6 +36,7 @@ class RouterTest : public ::testing::Test {
 protected:
     void make(std::vector<Override> overrides = {}) {
         overrides.push_back(cachedRooms());
+        overrides.push_back(test::sessionWithoutRestore());
         c = std::make_unique<Container>(std::move(overrides));
     }
     Router& router() { return *c->read(routerProvider); }

@@ -6,6 +6,7 @@
 
 #include "core/person.h"
 #include "core/state_container.h"
+#include "session/session_notifier.h"
 
 namespace kesto::test {
 
@@ -15,6 +16,11 @@ inline UserProfile demoUser() {
     u.employeeNo = QStringLiteral("1001");
     u.name = QStringLiteral("김하나");
     return u;
+}
+
+// The session holder without the start-up restore: these tests set the state themselves.
+inline Override sessionWithoutRestore() {
+    return sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); });
 }
 
 // A state value a test sets by hand.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QVBoxLayout>
 
+#include "../core/routing_test_support.h"
 #include "core/app_router.h"
 #include "core/router.h"
 #include "frame/auth_card.h"
@@ -58,7 +59,7 @@ TEST(FloatingCardTest, RoundedSurfaceCardWithItsKey) {
 }
 
 TEST(MainFrameShellViewTest, TheRailSwitchesBranchesInBranchOrder) {
-    Container c;
+    Container c({test::sessionWithoutRestore()});
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{UserProfile{}, false});
     QWidget window;
     auto* col = new QVBoxLayout(&window);

@@ -1,8 +1,10 @@
 // Drives the main window's root through its screens and writes a screenshot of each.
 //   kesto-shell-shot <out-dir> [width height]
 // Run under a real X server (xvfb-run) for whole-screen shots; offscreen it grabs the window.
+// With KESTO_SHOT_COMMAND set (for example "import -window root") that command takes each shot.
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +26,13 @@ void wait(int ms) {
 }
 
 void shoot(QWidget& window, const QString& file) {
+    const QString command = qEnvironmentVariable("KESTO_SHOT_COMMAND");
+    if (!command.isEmpty()) {
+        QStringList args = QProcess::splitCommand(command);
+        const QString program = args.takeFirst();
+        QProcess::execute(program, args << file);
+        return;
+    }
     QPixmap shot;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) shot = window.screen()->grabWindow(0);
     else shot = window.grab();
@@ -40,7 +49,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     installUiKit();
 
-    Container c({cachedRoomListProvider.overrideWithValue(AsyncValue<CachedRoomList>::data(
+    // The tool sets the session itself: no start-up restore.
+    Container c({sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
+                 cachedRoomListProvider.overrideWithValue(AsyncValue<CachedRoomList>::data(
         {CachedRoom{QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt, {}}}))});
     auto& theme = c.read(themeModeProvider.notifier());
     theme.setMode(ThemeMode::light);
