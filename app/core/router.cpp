@@ -1,5 +1,6 @@
 #include "core/router.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QUrl>
@@ -200,7 +201,9 @@ Router::Router(RouterConfig config, QObject* parent) : QObject(parent), config_(
 }
 
 Router::~Router() {
-    delete root_.data();
+    // A container that outlives the application object (at process exit) leaves the view be:
+    // widgets cannot be destroyed without it.
+    if (root_ && QCoreApplication::instance()) delete root_.data();
     shell_.reset();
 }
 
