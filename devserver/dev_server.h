@@ -10,12 +10,14 @@
 #include <QSslKey>
 #include <QWebSocket>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "account_routes.h"
 #include "auth_routes.h"
 #include "demo_data.h"
 
@@ -90,10 +92,18 @@ public:
     void addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler);
 
     DevAuth& auth() { return auth_; }
+    DevAccounts& accounts() { return accounts_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
+    // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
+    QJsonObject loginResult(const DemoUser& user, const IssuedTokens& tokens) const;
+    // Guest accounts past their expiry are deleted with their sessions.
+    void removeExpiredGuests();
 
+    // Replaces the path's faults with this one.
     void injectFault(const QString& path, Fault fault);
+    // Serves this one once the path's earlier faults are used up (each needs a count then).
+    void appendFault(const QString& path, Fault fault);
     void clearFaults() { faults_.clear(); }
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     int requestCount(const QString& path) const;
@@ -120,7 +130,8 @@ private:
     DemoData data_;
     std::vector<QWebSocket*> sockets_;
     DevAuth auth_;
-    std::map<QString, Fault> faults_;
+    DevAccounts accounts_;
+    std::map<QString, std::deque<Fault>> faults_;
     std::vector<RecordedRequest> requests_;
 };
 
