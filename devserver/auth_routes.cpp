@@ -124,13 +124,15 @@ void DevAuth::endUserSessions(const QString& userId, qint64 keep) {
 }
 
 std::vector<DeviceSession> DevAuth::devicesOf(const QString& userId) const {
-    std::map<QString, DeviceSession> latest;
+    std::map<QString, std::pair<qint64, DeviceSession>> latest;
     for (const auto& [id, s] : sessions_) {  // ascending ids: later sessions replace earlier ones
-        if (s.userId == userId) latest[s.deviceId] = s;
+        if (s.userId == userId) latest[s.deviceId] = {id, s};
     }
+    std::vector<std::pair<qint64, DeviceSession>> ordered(latest.size());
+    std::transform(latest.begin(), latest.end(), ordered.begin(), [](const auto& e) { return e.second; });
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<DeviceSession> out;
-    for (const auto& [deviceId, s] : latest) out.push_back(s);
-    std::sort(out.begin(), out.end(), [](const DeviceSession& a, const DeviceSession& b) { return a.lastSeenAt < b.lastSeenAt; });
+    for (const auto& [id, s] : ordered) out.push_back(s);
     return out;
 }
 

@@ -58,7 +58,7 @@ public:
     void endDeviceSessions(const QString& userId, const QString& deviceId);
     // Every session of the user but the one kept (0: all).
     void endUserSessions(const QString& userId, qint64 keep = 0);
-    // The user's signed-in devices, one entry per device id (its latest session), oldest first.
+    // The user's signed-in devices, one entry per device id (its latest session), in sign-in order.
     std::vector<DeviceSession> devicesOf(const QString& userId) const;
     // Whether another user than `userId` is signed in with that device id.
     bool deviceUsedByOther(const QString& deviceId, const QString& userId) const;

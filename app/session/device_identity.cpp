@@ -90,14 +90,16 @@ QCoro::Task<QString> DeviceIdStore::idForAccount(QString employeeNo) {
 
 QCoro::Task<QString> DeviceIdStore::renewIdForAccount(QString employeeNo) {
     QString id = newDeviceId();
+    const QString key = deviceIdKeyFor(employeeNo);
     auto store = store_;
-    co_await store->write(deviceIdKeyFor(employeeNo), id);
+    co_await store->write(key, id);
     co_return id;
 }
 
 QCoro::Task<void> DeviceIdStore::rememberSignedIn(QString employeeNo, QString deviceId) {
     auto store = store_;
-    co_await store->write(deviceIdKeyFor(employeeNo), deviceId);
+    const QString key = deviceIdKeyFor(employeeNo);
+    co_await store->write(key, deviceId);
     const std::optional<QString> legacy = co_await read(kLegacyKey);
     if (legacy && *legacy == deviceId) co_await store->remove(kLegacyKey);
     co_await store->write(kSessionKey, deviceId);

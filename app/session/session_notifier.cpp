@@ -192,9 +192,12 @@ QCoro::Task<void> SessionNotifier::completeSignIn(LoginResult result, QString de
     std::shared_ptr<SessionService> service = c.read(sessionServiceProvider);
     std::shared_ptr<TokenStore> tokens = c.read(tokenStoreProvider);
     std::shared_ptr<Preferences> prefs = c.read(appConfigProvider).preferences;
+    // Arguments are named locals: g++ 12 destroys a temporary converted inside a co_await
+    // expression twice.
+    const TokenPair pair{result.accessToken, result.refreshToken};
     std::exception_ptr failure;
     try {
-        co_await tokens->saveTokens(TokenPair{result.accessToken, result.refreshToken});
+        co_await tokens->saveTokens(pair);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -202,7 +205,8 @@ QCoro::Task<void> SessionNotifier::completeSignIn(LoginResult result, QString de
         co_await service->resumeAfterSignIn();
         std::rethrow_exception(failure);
     }
-    co_await service->resumeAfterSignIn(SessionIdentity{deviceId, server});
+    const std::optional<SessionIdentity> signedInNow = SessionIdentity{deviceId, server, std::nullopt};
+    co_await service->resumeAfterSignIn(signedInNow);
     if (prefs) {
         prefs->remove(kUnfinishedSignOutKey);  // those tokens were replaced just now
         const QString key = mustChangePasswordKey(result.user.employeeNo);

@@ -199,11 +199,12 @@ QCoro::Task<void> SessionService::writeQueue(std::vector<PendingRevocation> entr
     }
     Json list = Json::array();
     for (const auto& e : entries) list.push_back(e.toJson());
-    co_await withTimeout(store->write(kQueueKey, QString::fromUtf8(json::dump(list))), kQueueTimeLimit);
+    const QString text = QString::fromUtf8(json::dump(list));
+    co_await withTimeout(store->write(kQueueKey, text), kQueueTimeLimit);
 }
 
 // The edits are named locals: g++ 12 destroys the captures of a lambda written directly inside
-// a co_await expression twice.
+// a co_await expression twice (and any temporary converted there).
 
 QCoro::Task<void> SessionService::enqueue(PendingRevocation entry) {
     auto self = shared_from_this();
@@ -342,7 +343,10 @@ QCoro::Task<void> SessionService::runFlush(std::vector<PendingRevocation> extra)
             } catch (...) {
             }
             if (signingIn_) break;
-            if (identity && sameServer(identity->server, entry.server) && entry.effectiveDeviceId() == identity->deviceId) {
+            // Tokens that a failed sign-out left behind are the entry's own, not a new session.
+            const bool ownTokens = identity && identity->refreshToken == entry.tokens.refreshToken;
+            if (identity && !ownTokens && sameServer(identity->server, entry.server) &&
+                entry.effectiveDeviceId() == identity->deviceId) {
                 // The device signed in on that server now: revoking would end the new session.
                 co_await removeForFlush(entry.tokens.refreshToken);
                 continue;
@@ -426,7 +430,7 @@ QCoro::Task<std::optional<SessionIdentity>> currentSessionIdentity(std::shared_p
         }
     }
     if (!deviceId) co_return std::nullopt;
-    co_return SessionIdentity{*deviceId, storedServerUrl(config)};
+    co_return SessionIdentity{*deviceId, storedServerUrl(config), pair->refreshToken};
 }
 
 const Provider<std::shared_ptr<SessionService>> sessionServiceProvider{"sessionServiceProvider", [](Ref& ref) {

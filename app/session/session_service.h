@@ -49,6 +49,7 @@ enum class RevocationOutcome { revoked, invalid, failed };
 struct SessionIdentity {
     QString deviceId;
     QUrl server;
+    std::optional<QString> refreshToken;  // of the stored session, when known
 };
 using IdentitySource = std::function<QCoro::Task<std::optional<SessionIdentity>>()>;
 

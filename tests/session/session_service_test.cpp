@@ -197,11 +197,19 @@ TEST_F(QueueTest, EntriesRemovedWithoutARequest) {
     oldEntry.createdAt = QDateTime::currentDateTime().addDays(-31);
     test::await(service->enqueue(oldEntry));
     test::await(service->enqueue(entryFor(mine, server.baseUrl())));  // its device id is in its token
-    signedInNow = SessionIdentity{QStringLiteral("d2"), QUrl(server.baseUrl() + QStringLiteral("//"))};
+    signedInNow = SessionIdentity{QStringLiteral("d2"), QUrl(server.baseUrl() + QStringLiteral("//")), std::nullopt};
     test::await(service->flush());
     EXPECT_EQ(queueJson().size(), 0u);
     EXPECT_EQ(server.requestCount(kLogout), 0);
     EXPECT_TRUE(server.auth().verify("Bearer " + mine.accessToken.toLatin1()));  // the device's new session lives
+
+    // Tokens that a failed sign-out left in the store are the entry's own: they are revoked.
+    test::await(service->enqueue(entryFor(mine, server.baseUrl())));
+    signedInNow->refreshToken = mine.refreshToken;
+    test::await(service->flush());
+    EXPECT_EQ(queueJson().size(), 0u);
+    EXPECT_EQ(server.requestCount(kLogout), 1);
+    server.clearRequests();
 
     // A release build can never send to an http server: such an entry is given up.
     auto release = makeService(true);
@@ -266,7 +274,7 @@ TEST_F(QueueTest, SignInPauseCutsOffASlowFlush) {
     EXPECT_EQ(server.requestCount(kLogout), 1);
 
     // The new session's device on the same server: its queued revocation goes, the others stay.
-    test::await(service->resumeAfterSignIn(SessionIdentity{QStringLiteral("d1"), QUrl(server.baseUrl())}));
+    test::await(service->resumeAfterSignIn(SessionIdentity{QStringLiteral("d1"), QUrl(server.baseUrl()), std::nullopt}));
     EXPECT_FALSE(service->signingIn());
     ASSERT_EQ(queueJson().size(), 1u);
     EXPECT_EQ(queueJson()[0]["refresh"], json::sstr(other.refreshToken));
@@ -274,7 +282,7 @@ TEST_F(QueueTest, SignInPauseCutsOffASlowFlush) {
     // A failed tidy-up is logged and still ends the pause.
     test::await(service->pauseForSignIn());
     store->failRead.insert(SessionService::kQueueKey);
-    test::await(service->resumeAfterSignIn(SessionIdentity{QStringLiteral("d2"), QUrl(server.baseUrl())}));
+    test::await(service->resumeAfterSignIn(SessionIdentity{QStringLiteral("d2"), QUrl(server.baseUrl()), std::nullopt}));
     EXPECT_FALSE(service->signingIn());
     EXPECT_TRUE(logged(QStringLiteral("로그아웃 대기열을 정리하지 못했습니다: ")));
 }
