@@ -4,6 +4,7 @@
 #include "session/app_lock_state.h"
 #include "session/auth_api.h"
 #include "session/device_identity.h"
+#include "session/profile_refresh.h"
 #include "session/session_notifier.h"
 #include "session_test_support.h"
 
@@ -528,4 +529,56 @@ TEST_F(SessionTest, AnExpiredGuestIsSignedOut) {
     ASSERT_NE(signedIn(state()), nullptr);
     EXPECT_THROW(test::await(container->read(authApiProvider)->fetchMe()), ApiError);
     EXPECT_EQ(signedOutMessage(state()), QStringLiteral("다시 로그인해 주세요"));
+}
+
+// ---- profile refresh after a reconnect -----------------------------------------------------
+
+TEST_F(SessionTest, ProfileRefreshAfterAReconnect) {
+    started();
+    test::await(session().signIn(QStringLiteral("1002"), kPassword));
+    ProfileRefresher refresher(session().shared_from_this());
+    bool current = true;
+    int reloads = 0;
+    ProfileRefresher::Reconnect reconnect{container->read(authApiProvider), [&] { return current; },
+                                          [&]() -> QCoro::Task<void> {
+                                              ++reloads;
+                                              co_return;
+                                          },
+                                          [&]() -> QCoro::Task<void> {
+                                              ++reloads;
+                                              co_return;
+                                          }};
+
+    server.data().userById(QStringLiteral("u002"))->profile[QStringLiteral("statusMessage")] = QStringLiteral("출장 중");
+    test::await(refresher.refreshProfileAfterReconnect(reconnect));
+    EXPECT_EQ(signedIn(state())->user.statusMessage, QStringLiteral("출장 중"));
+    EXPECT_EQ(reloads, 2);
+
+    // A profile event while the refresh waits for "/api/me": the refresh's older answer is dropped.
+    server.data().userById(QStringLiteral("u002"))->profile[QStringLiteral("statusMessage")] = QStringLiteral("오래된 값");
+    server.injectFault(kMe, dev::Fault::slow(100ms));
+    auto running = refresher.refreshProfileAfterReconnect(reconnect);
+    UserProfile newer = signedIn(state())->user;
+    newer.statusMessage = QStringLiteral("새 값");
+    refresher.applyProfileEvent(newer);
+    test::await(std::move(running));
+    EXPECT_EQ(signedIn(state())->user.statusMessage, QStringLiteral("새 값"));
+
+    // The chat session was replaced meanwhile: nothing of the old refresh is applied or reloaded.
+    auto stale = refresher.refreshProfileAfterReconnect(reconnect);
+    current = false;
+    reloads = 0;
+    test::await(std::move(stale));
+    EXPECT_EQ(signedIn(state())->user.statusMessage, QStringLiteral("새 값"));
+    EXPECT_EQ(reloads, 0);
+
+    // Failures are one debug line, none once the chat session's client is closed.
+    current = true;
+    server.injectFault(kMe, dev::Fault::serverError(500));
+    test::await(refresher.refreshProfileAfterReconnect(reconnect));
+    EXPECT_TRUE(logged(QStringLiteral("내 정보를 다시 받지 못했습니다: ")));
+    logLines.clear();
+    reconnect.auth->client()->close();
+    test::await(refresher.refreshProfileAfterReconnect(reconnect));
+    EXPECT_FALSE(logged(QStringLiteral("내 정보를")));
 }
