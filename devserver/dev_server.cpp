@@ -59,41 +59,20 @@ private:
 }  // namespace
 
 Fault Fault::invalidToken(int times) {
-    Fault f;
-    f.status = 401;
-    f.body = R"({"error":"invalid_token","message":"인증이 만료되었습니다"})";
-    f.times = times;
-    return f;
+    return Fault{.status = 401, .body = R"({"error":"invalid_token","message":"인증이 만료되었습니다"})", .times = times};
 }
 
-Fault Fault::serverError(int status) {
-    Fault f;
-    f.status = status;
-    return f;
-}
+Fault Fault::serverError(int status) { return Fault{.status = status}; }
 
 Fault Fault::htmlPage(int status) {
-    Fault f;
-    f.status = status;
-    f.body = "<!DOCTYPE html><html><head><title>Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>";
-    f.contentType = "text/html; charset=utf-8";
-    return f;
+    return Fault{.status = status,
+                 .body = "<!DOCTYPE html><html><head><title>Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>",
+                 .contentType = "text/html; charset=utf-8"};
 }
 
-Fault Fault::notJson(int status) {
-    Fault f;
-    f.status = status;
-    f.body = "ok, but not JSON";
-    f.contentType = "text/plain";
-    return f;
-}
+Fault Fault::notJson(int status) { return Fault{.status = status, .body = "ok, but not JSON", .contentType = "text/plain"}; }
 
-Fault Fault::slow(std::chrono::milliseconds delay) {
-    Fault f;
-    f.delay = delay;
-    f.passThrough = true;
-    return f;
-}
+Fault Fault::slow(std::chrono::milliseconds delay) { return Fault{.delay = delay, .passThrough = true}; }
 
 TlsIdentity TlsIdentity::generate(int days) {
     EVP_PKEY* pkey = EVP_EC_gen("P-256");
@@ -227,6 +206,7 @@ int DevServer::requestCount(const QString& path) const {
 }
 
 void DevServer::recordRequest(const QHttpServerRequest& request) {
+    if (requests_.size() >= kRecordLimit) requests_.pop_front();
     requests_.push_back(RecordedRequest{methodName(request.method()), request.url().path(),
                                         request.url().query(QUrl::FullyEncoded), request.value("Authorization"),
                                         request.value("Content-Type"), request.body()});

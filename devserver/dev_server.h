@@ -36,7 +36,7 @@ struct Fault {
     int status = 500;
     QByteArray body = R"({"error":"server_error","message":"서버 오류가 발생했습니다"})";
     QByteArray contentType = "application/json";
-    QList<std::pair<QByteArray, QByteArray>> headers;
+    QList<std::pair<QByteArray, QByteArray>> headers{};
     std::chrono::milliseconds delay{0};
     int times = -1;            // requests it serves; -1: until cleared
     bool passThrough = false;  // only the delay (routes added through addRoute)
@@ -105,7 +105,8 @@ public:
     // Serves this one once the path's earlier faults are used up (each needs a count then).
     void appendFault(const QString& path, Fault fault);
     void clearFaults() { faults_.clear(); }
-    const std::vector<RecordedRequest>& requests() const { return requests_; }
+    // The latest requests (at most kRecordLimit), oldest first.
+    const std::deque<RecordedRequest>& requests() const { return requests_; }
     int requestCount(const QString& path) const;
     void clearRequests() { requests_.clear(); }
 
@@ -132,7 +133,8 @@ private:
     DevAuth auth_;
     DevAccounts accounts_;
     std::map<QString, std::deque<Fault>> faults_;
-    std::vector<RecordedRequest> requests_;
+    static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end
+    std::deque<RecordedRequest> requests_;
 };
 
 }  // namespace kesto::dev

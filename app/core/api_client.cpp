@@ -71,51 +71,40 @@ void ApiClient::close() {
 
 // ---- verbs ---------------------------------------------------------------------------------
 
-QCoro::Task<Json> ApiClient::get(QString path, ApiQuery query) {
+namespace {
+ApiRequest call(QByteArray method, QString path, std::optional<Json> body = std::nullopt) {
     ApiRequest r;
+    r.method = std::move(method);
     r.path = std::move(path);
+    r.json = std::move(body);
+    return r;
+}
+}  // namespace
+
+// Each verb hands its request on at once; `request` keeps the client alive while it runs.
+QCoro::Task<Json> ApiClient::get(QString path, ApiQuery query) {
+    ApiRequest r = call("GET", std::move(path));
     r.query = std::move(query);
-    co_return co_await request(std::move(r));
+    return request(std::move(r));
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body) {
-    ApiRequest r;
-    r.method = "POST";
-    r.path = std::move(path);
-    r.json = std::move(body);
-    co_return co_await request(std::move(r));
+    return request(call("POST", std::move(path), std::move(body)));
 }
 
 QCoro::Task<Json> ApiClient::put(QString path, std::optional<Json> body) {
-    ApiRequest r;
-    r.method = "PUT";
-    r.path = std::move(path);
-    r.json = std::move(body);
-    co_return co_await request(std::move(r));
+    return request(call("PUT", std::move(path), std::move(body)));
 }
 
-QCoro::Task<Json> ApiClient::patch(QString path, Json body) {
-    ApiRequest r;
-    r.method = "PATCH";
-    r.path = std::move(path);
-    r.json = std::move(body);
-    co_return co_await request(std::move(r));
-}
+QCoro::Task<Json> ApiClient::patch(QString path, Json body) { return request(call("PATCH", std::move(path), std::move(body))); }
 
-QCoro::Task<Json> ApiClient::del(QString path) {
-    ApiRequest r;
-    r.method = "DELETE";
-    r.path = std::move(path);
-    co_return co_await request(std::move(r));
-}
+QCoro::Task<Json> ApiClient::del(QString path) { return request(call("DELETE", std::move(path))); }
 
 QCoro::Task<Json> ApiClient::putBytes(QString path, QByteArray bytes, QString contentType) {
-    ApiRequest r;
-    r.method = "PUT";
-    r.path = std::move(path);
+    ApiRequest r = call("PUT", std::move(path));
     r.bytes = std::move(bytes);
     r.contentType = std::move(contentType);
-    co_return co_await request(std::move(r));
+    return request(std::move(r));
 }
 
 QCoro::Task<Json> ApiClient::request(ApiRequest request) {
@@ -126,12 +115,11 @@ QCoro::Task<Json> ApiClient::request(ApiRequest request) {
 }
 
 QCoro::Task<HttpResponse> ApiClient::getStream(QString path, ApiQuery query, std::shared_ptr<CancelHandle> cancel) {
-    ApiRequest r;
-    r.path = std::move(path);
+    ApiRequest r = call("GET", std::move(path));
     r.query = std::move(query);
     r.form = HttpBodyForm::stream;
     r.cancel = cancel ? std::move(cancel) : std::make_shared<CancelHandle>();
-    co_return co_await sendAuthorized(std::move(r));
+    return sendAuthorized(std::move(r));
 }
 
 // ---- one exchange --------------------------------------------------------------------------
@@ -244,10 +232,8 @@ QCoro::Task<bool> ApiClient::refreshTokens(std::uint64_t generation) {
     std::optional<TokenPair> stored = co_await tokens_->readTokens();
     if (!stored || tokens_->generation() != generation) co_return false;
 
-    ApiRequest r;
-    r.method = "POST";
-    r.path = kRefreshPath;
-    r.json = Json{{"refreshToken", json::sstr(stored->refreshToken)}};
+    Json body = Json{{"refreshToken", json::sstr(stored->refreshToken)}};
+    ApiRequest r = call("POST", kRefreshPath, std::move(body));
     HttpResponse answer;
     try {
         answer = co_await sendOnce(std::move(r), std::nullopt);
@@ -266,15 +252,15 @@ QCoro::Task<bool> ApiClient::refreshTokens(std::uint64_t generation) {
         }
         co_return false;
     }
-    Json body;
+    Json reply;
     try {
-        body = decodeBody(answer.text());
+        reply = decodeBody(answer.text());
     } catch (const ApiError&) {
         co_return false;
     }
-    if (!isSuccess(answer.status) || !body.is_object()) co_return false;
-    const Json* access = json::field(body, "accessToken");
-    const Json* refresh = json::field(body, "refreshToken");
+    if (!isSuccess(answer.status) || !reply.is_object()) co_return false;
+    const Json* access = json::field(reply, "accessToken");
+    const Json* refresh = json::field(reply, "refreshToken");
     if (!access || !refresh || !access->is_string() || !refresh->is_string()) co_return false;
     TokenPair next{json::qstr(access->get<std::string>()), json::qstr(refresh->get<std::string>())};
     co_return co_await tokens_->storeIfCurrent(generation, std::move(next));

@@ -27,10 +27,7 @@ class ServiceHolders : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start({}));
-        server.addAuthorizedRoute(QStringLiteral("/api/test/me"), QHttpServerRequest::Method::Get,
-                                  [](const QHttpServerRequest&, const dev::AccessClaims& c) {
-                                      return QHttpServerResponse(QJsonObject{{QStringLiteral("id"), c.userId}});
-                                  });
+        test::addMeRoute(server);
         prefs = Preferences::load(dir.filePath(QStringLiteral("preferences.json")));
         prefs->setString(kServerUrlKey, server.baseUrl());  // the build default is not https: the stored one counts
     }

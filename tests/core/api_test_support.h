@@ -68,15 +68,20 @@ inline HttpResponse answer(int status, QByteArray body, QByteArray contentType =
     return r;
 }
 
+// GET "/api/test/me": the signed-in user's id, for a valid bearer token only.
+inline void addMeRoute(dev::DevServer& server) {
+    server.addAuthorizedRoute(QStringLiteral("/api/test/me"), QHttpServerRequest::Method::Get,
+                              [](const QHttpServerRequest&, const dev::AccessClaims& claims) {
+                                  return QHttpServerResponse(QJsonObject{{QStringLiteral("id"), claims.userId}});
+                              });
+}
+
 // A started dev server, a token store over memory and a client made by `makeClient`.
 class ApiServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start({}));
-        server.addAuthorizedRoute(QStringLiteral("/api/test/me"), QHttpServerRequest::Method::Get,
-                                  [](const QHttpServerRequest&, const dev::AccessClaims& claims) {
-                                      return QHttpServerResponse(QJsonObject{{QStringLiteral("id"), claims.userId}});
-                                  });
+        addMeRoute(server);
         client = makeClient();
     }
     void TearDown() override {

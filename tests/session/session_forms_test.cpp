@@ -8,15 +8,14 @@
 
 using namespace kesto;
 using namespace std::chrono_literals;
+using namespace kesto::test::paths;
+using test::kPassword;
 using test::SessionTest;
+using test::signedIn;
 
 namespace {
 
-const QString kLogin = QStringLiteral("/api/auth/login");
 const QString kPasswordPath = QStringLiteral("/api/me/password");
-const QString kPassword = QStringLiteral("kesto1234!");
-
-const SessionSignedIn* signedIn(const SessionState& s) { return std::get_if<SessionSignedIn>(&s); }
 
 dev::Fault answerWith(int status, QByteArray body, int times = -1) {
     dev::Fault f = dev::Fault::serverError(status);

@@ -10,14 +10,14 @@
 
 using namespace kesto;
 using namespace std::chrono_literals;
+using namespace kesto::test::paths;
+using test::kPassword;
 using test::SessionTest;
+using test::signedIn;
+using test::signedOutMessage;
 
 namespace {
 
-const QString kLogin = QStringLiteral("/api/auth/login");
-const QString kLogout = QStringLiteral("/api/auth/logout");
-const QString kMe = QStringLiteral("/api/me");
-const QString kPassword = QStringLiteral("kesto1234!");
 
 template <class E, class T>
 E failureAs(QCoro::Task<T>&& task) {
@@ -33,12 +33,6 @@ E failureAs(QCoro::Task<T>&& task) {
     throw std::runtime_error("no failure");
 }
 
-const SessionSignedIn* signedIn(const SessionState& s) { return std::get_if<SessionSignedIn>(&s); }
-std::optional<QString> signedOutMessage(const SessionState& s) {
-    const auto* out = std::get_if<SessionSignedOut>(&s);
-    EXPECT_NE(out, nullptr);
-    return out ? out->message : std::nullopt;
-}
 
 }  // namespace
 
@@ -293,6 +287,26 @@ TEST_F(SessionTest, TokensThatCannotBeStoredFailTheSignIn) {
 
 // ---- sign-out ------------------------------------------------------------------------------
 
+namespace {
+class FailedSignOutTest : public SessionTest {
+protected:
+    // The start after a sign-out that left its tokens behind: signed out with the sign-out's
+    // notice, no profile asked for, the tokens gone and the revocation sent.
+    void expectFinishedAtTheNextStart(const QString& notice) {
+        store->failWrite.clear();
+        store->failRemove.clear();
+        server.clearFaults();
+        server.clearRequests();
+        EXPECT_EQ(signedOutMessage(started()), notice);
+        EXPECT_EQ(server.requestCount(kMe), 0);
+        EXPECT_FALSE(test::await(container->read(tokenStoreProvider)->readTokens()));
+        ASSERT_TRUE(waitForFlush());
+        EXPECT_EQ(server.requestCount(kLogout), 1);
+        EXPECT_FALSE(store->value(SessionService::kQueueKey));
+    }
+};
+}  // namespace
+
 TEST_F(SessionTest, SignOutNeverWaitsForTheServerAndTheRevocationSurvivesRestarts) {
     started();
     test::await(session().signIn(QStringLiteral("1002"), kPassword));
@@ -338,7 +352,7 @@ TEST_F(SessionTest, SignOutNeverWaitsForTheServerAndTheRevocationSurvivesRestart
     }
 }
 
-TEST_F(SessionTest, SignOutWhoseTokenDeletionFailedIsFinishedAtTheNextStart) {
+TEST_F(FailedSignOutTest, TokenDeletionFailedIsFinishedAtTheNextStart) {
     started();
     test::await(session().signIn(QStringLiteral("1002"), kPassword));
     ASSERT_TRUE(waitForFlush());
@@ -350,18 +364,10 @@ TEST_F(SessionTest, SignOutWhoseTokenDeletionFailedIsFinishedAtTheNextStart) {
     ASSERT_TRUE(waitForFlush());
     EXPECT_EQ(queueJson().size(), 1u);  // the tokens left behind are no new session of this device
 
-    store->failRemove.clear();
-    server.clearFaults();
-    server.clearRequests();
-    EXPECT_EQ(signedOutMessage(started()), QStringLiteral("알림"));
-    EXPECT_EQ(server.requestCount(kMe), 0);
-    EXPECT_FALSE(test::await(container->read(tokenStoreProvider)->readTokens()));
-    ASSERT_TRUE(waitForFlush());
-    EXPECT_EQ(server.requestCount(kLogout), 1);
-    EXPECT_FALSE(store->value(SessionService::kQueueKey));
+    expectFinishedAtTheNextStart(QStringLiteral("알림"));
 }
 
-TEST_F(SessionTest, SignOutThatCouldNeitherQueueNorDeleteIsNotRestored) {
+TEST_F(FailedSignOutTest, NeitherQueuedNorDeletedIsNotRestored) {
     started();
     test::await(session().signIn(QStringLiteral("1002"), kPassword));
     ASSERT_TRUE(waitForFlush());
@@ -377,16 +383,8 @@ TEST_F(SessionTest, SignOutThatCouldNeitherQueueNorDeleteIsNotRestored) {
     EXPECT_FALSE(prefs->getString(kUnfinishedSignOutKey)->contains(tokens.refreshToken));
 
     // Next start: the tokens are still there, but the session is not restored.
-    store->failWrite.clear();
-    store->failRemove.clear();
-    server.clearFaults();
-    server.clearRequests();
-    EXPECT_EQ(signedOutMessage(started()), QStringLiteral("알림"));
-    EXPECT_EQ(server.requestCount(kMe), 0);
-    EXPECT_FALSE(test::await(container->read(tokenStoreProvider)->readTokens()));
+    expectFinishedAtTheNextStart(QStringLiteral("알림"));
     EXPECT_FALSE(prefs->containsKey(kUnfinishedSignOutKey));
-    ASSERT_TRUE(waitForFlush());
-    EXPECT_EQ(server.requestCount(kLogout), 1);  // and the server hears of it after all
     EXPECT_FALSE(server.auth().rotate(tokens.refreshToken));
 
     // A later sign-in is restored as usual.

@@ -8,12 +8,11 @@
 
 using namespace kesto;
 using namespace std::chrono_literals;
+using namespace kesto::test::paths;
 using test::SessionTest;
 
 namespace {
 
-const QString kLogout = QStringLiteral("/api/auth/logout");
-const QString kRefresh = QStringLiteral("/api/auth/refresh");
 
 PendingRevocation entryFor(const dev::IssuedTokens& t, const QString& server, std::optional<QString> deviceId = std::nullopt) {
     PendingRevocation e;

@@ -24,6 +24,23 @@
 
 namespace kesto::test {
 
+namespace paths {
+inline const QString kLogin = QStringLiteral("/api/auth/login");
+inline const QString kLogout = QStringLiteral("/api/auth/logout");
+inline const QString kRefresh = QStringLiteral("/api/auth/refresh");
+inline const QString kMe = QStringLiteral("/api/me");
+}  // namespace paths
+
+// Every demo account's password in the dev server's data file.
+inline const QString kPassword = QStringLiteral("kesto1234!");
+
+inline const SessionSignedIn* signedIn(const SessionState& s) { return std::get_if<SessionSignedIn>(&s); }
+inline std::optional<QString> signedOutMessage(const SessionState& s) {
+    const auto* out = std::get_if<SessionSignedOut>(&s);
+    EXPECT_NE(out, nullptr);
+    return out ? out->message : std::nullopt;
+}
+
 // A memory key store in which chosen keys fail to read, write or be deleted.
 class FlakyStore : public MemorySecureStore {
 public:

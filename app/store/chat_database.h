@@ -1,0 +1,54 @@
+#pragma once
+
+// The user's encrypted chat database: the five tables of schema version 3 and the reads and
+// writes that the chat screens and sync share.
+
+#include <functional>
+#include <vector>
+
+#include "core/person.h"
+#include "store/rows.h"
+#include "store/sql_database.h"
+
+namespace kesto {
+
+struct RoomWithMembers {
+    RoomRow room;
+    std::vector<UserRow> members;  // empty when none are stored
+    bool operator==(const RoomWithMembers&) const = default;
+};
+
+class ChatDatabase : public SqlDatabase {
+public:
+    // `setup` runs on the new connection before anything else (applyDatabaseKey).
+    ChatDatabase(QString path, std::function<void(sqlite3*)> setup);
+
+    // The descriptors of this database's tables.
+    const TableInfo& users() const { return tables_[0]; }
+    const TableInfo& rooms() const { return tables_[1]; }
+    const TableInfo& roomMembers() const { return tables_[2]; }
+    const TableInfo& messages() const { return tables_[3]; }
+    const TableInfo& uploads() const { return tables_[4]; }
+    const std::vector<TableInfo>& allTables() const { return tables_; }
+
+    // The stored members become exactly `people`; an empty list keeps them.
+    void setRoomMembers(const QString& roomId, const std::vector<Person>& people);
+    bool isRoomMember(const QString& roomId, const QString& userId);
+    // The highest seq of the room's messages other than notices; 0 when none.
+    std::int64_t lastMessageSeq(const QString& roomId);
+
+    // The visible rooms in list order, each with its stored members by name.
+    std::vector<RoomWithMembers> usersRoomsMembers();
+    // The same, now and after every commit that touched users, rooms or room_members.
+    Subscription watchUsersRoomsMembers(std::function<void(const std::vector<RoomWithMembers>&)> onData,
+                                        std::function<void(std::exception_ptr)> onError = {});
+
+private:
+    std::vector<TableInfo> tables_;
+};
+
+// Creation and upgrade steps of the chat schema.
+void createChatSchema(SqlDatabase& db);
+void upgradeChatSchema(SqlDatabase& db, int from);
+
+}  // namespace kesto

@@ -1,0 +1,34 @@
+#include "store/read_store.h"
+
+#include "store/chat_database.h"
+
+namespace kesto {
+
+void ReadStore::markMyRead(ChatDatabase& db, const QString& roomId, const QString& myUserId, std::int64_t seq) {
+    const TableSet rooms{db.rooms().tableName()};
+    db.transaction([&] {
+        db.execute(QStringLiteral("UPDATE rooms SET my_last_read_seq = MAX(my_last_read_seq, ?) WHERE id = ?"), {seq, roomId},
+                   rooms);
+        db.execute(QStringLiteral("UPDATE rooms SET unread_count = (SELECT COUNT(*) FROM messages m WHERE m.room_id = rooms.id"
+                                  " AND m.seq IS NOT NULL AND m.seq > rooms.my_last_read_seq AND m.sender_id != ?"
+                                  " AND m.kind NOT IN ('system', 'notice')) WHERE id = ?"),
+                   {myUserId, roomId}, rooms);
+    });
+}
+
+void ReadStore::applyReadMarks(ChatDatabase& db, const QString& roomId, const std::vector<ReadMark>& marks) {
+    db.transaction([&] {
+        // A plain statement: it signals nothing of its own.
+        for (const ReadMark& m : marks)
+            db.execute(QStringLiteral("INSERT INTO room_members (room_id, user_id, last_read_seq) VALUES (?, ?, ?)"
+                                      " ON CONFLICT (room_id, user_id) DO UPDATE SET"
+                                      " last_read_seq = MAX(last_read_seq, excluded.last_read_seq)"),
+                       {roomId, m.userId, m.lastReadSeq});
+        db.execute(QStringLiteral("UPDATE messages SET unread_count = (SELECT COUNT(*) FROM room_members rm"
+                                  " WHERE rm.room_id = messages.room_id AND rm.user_id != messages.sender_id"
+                                  " AND rm.last_read_seq < messages.seq) WHERE room_id = ? AND seq IS NOT NULL AND kind != 'notice'"),
+                   {roomId}, {db.messages().tableName()});
+    });
+}
+
+}  // namespace kesto

@@ -1,0 +1,134 @@
+#include "ui/icons/animated_line_icon.h"
+
+#include "ui/icons/icon_catalogue.h"
+#include "ui/icons/whole_icon_motion.h"
+#include "ui/motion.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace kesto {
+
+AnimatedLineIcon::AnimatedLineIcon(IconGlyph icon, QWidget* parent)
+    : QWidget(parent), icon_(std::move(icon)), state_(new IconPlayState(this)) {
+    // The control around the icon takes the pointer.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    state_->setDefinition(motionFor(icon_));
+    connect(state_, &IconPlayState::playingChanged, this, [this] { rebuildPainter(); });
+    connect(state_, &IconPlayState::ticked, this, [this] {
+        if (state_->isPlaying()) update();
+    });
+    state_->updateRegistration();
+}
+
+void AnimatedLineIcon::setIcon(const IconGlyph& icon) {
+    if (icon == icon_) return;
+    const bool changed = icon.codePoint != icon_.codePoint || icon.fontFamily != icon_.fontFamily;
+    icon_ = icon;
+    IconMotionRef definition = motionFor(icon_);
+    state_->setDefinition(definition);
+    if (changed && state_->isRunning()) {
+        if (definition && !isReducedMotion()) {
+            if (state_->isPlaying()) {
+                state_->restart();
+            } else {
+                state_->retime();
+            }
+        } else {
+            state_->stopAndReset();
+        }
+    }
+    rebuildPainter();
+    update();
+}
+
+void AnimatedLineIcon::setIconSize(std::optional<double> size) {
+    size_ = size;
+    updateGeometry();
+    update();
+}
+
+void AnimatedLineIcon::setColor(std::optional<QColor> colour) {
+    colour_ = colour;
+    rebuildPainter();
+    update();
+}
+
+QColor AnimatedLineIcon::color() const { return colour_.value_or(palette().color(QPalette::WindowText)); }
+
+void AnimatedLineIcon::setReplayValue(const QVariant& value) {
+    const bool replay = value.isValid() && value != replay_;
+    replay_ = value;
+    if (replay) state_->play(false);
+}
+
+QSize AnimatedLineIcon::sizeHint() const {
+    const int side = int(std::ceil(iconSize()));
+    return {side, side};
+}
+
+QRectF AnimatedLineIcon::glyphBox() const {
+    const double s = iconSize();
+    return {std::round((width() - s) / 2), std::round((height() - s) / 2), s, s};
+}
+
+QTransform AnimatedLineIcon::glyphTransform() const {
+    const IconMotionRef& d = state_->definition();
+    if (!d || !isWholeIconMotion(*d)) return {};
+    return wholeIconFrame(*d, state_->isPlaying(), state_->elapsedSeconds(), iconSize()).matrix;
+}
+
+void AnimatedLineIcon::rebuildPainter() {
+    const IconMotionRef& d = state_->definition();
+    if (!state_->isPlaying() || !d || isWholeIconMotion(*d)) {
+        painter_.reset();
+        return;
+    }
+    LineIconMotionPainter next(d, state_, color(), strokeWeight(icon_.fontFamily), glyphShift(*d), devicePixelRatioF());
+    if (!painter_ || next.shouldRepaint(*painter_)) update();
+    painter_.emplace(std::move(next));
+}
+
+void AnimatedLineIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF box = glyphBox();
+    const QColor colour = color();
+    const IconMotionRef& d = state_->definition();
+    if (d && state_->isPlaying()) {
+        if (isWholeIconMotion(*d)) {
+            const WholeIconFrame frame = wholeIconFrame(*d, true, state_->elapsedSeconds(), box.width());
+            if (frame.opacity <= 0) return;
+            p.translate(box.topLeft());
+            p.setTransform(frame.matrix, true);
+            p.setOpacity(frame.opacity);
+            paintIconGlyph(p, QRectF(QPointF(), box.size()), icon_, colour, devicePixelRatioF());
+            return;
+        }
+        if (painter_) {
+            // The glyph is hidden while its strokes move.
+            p.translate(box.topLeft());
+            painter_->paint(p, box.size());
+            return;
+        }
+    }
+    p.drawPixmap(box.topLeft(), iconGlyphPixmap(icon_, box.width(), colour, devicePixelRatioF()));
+}
+
+bool AnimatedLineIcon::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+        state_->updateRegistration();
+        break;
+    case QEvent::PaletteChange:
+        rebuildPainter();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace kesto

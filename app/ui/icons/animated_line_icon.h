@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/icons/icon_play_state.h"
+#include "ui/icons/line_icon_glyph.h"
+#include "ui/icons/line_icon_motion_painter.h"
+
+#include <QColor>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+
+namespace kesto {
+
+// The icon view used in place of a plain font icon. At rest it shows the glyph; when its motion
+// is triggered (a trigger region, play(), a new replay value) it plays the icon's motion once,
+// by painting the strokes in motion over the hidden glyph or by moving the glyph itself.
+// The glyph box is centred in the widget; motions may use the room around it.
+class AnimatedLineIcon : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnimatedLineIcon(IconGlyph icon, QWidget* parent = nullptr);
+
+    void setIcon(const IconGlyph& icon);
+    const IconGlyph& icon() const { return icon_; }
+    // No size: 24. No colour: the palette's text colour.
+    void setIconSize(std::optional<double> size);
+    double iconSize() const { return size_.value_or(24); }
+    void setColor(std::optional<QColor> colour);
+    QColor color() const;
+    // A new, non-empty replay value plays the motion at once.
+    void setReplayValue(const QVariant& value);
+
+    void play(bool leadIn = false) { state_->play(leadIn); }
+    void stopIfWaiting() { state_->stopIfWaiting(); }
+    IconPlayState& playState() { return *state_; }
+    bool isPlaying() const { return state_->isPlaying(); }
+    // The stroke painter exists only while a part motion plays.
+    const LineIconMotionPainter* motionPainter() const { return painter_ ? &*painter_ : nullptr; }
+    // The glyph's current whole-icon transform (identity unless a whole-icon motion plays).
+    QTransform glyphTransform() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRectF glyphBox() const;
+    void rebuildPainter();
+
+    IconGlyph icon_;
+    std::optional<double> size_;
+    std::optional<QColor> colour_;
+    QVariant replay_;
+    IconPlayState* state_;
+    std::optional<LineIconMotionPainter> painter_;
+};
+
+}  // namespace kesto

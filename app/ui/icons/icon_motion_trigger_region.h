@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFlags>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace kesto {
+
+class IconPlayState;
+
+enum class IconMotionTrigger { hover = 0x1, press = 0x2 };
+Q_DECLARE_FLAGS(IconMotionTriggers, IconMotionTrigger)
+Q_DECLARE_OPERATORS_FOR_FLAGS(IconMotionTriggers)
+
+// Plays the animated icons inside a control when the mouse enters it (after a short lead-in,
+// cancelled when the mouse leaves first) or when it is pressed. Attached to the control as a
+// child object; watches its events without consuming them.
+class IconMotionTriggerRegion : public QObject {
+    Q_OBJECT
+public:
+    explicit IconMotionTriggerRegion(QWidget* child,
+                                     IconMotionTriggers triggers = IconMotionTrigger::hover | IconMotionTrigger::press,
+                                     bool enabled = true);
+    ~IconMotionTriggerRegion() override;
+
+    // The region of the widget or of its nearest ancestor that has one.
+    static IconMotionTriggerRegion* nearest(QWidget* from);
+
+    QWidget* child() const { return child_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    void setTriggers(IconMotionTriggers triggers) { triggers_ = triggers; }
+    IconMotionTriggers triggers() const { return triggers_; }
+    QList<IconPlayState*> icons() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class IconPlayState;
+    void add(IconPlayState* icon);
+    void remove(IconPlayState* icon);
+
+    QPointer<QWidget> child_;
+    IconMotionTriggers triggers_;
+    bool enabled_;
+    QList<QPointer<IconPlayState>> icons_;
+};
+
+}  // namespace kesto

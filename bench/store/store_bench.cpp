@@ -1,0 +1,209 @@
+// Hand-run measurements of the chat database on real encrypted files:
+//   build/bin/store_bench [--benchmark_filter=...]
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "store/chat_database_open.h"
+#include "store/chat_queries.h"
+#include "store/message_store.h"
+#include "store/room_store.h"
+#include "support/coro_test.h"
+#include "support/memory_secure_store.h"
+
+using namespace kesto;
+
+namespace {
+
+// Each benchmark gets its own folder and key store.
+struct Place {
+    QTemporaryDir dir;
+    std::shared_ptr<test::MemorySecureStore> store = std::make_shared<test::MemorySecureStore>();
+    Place() { qputenv("APPDATA", dir.path().toUtf8()); }
+    std::shared_ptr<ChatDatabase> open(const QString& user = QStringLiteral("bench")) {
+        return test::await(openChatDatabase(user, store));
+    }
+};
+
+const QStringList kWords = {QStringLiteral("회의"), QStringLiteral("자료"), QStringLiteral("점심"), QStringLiteral("확인"),
+                            QStringLiteral("report"), QStringLiteral("일정"), QStringLiteral("결재"), QStringLiteral("부탁드립니다")};
+
+ChatMessage makeMessage(const QString& room, std::int64_t seq, const QString& body) {
+    ChatMessage m;
+    m.id = QStringLiteral("m-%1-%2").arg(room).arg(seq);
+    m.roomId = room;
+    m.seq = seq;
+    m.senderId = QStringLiteral("u%1").arg(seq % 7);
+    m.clientId = QStringLiteral("c-%1-%2").arg(room).arg(seq);
+    m.kind = QStringLiteral("text");
+    m.body = body;
+    m.mentions = {QStringLiteral("u1")};
+    // As read from the server's ISO text: a fixed offset, not the local zone.
+    m.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + seq, Qt::OffsetFromUTC, 9 * 3600);
+    m.unreadCount = 2;
+    return m;
+}
+
+QString bodyFor(std::int64_t seq) {
+    return QStringLiteral("%1 %2 %3 건 %4번째 메시지입니다")
+        .arg(kWords[seq % kWords.size()], kWords[(seq / 3) % kWords.size()], kWords[(seq / 7) % kWords.size()])
+        .arg(seq);
+}
+
+std::vector<ChatMessage> page(const QString& room, std::int64_t firstSeq, int count) {
+    std::vector<ChatMessage> out;
+    out.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) out.push_back(makeMessage(room, firstSeq + i, bodyFor(firstSeq + i)));
+    return out;
+}
+
+std::vector<Person> people(int count) {
+    std::vector<Person> out;
+    for (int i = 0; i < count; ++i) {
+        Person p;
+        p.id = QStringLiteral("u%1").arg(i);
+        p.employeeNo = QStringLiteral("E%1").arg(i);
+        p.name = QStringLiteral("직원 %1").arg(i);
+        out.push_back(p);
+    }
+    return out;
+}
+
+void BM_CatchUpPage200(benchmark::State& state) {
+    Place place;
+    auto db = place.open();
+    RoomDetail room;
+    room.id = "r";
+    room.type = "group";
+    room.members = people(30);
+    RoomStore::saveRoomDetail(*db, room);
+    std::int64_t seq = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto p = page("r", seq, 200);
+        state.ResumeTiming();
+        MessageStore::saveServerMessages(*db, p);
+        seq += 200;
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_CatchUpPage200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A page whose messages were sent from here: each replaces its "sending" row.
+void BM_CatchUpPage200OverLocalRows(benchmark::State& state) {
+    Place place;
+    auto db = place.open();
+    std::int64_t seq = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto p = page("r", seq, 200);
+        db->transaction([&] {
+            for (const ChatMessage& m : p) {
+                auto c = MessagesCompanion::insert(m.roomId, m.clientId, m.senderId, m.kind, m.createdAt, {}, m.body);
+                c.status = QStringLiteral("sending");
+                db->insert(db->messages(), companionColumns(c));
+            }
+        });
+        state.ResumeTiming();
+        MessageStore::saveServerMessages(*db, p);
+        seq += 200;
+    }
+}
+BENCHMARK(BM_CatchUpPage200OverLocalRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Store10000Messages(benchmark::State& state) {
+    const bool oneCommitEach = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Place place;
+        auto db = place.open();
+        const auto all = page("r", 1, 10'000);
+        state.ResumeTiming();
+        if (oneCommitEach) {
+            for (const ChatMessage& m : all) MessageStore::saveServerMessages(*db, {m});
+        } else {
+            for (std::size_t i = 0; i < all.size(); i += 200)
+                MessageStore::saveServerMessages(*db, std::vector<ChatMessage>(all.begin() + i, all.begin() + i + 200));
+        }
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+// 0: fifty pages of 200 (catch-up); 1: one commit per message (live pushes).
+BENCHMARK(BM_Store10000Messages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RoomList1000Rooms(benchmark::State& state) {
+    Place place;
+    auto db = place.open();
+    const auto everyone = people(300);
+    for (int r = 0; r < 1000; ++r) {
+        RoomDetail d;
+        d.id = QStringLiteral("room-%1").arg(r, 4, 10, QLatin1Char('0'));
+        d.type = r % 3 ? "group" : "direct";
+        d.name = QStringLiteral("방 %1").arg(r);
+        d.lastSeq = r;
+        for (int k = 0; k < (r % 3 ? 6 : 2); ++k) d.members.push_back(everyone[std::size_t((r * 7 + k * 13) % 300)]);
+        RoomStore::saveRoomDetail(*db, d);
+        RoomStore::noteMessageArrived(*db, makeMessage(d.id, r, QStringLiteral("마지막")));
+    }
+    std::size_t rooms = 0;
+    for (auto _ : state) {
+        auto list = db->usersRoomsMembers();
+        rooms = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rooms"] = double(rooms);
+}
+BENCHMARK(BM_RoomList1000Rooms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 100,000 cached messages: all in the searched room (the worst case), or spread over 100 rooms.
+void BM_Search100000(benchmark::State& state) {
+    const bool oneRoom = state.range(0) == 0;
+    const bool rare = state.range(1) == 1;
+    Place place;
+    auto db = place.open();
+    for (int block = 0; block < 100; ++block) {
+        const QString room = oneRoom ? QStringLiteral("r") : QStringLiteral("r%1").arg(block);
+        MessageStore::saveServerMessages(*db, page(room, oneRoom ? block * 1000 + 1 : 1, 1000));
+    }
+    db.reset();
+    db = place.open();  // a cold page cache, as after start-up
+    // A rare text reads every message of the room; a common word stops after 100 hits.
+    const QString text = rare ? QStringLiteral("없는 낱말") : QStringLiteral("점심");
+    const QString room = oneRoom ? QStringLiteral("r") : QStringLiteral("r0");
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto hits = searchRoomMessages(*db, room, text);
+        found = hits.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["found"] = double(found);
+}
+// {0 one room | 1 hundred rooms} x {0 common word | 1 rare text}
+BENCHMARK(BM_Search100000)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OpenExisting(benchmark::State& state) {
+    Place place;
+    {
+        auto db = place.open();
+        MessageStore::saveServerMessages(*db, page("r", 1, 1000));
+    }
+    for (auto _ : state) {
+        auto db = place.open();
+        db->close();
+    }
+}
+BENCHMARK(BM_OpenExisting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

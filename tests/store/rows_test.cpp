@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "store_fixture.h"
+
+using namespace kesto;
+using kesto::test::at;
+
+namespace {
+std::vector<QString> names(const ColumnMap& m) {
+    std::vector<QString> out;
+    for (const auto& [name, value] : m) out.push_back(name);
+    return out;
+}
+std::map<QString, QString> checkErrors(const TableInfo& t, const ColumnMap& m, bool insert) {
+    try {
+        t.validate(m, insert);
+    } catch (const InvalidDataError& e) {
+        return e.errors();
+    }
+    return {};
+}
+}  // namespace
+
+TEST(PartialRows, InsertFormGivesOnlyTheRequiredColumns) {
+    const auto c = MessagesCompanion::insert("r", "c", "u", "text", at(5));
+    EXPECT_EQ(names(companionColumns(c)), (std::vector<QString>{"room_id", "client_id", "sender_id", "kind", "created_at"}));
+    EXPECT_TRUE(checkErrors(schema::messages(), companionColumns(c), true).empty());
+    EXPECT_EQ(names(companionColumns(UploadsCompanion::insert("f", "r", "c", "/p", "n", 1, "m", 2, at(1)))).size(), 9u);
+}
+
+TEST(PartialRows, WriteChecks) {
+    // Insert without last_seq: the error is keyed by the row field.
+    const ColumnMap noLastSeq{{"id", "r"}, {"type", "group"}};
+    EXPECT_EQ(checkErrors(schema::rooms(), noLastSeq, true), (std::map<QString, QString>{{"lastSeq", "is required"}}));
+    // NULL in a NOT NULL column fails on update too; every error is collected.
+    const ColumnMap nulls{{"employee_no", SqlValue()}, {"name", SqlValue()}, {"title", SqlValue()}};
+    const auto errors = checkErrors(schema::users(), nulls, false);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors.count("employeeNo") && errors.count("name"));
+    // Nothing is required on update; defaults and nullable columns are never missing.
+    EXPECT_TRUE(checkErrors(schema::rooms(), {}, false).empty());
+    EXPECT_TRUE(checkErrors(schema::users(), companionColumns(UsersCompanion::insert("u", "1", "n")), true).empty());
+}
+
+TEST(PartialRows, TextForm) {
+    auto c = RoomMembersCompanion::insert("r", "u");
+    EXPECT_EQ(companionText(c), QStringLiteral("RoomMembersCompanion(roomId: Value(r), userId: Value(u), "
+                                               "lastReadSeq: Value.absent(), rowid: Value.absent())"));
+    MessagesCompanion m;
+    m.body = std::optional<QString>();
+    EXPECT_TRUE(companionText(m).contains(QStringLiteral("body: Value(null)")));
+    EXPECT_FALSE(companionText(m).contains(QStringLiteral("rowid")));
+}
+
+TEST(RowRecords, JsonTextEqualityAndHash) {
+    RoomMemberRow a{"r", "u", 3};
+    EXPECT_EQ(rowText(a), QStringLiteral("RoomMemberRow(roomId: r, userId: u, lastReadSeq: 3)"));
+    EXPECT_EQ(rowJson(a).dump(), R"({"roomId":"r","userId":"u","lastReadSeq":3})");
+    RoomMemberRow b = a;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    b.lastReadSeq = 4;
+    EXPECT_NE(a, b);
+
+    MessageRow m;
+    m.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'123);
+    const Json j = rowJson(m);
+    EXPECT_EQ(j["createdAt"], 1'700'000'123'000LL);
+    EXPECT_TRUE(j["id"].is_null());
+    EXPECT_EQ(j["deleted"], false);
+    MessageRow utc = m;
+    utc.createdAt = m.createdAt.toUTC();  // the same instant in another zone
+    EXPECT_EQ(m, utc);
+    EXPECT_EQ(qHash(m), qHash(utc));
+    EXPECT_TRUE(rowText(m).contains(QStringLiteral("id: null")));
+}
+
+TEST(RowRecords, WholeRecordWritesNoNulls) {
+    UserRow u{"u", "1", "n", std::nullopt, QStringLiteral("대리"), std::nullopt, std::nullopt, "online", true, std::nullopt};
+    EXPECT_EQ(names(rowColumns(u)), (std::vector<QString>{"id", "employee_no", "name", "position", "presence", "active"}));
+}
+
+TEST(TableDescriptors, EqualityFollowsTableAliasAndDatabase) {
+    int a = 0, b = 0;
+    const TableInfo ra = schema::rooms().forDatabase(&a);
+    EXPECT_EQ(ra, schema::rooms().forDatabase(&a));
+    EXPECT_EQ(qHash(ra), qHash(schema::rooms().forDatabase(&a)));
+    EXPECT_FALSE(ra == schema::rooms().forDatabase(&b));
+    EXPECT_FALSE(ra == ra.aliased("excluded"));
+    EXPECT_EQ(ra.aliased("excluded").qualified("last_seq"), QStringLiteral(R"("excluded"."last_seq")"));
+    EXPECT_FALSE(ra == schema::users().forDatabase(&a));
+}
+
+class RowsOnFile : public test::StoreTest {};
+
+TEST_F(RowsOnFile, UpdateWithNoneWritesNull) {
+    auto db = open();
+    auto c = RoomsCompanion::insert("r", "group", 1);
+    c.name = std::optional<QString>(QStringLiteral("팀방"));
+    db->insert(db->rooms(), companionColumns(c));
+    RoomsCompanion clear;
+    clear.name = std::optional<QString>();
+    db->update(db->rooms(), companionColumns(clear), "id = ?", {"r"});
+    EXPECT_TRUE(db->select("SELECT name FROM rooms").at(0, 0).isNull());
+    EXPECT_THROW(db->update(db->users(), {{"employee_no", SqlValue()}}, "id = ?", {"u"}), InvalidDataError);
+}
+
+TEST_F(RowsOnFile, JoinedReadsKeepTheTablesApart) {
+    auto db = open();
+    db->insert(db->users(), companionColumns(UsersCompanion::insert("u1", "1001", "김민준")));
+    db->insert(db->roomMembers(), companionColumns(RoomMembersCompanion::insert("r1", "u1")));
+    const SqlResult r = db->select("SELECT " + db->roomMembers().prefixedSelectList() + ", " + db->users().prefixedSelectList() +
+                                   " FROM room_members JOIN users ON users.id = room_members.user_id");
+    EXPECT_GE(r.indexOf("room_members.user_id"), 0);
+    EXPECT_GE(r.indexOf("users.id"), 0);
+    const auto members = readRows<RoomMemberRow>(r, "room_members");
+    const auto users = readRows<UserRow>(r, "users");
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0], (RoomMemberRow{"r1", "u1", 0}));
+    EXPECT_EQ(users[0].name, QStringLiteral("김민준"));
+    EXPECT_THROW(readRows<UserRow>(r), FormatError);  // no unprefixed labels
+}
+
+TEST_F(RowsOnFile, NullInANotNullColumnFailsTheRead) {
+    auto db = open();
+    EXPECT_THROW(readRows<RoomMemberRow>(db->select("SELECT NULL AS room_id, 'u' AS user_id, 0 AS last_read_seq")), FormatError);
+}
