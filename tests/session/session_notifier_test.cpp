@@ -393,6 +393,22 @@ TEST_F(FailedSignOutTest, NeitherQueuedNorDeletedIsNotRestored) {
     for (const QString& line : logLines) EXPECT_FALSE(line.contains(tokens.refreshToken)) << line.toStdString();
 }
 
+TEST_F(SessionTest, RefusedRefreshEndsTheSessionEvenWhenTheTokensCannotBeDeleted) {
+    started();
+    test::await(session().signIn(QStringLiteral("1002"), kPassword));
+    server.auth().invalidateAccessTokens();
+    server.auth().revokeRefreshTokens();
+    store->failRemove.insert(TokenStore::kAccessTokenKey);
+    EXPECT_EQ(failureAs<ApiError>(container->read(authApiProvider)->fetchMe()).status(), 401);
+    EXPECT_EQ(signedOutMessage(state()), QStringLiteral("다시 로그인해 주세요"));
+    EXPECT_TRUE(logged(QStringLiteral("로그인 정보를 지우지 못했습니다: ")));
+
+    // The tokens left behind are refused again at the next start.
+    store->failRemove.clear();
+    EXPECT_EQ(signedOutMessage(started()), QStringLiteral("다시 로그인해 주세요"));
+    EXPECT_FALSE(test::await(container->read(tokenStoreProvider)->readTokens()));
+}
+
 // ---- restore and reconnect -----------------------------------------------------------------
 
 TEST_F(SessionTest, RestoreWithoutAPairAndAfterARefusedRefresh) {
