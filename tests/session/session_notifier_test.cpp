@@ -264,7 +264,9 @@ TEST_F(SessionTest, ASlowFlushHoldsTheSignInAtMostItsWaitLimit) {
     e.tokens = TokenPair{old.accessToken, old.refreshToken};
     e.server = QUrl(server.baseUrl());
     test::await(service()->enqueue(e));
-    server.injectFault(kLogout, dev::Fault::slow(3s));
+    dev::Fault slow = dev::Fault::slow(3s);
+    slow.times = 1;  // only the flush that the sign-in cuts off
+    server.injectFault(kLogout, slow);
     runDetached(service()->flush(), QStringLiteral("flush"));
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount(kLogout) == 1; }));
 
