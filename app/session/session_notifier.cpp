@@ -22,10 +22,20 @@ constexpr std::chrono::milliseconds kDeviceIdTimeLimit = std::chrono::seconds(5)
 
 QString describeCurrent() { return describeException(std::current_exception()); }
 
-std::shared_ptr<SecureStore> keyStoreOf(Container& c) {
+// What a session operation works with, read from the container as the operation starts.
+struct Services {
+    std::shared_ptr<TokenStore> tokens;
+    std::shared_ptr<SessionService> queue;
+    std::shared_ptr<AuthApi> auth;
+    std::shared_ptr<SecureStore> keyStore;
+    AppConfig config;
+};
+
+Services servicesOf(Container& c) {
     std::shared_ptr<SecureStore> store = c.read(secureStoreProvider);
     if (!store) store = std::make_shared<KeychainSecureStore>();
-    return store;
+    return {c.read(tokenStoreProvider), c.read(sessionServiceProvider), c.read(authApiProvider), std::move(store),
+            c.read(appConfigProvider)};
 }
 
 bool isApiError(std::exception_ptr error, int status, const char* code) {
@@ -144,16 +154,16 @@ void SessionNotifier::completePasswordChange() {
 QCoro::Task<void> SessionNotifier::signIn(QString employeeNo, QString password, std::optional<QString> replaceDeviceId) {
     auto self = shared_from_this();
     offlineRestore_ = false;
-    Container& c = container();
-    const DeviceDescription description = co_await describeThisDevice(c);
-    DeviceIdStore ids(keyStoreOf(c));
+    const Services s = servicesOf(container());
+    const AppPlatform platform = container().read(appPlatform);
+    const DeviceDescription description = co_await describeThisDevice(container());
+    DeviceIdStore ids(s.keyStore);
     LoginDevice device;
     device.id = co_await ids.idForAccount(employeeNo);
     device.description = description;
-    const QUrl server = storedServerUrl(container().read(appConfigProvider));
-    const AppPlatform platform = container().read(appPlatform);
-    std::shared_ptr<SessionService> service = container().read(sessionServiceProvider);
-    std::shared_ptr<AuthApi> auth = container().read(authApiProvider);
+    const QUrl server = storedServerUrl(s.config);
+    std::shared_ptr<SessionService> service = s.queue;
+    std::shared_ptr<AuthApi> auth = s.auth;
 
     co_await service->pauseForSignIn();
     std::optional<LoginResult> result;
@@ -188,10 +198,10 @@ QCoro::Task<void> SessionNotifier::signIn(QString employeeNo, QString password, 
 
 QCoro::Task<void> SessionNotifier::completeSignIn(LoginResult result, QString deviceId, QUrl server) {
     auto self = shared_from_this();
-    Container& c = container();
-    std::shared_ptr<SessionService> service = c.read(sessionServiceProvider);
-    std::shared_ptr<TokenStore> tokens = c.read(tokenStoreProvider);
-    std::shared_ptr<Preferences> prefs = c.read(appConfigProvider).preferences;
+    const Services s = servicesOf(container());
+    std::shared_ptr<SessionService> service = s.queue;
+    std::shared_ptr<TokenStore> tokens = s.tokens;
+    std::shared_ptr<Preferences> prefs = s.config.preferences;
     // Arguments are named locals: g++ 12 destroys a temporary converted inside a co_await
     // expression twice.
     const TokenPair pair{result.accessToken, result.refreshToken};
@@ -220,13 +230,13 @@ QCoro::Task<void> SessionNotifier::completeSignIn(LoginResult result, QString de
 QCoro::Task<void> SessionNotifier::startGuestDemo() {
     auto self = shared_from_this();
     offlineRestore_ = false;
-    Container& c = container();
-    const DeviceDescription description = co_await describeThisDevice(c);
+    const Services s = servicesOf(container());
+    const DeviceDescription description = co_await describeThisDevice(container());
     const LoginDevice device{newDeviceId(), description};  // never reused
-    const QUrl server = storedServerUrl(container().read(appConfigProvider));
-    std::shared_ptr<SessionService> service = container().read(sessionServiceProvider);
-    std::shared_ptr<AuthApi> auth = container().read(authApiProvider);
-    DeviceIdStore ids(keyStoreOf(container()));
+    const QUrl server = storedServerUrl(s.config);
+    std::shared_ptr<SessionService> service = s.queue;
+    std::shared_ptr<AuthApi> auth = s.auth;
+    DeviceIdStore ids(s.keyStore);
 
     co_await service->pauseForSignIn();
     std::optional<LoginResult> result;
@@ -252,12 +262,12 @@ QCoro::Task<void> SessionNotifier::startGuestDemo() {
 
 QCoro::Task<bool> SessionNotifier::logout(std::optional<QString> notice) {
     auto self = shared_from_this();
-    Container& c = container();
-    std::shared_ptr<SignOutHooks> hooks = c.read(signOutHooksProvider);
-    std::shared_ptr<TokenStore> tokenStore = c.read(tokenStoreProvider);
-    std::shared_ptr<SessionService> service = c.read(sessionServiceProvider);
-    std::shared_ptr<SecureStore> keyStore = keyStoreOf(c);
-    const AppConfig config = c.read(appConfigProvider);
+    std::shared_ptr<SignOutHooks> hooks = container().read(signOutHooksProvider);
+    const Services s = servicesOf(container());
+    std::shared_ptr<TokenStore> tokenStore = s.tokens;
+    std::shared_ptr<SessionService> service = s.queue;
+    std::shared_ptr<SecureStore> keyStore = s.keyStore;
+    const AppConfig config = s.config;
 
     co_await runSignOutHooks(hooks);
 
@@ -309,12 +319,12 @@ QCoro::Task<void> SessionNotifier::restore() {
     auto self = shared_from_this();
     std::exception_ptr failure;
     try {
-        Container& c = container();
-        std::shared_ptr<TokenStore> tokenStore = c.read(tokenStoreProvider);
-        std::shared_ptr<SessionService> service = c.read(sessionServiceProvider);
-        std::shared_ptr<AuthApi> auth = c.read(authApiProvider);
-        std::shared_ptr<SecureStore> keyStore = keyStoreOf(c);
-        const AppConfig config = c.read(appConfigProvider);
+        const Services s = servicesOf(container());
+        std::shared_ptr<TokenStore> tokenStore = s.tokens;
+        std::shared_ptr<SessionService> service = s.queue;
+        std::shared_ptr<AuthApi> auth = s.auth;
+        std::shared_ptr<SecureStore> keyStore = s.keyStore;
+        const AppConfig config = s.config;
 
         const std::optional<TokenPair> tokens = co_await tokenStore->readTokens();
         std::optional<PendingRevocation> unfinished;
@@ -375,15 +385,15 @@ QCoro::Task<void> SessionNotifier::restore() {
 
 QCoro::Task<void> SessionNotifier::applySignIn(UserProfile user) {
     auto self = shared_from_this();
-    Container& c = container();
-    DeviceIdStore ids(keyStoreOf(c));
+    const Services s = servicesOf(container());
+    DeviceIdStore ids(s.keyStore);
     try {
         co_await ids.migrateLegacyId(user.employeeNo);
     } catch (...) {
         logDebugLine(QStringLiteral("기기 id를 정리하지 못했습니다: "), describeCurrent());
     }
     bool mustChange = false;
-    if (auto prefs = container().read(appConfigProvider).preferences)
+    if (auto prefs = s.config.preferences)
         mustChange = prefs->getBool(mustChangePasswordKey(user.employeeNo)).value_or(false);
     setState(SessionSignedIn{user, mustChange});
 }
@@ -401,9 +411,9 @@ QCoro::Task<void> SessionNotifier::retryStoredSession() {
 
 QCoro::Task<void> SessionNotifier::checkStoredSession() {
     auto self = shared_from_this();
-    Container& c = container();
-    std::shared_ptr<TokenStore> tokenStore = c.read(tokenStoreProvider);
-    std::shared_ptr<AuthApi> auth = c.read(authApiProvider);
+    const Services s = servicesOf(container());
+    std::shared_ptr<TokenStore> tokenStore = s.tokens;
+    std::shared_ptr<AuthApi> auth = s.auth;
     const std::optional<TokenPair> tokens = co_await tokenStore->readTokens();
     if (!tokens) {
         offlineRestore_ = false;
