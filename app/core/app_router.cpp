@@ -63,9 +63,6 @@ const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pending
     return n;
 }};
 
-const Provider<bool> routerSessionReadyProvider{"routerSessionReadyProvider",
-                                                [](Ref& ref) { return signedInReady(ref.watch(sessionProvider)); }};
-
 // ---- sections --------------------------------------------------------------------------------
 
 std::optional<LayoutBlock> sectionOfPath(const QString& location) {
@@ -135,7 +132,7 @@ const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider{
 
 AppRouting::AppRouting(Container& container, BuildGuard guard) : container_(container), guard_(std::move(guard)) {}
 
-bool AppRouting::ready() const { return container_.read(routerSessionReadyProvider); }
+bool AppRouting::ready() const { return container_.read(sessionReadyProvider); }
 
 std::optional<QString> AppRouting::normalized(const QString& location) const {
     return normalizeChatsLocation(location, container_.read(roomTypeOfIdProvider), container_.read(homeLocationProvider));
@@ -261,7 +258,7 @@ const Provider<std::shared_ptr<Router>> routerProvider{"routerProvider", [](Ref&
         r->pendingChanged(next);
         if (auto rt = weak.lock()) r->applyPendingLocation(*rt);
     });
-    ref.listen(routerSessionReadyProvider, [rules, weak](const bool*, const bool&) {
+    ref.listen(sessionReadyProvider, [rules, weak](const bool*, const bool&) {
         auto r = rules.lock();
         auto rt = weak.lock();
         if (r && rt) r->applyPendingLocation(*rt);

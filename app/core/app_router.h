@@ -44,10 +44,6 @@ public:
 };
 extern const NotifierProvider<PendingLocationNotifier> pendingLocationProvider;
 
-// Signed in without a required password change. The app lock never covers the app in this
-// build; the session's own readiness holder replaces this one when it exists.
-extern const Provider<bool> routerSessionReadyProvider;
-
 // ---- sections --------------------------------------------------------------------------------
 
 // The block a location names by its first path segment ("approvals", "notices", "mail",

@@ -299,7 +299,7 @@ TEST_F(RouterTest, APendingLocationForAPaneIsDeliveredOnce) {
 }
 
 TEST_F(RouterTest, PendingLocationWaitsForReadinessAndSigningOutClearsIt) {
-    make({routerSessionReadyProvider.overrideWith([](Ref& ref) {
+    make({sessionReadyProvider.overrideWith([](Ref& ref) {
         const auto* in = std::get_if<SessionSignedIn>(&ref.watch(sessionProvider));
         return in && !in->mustChangePassword && !ref.watch(testLocked);
     })});
