@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 #include <ctime>
@@ -238,6 +239,53 @@ TEST_F(LoginScreenTest, TheFirstLoginPasswordScreen) {
     EXPECT_FALSE(prefs->containsKey(mustChangePasswordKey(QStringLiteral("2010"))));
     EXPECT_EQ(editorOf(screen.get(), QStringLiteral("password-new"))->text(), QString());
     EXPECT_EQ(lastBody(QStringLiteral("/api/me/password"))[QStringLiteral("newPassword")].toString(), QStringLiteral("newpass123"));
+}
+
+TEST_F(LoginScreenTest, ServerSettingsStoreATrimmedAddress) {
+    QWidget* p = page();
+    click(byKey(p, QStringLiteral("login-server-settings")));
+    ASSERT_TRUE(waitUntil([] { return openDialog<ServerSettingsDialog>() != nullptr; }));
+    ServerSettingsDialog* dialog = openDialog<ServerSettingsDialog>();
+    EXPECT_EQ(dialog->field()->editor()->text(), server.baseUrl());  // the address in use
+
+    dialog->field()->editor()->setText(QStringLiteral("https://"));
+    click(byKey(dialog, QStringLiteral("server-settings-save")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->field()->error().isEmpty(); }));
+    EXPECT_EQ(dialog->field()->error(), QStringLiteral("주소는 http:// 또는 https://로 시작해야 합니다"));
+    EXPECT_TRUE(dialog->isVisible());
+
+    QPointer<ServerSettingsDialog> alive(dialog);
+    dialog->field()->editor()->setText(QStringLiteral("  https://chat.example.com/kesto///  "));
+    click(byKey(dialog, QStringLiteral("server-settings-save")));
+    ASSERT_TRUE(waitUntil([&] { return !alive; }));
+    EXPECT_EQ(prefs->getString(kServerUrlKey), QStringLiteral("https://chat.example.com/kesto"));
+}
+
+TEST_F(LoginScreenTest, AReleaseBuildHoldingAnHttpAddressAsksForAnotherAtOnce) {
+    started({releaseBuildProvider.overrideWithValue(true)});
+    card.reset(makeLoginPage(*container));
+    card->show();
+    ASSERT_TRUE(waitUntil([] { return openDialog<ServerSettingsDialog>() != nullptr; }));
+    ServerSettingsDialog* dialog = openDialog<ServerSettingsDialog>();
+    EXPECT_EQ(dialog->field()->editor()->text(), QString());
+    dialog->field()->editor()->setText(QStringLiteral("http://10.0.0.5:8080"));
+    click(byKey(dialog, QStringLiteral("server-settings-save")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->field()->error().isEmpty(); }));
+    EXPECT_EQ(dialog->field()->error(), QStringLiteral("릴리스 앱은 https:// 서버 주소만 쓸 수 있습니다"));
+    dialog->reject();
+}
+
+TEST(ServerAddressChangeDialog, GivesBackTheAddressTrimmedWithoutTrailingSlashes) {
+    ServerAddressChangeDialog dialog(QStringLiteral("http://old.example.com"), false);
+    EXPECT_EQ(dialog.field()->editor()->text(), QStringLiteral("http://old.example.com"));
+    dialog.field()->editor()->setText(QStringLiteral("ftp://files.example.com"));
+    dialog.save();
+    EXPECT_EQ(dialog.field()->error(), QStringLiteral("주소는 http:// 또는 https://로 시작해야 합니다"));
+    EXPECT_FALSE(dialog.chosenAddress());
+    dialog.field()->editor()->setText(QStringLiteral("  https://chat.example.com///  "));
+    dialog.save();
+    EXPECT_EQ(dialog.chosenAddress(), QStringLiteral("https://chat.example.com"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(DemoAccounts, IncompleteEntriesAreSkipped) {
