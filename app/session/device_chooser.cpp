@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/async.h"
@@ -47,7 +48,10 @@ protected:
         const QRectF inner = box.adjusted(14, 9, -14, -9);
         p.drawText(inner.adjusted(0, 0, 0, -inner.height() / 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(inner.width())));
-        drawTabularText(p, inner.adjusted(0, inner.height() / 2, 0, 0), subtitle_, theme.font(12, 400), pal.textSecondary);
+        const QFont subFont = theme.font(12, 400);
+        const QRectF sub = inner.adjusted(0, inner.height() / 2, 0, 0);
+        drawTabularText(p, QRectF(sub.left(), sub.top(), std::min(sub.width(), tabularTextWidth(subtitle_, subFont)), sub.height()),
+                        subtitle_, subFont, pal.textSecondary);
     }
 
 private:

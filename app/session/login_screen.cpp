@@ -201,6 +201,7 @@ LoginScreen::LoginScreen(Container& container, std::vector<DemoAccount> demoAcco
     submit_ = new AppButton(ButtonKind::solid, QString(), this);
     submit_->setObjectName(QStringLiteral("login-submit"));
     submit_->setMinimumHeight(44);
+    submit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     submitLabel_ = new FocusSwapTransition(submitLabel(QStringLiteral("로그인"), QStringLiteral("idle"), this), QStringLiteral("idle"), submit_);
     submitLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* labelBox = new QVBoxLayout(submit_);
@@ -212,6 +213,7 @@ LoginScreen::LoginScreen(Container& container, std::vector<DemoAccount> demoAcco
     guest_ = new AppButton(ButtonKind::outlined, QStringLiteral("게스트로 체험하기"), this);
     guest_->setObjectName(QStringLiteral("login-guest"));
     guest_->setMinimumHeight(44);
+    guest_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(guest_, &QAbstractButton::clicked, this, &LoginScreen::startGuest);
     col->addSpacing(10);
     col->addWidget(guest_);

@@ -60,6 +60,7 @@ PasswordChangeForm::PasswordChangeForm(Container& container, Options options, QW
         col->addLayout(row);
     } else {
         submit_->setFixedHeight(44);
+        submit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         col->addWidget(submit_);
     }
 
