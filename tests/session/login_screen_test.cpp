@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <ctime>
 
+#include "core/root_view.h"
 #include "session/device_chooser.h"
 #include "session/guest_badge.h"
 #include "session/login_screen.h"
@@ -286,6 +287,27 @@ TEST(ServerAddressChangeDialog, GivesBackTheAddressTrimmedWithoutTrailingSlashes
     dialog.save();
     EXPECT_EQ(dialog.chosenAddress(), QStringLiteral("https://chat.example.com"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(LoginScreenTest, TheRouterShowsTheRealScreensAndLeavesThemWhenDone) {
+    started();
+    card.reset(makeRootView(*container));
+    card->resize(1280, 800);
+    card->show();
+    ASSERT_TRUE(waitUntil([&] { return byKey(card.get(), QStringLiteral("login-employee-no")) != nullptr; }));
+    EXPECT_NE(byKey(card.get(), QStringLiteral("login-card")), nullptr);
+
+    // The account that must change its password lands on the first-login screen.
+    signInWith(QStringLiteral("2010"), kPassword);
+    ASSERT_TRUE(waitUntil([&] { return byKey(card.get(), QStringLiteral("password-current")) != nullptr; }));
+    EXPECT_NE(byKey(card.get(), QStringLiteral("change-password-card")), nullptr);
+    editorOf(card.get(), QStringLiteral("password-current"))->setText(kPassword);
+    editorOf(card.get(), QStringLiteral("password-new"))->setText(QStringLiteral("newpass123"));
+    editorOf(card.get(), QStringLiteral("password-repeat"))->setText(QStringLiteral("newpass123"));
+    click(byKey(card.get(), QStringLiteral("password-submit")));
+    ASSERT_TRUE(waitUntil([&] { return byKey(card.get(), QStringLiteral("password-current")) == nullptr; }));
+    ASSERT_NE(signedIn(state()), nullptr);
+    EXPECT_FALSE(signedIn(state())->mustChangePassword);
 }
 
 TEST(DemoAccounts, IncompleteEntriesAreSkipped) {
