@@ -7,6 +7,8 @@
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame_shell_view.h"
+#include "session/login_screen.h"
+#include "session/password_change_screen.h"
 #include "session/session_notifier.h"
 
 namespace kesto {
@@ -282,11 +284,12 @@ RouteDef roomBranch(ShellSection section, RoomListKind kind) {
 }
 }  // namespace
 
-std::vector<TopRoute> appRouteTable(Container&) {
+std::vector<TopRoute> appRouteTable(Container& container) {
+    Container* c = &container;
     std::vector<TopRoute> routes;
     routes.emplace_back(page(kRestoring, [](const RouteState&) { return makeRestoringPage(); }));
-    routes.emplace_back(page(kLogin, [](const RouteState&) { return makeLoginScreen(); }));
-    routes.emplace_back(page(kChangePassword, [](const RouteState&) { return makeFirstLoginPasswordScreen(); }));
+    routes.emplace_back(page(kLogin, [c](const RouteState&) { return makeLoginPage(*c); }));
+    routes.emplace_back(page(kChangePassword, [c](const RouteState&) { return makeFirstLoginPasswordPage(*c); }));
     routes.emplace_back(page(QStringLiteral("/chats/:roomId"),
                              [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }));
 
