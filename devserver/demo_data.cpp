@@ -14,6 +14,12 @@ DemoData DemoData::load(const QString& path) {
     if (err.error != QJsonParseError::NoError) throw std::runtime_error("bad demo data: " + err.errorString().toStdString());
     DemoData d;
     d.companyName = root.value(QStringLiteral("company")).toString();
+    const QJsonObject settings = root.value(QStringLiteral("settings")).toObject();
+    d.settings.guestTrial = settings.value(QStringLiteral("guestTrial")).toBool(d.settings.guestTrial);
+    d.settings.guestHours = settings.value(QStringLiteral("guestHours")).toInt(d.settings.guestHours);
+    d.settings.deviceLimit = settings.value(QStringLiteral("deviceLimit")).toInt(d.settings.deviceLimit);
+    d.settings.lockoutAttempts = settings.value(QStringLiteral("lockoutAttempts")).toInt(d.settings.lockoutAttempts);
+    d.settings.lockoutSeconds = settings.value(QStringLiteral("lockoutSeconds")).toInt(d.settings.lockoutSeconds);
     std::map<QString, QString> deptNames;
     for (const auto& v : root.value(QStringLiteral("departments")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -26,6 +32,8 @@ DemoData DemoData::load(const QString& path) {
         QJsonObject o = v.toObject();
         DemoUser u;
         u.password = o.take(QStringLiteral("password")).toString();
+        u.mustChangePassword = o.take(QStringLiteral("mustChangePassword")).toBool();
+        u.deviceLimit = o.take(QStringLiteral("deviceLimit")).toInt();
         const QString dept = o.value(QStringLiteral("departmentId")).toString();
         if (!o.contains(QStringLiteral("departmentName")) && deptNames.count(dept))
             o.insert(QStringLiteral("departmentName"), deptNames[dept]);
@@ -49,6 +57,14 @@ const DemoUser* DemoData::userByEmployeeNo(const QString& employeeNo) const {
     for (const auto& u : users)
         if (u.employeeNo() == employeeNo) return &u;
     return nullptr;
+}
+
+DemoUser* DemoData::userById(const QString& id) {
+    return const_cast<DemoUser*>(static_cast<const DemoData*>(this)->userById(id));
+}
+
+DemoUser* DemoData::userByEmployeeNo(const QString& employeeNo) {
+    return const_cast<DemoUser*>(static_cast<const DemoData*>(this)->userByEmployeeNo(employeeNo));
 }
 
 }  // namespace kesto::dev

@@ -150,6 +150,7 @@ void DevServer::addRoutes() {
         return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
     });
     addAuthRoutes(*this);
+    addAccountRoutes(*this);
     chat_ = std::make_unique<DevChat>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
@@ -171,6 +172,7 @@ void DevServer::addRoute(const QString& path, QHttpServerRequest::Method method,
 
 void DevServer::addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler) {
     addRoute(path, method, [this, handler = std::move(handler)](const QHttpServerRequest& request) {
+        removeExpiredGuests();
         const auto claims = auth_.verify(request.value("Authorization"));
         if (!claims) return invalidToken();
         return handler(request, *claims);
@@ -179,7 +181,28 @@ void DevServer::addAuthorizedRoute(const QString& path, QHttpServerRequest::Meth
 
 IssuedTokens DevServer::issueTokens(const QString& userId, const QString& deviceId) { return auth_.issue(userId, deviceId); }
 
-void DevServer::injectFault(const QString& path, Fault fault) { faults_[path] = std::move(fault); }
+QJsonObject DevServer::loginResult(const DemoUser& user, const IssuedTokens& tokens) const {
+    return QJsonObject{{QStringLiteral("accessToken"), tokens.accessToken},
+                       {QStringLiteral("refreshToken"), tokens.refreshToken},
+                       {QStringLiteral("mustChangePassword"), user.mustChangePassword},
+                       {QStringLiteral("user"), user.profile}};
+}
+
+void DevServer::removeExpiredGuests() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::erase_if(data_.users, [&](const DemoUser& u) {
+        if (!u.guest) return false;
+        const QDateTime expiry =
+            QDateTime::fromString(u.profile.value(QStringLiteral("guestExpiresAt")).toString(), Qt::ISODate);
+        if (expiry.isValid() && expiry > now) return false;
+        auth_.endUserSessions(u.id());
+        return true;
+    });
+}
+
+void DevServer::injectFault(const QString& path, Fault fault) { faults_[path] = {std::move(fault)}; }
+
+void DevServer::appendFault(const QString& path, Fault fault) { faults_[path].push_back(std::move(fault)); }
 
 int DevServer::requestCount(const QString& path) const {
     return int(std::count_if(requests_.begin(), requests_.end(), [&](const RecordedRequest& r) { return r.path == path; }));
@@ -194,14 +217,19 @@ void DevServer::recordRequest(const QHttpServerRequest& request) {
 
 bool DevServer::hasAnsweringFault(const QString& path) const {
     auto it = faults_.find(path);
-    return it != faults_.end() && !it->second.passThrough && it->second.times != 0;
+    return it != faults_.end() && !it->second.empty() && !it->second.front().passThrough && it->second.front().times != 0;
 }
 
 std::optional<Fault> DevServer::takeFault(const QString& path, bool passThrough) {
     auto it = faults_.find(path);
-    if (it == faults_.end() || it->second.passThrough != passThrough || it->second.times == 0) return std::nullopt;
-    Fault fault = it->second;
-    if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
+    if (it == faults_.end() || it->second.empty()) return std::nullopt;
+    Fault& front = it->second.front();
+    if (front.passThrough != passThrough || front.times == 0) return std::nullopt;
+    Fault fault = front;
+    if (front.times > 0 && --front.times == 0) {
+        it->second.pop_front();
+        if (it->second.empty()) faults_.erase(it);
+    }
     return fault;
 }
 

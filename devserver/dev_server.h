@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "account_routes.h"
 #include "auth_routes.h"
 #include "demo_data.h"
 
@@ -93,12 +94,20 @@ public:
     void addAuthorizedRoute(const QString& path, QHttpServerRequest::Method method, AuthorizedHandler handler);
 
     DevAuth& auth() { return auth_; }
+    DevAccounts& accounts() { return accounts_; }
     // Rooms, messages and the websocket side (made by start()).
     DevChat& chat() { return *chat_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
+    // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
+    QJsonObject loginResult(const DemoUser& user, const IssuedTokens& tokens) const;
+    // Guest accounts past their expiry are deleted with their sessions.
+    void removeExpiredGuests();
 
+    // Replaces the path's faults with this one.
     void injectFault(const QString& path, Fault fault);
+    // Serves this one once the path's earlier faults are used up (each needs a count then).
+    void appendFault(const QString& path, Fault fault);
     void clearFaults() { faults_.clear(); }
     // The latest requests (at most kRecordLimit), oldest first.
     const std::deque<RecordedRequest>& requests() const { return requests_; }
@@ -126,8 +135,9 @@ private:
     DemoData data_;
     std::vector<QWebSocket*> sockets_;
     DevAuth auth_;
+    DevAccounts accounts_;
     std::unique_ptr<DevChat> chat_;
-    std::map<QString, Fault> faults_;
+    std::map<QString, std::deque<Fault>> faults_;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end
     std::deque<RecordedRequest> requests_;
 };

@@ -19,9 +19,11 @@ constexpr auto kRefusedToken = QWebSocketProtocol::CloseCode(4401);
 
 RealtimeHub::RealtimeHub(DevServer& server) : server_(server) {
     connect(&server_, &DevServer::socketConnected, this, &RealtimeHub::accept);
+    // A sign-out elsewhere (or a device pushed out at sign-in) ends the session on its sockets too.
+    server_.auth().onSessionEnded = [this](qint64 sessionId) { revokeSession(sessionId); };
 }
 
-RealtimeHub::~RealtimeHub() = default;
+RealtimeHub::~RealtimeHub() { server_.auth().onSessionEnded = nullptr; }
 
 std::optional<AccessClaims> RealtimeHub::claimsOf(QWebSocket* socket) {
     const QNetworkRequest request = socket->request();
@@ -49,7 +51,7 @@ void RealtimeHub::accept(QWebSocket* socket) {
         socket->close(kRefusedToken, QStringLiteral("invalid_token"));
         return;
     }
-    connections_.push_back(Connection{socket, claims->userId, claims->deviceId});
+    connections_.push_back(Connection{socket, claims->userId, claims->deviceId, claims->sessionId});
     QPointer<QWebSocket> guard = socket;
     connect(socket, &QWebSocket::textMessageReceived, this, [this, guard](const QString& text) {
         if (guard) onText(guard, text);
@@ -110,12 +112,10 @@ void RealtimeHub::restart(std::chrono::milliseconds downtime) {
     QTimer::singleShot(downtime, this, [this] { down_ = false; });
 }
 
-void RealtimeHub::revokeSessions(const QString& userId, const std::optional<QString>& deviceId) {
+void RealtimeHub::revokeSession(qint64 sessionId) {
     const auto connections = connections_;
-    for (const Connection& c : connections) {
-        if (c.userId != userId || (deviceId && c.deviceId != *deviceId)) continue;
-        send(c.socket, QStringLiteral("session.revoked"), {});
-    }
+    for (const Connection& c : connections)
+        if (c.sessionId == sessionId) send(c.socket, QStringLiteral("session.revoked"), {});
 }
 
 QString RealtimeHub::issueTicket(const AccessClaims& claims) {

@@ -34,8 +34,9 @@ public:
     // Closes every connection (1012) and refuses new ones for `downtime`.
     void restart(std::chrono::milliseconds downtime);
     bool down() const { return down_; }
-    // "session.revoked" to the user's connections (of that device only, when given).
-    void revokeSessions(const QString& userId, const std::optional<QString>& deviceId = std::nullopt);
+
+    // "session.revoked" to the connections of a session the server ended.
+    void revokeSession(qint64 sessionId);
 
     // A ticket that opens one connection within 30 s.
     QString issueTicket(const AccessClaims& claims);
@@ -55,6 +56,7 @@ private:
         QPointer<QWebSocket> socket;
         QString userId;
         QString deviceId;
+        qint64 sessionId = 0;
     };
     struct Ticket {
         AccessClaims claims;

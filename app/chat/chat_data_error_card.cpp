@@ -46,7 +46,9 @@ QCoro::Task<bool> askInDialog(QWidget* context, QString question) {
 }  // namespace
 
 const Provider<SignOutAction> chatDataSignOutProvider{"chatDataSignOutProvider", [](Ref&) -> SignOutAction {
-    return [](Container& c) { c.read(sessionProvider.notifier()).setSession(SessionSignedOut{}); };
+    return [](Container& c) {
+        runDetached(c.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
+    };
 }};
 
 ChatDataErrorCard::ChatDataErrorCard(Container& container, ChatSessionFailure failure, QWidget* parent)

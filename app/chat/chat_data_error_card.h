@@ -21,7 +21,7 @@ inline const QString kChatDataRetryLaterMessage = QStringLiteral("잠시 후 다
 inline const QString kResetChatHistoryQuestion =
     QStringLiteral("이 PC에 저장된 대화 기록을 지우고 서버에서 최근 30일 대화를 다시 받습니다. 계속할까요?");
 
-// Signs the user out (the session's sign-out with its pending revocation).
+// Signs the user out (the session's sign-out, which queues the revocation).
 using SignOutAction = std::function<void(Container&)>;
 extern const Provider<SignOutAction> chatDataSignOutProvider;
 

@@ -13,14 +13,11 @@
 
 #include "core/person.h"
 #include "core/state_container.h"
+#include "session/profile_refresh.h"
 
 namespace kesto {
 
 class ChatSession;
-
-// When the session is signed in as the profile's user, the profile replaces the signed-in one
-// (the forced-password flag stays); otherwise nothing happens.
-void updateSignedInProfile(Container& container, const UserProfile& profile);
 
 // The user's preference reload and favourites refresh (their own subsystems supply them).
 using SessionAction = std::function<void(Container&)>;
@@ -31,26 +28,25 @@ class MyPresenceSync {
 public:
     MyPresenceSync(Container& container, std::shared_ptr<ChatSession> session);
 
-    // Counts profile updates, so that a refresh started before one does not overwrite it.
-    int profileUpdates() const { return profileUpdates_; }
+    // Profile updates counted (events and refreshes), so that an older refresh never wins.
+    int profileUpdates() const { return refresher_ ? refresher_->updates() : 0; }
     const std::optional<QString>& ownPresence() const { return ownPresence_; }
     const std::shared_ptr<ChatSession>& session() const { return session_; }
 
-    // After a reconnect: the profile read again, then the preferences and favourites.
-    QCoro::Task<void> refreshProfileAfterReconnect();
-
 private:
     bool isCurrent() const;
+    QCoro::Task<void> afterReconnect();
 
     Container* container_;
     std::weak_ptr<bool> life_;
     std::shared_ptr<ChatSession> session_;
+    std::shared_ptr<ProfileRefresher> refresher_;
     std::unique_ptr<QObject> context_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    int profileUpdates_ = 0;
     std::optional<QString> ownPresence_;
 };
 
-extern const Provider<std::shared_ptr<MyPresenceSync>> myPresenceSyncProvider;
+// The follower of the current chat session; `myPresenceSyncProvider` (kept alive by the root
+// view) watches it, so that a new session gets a new follower at once.
+extern const Provider<std::shared_ptr<MyPresenceSync>> myPresenceSyncState;
 
 }  // namespace kesto

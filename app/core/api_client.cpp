@@ -244,7 +244,16 @@ QCoro::Task<bool> ApiClient::refreshTokens(std::uint64_t generation) {
     if (closed_) co_return false;
 
     if (answer.status == 401) {
-        if (co_await tokens_->invalidate(generation) && onAuthFailure_) {
+        bool ended = false;
+        try {
+            ended = co_await tokens_->invalidate(generation);
+        } catch (...) {
+            // The generation moved on before the deletion failed: the session is over all the
+            // same, and the tokens left behind are refused at the next start.
+            logDebugLine(QStringLiteral("로그인 정보를 지우지 못했습니다: "), describeException(std::current_exception()));
+            ended = true;
+        }
+        if (ended && onAuthFailure_) {
             try {
                 onAuthFailure_();
             } catch (...) {

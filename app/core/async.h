@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <coroutine>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -38,6 +39,33 @@ signals:
     void fired();
 };
 }  // namespace detail
+
+// Resumes the one coroutine waiting on it, once; later fires do nothing until the next wait.
+// QCoro's signal awaiter resumes through a queued call, so a signal emitted twice before that
+// call runs would resume a finished wait: one-shots are used wherever two sources can fire.
+class OneShot {
+public:
+    OneShot() = default;
+    OneShot(const OneShot&) = delete;
+    OneShot& operator=(const OneShot&) = delete;
+
+    // QCoro copies lvalue awaitables, so the wait goes through a small proxy that points here.
+    struct Awaiter {
+        OneShot* self;
+        bool await_ready() const noexcept { return self->fired_; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { self->waiter_ = h; }
+        void await_resume() noexcept { self->fired_ = false; }
+    };
+    Awaiter wait() { return Awaiter{this}; }
+    void fire() {
+        fired_ = true;
+        if (auto h = std::exchange(waiter_, nullptr)) h.resume();
+    }
+
+private:
+    bool fired_ = false;
+    std::coroutine_handle<> waiter_;
+};
 
 // One holder at a time; waiters are served in order. Release happens with the guard,
 // on success and on failure alike.
@@ -143,7 +171,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
         bool done = false;
         std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
         std::exception_ptr error;
-        detail::Wakeup wake;
+        OneShot wake;
     };
     auto state = std::make_shared<State>();
     auto drive = [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<void> {
@@ -158,15 +186,18 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit)
             s->error = std::current_exception();
         }
         s->done = true;
-        emit s->wake.fired();
+        s->wake.fire();
     };
     auto running = drive(std::move(task), state);
     if (!state->done) {
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &state->wake, &detail::Wakeup::fired);
-        timer.start(limit);
-        while (!state->done && timer.isActive()) co_await qCoro(&state->wake, &detail::Wakeup::fired);
+        // On the heap: the wait may end inside the timer's own signal.
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [state] { state->wake.fire(); });
+        timer->start(limit);
+        co_await state->wake.wait();
+        timer->stop();
+        timer->deleteLater();
     }
     if (!state->done) throw TimeoutError();
     if (state->error) std::rethrow_exception(state->error);

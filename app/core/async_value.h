@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/async.h"
 #include "core/state_container.h"
 
 namespace kesto {
@@ -95,7 +96,11 @@ QCoro::Task<T> awaitValue(Container& container, const AsyncProvider<T>& holder) 
             co_return copy;
         }
         if (v.hasError()) std::rethrow_exception(v.error);
-        co_await qCoro(&e.signal(), &detail::ElementSignal::changed);
+        // A fresh one-shot per wait: the element may publish several times before we run.
+        auto wake = std::make_shared<OneShot>();
+        auto conn = QObject::connect(&e.signal(), &detail::ElementSignal::changed, &e.signal(), [wake] { wake->fire(); });
+        co_await wake->wait();
+        QObject::disconnect(conn);
     }
 }
 

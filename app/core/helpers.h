@@ -48,3 +48,26 @@ inline const QString kIntranetOpenFailed = QStringLiteral("사내 사이트를 �
 inline const QString kIntranetNotSet = QStringLiteral("관리자가 사내 사이트 주소를 아직 정하지 않았습니다");
 
 }  // namespace kesto
+
+namespace kesto {
+
+// Fetches an outside picture (mail bodies): the bytes, or a failure. None on the web platform.
+using ExternalImageLoader = std::function<QCoro::Task<QByteArray>(QString address)>;
+extern const Provider<std::optional<ExternalImageLoader>> externalImageLoaderProvider;
+
+class HttpAdapter;
+// The picture fetch over a given client: http(s) only (https only in a release build), 2xx only,
+// at most 10 MiB.
+QCoro::Task<QByteArray> fetchExternalImage(std::shared_ptr<HttpAdapter> client, bool release, QString address);
+inline constexpr qint64 kMaxExternalImageBytes = 10'485'760;
+
+// The one image-picker service object (chat and mail attachments pick pictures through it).
+class ImagePicker {
+public:
+    virtual ~ImagePicker() = default;
+    // Local paths of the chosen pictures; empty when the user cancels.
+    virtual QStringList pickImages(QWidget* parent, bool multiple) = 0;
+};
+extern const Provider<std::shared_ptr<ImagePicker>> imagePickerProvider;
+
+}  // namespace kesto

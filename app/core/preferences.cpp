@@ -31,9 +31,11 @@ QString Preferences::defaultFolder() {
 QCoro::Task<std::shared_ptr<Preferences>> Preferences::instance() {
     // QCoro moves from a co_returned non-const lvalue: always hand back a copy.
     if (std::shared_ptr<Preferences> ready = cached()) co_return ready;
-    auto p = co_await loading().run([]() -> QCoro::Task<std::shared_ptr<Preferences>> {
+    // Named, not passed inline: g++ 12 destroys inline lambda arguments of coroutines twice.
+    std::function<QCoro::Task<std::shared_ptr<Preferences>>()> work = []() -> QCoro::Task<std::shared_ptr<Preferences>> {
         co_return load(QDir(defaultFolder()).filePath(QStringLiteral("preferences.json")));
-    });
+    };
+    auto p = co_await loading().run(work);
     if (!cached()) cached() = p;
     std::shared_ptr<Preferences> shared = cached();
     co_return shared;

@@ -1,40 +1,156 @@
 #include "core/root_view.h"
 
-#include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
 
-#include "core/config.h"
+#include "core/app_router.h"
+#include "core/root_wrappers.h"
+#include "core/router.h"
+#include "frame/feature_pages.h"
+#include "frame/feature_seams.h"
+#include "platform/desktop_holders.h"
+#include "platform/desktop_shell.h"
+#include "session/session_notifier.h"
+#include "ui/focus_ring.h"
+#include "ui/panes.h"
+#include "ui/theme.h"
+#include "ui/toast.h"
 
 namespace kesto {
 
-// Until the router exists the root shows the start-up screen with the server in use.
-QWidget* makeRootView(Container& container) {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("app-root"));
-    auto* layout = new QVBoxLayout(root);
-    auto* title = new QLabel(QStringLiteral("KESTO v2"));
-    title->setObjectName(QStringLiteral("restoring-title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSize(28);
-    f.setBold(true);
-    title->setFont(f);
-    QString server;
-    try {
-        server = storedServerUrl(container.read(appConfigProvider)).toString();
-    } catch (const std::exception& e) {
-        server = QString::fromUtf8(e.what());
+namespace {
+const QString kDefaultTitle = QStringLiteral("KESTO v2");
+
+void fill(QWidget* host, QWidget* child) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+}
+
+template <class H>
+Subscription keepAlive(Container& c, const H& holder) {
+    return c.listen(holder, [](const auto*, const auto&) {});
+}
+}  // namespace
+
+AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("app-root"));
+    router_ = container.read(routerProvider);
+
+    // Each works by itself once created; listening keeps it alive while the root exists.
+    subscriptions_.push_back(keepAlive(container, myPresenceSyncProvider));
+    subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
+    subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
+    subscriptions_.push_back(keepAlive(container, messageArrivalProvider));
+    subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
+
+    title_ = container.read(windowTitleProvider);
+    setWindowTitle(title_);
+
+    // The theme in force follows the brightness; a change animates over motionDuration().
+    ThemeController::instance().setBrightness(container.read(brightnessProvider), false);
+    subscriptions_.push_back(container.listen(brightnessProvider, [](const Brightness*, const Brightness& b) {
+        ThemeController::instance().setBrightness(b, true);
+    }));
+
+    // From the innermost to the outermost; the views are made once and keep their state.
+    QWidget* routed = router_->view();
+    auto* arrival = new ArrivalPreviewHost(routed);
+    auto* toasts = new ToastPlacementScope(arrival);
+    auto* update = new UpdateRunner(router_.get(), toasts);
+    auto* lock = new AppLockGate(router_.get(), update);
+    auto* tab = new TabGate(lock);
+    auto* phone = new PhoneWidthTheme(tab);
+    auto* plain = new PlainRootWrapper(phone);
+    auto* opener = new NotificationRouteOpener(plain);
+    auto* actions = new AppActionsLayer(opener);
+    auto* ring = new FocusRingLayer(actions);  // an overlay over everything below
+    bars_ = new SystemBarsAnnotation(actions);
+    chain_ = {bars_, ring, actions, opener, plain, phone, tab, lock, update, toasts, arrival};
+    fill(this, bars_);
+
+    // Only the signed-in flag matters here: other session changes do not touch the root.
+    auto selectSignedIn = [this](const SessionState& s) {
+        const bool in = std::holds_alternative<SessionSignedIn>(s);
+        if (in == signedIn_) return;
+        signedIn_ = in;
+        bars_->setSignedIn(in);
+    };
+    selectSignedIn(container.read(sessionProvider));
+    subscriptions_.push_back(container.listen(sessionProvider, [selectSignedIn](const SessionState*, const SessionState& s) {
+        selectSignedIn(s);
+    }));
+}
+
+AppRoot::~AppRoot() {
+    subscriptions_.clear();
+    // The router lives as long as the container: it keeps its view for the next root.
+    if (QWidget* view = router_->view()) {
+        view->hide();
+        view->setParent(nullptr);
     }
-    auto* detail = new QLabel(QStringLiteral("시작하는 중… (%1)").arg(server));
-    detail->setTextFormat(Qt::PlainText);
-    detail->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(detail);
-    layout->addStretch();
-    return root;
+}
+
+QColor AppRoot::applicationColor() const {
+    return container_.read(brightnessProvider) == Brightness::dark ? AppPalette::dark().surface : AppPalette::light().surface;
+}
+
+void AppRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) window()->setWindowTitle(title_);
+}
+
+PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
+    : QWidget(parent), container_(container), key_(std::move(windowKey)) {
+    setObjectName(QStringLiteral("pop-out-root"));
+    setWindowTitle(kDefaultTitle);
+    RouterConfig config;
+    const QString key = key_;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key](const RouteState&) { return makePopOutRoomPage(key); }, {}});
+    config.initialLocation = QStringLiteral("/room");
+    router_ = std::make_unique<Router>(std::move(config));
+    auto* toasts = new ToastPlacementScope(router_->view());
+    new FocusRingLayer(toasts);
+    fill(this, toasts);
+
+    auto again = [this](const auto*, const auto&) { rebuild(); };
+    subscriptions_.push_back(container.listen(chatSessionActiveProvider, again));
+    subscriptions_.push_back(container.listen(cachedRoomListProvider, again));
+    subscriptions_.push_back(container.listen(sessionProvider, again));
+    rebuild();
+}
+
+PopOutRoot::~PopOutRoot() { subscriptions_.clear(); }
+
+QString PopOutRoot::title() const { return stored_.value_or(kDefaultTitle); }
+
+void PopOutRoot::rebuild() {
+    const AsyncValue<CachedRoomList> rooms =
+        convertLoadState<CachedRoomList>(container_.read(cachedRoomListProvider), [](const CachedRoomList& l) { return l; });
+    const CachedRoom* room = nullptr;
+    if (rooms.value)
+        for (const CachedRoom& r : *rooms.value)
+            if (r.id == key_) {
+                room = &r;
+                break;
+            }
+    if (!container_.read(chatSessionActiveProvider) || !room) return;
+    std::optional<UserProfile> account;
+    if (const auto* in = std::get_if<SessionSignedIn>(&container_.read(sessionProvider))) account = in->user;
+    const QString next = chatWindowTitleFor(*room, account);
+    if (next == stored_) return;
+    stored_ = next;
+    // The native window of this view takes the title after the current event.
+    QTimer::singleShot(0, this, [this] {
+        if (stored_) window()->setWindowTitle(*stored_);
+    });
+}
+
+QWidget* makeRootView(Container& container) { return new AppRoot(container); }
+
+QWidget* makePopOutRootView(Container& container, const QString& windowKey) {
+    return new PopOutRoot(container, windowKey);
 }
 
 }  // namespace kesto

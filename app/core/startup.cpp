@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "frame/frame_holders.h"
 #include "platform/autostart.h"
+#include "session/session_notifier.h"
 #include "ui/ui_kit.h"
 #include "update/prepared_update.h"
 
@@ -60,6 +61,8 @@ QCoro::Task<void> runStartup(QStringList arguments) {
     auto shell = co_await startDesktopShell(arguments, prefs);
     container() = std::make_unique<Container>(startupValues(prefs, shell, popOutSupported));
     if (shell) attachDesktopShell(*shell, *container());
+    // The session holder restores the stored tokens from the next turn of the loop on.
+    container()->read(sessionProvider);
     mountRootView(*container());
 }
 

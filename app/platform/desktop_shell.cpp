@@ -1,8 +1,11 @@
 #include "platform/desktop_shell.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "core/log.h"
+#include "core/root_view.h"
+#include "core/startup.h"
 #include "engine/engine.h"
 #include "engine/host_names.h"
 #include "tray_icon/tray_icon_plugin.h"
@@ -53,6 +56,11 @@ ChatWindowOpener makeChatWindowOpener() {
             w->setMinimumSize(360, 480);
             w->setWindowTitle(QString::fromLatin1(kMainWindowTitle));
             w->setProperty("windowKey", key);
+            if (Container* c = appContainer()) {
+                auto* layout = new QVBoxLayout(w);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(makePopOutRootView(*c, key));
+            }
             if (onClosed) QObject::connect(w, &QObject::destroyed, w, [onClosed] { onClosed(); });
             w->show();
         } catch (...) {

@@ -8,8 +8,10 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/service_holders.h"
+#include "frame/feature_seams.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
+#include "session/session_service.h"
 #include "session/token_store.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"
@@ -68,6 +70,7 @@ QCoro::Task<void> ChatSession::dispose() {
         } catch (...) {
         }
     }
+    if (removeSignOutHook) std::exchange(removeSignOutHook, nullptr)();
     api->close();
     statusSubscription.reset();
     co_await realtime->disconnect();
@@ -243,6 +246,13 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
     session->files = files;
     session->tokens = parts.tokens;
     session->tokenGeneration = parts.tokens->generation();
+    // A sign-out clears the tokens before the session goes: the read marks leave first.
+    std::shared_ptr<SignOutHooks> hooks = container->read(signOutHooksProvider);
+    std::weak_ptr<SyncEngine> weakSync = syncEngine;
+    const int hook = hooks->add([weakSync]() -> QCoro::Task<void> {
+        if (auto engine = weakSync.lock(); engine && !engine->disposed()) co_await engine->flushPendingReads();
+    });
+    session->removeSignOutHook = [hooks, hook] { hooks->remove(hook); };
     session_ = session;
     setState(session);
 
@@ -278,6 +288,9 @@ const NotifierProvider<ChatSessionNotifier> chatSessionProvider{"chatSessionProv
     notifier->onSessionChanged();
     return notifier;
 }};
+
+const Provider<bool> chatSessionActiveProvider{"chatSessionActiveProvider",
+                                               [](Ref& ref) { return ref.watch(chatSessionProvider) != nullptr; }};
 
 const NotifierProvider<ChatSessionFailureNotifier> chatSessionFailure{
     "chatSessionFailure", [](Ref&) { return std::make_shared<ChatSessionFailureNotifier>(); }};

@@ -43,6 +43,8 @@ public:
     // The token pair the session started with; read marks are flushed only while it lasts.
     std::shared_ptr<TokenStore> tokens;
     std::uint64_t tokenGeneration = 0;
+    // Removes the session's sign-out hook (which flushes read marks before the tokens go).
+    std::function<void()> removeSignOutHook;
 
     // In order: the API client closed, the status listening ended, the link stopped (waited
     // for), uploads stopped, file reads dropped, the outbox stopped, the sync engine disposed,

@@ -227,5 +227,21 @@ TEST_F(SessionTest, ReadMarkMadeJustBeforeSignOutStillReachesTheServer) {
     EXPECT_EQ(server.chat().room("r1")->reads.at("u001"), 1);
 }
 
+TEST_F(SessionTest, ReadMarkMadeJustBeforeSignOutLeavesBeforeTheTokens) {
+    server.chat().createRoom("r1", "group", {"u001", "u002"});
+    server.chat().post("u002", "r1", "seed-1", "text", QStringLiteral("하나"));
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    auto s = session();
+    ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
+    ChatService::markRoomRead(s->syncEngine, "r1");
+    EXPECT_TRUE(test::await(container->read(sessionProvider.notifier()).logout()));
+    EXPECT_EQ(server.chat().room("r1")->reads.at("u001"), 1);
+    ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
+    EXPECT_FALSE(store_->entries.count(TokenStore::kAccessTokenKey));
+}
+
 }  // namespace
 }  // namespace kesto::test

@@ -99,13 +99,16 @@ TEST_F(SessionTest, TicketLinkComesOnlineWithoutAHeader) {
     EXPECT_EQ(server.requestCount("/api/realtime/ticket"), 1);
 }
 
-TEST_F(SessionTest, RevocationElsewhereEndsTheSession) {
+TEST_F(SessionTest, SignOutElsewhereEndsTheSession) {
     seedTokens("u001");
     makeContainer();
     signIn("u001");
     ASSERT_TRUE(waitOnline());
     auto s = session();
-    server.chat().hub().revokeSessions("u001");
+    // The server ends this device's session (a sign-out from elsewhere, a device pushed out).
+    const auto claims = server.auth().verify(("Bearer " + store_->entries[TokenStore::kAccessTokenKey]).toUtf8());
+    ASSERT_TRUE(claims);
+    server.auth().endSession(claims->sessionId);
     ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
     const auto* out = std::get_if<SessionSignedOut>(&container->read(sessionProvider));
     ASSERT_TRUE(out);

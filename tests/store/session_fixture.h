@@ -40,6 +40,8 @@ protected:
         std::vector<Override> o = std::move(extra);
         o.push_back(appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)));
         o.push_back(secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store_)));
+        // The tests set the session state themselves: no start-up restore.
+        o.push_back(sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); }));
         container = std::make_unique<Container>(std::move(o));
         // In the app the presence reporter keeps the session holder alive from the start.
         sessionStates = std::make_unique<Subscription>(container->listen(

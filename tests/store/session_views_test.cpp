@@ -6,6 +6,7 @@
 
 #include "chat/chat_data_error_card.h"
 #include "chat/my_presence_sync.h"
+#include "frame/feature_seams.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "ui/buttons.h"
@@ -55,7 +56,8 @@ TEST_F(SessionViewsTest, CardForAnUnreadableDatabaseOffersTheReset) {
     card.retryButton()->click();
     ASSERT_TRUE(waitFor([&] { return failure() && failure()->error != before; }));
     card.signOutButton()->click();
-    EXPECT_TRUE(std::holds_alternative<SessionSignedOut>(container->read(sessionProvider)));
+    ASSERT_TRUE(waitFor([&] { return std::holds_alternative<SessionSignedOut>(container->read(sessionProvider)); }));
+    EXPECT_FALSE(store_->entries.count(TokenStore::kAccessTokenKey));
 }
 
 TEST_F(SessionViewsTest, ResetButtonAsksInTheSharedDialog) {
@@ -123,21 +125,16 @@ TEST_F(SessionViewsTest, FailedDeletionBecomesTheFailure) {
 }
 
 TEST_F(SessionViewsTest, OwnEventsReachTheSignedInProfileAndPresence) {
-    int meCalls = 0;
-    server.addAuthorizedRoute("/api/me", QHttpServerRequest::Method::Get, [&meCalls](const QHttpServerRequest&, const dev::AccessClaims& c) {
-        ++meCalls;
-        return QHttpServerResponse(QJsonObject{{"id", c.userId}, {"employeeNo", "1001"}, {"name", "김민준 (새로 받음)"}});
-    });
     int prefsReloads = 0;
     int favouriteRefreshes = 0;
     seedTokens("u001");
     makeContainer({userPrefsReloadProvider.overrideWithValue([&prefsReloads](Container&) { ++prefsReloads; }),
                    favoritesRefreshProvider.overrideWithValue([&favouriteRefreshes](Container&) { ++favouriteRefreshes; }),
                    realtimeClockProvider.overrideWithValue(acceleratedLinkClock(20))});
-    Subscription keep = container->listen(myPresenceSyncProvider, [](auto, auto&) {});
+    Subscription keep = container->listen(myPresenceSyncProvider, [](auto, auto&) {});  // as the root view does
     signIn("u001");
     ASSERT_TRUE(waitOnline());
-    auto sync = container->read(myPresenceSyncProvider);
+    auto sync = container->read(myPresenceSyncState);
     ASSERT_EQ(sync->session(), session());
 
     auto& hub = server.chat().hub();
@@ -153,8 +150,10 @@ TEST_F(SessionViewsTest, OwnEventsReachTheSignedInProfileAndPresence) {
 
     // A reconnect reads the profile again, then reloads the preferences and the favourites.
     hub.dropConnections("u001");
-    ASSERT_TRUE(waitFor([&] { return meCalls == 1 && favouriteRefreshes == 2; }));
-    EXPECT_EQ(std::get<SessionSignedIn>(container->read(sessionProvider)).user.name, QStringLiteral("김민준 (새로 받음)"));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/me") == 1 && favouriteRefreshes == 2; }));
+    // The server's own record of u001 replaces the one the event brought.
+    EXPECT_EQ(std::get<SessionSignedIn>(container->read(sessionProvider)).user.name,
+              server.data().userById("u001")->profile.value("name").toString());
     EXPECT_EQ(prefsReloads, 2);
     EXPECT_EQ(sync->profileUpdates(), 2);
 }

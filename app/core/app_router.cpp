@@ -1,0 +1,369 @@
+#include "core/app_router.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <variant>
+
+#include "frame/feature_pages.h"
+#include "frame/frame_holders.h"
+#include "frame/main_frame_shell_view.h"
+#include "session/login_screen.h"
+#include "session/password_change_screen.h"
+#include "session/session_notifier.h"
+
+namespace kesto {
+
+namespace {
+const QString kRestoring = QStringLiteral("/restoring");
+const QString kLogin = QStringLiteral("/login");
+const QString kChangePassword = QStringLiteral("/change-password");
+const QString kPendingTaken = QStringLiteral("pendingTaken");
+
+bool signedInReady(const SessionState& s) {
+    const auto* in = std::get_if<SessionSignedIn>(&s);
+    return in && !in->mustChangePassword;
+}
+}  // namespace
+
+const std::array<ShellSection, 11>& shellSections() {
+    static const std::array<ShellSection, 11> all{ShellSection::dm,       ShellSection::groups,    ShellSection::mail,
+                                                  ShellSection::calendar, ShellSection::approvals, ShellSection::notices,
+                                                  ShellSection::org,      ShellSection::settings,  ShellSection::talk,
+                                                  ShellSection::more,     ShellSection::home};
+    return all;
+}
+
+QString shellSectionName(ShellSection section) {
+    switch (section) {
+    case ShellSection::dm: return QStringLiteral("dm");
+    case ShellSection::groups: return QStringLiteral("groups");
+    case ShellSection::mail: return QStringLiteral("mail");
+    case ShellSection::calendar: return QStringLiteral("calendar");
+    case ShellSection::approvals: return QStringLiteral("approvals");
+    case ShellSection::notices: return QStringLiteral("notices");
+    case ShellSection::org: return QStringLiteral("org");
+    case ShellSection::settings: return QStringLiteral("settings");
+    case ShellSection::talk: return QStringLiteral("talk");
+    case ShellSection::more: return QStringLiteral("more");
+    case ShellSection::home: return QStringLiteral("home");
+    }
+    return {};
+}
+
+QString shellSectionPath(ShellSection section) { return QLatin1Char('/') + shellSectionName(section); }
+
+const Provider<WindowBackdrop> windowBackdropProvider{"windowBackdropProvider", [](Ref&) { return WindowBackdrop::gradient; }};
+const Provider<QString> homeLocationProvider{"homeLocationProvider", [](Ref&) { return QStringLiteral("/home"); }};
+
+const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pendingLocationProvider", [](Ref& ref) {
+    auto n = std::make_shared<PendingLocationNotifier>();
+    std::weak_ptr<PendingLocationNotifier> weak = n;
+    ref.listen(sessionProvider, [weak](const SessionState* prev, const SessionState& next) {
+        if (prev && std::holds_alternative<SessionSignedIn>(*prev) && std::holds_alternative<SessionSignedOut>(next))
+            if (auto self = weak.lock()) self->clear();
+    });
+    return n;
+}};
+
+// ---- sections --------------------------------------------------------------------------------
+
+std::optional<LayoutBlock> sectionOfPath(const QString& location) {
+    const QStringList segs = locationSegments(location);
+    const QString first = segs.isEmpty() ? QString() : segs.first();
+    if (first == QLatin1String("approvals")) return LayoutBlock::approvals;
+    if (first == QLatin1String("notices")) return LayoutBlock::notices;
+    if (first == QLatin1String("mail")) return LayoutBlock::mail;
+    if (first == QLatin1String("calendar")) return LayoutBlock::calendar;
+    return std::nullopt;
+}
+
+std::vector<LayoutBlock> layoutSections(const LayoutNode& node) {
+    if (node.kind == LayoutNode::Kind::tabs) return node.blocks;
+    std::vector<LayoutBlock> out;
+    for (const LayoutNode& child : node.children) {
+        const auto blocks = layoutSections(child);
+        out.insert(out.end(), blocks.begin(), blocks.end());
+    }
+    return out;
+}
+
+std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node) {
+    const auto blocks = layoutSections(node);
+    return {blocks.begin(), blocks.end()};
+}
+
+std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location) {
+    const auto block = sectionOfPath(location);
+    if (block && layoutSectionSet(layout).count(*block)) return block;
+    return std::nullopt;
+}
+
+std::optional<QString> normalizeChatsLocation(const QString& location, const RoomTypeLookup& roomTypeOfId,
+                                              const QString& homeLocation) {
+    const QStringList segs = locationSegments(location);
+    if (segs.isEmpty() || segs.first() != QLatin1String("chats")) return location;
+    if (segs.size() == 1) return homeLocation;
+    const QString& roomId = segs.at(1);
+    const std::optional<RoomKind> kind = roomTypeOfId ? roomTypeOfId(roomId) : std::nullopt;
+    if (!kind) return std::nullopt;
+    // Further segments and the query are dropped.
+    return roomRoutePath(roomId, *kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group"));
+}
+
+void SectionEventsNotifier::put(LayoutBlock block, const QString& location, std::any extra) {
+    SectionEvents next = state();
+    next.targets[block] = SectionTarget{location, std::move(extra), next.counter + 1};
+    setState(std::move(next));
+    bump(block);
+}
+
+void SectionEventsNotifier::bump(LayoutBlock block) {
+    SectionEvents next = state();
+    next.counts[block] = ++next.counter;
+    setState(std::move(next));
+}
+
+const NotifierProvider<SectionEventsNotifier> sectionEventsProvider{
+    "sectionEventsProvider", [](Ref&) { return std::make_shared<SectionEventsNotifier>(); }};
+const Provider<std::map<LayoutBlock, SectionTarget>> sectionTargetsProvider{
+    "sectionTargetsProvider", [](Ref& ref) { return ref.watch(sectionEventsProvider).targets; }};
+const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider{
+    "sectionEventCountsProvider", [](Ref& ref) { return ref.watch(sectionEventsProvider).counts; }};
+
+// ---- rules -----------------------------------------------------------------------------------
+
+AppRouting::AppRouting(Container& container, BuildGuard guard) : container_(container), guard_(std::move(guard)) {}
+
+bool AppRouting::ready() const { return container_.read(sessionReadyProvider); }
+
+std::optional<QString> AppRouting::normalized(const QString& location) const {
+    return normalizeChatsLocation(location, container_.read(roomTypeOfIdProvider), container_.read(homeLocationProvider));
+}
+
+std::optional<QString> AppRouting::pendingLocation(const Navigation* nav) const {
+    const std::optional<QString>& p = container_.read(pendingLocationProvider);
+    if (!p || taken_ == p) return std::nullopt;
+    if (nav && nav->notes.contains(kPendingTaken) && nav->notes.value(kPendingTaken).toString() == *p) return std::nullopt;
+    return p;
+}
+
+std::optional<QString> AppRouting::routerRedirect(const RouterContext& ctx, const RouteState& state, Navigation& nav) {
+    const QString& loc = state.location;
+    const SessionState& session = container_.read(sessionProvider);
+    if (std::holds_alternative<SessionRestoring>(session)) return loc == kRestoring ? std::nullopt : std::optional(kRestoring);
+    if (std::holds_alternative<SessionSignedOut>(session)) return loc == kLogin ? std::nullopt : std::optional(kLogin);
+    const auto* in = std::get_if<SessionSignedIn>(&session);
+    if (!in) return std::nullopt;
+    if (in->mustChangePassword) return loc == kChangePassword ? std::nullopt : std::optional(kChangePassword);
+
+    if (const std::optional<QString> pending = pendingLocation(&nav); pending && ready()) {
+        const QString target = normalized(*pending).value_or(*pending);
+        const std::optional<LayoutBlock> block = paneBlockFor(ctx, target);
+        if (loc != target && !block) return target;
+        // Taken, by its pane or by this very location: later passes of this navigation skip it,
+        // and the delivery and the clearing happen once, when the navigation ends.
+        nav.notes.insert(kPendingTaken, *pending);
+        if (block) nav.whenDone([this, b = *block, target] { deliverLater(b, target, {}); });
+        nav.whenDone([this, p = *pending] { takePending(p); });
+    }
+    if (loc == kLogin || loc == kChangePassword || loc == kRestoring) return container_.read(homeLocationProvider);
+    const std::optional<QString> n = normalized(loc);
+    if (!n || *n == loc) return std::nullopt;
+    return n;
+}
+
+bool AppRouting::routerOnEnter(const RouterContext& ctx, const RouteState&, const RouteState& next, Navigation& nav) {
+    if (!signedInReady(container_.read(sessionProvider))) return true;
+    const std::optional<LayoutBlock> block = paneBlockFor(ctx, next.location);
+    if (!block) return true;
+    nav.whenDone([this, b = *block, loc = next.location, extra = next.extra] { deliverLater(b, loc, extra); });
+    return false;  // the pane takes it
+}
+
+std::optional<LayoutBlock> AppRouting::paneBlockFor(const RouterContext& ctx, const QString& location) const {
+    const std::optional<LayoutBlock> block = badgeSectionOfPath(container_.read(currentWorkspaceLayoutProvider), location);
+    if (!block) return std::nullopt;
+    if (!ctx.windowWidth || isPhoneWidth(*ctx.windowWidth)) return std::nullopt;
+    if (!ctx.router || !ctx.router->hasMatch() || ctx.router->location() == location) return std::nullopt;
+    return block;
+}
+
+bool AppRouting::routeIntoPane(const RouterContext& ctx, const QString& location, std::any extra) {
+    const std::optional<LayoutBlock> block = paneBlockFor(ctx, location);
+    if (!block) return false;
+    deliverLater(*block, location, std::move(extra));
+    return true;
+}
+
+void AppRouting::deliverLater(LayoutBlock block, const QString& location, std::any extra) {
+    QTimer::singleShot(0, counter_.get(), [this, block, location, extra = std::move(extra)] {
+        if (!guard_.alive() || container_.disposed()) return;
+        container_.read(sectionEventsProvider.notifier()).put(block, location, extra);
+    });
+}
+
+void AppRouting::takePending(const QString& location) {
+    taken_ = location;
+    QTimer::singleShot(0, counter_.get(), [this, location] {
+        if (!guard_.alive() || container_.disposed()) return;
+        // A location set again in the meantime is a new request; leave it.
+        auto& pending = container_.read(pendingLocationProvider.notifier());
+        if (pending.state() == location) pending.clear();
+    });
+}
+
+void AppRouting::pendingChanged(const std::optional<QString>& next) {
+    if (next != taken_) taken_.reset();
+}
+
+void AppRouting::applyPendingLocation(Router& router) {
+    const std::optional<QString> pending = pendingLocation();
+    if (!pending) return;
+    if (router.hasContext() && ready()) {
+        const QString target = normalized(*pending).value_or(*pending);
+        if (routeIntoPane(router.context(), target, {})) {
+            takePending(*pending);
+            return;
+        }
+    }
+    counter_->increment();  // the redirect then sends the user there
+}
+
+const Provider<std::shared_ptr<AppRouting>> appRoutingProvider{"appRoutingProvider", [](Ref& ref) {
+    return std::make_shared<AppRouting>(ref.container(), ref.guard());
+}};
+
+const Provider<std::shared_ptr<Router>> routerProvider{"routerProvider", [](Ref& ref) {
+    Container& c = ref.container();
+    const std::shared_ptr<AppRouting> routing = ref.read(appRoutingProvider);
+    std::weak_ptr<AppRouting> rules = routing;
+    RouterConfig config;
+    config.routes = appRouteTable(c);
+    config.initialLocation = ref.read(homeLocationProvider);
+    config.redirect = [rules](const RouterContext& ctx, const RouteState& st, Navigation& nav) -> std::optional<QString> {
+        auto r = rules.lock();
+        return r ? r->routerRedirect(ctx, st, nav) : std::nullopt;
+    };
+    config.onEnter = [rules](const RouterContext& ctx, const RouteState& cur, const RouteState& next, Navigation& nav) {
+        auto r = rules.lock();
+        return r ? r->routerOnEnter(ctx, cur, next, nav) : true;
+    };
+    config.refresh = routing->counter();
+    auto router = std::make_shared<Router>(std::move(config));
+    std::weak_ptr<Router> weak = router;
+    ref.listen(sessionProvider, [rules](const SessionState*, const SessionState&) {
+        if (auto r = rules.lock()) r->refreshCounter().increment();
+    });
+    ref.listen(pendingLocationProvider, [rules, weak](const std::optional<QString>*, const std::optional<QString>& next) {
+        auto r = rules.lock();
+        if (!r) return;
+        r->pendingChanged(next);
+        if (auto rt = weak.lock()) r->applyPendingLocation(*rt);
+    });
+    ref.listen(sessionReadyProvider, [rules, weak](const bool*, const bool&) {
+        auto r = rules.lock();
+        auto rt = weak.lock();
+        if (r && rt) r->applyPendingLocation(*rt);
+    });
+    return router;
+}};
+
+// ---- the table -------------------------------------------------------------------------------
+
+namespace {
+RouteDef page(const QString& path, PageBuilder build, std::vector<RouteDef> children = {}) {
+    return RouteDef{path, std::move(build), std::move(children)};
+}
+
+RouteDef roomBranch(ShellSection section, RoomListKind kind) {
+    return page(
+        shellSectionPath(section), [kind](const RouteState&) { return new TwoPanePage(makeRoomListPane(kind), makeChatEmptyPane()); },
+        {page(QStringLiteral(":roomId"), [kind](const RouteState& s) {
+            return new TwoPanePage(makeRoomListPane(kind), makeRoomView(s.param(QStringLiteral("roomId"))));
+        })});
+}
+}  // namespace
+
+std::vector<TopRoute> appRouteTable(Container& container) {
+    Container* c = &container;
+    std::vector<TopRoute> routes;
+    routes.emplace_back(page(kRestoring, [](const RouteState&) { return makeRestoringPage(); }));
+    routes.emplace_back(page(kLogin, [c](const RouteState&) { return makeLoginPage(*c); }));
+    routes.emplace_back(page(kChangePassword, [c](const RouteState&) { return makeFirstLoginPasswordPage(*c); }));
+    routes.emplace_back(page(QStringLiteral("/chats/:roomId"),
+                             [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }));
+
+    ShellRouteDef shell;
+    shell.branches.push_back(roomBranch(ShellSection::dm, RoomListKind::chats));
+    shell.branches.push_back(roomBranch(ShellSection::groups, RoomListKind::meeting));
+    shell.branches.push_back(page(
+        QStringLiteral("/mail"), [](const RouteState&) { return makeMailScreen(); },
+        {page(QStringLiteral("compose"),
+              [](const RouteState& s) {
+                  // An extra of any other kind counts as none.
+                  std::optional<MailComposeArgs> args;
+                  if (const auto* a = std::any_cast<MailComposeArgs>(&s.extra)) args = *a;
+                  return makeMailComposeForm(args);
+              }),
+         page(QStringLiteral(":folder/:uid"), [](const RouteState& s) {
+             return makeMailReader(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));
+         })}));
+    shell.branches.push_back(page(QStringLiteral("/calendar"), [](const RouteState&) { return makeCalendarScreen(); }));
+    shell.branches.push_back(page(
+        QStringLiteral("/approvals"), [](const RouteState&) { return makeApprovalBoxesScreen(); },
+        {page(QStringLiteral(":id"), [](const RouteState& s) { return makeApprovalDocumentPage(s.param(QStringLiteral("id"))); })}));
+    shell.branches.push_back(page(
+        QStringLiteral("/notices"), [](const RouteState&) { return makeNoticesScreen(); },
+        {page(QStringLiteral(":id"), [](const RouteState& s) { return makeNoticePage(s.param(QStringLiteral("id"))); })}));
+    shell.branches.push_back(page(
+        QStringLiteral("/org"), [](const RouteState&) { return new TwoPanePage(makeOrgChartPane(), makeOrgEmptyPane()); },
+        {page(QStringLiteral(":userId"), [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
+
+    std::vector<RouteDef> settingsChildren{
+        page(QStringLiteral("profile"), [](const RouteState&) { return new TwoPanePage(makeSettingsListPane(), makeProfileEditor()); })};
+    for (SettingsPage p : settingsPages())
+        settingsChildren.push_back(page(settingsPageName(p), [p](const RouteState&) {
+            return new TwoPanePage(makeSettingsListPane(), makeSettingsPageView(p));
+        }));
+    shell.branches.push_back(page(
+        QStringLiteral("/settings"),
+        [](const RouteState&) { return new TwoPanePage(makeSettingsListPane(), makeSettingsPageView(SettingsPage::account)); },
+        std::move(settingsChildren)));
+
+    shell.branches.push_back(page(
+        QStringLiteral("/talk"), [](const RouteState&) { return new TwoPanePage(makeConversationsPane(), makeChatEmptyPane()); },
+        {page(QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }),
+         page(QStringLiteral("person/:userId"),
+              [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
+
+    std::vector<RouteDef> moreChildren;
+    for (MoreEntry e : moreEntries()) {
+        const std::optional<QString> path = moreEntryPath(e);
+        if (!path) continue;  // an entry without a path gets no route
+        moreChildren.push_back(page(path->mid(6), [e](const RouteState&) {
+            return new TwoPanePage(makeMoreMenuPage(), makeMoreEntryPage(e));
+        }));
+    }
+    shell.branches.push_back(page(
+        QStringLiteral("/more"),
+        [](const RouteState&) { return new TwoPanePage(makeMoreMenuPage(), makeMoreEntryPage(MoreEntry::shortcuts)); },
+        std::move(moreChildren)));
+    shell.branches.push_back(page(QStringLiteral("/home"), [](const RouteState&) {
+        return new TwoPanePage(new ListPanePlaceholder(QStringLiteral("home-pane"), QStringLiteral("홈")), makeHomeDashboardPage());
+    }));
+    // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
+    shell.build = [](NavigationShell& s) { return new MainFrameShellView(s); };
+    routes.emplace_back(std::move(shell));
+    return routes;
+}
+
+void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra) {
+    const std::optional<LayoutBlock> pane = SectionPaneScope::blockOf(context);
+    if (pane && pane == sectionOfPath(location)) {
+        container.read(sectionEventsProvider.notifier()).put(*pane, location, std::move(extra));
+        return;
+    }
+    container.read(routerProvider)->go(location, std::move(extra));
+}
+
+}  // namespace kesto

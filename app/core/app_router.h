@@ -1,0 +1,135 @@
+#pragma once
+
+// The application's routes: the route table, the redirect that keeps the user on the right side
+// of the session, the shell's sections and the section events that hand a navigation to a pane
+// of the workspace that already shows that section.
+
+#include <QString>
+#include <any>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/router.h"
+#include "core/state_container.h"
+#include "frame/feature_seams.h"
+#include "frame/workspace_layout.h"
+
+class QWidget;
+
+namespace kesto {
+
+// The shell's branches, in branch order; a branch's index is its position here.
+enum class ShellSection { dm, groups, mail, calendar, approvals, notices, org, settings, talk, more, home };
+const std::array<ShellSection, 11>& shellSections();
+QString shellSectionName(ShellSection section);
+QString shellSectionPath(ShellSection section);
+
+// The backdrop the main window uses; the desktop start-up supplies the one applied.
+enum class WindowBackdrop { gradient, mica };
+extern const Provider<WindowBackdrop> windowBackdropProvider;
+
+// "/home": the first location and where a signed-in user goes from the entry screens.
+extern const Provider<QString> homeLocationProvider;
+
+// A location to open once the user can use the app; cleared when the session signs out.
+class PendingLocationNotifier : public Notifier<std::optional<QString>> {
+public:
+    PendingLocationNotifier() : Notifier(std::nullopt) {}
+    void set(const QString& location) { setState(location); }
+    void clear() { setState(std::nullopt); }
+};
+extern const NotifierProvider<PendingLocationNotifier> pendingLocationProvider;
+
+// ---- sections --------------------------------------------------------------------------------
+
+// The block a location names by its first path segment ("approvals", "notices", "mail",
+// "calendar", compared exactly); none for anything else.
+std::optional<LayoutBlock> sectionOfPath(const QString& location);
+// Every block of a layout tree in order.
+std::vector<LayoutBlock> layoutSections(const LayoutNode& node);
+std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node);
+// The location's section when the layout shows it in a pane; else none.
+std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location);
+
+// "/chats/<id>" as the room's own path, "/chats" as home; none for a room the cache does not know;
+// any other location unchanged.
+std::optional<QString> normalizeChatsLocation(const QString& location, const RoomTypeLookup& roomTypeOfId,
+                                              const QString& homeLocation);
+
+struct SectionTarget {
+    QString location;
+    std::any extra;
+    int event = 0;  // the event number it was put with; the extra itself cannot be compared
+    bool operator==(const SectionTarget& o) const { return location == o.location && event == o.event; }
+};
+
+// Section targets and event numbers: each pane takes its block's target when the number changes.
+struct SectionEvents {
+    std::map<LayoutBlock, SectionTarget> targets;
+    std::map<LayoutBlock, int> counts;
+    int counter = 0;  // shared by all sections
+};
+
+class SectionEventsNotifier : public Notifier<SectionEvents> {
+public:
+    SectionEventsNotifier() : Notifier(SectionEvents{}) {}
+    // Stores the target for the block (replacing an earlier one), then bumps the block.
+    void put(LayoutBlock block, const QString& location, std::any extra);
+    void bump(LayoutBlock block);
+};
+extern const NotifierProvider<SectionEventsNotifier> sectionEventsProvider;
+extern const Provider<std::map<LayoutBlock, SectionTarget>> sectionTargetsProvider;
+extern const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider;
+
+// ---- the router ------------------------------------------------------------------------------
+
+// The routing rules over one container. The redirect and the entry guard only decide; what they
+// want done (a pane delivery, taking the pending location) is handed to the navigation, which
+// does it once when it ends.
+class AppRouting {
+public:
+    AppRouting(Container& container, BuildGuard guard);
+
+    std::optional<QString> routerRedirect(const RouterContext& ctx, const RouteState& state, Navigation& nav);
+    bool routerOnEnter(const RouterContext& ctx, const RouteState& current, const RouteState& next, Navigation& nav);
+    // The pane's block when a navigation to the location would go to a pane instead; else none.
+    std::optional<LayoutBlock> paneBlockFor(const RouterContext& ctx, const QString& location) const;
+    // Hands the location to its pane after the current event when a pane takes it.
+    bool routeIntoPane(const RouterContext& ctx, const QString& location, std::any extra);
+    void applyPendingLocation(Router& router);
+    void pendingChanged(const std::optional<QString>& next);
+
+    // The pending location not yet taken by a navigation or a pane.
+    std::optional<QString> pendingLocation(const Navigation* nav = nullptr) const;
+    RefreshCounter& refreshCounter() const { return *counter_; }
+    std::shared_ptr<RefreshCounter> counter() const { return counter_; }
+
+private:
+    void deliverLater(LayoutBlock block, const QString& location, std::any extra);
+    void takePending(const QString& location);
+    bool ready() const;
+    std::optional<QString> normalized(const QString& location) const;
+
+    Container& container_;
+    BuildGuard guard_;
+    std::shared_ptr<RefreshCounter> counter_ = std::make_shared<RefreshCounter>();
+    std::optional<QString> taken_;
+};
+
+// The router of the main window, made once per container.
+extern const Provider<std::shared_ptr<Router>> routerProvider;
+// The rules the router was made with.
+extern const Provider<std::shared_ptr<AppRouting>> appRoutingProvider;
+
+// The route table (top routes, then the shell with its eleven branches).
+std::vector<TopRoute> appRouteTable(Container& container);
+
+// Navigation of mail, calendar, organisation and approvals: inside a pane of the location's own
+// section the pane takes it as a section event; anywhere else the router goes there.
+void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra = {});
+
+}  // namespace kesto

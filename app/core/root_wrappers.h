@@ -1,0 +1,105 @@
+#pragma once
+
+// The wrappers of the root views' chain. Those of subsystems not built yet pass their child
+// through under the names the chain gives them.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/theme.h"
+
+namespace kesto {
+
+class Router;
+
+// Holds one child, filling it.
+class PassThroughWrapper : public QWidget {
+    Q_OBJECT
+public:
+    explicit PassThroughWrapper(QWidget* child, QWidget* parent = nullptr);
+    QWidget* child() const { return child_; }
+
+private:
+    QPointer<QWidget> child_;
+};
+
+// The phone's system-bar style for the palette and brightness in force (no bars on a desktop).
+class SystemBarsAnnotation : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    explicit SystemBarsAnnotation(QWidget* child, QWidget* parent = nullptr);
+    void setSignedIn(bool signedIn);
+    const SystemBarsStyle& style() const { return style_; }
+    bool alternate() const { return alternate_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    bool signedIn_ = false;
+    bool alternate_ = false;
+    SystemBarsStyle style_;
+};
+
+// Binds two keyboard intents to fixed actions for everything below (none bound yet).
+class AppActionsLayer : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    using PassThroughWrapper::PassThroughWrapper;
+};
+
+// Opens the routes that notifications name.
+class NotificationRouteOpener : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    using PassThroughWrapper::PassThroughWrapper;
+};
+
+// A wrapper without settings.
+class PlainRootWrapper : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    using PassThroughWrapper::PassThroughWrapper;
+};
+
+// Covers the app when it is open in another browser tab (browser builds only).
+class TabGate : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    using PassThroughWrapper::PassThroughWrapper;
+};
+
+// A wrapper given the router's back-button dispatcher.
+class BackAwareWrapper : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    BackAwareWrapper(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
+    Router* backDispatcher() const { return back_; }
+
+private:
+    QPointer<Router> back_;
+};
+
+// Covers the app with the lock page while the app lock is locked (never on this build).
+class AppLockGate : public BackAwareWrapper {
+    Q_OBJECT
+public:
+    using BackAwareWrapper::BackAwareWrapper;
+};
+
+// Installs a prepared update when the time comes.
+class UpdateRunner : public BackAwareWrapper {
+    Q_OBJECT
+public:
+    using BackAwareWrapper::BackAwareWrapper;
+};
+
+// The routed screen with the new-message preview card over it.
+class ArrivalPreviewHost : public PassThroughWrapper {
+    Q_OBJECT
+public:
+    using PassThroughWrapper::PassThroughWrapper;
+};
+
+}  // namespace kesto

@@ -1,0 +1,195 @@
+#include "frame/feature_pages.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "frame/auth_card.h"
+#include "ui/panes.h"
+#include "ui/paint_utils.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr int kListPaneWidth = 300;
+
+// The org chart's icon (the Lucide "network" glyph).
+constexpr char32_t kOrgGlyph = 0xE125;
+
+TextBlock* titleText(const QString& title, QWidget* parent, double size = 18) {
+    auto* t = new TextBlock(title, themeOf(parent).font(size, 700), &AppPalette::textPrimary, parent);
+    t->setObjectName(QStringLiteral("page-title"));
+    t->setMaximumLines(1);
+    return t;
+}
+
+QWidget* withKey(QWidget* w, const QString& key) {
+    w->setObjectName(key);
+    return w;
+}
+
+QString moreEntryLabel(MoreEntry entry) {
+    switch (entry) {
+    case MoreEntry::shortcuts: return QStringLiteral("바로가기");
+    case MoreEntry::layoutEdit: return QStringLiteral("화면 배치");
+    case MoreEntry::about: return QStringLiteral("정보");
+    }
+    return {};
+}
+}  // namespace
+
+SurfacePage::SurfacePage(QColor AppPalette::*fill, QWidget* parent) : QWidget(parent), fill_(fill) {
+    repaintOnPaletteChange(this);
+}
+
+void SurfacePage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).*fill_); }
+
+PlaceholderScreen::PlaceholderScreen(const QString& key, const QString& title, QWidget* parent)
+    : SurfacePage(&AppPalette::background, parent), title_(title) {
+    setObjectName(key);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->addWidget(titleText(title, this, 22));
+    col->addStretch();
+}
+
+ListPanePlaceholder::ListPanePlaceholder(const QString& key, const QString& title, QWidget* parent)
+    : SurfacePage(&AppPalette::surface, parent) {
+    setObjectName(key);
+    setFixedWidth(kListPaneWidth);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 18, 20, 18);
+    col->addWidget(titleText(title, this));
+    col->addStretch();
+}
+
+void ListPanePlaceholder::paintEvent(QPaintEvent* event) {
+    SurfacePage::paintEvent(event);
+    QPainter(this).fillRect(QRect(width() - 1, 0, 1, height()), AppPalette::of(this).border);
+}
+
+TwoPanePage::TwoPanePage(QWidget* listPane, QWidget* body, QWidget* parent)
+    : QWidget(parent), list_(listPane), body_(body) {
+    setObjectName(QStringLiteral("two-pane-page"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(listPane);
+    auto* bodyHost = new SurfacePage(&AppPalette::background);
+    auto* bodyLayout = new QVBoxLayout(bodyHost);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(body);
+    row->addWidget(bodyHost, 1);
+}
+
+QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
+
+QWidget* makeLoginScreen() {
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(titleText(QStringLiteral("로그인"), content, 24));
+    return new AuthCard(QStringLiteral("login-card"), content, 0, QStringLiteral("사내 메신저에 오신 것을 환영해요"),
+                        QStringLiteral("로그인"));
+}
+
+QWidget* makeFirstLoginPasswordScreen() {
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(titleText(QStringLiteral("새 비밀번호"), content, 24));
+    return new AuthCard(QStringLiteral("change-password-card"), content, 1,
+                        QStringLiteral("처음 오셨네요. 비밀번호부터 정해요"), QStringLiteral("새 비밀번호"));
+}
+
+QWidget* makeRoomListPane(RoomListKind kind) {
+    auto* pane = new ListPanePlaceholder(QStringLiteral("room-list-pane"), roomListKindLabel(kind));
+    pane->setProperty("roomListKind", kind == RoomListKind::chats ? QStringLiteral("chats") : QStringLiteral("meeting"));
+    return pane;
+}
+
+QWidget* makeConversationsPane() { return new ListPanePlaceholder(QStringLiteral("conversations-pane"), QStringLiteral("사내대화")); }
+
+QWidget* makeRoomView(const QString& roomId) { return new PlaceholderScreen(QStringLiteral("open-") + roomId, roomId); }
+
+QWidget* makeRoomOpeningPage(const QString& roomId) {
+    auto* page = new PlaceholderScreen(QStringLiteral("room-opening"), roomId);
+    page->setProperty("roomId", roomId);
+    return page;
+}
+
+QWidget* makeNewConversationScreen() { return new PlaceholderScreen(QStringLiteral("new-conversation"), QStringLiteral("새 대화")); }
+
+QWidget* makePopOutRoomPage(const QString& windowKey) {
+    if (windowKey.startsWith(QLatin1String("draft:"))) return makeNewConversationScreen();
+    return makeRoomView(windowKey);
+}
+
+QWidget* makeOrgChartPane() { return new ListPanePlaceholder(QStringLiteral("org-chart-pane"), QStringLiteral("조직도")); }
+
+QWidget* makePersonPage(const QString& userId) {
+    auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);
+    page->setProperty("userId", userId);
+    return page;
+}
+
+QWidget* makeMailScreen() { return new PlaceholderScreen(QStringLiteral("mail-screen"), QStringLiteral("메일")); }
+
+QWidget* makeMailComposeForm(const std::optional<MailComposeArgs>& args) {
+    auto* page = new PlaceholderScreen(QStringLiteral("mail-compose"), QStringLiteral("메일 쓰기"));
+    if (args) page->setProperty("subject", args->subject);
+    return page;
+}
+
+QWidget* makeMailReader(const QString& folder, const QString& uid) {
+    auto* page = new PlaceholderScreen(QStringLiteral("mail-reader"), uid);
+    page->setProperty("folder", folder);
+    page->setProperty("uid", uid);
+    return page;
+}
+
+QWidget* makeCalendarScreen() { return new PlaceholderScreen(QStringLiteral("calendar-screen"), QStringLiteral("일정")); }
+QWidget* makeApprovalBoxesScreen() { return new PlaceholderScreen(QStringLiteral("approval-boxes"), QStringLiteral("결재")); }
+
+QWidget* makeApprovalDocumentPage(const QString& id) {
+    auto* page = new PlaceholderScreen(QStringLiteral("approval-document"), id);
+    page->setProperty("documentId", id);
+    return page;
+}
+
+QWidget* makeNoticesScreen() { return new PlaceholderScreen(QStringLiteral("notices-screen"), QStringLiteral("공지")); }
+
+QWidget* makeNoticePage(const QString& id) {
+    auto* page = new PlaceholderScreen(QStringLiteral("notice-page"), id);
+    page->setProperty("noticeId", id);
+    return page;
+}
+
+QWidget* makeSettingsListPane() { return new ListPanePlaceholder(QStringLiteral("settings-list-pane"), QStringLiteral("설정")); }
+
+QWidget* makeSettingsPageView(SettingsPage page) {
+    return new PlaceholderScreen(QStringLiteral("settings-page-") + settingsPageName(page), settingsPageLabel(page));
+}
+
+QWidget* makeProfileEditor() { return new PlaceholderScreen(QStringLiteral("profile-editor"), QStringLiteral("프로필")); }
+
+QWidget* makeMoreMenuPage() { return new ListPanePlaceholder(QStringLiteral("more-menu"), QStringLiteral("더 보기")); }
+
+QWidget* makeMoreEntryPage(MoreEntry entry) {
+    const QString path = moreEntryPath(entry).value_or(QString());
+    return new PlaceholderScreen(QStringLiteral("more-entry-") + path.mid(6), moreEntryLabel(entry));
+}
+
+QWidget* makeHomeDashboardPage() { return new PlaceholderScreen(QStringLiteral("home-dashboard"), QStringLiteral("홈")); }
+
+QWidget* makeChatEmptyPane() {
+    return new EmptyPanePlaceholder(QStringLiteral("사내대화"), QStringLiteral("대화방을 골라 주세요"), glyph::messageCircle);
+}
+
+QWidget* makeOrgEmptyPane() {
+    return new EmptyPanePlaceholder(QStringLiteral("조직도"), QStringLiteral("직원을 골라 주세요"), kOrgGlyph);
+}
+
+}  // namespace kesto

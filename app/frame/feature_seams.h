@@ -1,0 +1,113 @@
+#pragma once
+
+// Holders and small records of subsystems that are not built yet (chat, calendar, settings,
+// mail), under the names those subsystems give them. Each works as the least the router and the
+// root views need; the owning subsystem replaces its share.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/async_value.h"
+#include "core/person.h"
+#include "core/state_container.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+// ---- chat ----------------------------------------------------------------------------------
+
+// A room's kind: its key is the kind and the id.
+enum class RoomKind { direct, group };
+// "/dm" for direct rooms, "/groups" for group rooms.
+QString roomKindPath(RoomKind kind);
+// "direct" is a direct room; every other type text is a group room.
+RoomKind roomKindOfType(const QString& type);
+// The room's route path: the kind's path, a slash and the percent-encoded id.
+QString roomRoutePath(const QString& roomId, const QString& type);
+
+// The list filter of the dm and groups branches.
+enum class RoomListKind { chats, meeting };
+QString roomListKindLabel(RoomListKind kind);
+
+// One cached room with its members, as the local store lists it.
+struct CachedRoom {
+    QString id;
+    QString type;  // "direct" or "group"
+    std::optional<QString> name;
+    std::vector<Person> members;
+    bool operator==(const CachedRoom&) const = default;
+};
+using CachedRoomList = std::vector<CachedRoom>;
+
+// The cached rooms with their members (load state). Nothing is cached until the chat store fills it.
+extern const Provider<AsyncValue<CachedRoomList>> cachedRoomListProvider;
+
+// Re-types a load state: a value is mapped, loading and errors carry over.
+template <class U, class T, class F>
+AsyncValue<U> convertLoadState(const AsyncValue<T>& state, F map) {
+    switch (state.kind) {
+    case AsyncValue<T>::Kind::data: return AsyncValue<U>::data(map(*state.value));
+    case AsyncValue<T>::Kind::loading: return AsyncValue<U>::loading();
+    case AsyncValue<T>::Kind::error: return AsyncValue<U>::failure(state.error);
+    }
+    return AsyncValue<U>::loading();
+}
+
+// The kind of a cached room by id; none for a room the cache does not know.
+using RoomTypeLookup = std::function<std::optional<RoomKind>(const QString& roomId)>;
+// By default it looks the id up in cachedRoomListProvider; the chat work may give its own.
+extern const Provider<RoomTypeLookup> roomTypeOfIdProvider;
+
+// True while a chat session exists for the signed-in user.
+extern const Provider<bool> chatSessionActiveProvider;
+
+// Background holders that work by themselves once created; the root view keeps them alive.
+using BackgroundHolder = Provider<std::monostate>;
+extern const BackgroundHolder myPresenceSyncProvider;
+extern const BackgroundHolder viewingRoomReporterProvider;
+
+// ---- calendar ------------------------------------------------------------------------------
+
+extern const BackgroundHolder calendarSessionRefreshProvider;
+
+// ---- settings ------------------------------------------------------------------------------
+
+enum class ThemeMode { system, light, dark };
+
+class ThemeModeNotifier : public Notifier<ThemeMode> {
+public:
+    ThemeModeNotifier() : Notifier(ThemeMode::system) {}
+    void setMode(ThemeMode mode) { setState(mode); }
+};
+extern const NotifierProvider<ThemeModeNotifier> themeModeProvider;
+
+// The platform's brightness; the platform observer updates it when the desktop reports a change.
+class PlatformBrightnessNotifier : public Notifier<Brightness> {
+public:
+    explicit PlatformBrightnessNotifier(Brightness initial) : Notifier(initial) {}
+    void platformChanged(Brightness b) { setState(b); }
+};
+extern const NotifierProvider<PlatformBrightnessNotifier> platformBrightnessProvider;
+
+// Light or dark: the theme mode, with "system" following the platform.
+extern const Provider<Brightness> brightnessProvider;
+
+// The settings pages; the member names are the route segments.
+enum class SettingsPage { account, chat, mail, background, login, system };
+const std::vector<SettingsPage>& settingsPages();
+QString settingsPageName(SettingsPage page);
+QString settingsPageLabel(SettingsPage page);
+
+// ---- mail ----------------------------------------------------------------------------------
+
+// What a compose form may start with.
+struct MailComposeArgs {
+    QStringList to;
+    QString subject;
+    QString body;
+};
+
+}  // namespace kesto

@@ -1,0 +1,113 @@
+#include "frame/main_frame_shell_view.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/app_router.h"
+#include "core/router.h"
+#include "ui/paint_utils.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr int kRailWidth = 72;
+
+// The rail's icon for each branch, in branch order (Lucide code points).
+char32_t sectionGlyph(ShellSection s) {
+    switch (s) {
+    case ShellSection::dm: return 0xE116;         // message-circle
+    case ShellSection::groups: return 0xE1A4;     // users
+    case ShellSection::mail: return 0xE10F;       // mail
+    case ShellSection::calendar: return 0xE063;   // calendar
+    case ShellSection::approvals: return 0xE219;  // clipboard-check
+    case ShellSection::notices: return 0xE235;    // megaphone
+    case ShellSection::org: return 0xE125;        // network
+    case ShellSection::settings: return 0xE154;   // settings
+    case ShellSection::talk: return 0xE40D;       // messages-square
+    case ShellSection::more: return 0xE0B6;       // ellipsis
+    case ShellSection::home: return 0xE0F5;       // house
+    }
+    return 0;
+}
+
+class RailButton : public QAbstractButton {
+public:
+    RailButton(ShellSection section, NavigationShell& shell, QWidget* parent)
+        : QAbstractButton(parent), section_(section), shell_(shell) {
+        setObjectName(QStringLiteral("rail-") + shellSectionName(section));
+        setAccessibleName(shellSectionPath(section));
+        setFixedSize(48, 48);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        repaintOnPaletteChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppPalette& pal = AppPalette::of(this);
+        const bool selected = shell_.currentIndex() == int(section_);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (selected || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(selected ? pal.accentSoft : pal.hoverFill);
+            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 14, 14);
+        }
+        paintGlyph(p, QRectF(rect()), sectionGlyph(section_), selected ? pal.accent : pal.iconInactive, 22);
+    }
+    void enterEvent(QEnterEvent* e) override {
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+
+private:
+    ShellSection section_;
+    NavigationShell& shell_;
+};
+
+class Rail : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const AppPalette& pal = AppPalette::of(this);
+        p.fillRect(rect(), pal.surface);
+        p.fillRect(QRect(width() - 1, 0, 1, height()), pal.border);
+    }
+};
+}  // namespace
+
+MainFrameShellView::MainFrameShellView(NavigationShell& shell, QWidget* parent) : QWidget(parent), shell_(shell) {
+    setObjectName(QStringLiteral("main-frame"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rail_ = new Rail(this);
+    rail_->setObjectName(QStringLiteral("navigation-rail"));
+    rail_->setFixedWidth(kRailWidth);
+    repaintOnPaletteChange(rail_);
+    auto* col = new QVBoxLayout(rail_);
+    col->setContentsMargins(12, 16, 12, 16);
+    col->setSpacing(6);
+    for (ShellSection s : shellSections()) {
+        auto* b = new RailButton(s, shell, rail_);
+        connect(b, &QAbstractButton::clicked, this, [&shell, s] { shell.goBranch(int(s)); });
+        connect(&shell, &NavigationShell::currentIndexChanged, b, [b] { b->update(); });
+        col->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    col->addStretch();
+    row->addWidget(rail_);
+    row->addWidget(shell.branchStack(), 1);
+}
+
+}  // namespace kesto

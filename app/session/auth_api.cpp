@@ -1,0 +1,77 @@
+#include "session/auth_api.h"
+
+#include "core/helpers.h"
+#include "core/service_holders.h"
+
+namespace kesto {
+
+LoginResult LoginResult::fromJson(const Json& body) {
+    json::requireObject(body, "login result");
+    LoginResult r;
+    r.accessToken = json::requireString(body, "accessToken");
+    r.refreshToken = json::requireString(body, "refreshToken");
+    r.mustChangePassword = json::optBool(body, "mustChangePassword").value_or(false);
+    const Json* user = json::field(body, "user");
+    if (!user || !user->is_object()) throw FormatError("login result: expected a user object");
+    r.user = UserProfile::fromJson(*user);
+    return r;
+}
+
+DeviceInfo DeviceInfo::fromJson(const Json& j) {
+    DeviceInfo d;
+    d.id = json::requireString(j, "id");
+    d.kind = json::requireString(j, "kind");
+    d.name = json::requireString(j, "name");
+    json::requireString(j, "platform");  // required, not kept
+    d.lastSeenAt = QDateTime::fromString(json::requireString(j, "lastSeenAt"), Qt::ISODateWithMs);
+    if (!d.lastSeenAt.isValid()) throw FormatError("JSON key \"lastSeenAt\": expected a date-time");
+    d.current = json::optBool(j, "current").value_or(false);
+    return d;
+}
+
+std::vector<DeviceInfo> readDeviceList(const Json* value) {
+    return readJsonList<DeviceInfo>(value, [](const Json& item) { return DeviceInfo::fromJson(item); });
+}
+
+QCoro::Task<LoginResult> AuthApi::login(LoginDevice device, QString employeeNo, QString password,
+                                        std::optional<QString> replaceDeviceId) {
+    auto client = client_;
+    Json body = Json::object();
+    body["employeeNo"] = json::sstr(employeeNo);
+    body["password"] = json::sstr(password);
+    body["device"] = device.toJson();
+    if (replaceDeviceId) body["replaceDeviceId"] = json::sstr(*replaceDeviceId);
+    const Json answer = co_await client->post(kLoginPath, std::move(body));
+    co_return LoginResult::fromJson(answer);
+}
+
+QCoro::Task<LoginResult> AuthApi::guestLogin(LoginDevice device) {
+    auto client = client_;
+    Json body = Json::object();
+    body["device"] = device.toJson();
+    const Json answer = co_await client->post(QStringLiteral("/api/demo/guest"), std::move(body));
+    co_return LoginResult::fromJson(answer);
+}
+
+QCoro::Task<bool> AuthApi::guestDemoOffered() {
+    auto client = client_;
+    try {
+        const Json answer = co_await client->get(QStringLiteral("/api/demo"));
+        const Json* guest = json::field(answer, "guest");
+        co_return guest && guest->is_boolean() && guest->get<bool>();
+    } catch (...) {
+        co_return false;  // not offered; nothing to report
+    }
+}
+
+QCoro::Task<UserProfile> AuthApi::fetchMe() {
+    auto client = client_;
+    const Json answer = co_await client->get(QStringLiteral("/api/me"));
+    co_return UserProfile::fromJson(answer);
+}
+
+const Provider<std::shared_ptr<AuthApi>> authApiProvider{"authApiProvider", [](Ref& ref) {
+    return std::make_shared<AuthApi>(ref.watch(apiClientProvider));
+}};
+
+}  // namespace kesto

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include "core/app_router.h"
+#include "core/root_view.h"
+#include "core/root_wrappers.h"
+#include "core/router.h"
+#include "frame/feature_seams.h"
+#include "platform/desktop_holders.h"
+#include "session/session_notifier.h"
+#include "routing_test_support.h"
+#include "support/coro_test.h"
+#include "ui/focus_ring.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+#include "ui/toast.h"
+
+using namespace kesto;
+using test::demoUser;
+
+namespace {
+
+const NotifierProvider<test::Settable<CachedRoomList>> testRooms{
+    "test.rooms", [](Ref&) { return std::make_shared<test::Settable<CachedRoomList>>(); }};
+const NotifierProvider<test::Settable<bool>> testChatSession{
+    "test.chatSession", [](Ref&) { return std::make_shared<test::Settable<bool>>(); }};
+
+std::vector<Override> chatSeams() {
+    return {test::sessionWithoutRestore(), cachedRoomListProvider.overrideWith(
+                [](Ref& ref) { return AsyncValue<CachedRoomList>::data(ref.watch(testRooms)); }),
+            chatSessionActiveProvider.overrideWith([](Ref& ref) { return ref.watch(testChatSession); })};
+}
+
+// Counts the titles a window is given.
+class TitleWatch : public QObject {
+public:
+    int changes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowTitleChange) ++changes;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
+    Container c({test::sessionWithoutRestore()});
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* root = new AppRoot(c);
+    col->addWidget(root);
+    window.resize(1000, 700);
+    window.show();
+    test::pump();
+
+    const char* names[] = {"kesto::SystemBarsAnnotation", "kesto::FocusRingLayer",   "kesto::AppActionsLayer",
+                           "kesto::NotificationRouteOpener", "kesto::PlainRootWrapper", "kesto::PhoneWidthTheme",
+                           "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdateRunner",
+                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewHost"};
+    const auto& chain = root->wrapperChain();
+    ASSERT_EQ(chain.size(), std::size(names));
+    for (size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_STREQ(chain[i]->metaObject()->className(), names[i]);
+        // Each wrapper holds the next; the ring is an overlay, so the actions layer holds it too.
+        const QWidget* outer = i == 2 ? chain[0] : i > 0 ? chain[i - 1] : nullptr;
+        if (outer) {
+            EXPECT_TRUE(outer->isAncestorOf(chain[i])) << names[i];
+        }
+    }
+    // The ring lies over everything below it; the routed screen is the innermost.
+    EXPECT_EQ(chain[1]->parentWidget(), chain[2]);
+    EXPECT_EQ(root->router().view()->parentWidget(), chain.back());
+    EXPECT_EQ(qobject_cast<AppLockGate*>(chain[7])->backDispatcher(), &root->router());
+    EXPECT_EQ(qobject_cast<UpdateRunner*>(chain[8])->backDispatcher(), &root->router());
+
+    EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("KESTO v2"));
+    for (const auto* holder : {&myPresenceSyncProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
+                               &messageArrivalProvider, &calendarSessionRefreshProvider})
+        EXPECT_TRUE(c.exists(*holder));
+
+    // "/restoring", then the login page once the session is known.
+    EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("restoring-page")), nullptr);
+    c.read(sessionProvider.notifier()).setSession(SessionSignedOut{});
+    test::pump();
+    EXPECT_EQ(root->router().location(), QStringLiteral("/login"));
+    QWidget* login = window.findChild<QWidget*>(QStringLiteral("login-card"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isVisible());
+}
+
+TEST(AppRootTest, SignedInSelectionAndTheAnimatedThemeChange) {
+    Container c({test::sessionWithoutRestore()});
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* root = new AppRoot(c);
+    col->addWidget(root);
+    window.resize(1000, 700);
+    window.show();
+    test::pump();
+    auto* bars = qobject_cast<SystemBarsAnnotation*>(root->wrapperChain().front());
+    EXPECT_FALSE(root->signedIn());
+    EXPECT_FALSE(bars->alternate());
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    EXPECT_TRUE(root->signedIn());
+    EXPECT_TRUE(bars->alternate());
+    window.resize(599, 700);
+    test::pump();
+    EXPECT_FALSE(bars->alternate());  // phone-narrow
+
+    ASSERT_EQ(ThemeController::instance().brightness(), Brightness::light);
+    c.read(themeModeProvider.notifier()).setMode(ThemeMode::dark);
+    EXPECT_EQ(ThemeController::instance().brightness(), Brightness::dark);
+    EXPECT_EQ(ThemeController::instance().isAnimating(), !isReducedMotion());
+    EXPECT_EQ(root->applicationColor(), AppPalette::dark().surface);
+    test::pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(ThemeController::instance().palette(), AppPalette::dark());
+    c.read(themeModeProvider.notifier()).setMode(ThemeMode::system);  // the platform is light here
+    test::pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(ThemeController::instance().brightness(), Brightness::light);
+    EXPECT_EQ(root->applicationColor(), AppPalette::light().surface);
+}
+
+TEST(AppRootTest, ANewRootReusesTheContainersRouter) {
+    Container c({test::sessionWithoutRestore()});
+    c.read(sessionProvider.notifier()).setSession(SessionSignedOut{});
+    delete new AppRoot(c);
+    AppRoot again(c);
+    ASSERT_NE(again.router().view(), nullptr);
+    EXPECT_EQ(again.router().view()->parentWidget(), again.wrapperChain().back());
+    EXPECT_EQ(again.router().location(), QStringLiteral("/login"));
+}
+
+TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
+    Container c(chatSeams());
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("native"));
+    TitleWatch watch;
+    window.installEventFilter(&watch);
+    auto* col = new QVBoxLayout(&window);
+    auto* root = new PopOutRoot(c, QStringLiteral("r1"));
+    col->addWidget(root);
+    window.show();
+    test::pump();
+    EXPECT_EQ(root->router().location(), QStringLiteral("/room"));
+    EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("open-r1")), nullptr);
+    EXPECT_NE(window.findChild<ToastPlacementScope*>(), nullptr);
+    EXPECT_NE(window.findChild<FocusRingLayer*>(), nullptr);
+
+    // Not in the list yet (and then no chat session): "KESTO v2", no native title.
+    EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
+    c.read(testRooms.notifier()).set({CachedRoom{QStringLiteral("r1"), QStringLiteral("group"), QStringLiteral("기획팀"), {}}});
+    test::pump();
+    EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("native"));
+    EXPECT_EQ(watch.changes, 0);
+
+    c.read(testChatSession.notifier()).set(true);
+    EXPECT_EQ(root->title(), QStringLiteral("기획팀 - KESTO v2"));
+    test::pump();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
+    EXPECT_EQ(watch.changes, 1);
+
+    // Another room arrives: same title, nothing is set again; a renamed room sets it once more.
+    c.read(testRooms.notifier()).set({CachedRoom{QStringLiteral("r1"), QStringLiteral("group"), QStringLiteral("기획팀"), {}},
+                                      CachedRoom{QStringLiteral("r2"), QStringLiteral("direct"), std::nullopt, {}}});
+    test::pump();
+    EXPECT_EQ(watch.changes, 1);
+    c.read(testRooms.notifier()).set({CachedRoom{QStringLiteral("r1"), QStringLiteral("group"), QStringLiteral("전략팀"), {}}});
+    test::pump();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("전략팀 - KESTO v2"));
+    EXPECT_EQ(watch.changes, 2);
+}
+
+TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
+    Container c(chatSeams());
+    PopOutRoot draft(c, QStringLiteral("draft:abc"));
+    EXPECT_NE(draft.findChild<QWidget*>(QStringLiteral("new-conversation")), nullptr);
+
+    Person me, other;
+    me.id = QStringLiteral("u1");
+    me.name = QStringLiteral("김하나");
+    other.id = QStringLiteral("u2");
+    other.name = QStringLiteral("이둘");
+    const CachedRoom direct{QStringLiteral("d1"), QStringLiteral("direct"), std::nullopt, {me, other}};
+    EXPECT_EQ(chatWindowTitleFor(direct, demoUser()), QStringLiteral("이둘 - KESTO v2"));
+    EXPECT_EQ(chatWindowTitleFor(CachedRoom{QStringLiteral("g"), QStringLiteral("group"), QStringLiteral(" 팀 "), {}}, std::nullopt),
+              QStringLiteral("팀 - KESTO v2"));
+}

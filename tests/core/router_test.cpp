@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/app_router.h"
+#include "core/router.h"
+#include "frame/main_frame_shell_view.h"
+#include "session/session_notifier.h"
+#include "routing_test_support.h"
+#include "support/coro_test.h"
+
+using namespace kesto;
+using test::demoUser;
+
+namespace {
+
+SessionState signedIn(bool mustChange = false) { return SessionSignedIn{demoUser(), mustChange}; }
+
+// A lock of the test's own in front of readiness: the desktop build never locks.
+const NotifierProvider<test::Settable<bool>> testLocked{"test.locked",
+                                                        [](Ref&) { return std::make_shared<test::Settable<bool>>(); }};
+
+Override cachedRooms() {
+    return cachedRoomListProvider.overrideWithValue(AsyncValue<CachedRoomList>::data(
+        {CachedRoom{QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt, {}},
+         CachedRoom{QStringLiteral("g 1"), QStringLiteral("group"), QStringLiteral("기획"), {}}}));
+}
+
+Override layoutWith(std::vector<LayoutBlock> blocks) {
+    return currentWorkspaceLayoutProvider.overrideWithValue(
+        LayoutNode::split({LayoutNode::tabs({LayoutBlock::mail}), LayoutNode::tabs(std::move(blocks))}));
+}
+
+class RouterTest : public ::testing::Test {
+protected:
+    void make(std::vector<Override> overrides = {}) {
+        overrides.push_back(cachedRooms());
+        overrides.push_back(test::sessionWithoutRestore());
+        c = std::make_unique<Container>(std::move(overrides));
+    }
+    Router& router() { return *c->read(routerProvider); }
+    void setSession(SessionState s) { c->read(sessionProvider.notifier()).setSession(std::move(s)); }
+    void mount(int width) {
+        window = std::make_unique<QWidget>();
+        auto* col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(router().view());
+        window->resize(width, 700);
+        window->show();
+        test::pump();
+    }
+    int events(LayoutBlock b) {
+        const auto& counts = c->read(sectionEventCountsProvider);
+        auto it = counts.find(b);
+        return it == counts.end() ? 0 : it->second;
+    }
+    std::optional<QString> pending() { return c->read(pendingLocationProvider); }
+
+    void TearDown() override {
+        window.reset();
+        c.reset();
+    }
+
+    std::unique_ptr<Container> c;
+    std::unique_ptr<QWidget> window;
+};
+
+}  // namespace
+
+TEST(SectionsTest, SectionOfPathComparesTheFirstSegmentExactly) {
+    const std::vector<std::pair<QString, std::optional<LayoutBlock>>> rows{
+        {"/mail/INBOX/42", LayoutBlock::mail},
+        {"/mail", LayoutBlock::mail},
+        {"/approvals/7?tab=line", LayoutBlock::approvals},
+        {"/notices/3", LayoutBlock::notices},
+        {"/calendar", LayoutBlock::calendar},
+        {"/Mail/INBOX/42", std::nullopt},
+        {"/mails", std::nullopt},
+        {"/mailbox/1", std::nullopt},
+        {"/dm/r1", std::nullopt},
+        {"/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [loc, block] : rows) EXPECT_EQ(sectionOfPath(loc), block) << loc.toStdString();
+}
+
+TEST(SectionsTest, LayoutSectionsFlattenTheTreeAndGateTheBadgeSection) {
+    const LayoutNode tree = LayoutNode::split(
+        {LayoutNode::tabs({LayoutBlock::mail, LayoutBlock::calendar}),
+         LayoutNode::split({LayoutNode::tabs({LayoutBlock::notices}), LayoutNode::tabs({LayoutBlock::mail})})});
+    EXPECT_EQ(layoutSections(tree),
+              (std::vector{LayoutBlock::mail, LayoutBlock::calendar, LayoutBlock::notices, LayoutBlock::mail}));
+    EXPECT_EQ(layoutSectionSet(tree).size(), 3u);
+    EXPECT_EQ(badgeSectionOfPath(tree, QStringLiteral("/notices/9")), LayoutBlock::notices);
+    EXPECT_EQ(badgeSectionOfPath(tree, QStringLiteral("/approvals/9")), std::nullopt);
+    EXPECT_EQ(badgeSectionOfPath(tree, QStringLiteral("/home")), std::nullopt);
+}
+
+TEST(SectionsTest, NormalizeChatsLocation) {
+    const RoomTypeLookup lookup = [](const QString& id) -> std::optional<RoomKind> {
+        if (id == QLatin1String("r1")) return RoomKind::direct;
+        if (id == QLatin1String("g/1")) return RoomKind::group;
+        return std::nullopt;
+    };
+    const QString home = QStringLiteral("/home");
+    const std::vector<std::pair<QString, std::optional<QString>>> rows{
+        {"/chats", "/home"},
+        {"/chats/r1", "/dm/r1"},
+        {"/chats/r1/pinned?from=push", "/dm/r1"},
+        {"/chats/g%2F1", "/groups/g%2F1"},
+        {"/chats/unknown", std::nullopt},
+        {"/chats/", std::nullopt},
+        {"/dm/r1", "/dm/r1"},
+        {"/chatsx/r1", "/chatsx/r1"},
+        {"/", "/"},
+    };
+    for (const auto& [loc, out] : rows) EXPECT_EQ(normalizeChatsLocation(loc, lookup, home), out) << loc.toStdString();
+}
+
+TEST_F(RouterTest, RedirectTable) {
+    struct Row {
+        SessionState session;
+        QString visit;
+        QString lands;
+    };
+    const std::vector<Row> rows{
+        {SessionRestoring{}, "/home", "/restoring"},
+        {SessionRestoring{}, "/login", "/restoring"},
+        {SessionRestoring{}, "/restoring", "/restoring"},
+        {SessionSignedOut{}, "/home", "/login"},
+        {SessionSignedOut{QStringLiteral("다시 로그인해 주세요")}, "/dm/r1", "/login"},
+        {SessionSignedOut{}, "/change-password", "/login"},
+        {signedIn(), "/login", "/home"},
+        {signedIn(), "/restoring", "/home"},
+        {signedIn(), "/change-password", "/home"},
+        {signedIn(), "/mail/INBOX/7", "/mail/INBOX/7"},
+        {signedIn(), "/settings/system", "/settings/system"},
+        {signedIn(), "/chats", "/home"},
+        {signedIn(), "/chats/r1", "/dm/r1"},
+        {signedIn(), "/chats/g%201/extra?x=1", "/groups/g%201"},
+        {signedIn(), "/chats/zz", "/chats/zz"},  // not cached: the room-opening page waits
+        {signedIn(true), "/home", "/change-password"},
+        {signedIn(true), "/login", "/change-password"},
+        {signedIn(true), "/chats/r1", "/change-password"},
+    };
+    for (const Row& row : rows) {
+        make();
+        setSession(row.session);
+        router().go(row.visit);
+        EXPECT_EQ(router().location(), row.lands) << row.visit.toStdString() << " (session " << row.session.index() << ")";
+        c.reset();
+    }
+}
+
+TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
+    make();
+    setSession(signedIn());
+    mount(1200);
+    router().go(QStringLiteral("/chats/zz"));
+    QWidget* opening = router().view()->topWidget();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->objectName(), QStringLiteral("room-opening"));
+    EXPECT_EQ(opening->property("roomId").toString(), QStringLiteral("zz"));
+
+    router().go(QStringLiteral("/mail/compose"), MailComposeArgs{{}, QStringLiteral("주간 보고"), {}});
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("mail-compose")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose"))->property("subject").toString(),
+              QStringLiteral("주간 보고"));
+    router().go(QStringLiteral("/mail/INBOX/42"));
+    auto* reader = window->findChild<QWidget*>(QStringLiteral("mail-reader"));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->property("folder").toString(), QStringLiteral("INBOX"));
+    router().go(QStringLiteral("/dm/r1"));
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("open-r1")), nullptr);
+    router().go(QStringLiteral("/more/about"));
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("more-entry-about")), nullptr);
+    router().go(QStringLiteral("/more/layoutEdit"));  // an entry without a path has no route
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("router-error")), nullptr);
+    EXPECT_FALSE(router().hasMatch());
+}
+
+TEST_F(RouterTest, SessionChangesMoveTheUserWithoutNavigation) {
+    make();
+    EXPECT_EQ(router().location(), QStringLiteral("/restoring"));  // "/home" while restoring
+    setSession(SessionSignedOut{});
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+    setSession(signedIn());
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    setSession(signedIn(true));
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/change-password"));
+    setSession(signedIn(false));
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    c->read(sessionProvider.notifier()).expireSession();
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+}
+
+TEST_F(RouterTest, ShellKeepsEachBranchsStack) {
+    make();
+    setSession(signedIn());
+    mount(1200);
+    auto* frame = window->findChild<MainFrameShellView*>();
+    ASSERT_NE(frame, nullptr);
+    NavigationShell* shell = router().shell();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->branchCount(), 11);
+    EXPECT_EQ(shell->currentIndex(), int(ShellSection::home));
+
+    router().go(QStringLiteral("/dm/r1"));
+    QPointer<QWidget> room = window->findChild<QWidget*>(QStringLiteral("open-r1"));
+    ASSERT_TRUE(room);
+    EXPECT_EQ(shell->navigator(int(ShellSection::dm))->depth(), 2);  // "/dm" under "/dm/r1"
+    router().push(QStringLiteral("/dm/r9"));
+    EXPECT_EQ(router().location(), QStringLiteral("/dm/r9"));
+    router().go(QStringLiteral("/mail/INBOX/3"));
+    router().go(QStringLiteral("/settings/chat"));
+    EXPECT_EQ(shell->currentIndex(), int(ShellSection::settings));
+
+    router().goBranch(int(ShellSection::dm));
+    EXPECT_EQ(router().location(), QStringLiteral("/dm/r9"));
+    EXPECT_EQ(shell->currentIndex(), int(ShellSection::dm));
+    router().pop();
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/dm/r1"));
+    EXPECT_TRUE(room);  // the same page, kept with its state
+    EXPECT_TRUE(shell->navigator(int(ShellSection::dm))->topWidget()->isAncestorOf(room));
+    router().goBranch(int(ShellSection::mail));
+    EXPECT_EQ(router().location(), QStringLiteral("/mail/INBOX/3"));
+    router().goBranch(int(ShellSection::calendar));  // never visited: its first route
+    EXPECT_EQ(router().location(), QStringLiteral("/calendar"));
+
+    // Leaving the shell takes its branches with it.
+    setSession(SessionSignedOut{});
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+    EXPECT_EQ(router().shell(), nullptr);
+    test::pump();
+    EXPECT_FALSE(room);
+}
+
+TEST_F(RouterTest, APaneTakesANavigationOnlyOnAWideWindowAndOnce) {
+    make({layoutWith({LayoutBlock::approvals})});
+    setSession(signedIn());
+    mount(599);
+    router().go(QStringLiteral("/approvals/7"));
+    EXPECT_EQ(router().location(), QStringLiteral("/approvals/7"));  // phone-narrow: routed
+    test::pump();
+    EXPECT_EQ(events(LayoutBlock::approvals), 0);
+
+    router().go(QStringLiteral("/home"));
+    window->resize(600, 700);
+    router().go(QStringLiteral("/approvals/8"), QStringLiteral("extra"));
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));  // blocked: the pane takes it
+    test::pump();
+    test::pump();
+    EXPECT_EQ(events(LayoutBlock::approvals), 1);
+    const SectionTarget target = c->read(sectionTargetsProvider).at(LayoutBlock::approvals);
+    EXPECT_EQ(target.location, QStringLiteral("/approvals/8"));
+    EXPECT_EQ(std::any_cast<QString>(target.extra), QStringLiteral("extra"));
+
+    router().go(QStringLiteral("/mail/INBOX/1"));  // mail is in the layout too
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    EXPECT_EQ(events(LayoutBlock::mail), 2);  // one running counter for all sections
+    EXPECT_EQ(events(LayoutBlock::approvals), 1);
+}
+
+TEST_F(RouterTest, APendingLocationForAPaneIsDeliveredOnce) {
+    make({layoutWith({LayoutBlock::approvals})});
+    setSession(SessionSignedOut{});
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+    c->read(pendingLocationProvider.notifier()).set(QStringLiteral("/approvals/7"));
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));  // not ready yet
+
+    // Signed in on "/login": the redirect hands the location to its pane and then sends the user
+    // home, which evaluates the redirect a second time while the location is still pending.
+    setSession(signedIn());
+    mount(1200);
+    for (int i = 0; i < 3; ++i) test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    EXPECT_EQ(events(LayoutBlock::approvals), 1);
+    EXPECT_EQ(c->read(sectionTargetsProvider).at(LayoutBlock::approvals).location, QStringLiteral("/approvals/7"));
+    EXPECT_EQ(pending(), std::nullopt);
+
+    // A refresh already due when a pane takes the location does not hand it over again.
+    c->read(appRoutingProvider)->refreshCounter().increment();
+    c->read(pendingLocationProvider.notifier()).set(QStringLiteral("/approvals/8"));
+    for (int i = 0; i < 3; ++i) test::pump();
+    EXPECT_EQ(events(LayoutBlock::approvals), 2);
+    EXPECT_EQ(c->read(sectionTargetsProvider).at(LayoutBlock::approvals).location, QStringLiteral("/approvals/8"));
+    EXPECT_EQ(pending(), std::nullopt);
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+}
+
+TEST_F(RouterTest, PendingLocationWaitsForReadinessAndSigningOutClearsIt) {
+    make({sessionReadyProvider.overrideWith([](Ref& ref) {
+        const auto* in = std::get_if<SessionSignedIn>(&ref.watch(sessionProvider));
+        return in && !in->mustChangePassword && !ref.watch(testLocked);
+    })});
+    c->read(testLocked.notifier()).set(true);
+    setSession(signedIn());
+    mount(1200);
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    c->read(pendingLocationProvider.notifier()).set(QStringLiteral("/chats/r1"));
+    test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));  // still covered
+    EXPECT_EQ(pending(), QStringLiteral("/chats/r1"));
+
+    c->read(testLocked.notifier()).set(false);
+    for (int i = 0; i < 3; ++i) test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/dm/r1"));
+    EXPECT_EQ(pending(), std::nullopt);
+
+    // A required password change wins over a pending location, which waits.
+    c->read(pendingLocationProvider.notifier()).set(QStringLiteral("/notices/2"));
+    setSession(signedIn(true));
+    for (int i = 0; i < 3; ++i) test::pump();
+    EXPECT_EQ(router().location(), QStringLiteral("/change-password"));
+    EXPECT_EQ(pending(), QStringLiteral("/notices/2"));
+    setSession(SessionSignedOut{});
+    test::pump();
+    EXPECT_EQ(pending(), std::nullopt);
+    EXPECT_EQ(router().location(), QStringLiteral("/login"));
+}
+
+TEST_F(RouterTest, NavigateInShellHandsItsOwnSectionToThePane) {
+    make();
+    setSession(signedIn());
+    mount(1200);
+    auto* inMail = new QWidget;
+    SectionPaneScope pane(LayoutBlock::mail, inMail);
+    navigateInShell(inMail, *c, QStringLiteral("/mail/INBOX/5"));
+    EXPECT_EQ(router().location(), QStringLiteral("/home"));
+    EXPECT_EQ(events(LayoutBlock::mail), 1);
+    navigateInShell(inMail, *c, QStringLiteral("/calendar"));
+    EXPECT_EQ(router().location(), QStringLiteral("/calendar"));
+    EXPECT_EQ(events(LayoutBlock::calendar), 0);
+}
+
+TEST(RouterEngineTest, EmptyNavigatorIsAZeroBoxAndNotedWorkRunsOncePerNavigation) {
+    Navigator nav;
+    EXPECT_EQ(nav.currentWidget()->objectName(), QStringLiteral("router-empty"));
+    EXPECT_EQ(nav.sizeHint(), QSize(0, 0));
+
+    int passes = 0;
+    RouterConfig config;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/a"), [](const RouteState&) { return new QWidget; }, {}});
+    config.routes.emplace_back(RouteDef{QStringLiteral("/b"), [](const RouteState&) { return new QWidget; }, {}});
+    config.initialLocation = QStringLiteral("/a");
+    config.redirect = [&passes](const RouterContext&, const RouteState& s, Navigation& nav) -> std::optional<QString> {
+        ++passes;
+        nav.whenDone([&passes] { passes += 100; });
+        if (s.location == QLatin1String("/b")) return QStringLiteral("/a");
+        return std::nullopt;
+    };
+    Router router(std::move(config));
+    EXPECT_EQ(router.location(), QStringLiteral("/a"));
+    passes = 0;
+    router.go(QStringLiteral("/b"));
+    EXPECT_EQ(router.location(), QStringLiteral("/a"));
+    // Two passes; the work noted in both runs once each, after the navigation.
+    EXPECT_EQ(passes, 202);
+}
