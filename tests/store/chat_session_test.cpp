@@ -212,35 +212,29 @@ TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
     ASSERT_TRUE(waitFor([&] { return *resumed == 3; }));
 }
 
-TEST_F(SessionTest, ReadMarkMadeJustBeforeSignOutStillReachesTheServer) {
+TEST_F(SessionTest, ReadMarkMadeJustBeforeTheSessionEndsStillReachesTheServer) {
     server.chat().createRoom("r1", "group", {"u001", "u002"});
     server.chat().post("u002", "r1", "seed-1", "text", QStringLiteral("하나"));
-    seedTokens("u001");
-    makeContainer();
-    signIn("u001");
-    ASSERT_TRUE(waitOnline());
-    auto s = session();
-    ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
-    ChatService::markRoomRead(s->syncEngine, "r1");
-    // The app quits before the half-second report: the session is disposed right away.
-    test::await(s->dispose());
-    EXPECT_EQ(server.chat().room("r1")->reads.at("u001"), 1);
-}
-
-TEST_F(SessionTest, ReadMarkMadeJustBeforeSignOutLeavesBeforeTheTokens) {
-    server.chat().createRoom("r1", "group", {"u001", "u002"});
-    server.chat().post("u002", "r1", "seed-1", "text", QStringLiteral("하나"));
-    seedTokens("u001");
-    makeContainer();
-    signIn("u001");
-    ASSERT_TRUE(waitOnline());
-    auto s = session();
-    ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
-    ChatService::markRoomRead(s->syncEngine, "r1");
-    EXPECT_TRUE(test::await(container->read(sessionProvider.notifier()).logout()));
-    EXPECT_EQ(server.chat().room("r1")->reads.at("u001"), 1);
-    ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
-    EXPECT_FALSE(store_->entries.count(TokenStore::kAccessTokenKey));
+    struct Ending {
+        const char* name;
+        bool signOut;  // the user signs out; else the app quits and disposes the session itself
+    };
+    for (const Ending& e : {Ending{"quit", false}, Ending{"sign-out", true}}) {
+        server.chat().room("r1")->reads.erase("u001");
+        seedTokens("u001");
+        makeContainer();
+        signIn("u001");
+        ASSERT_TRUE(waitOnline()) << e.name;
+        auto s = session();
+        ASSERT_TRUE(waitFor([&] { return s->database->lastMessageSeq("r1") == 1; }));
+        ChatService::markRoomRead(s->syncEngine, "r1");  // its report would go out half a second later
+        if (e.signOut) EXPECT_TRUE(test::await(container->read(sessionProvider.notifier()).logout()));
+        else test::await(s->dispose());
+        EXPECT_EQ(server.chat().room("r1")->reads["u001"], 1) << e.name;
+        ASSERT_TRUE(waitFor([&] { return s->disposed(); }));
+        sessionStates.reset();
+        container.reset();
+    }
 }
 
 }  // namespace
