@@ -1,5 +1,6 @@
 #include "session/app_lock_state.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <chrono>
 
@@ -110,6 +111,22 @@ QCoro::Task<void> AppLockNotifier::load(QString userId, int generation, bool loc
     s.biometricsAvailable = available;
     s.failures = record ? record->failures : 0;
     setState(s);
+}
+
+void AppLockNotifier::foregroundChanged(bool active) {
+    if (!container_) return;
+    const QDateTime now = container_->read(clockProvider)();
+    if (!active) {
+        if (!leftAt_) leftAt_ = now;
+        return;
+    }
+    const std::optional<QDateTime> left = std::exchange(leftAt_, std::nullopt);
+    const AppLockState& s = state();
+    if (!left || !s.userId || !s.enabled || s.covered()) return;
+    if (left->secsTo(now) <= kRelockAfterSeconds) return;
+    AppLockState next = s;
+    next.locked = true;
+    setState(next);
 }
 
 void AppLockNotifier::failAndSignOut(const QString& userId, std::exception_ptr error) {
@@ -324,6 +341,12 @@ const NotifierProvider<AppLockNotifier> appLockProvider{"appLockProvider", [](Re
         const bool lockNow = !prev || std::holds_alternative<SessionRestoring>(*prev);
         l->onSession(userOf(next), lockNow);
     });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        auto conn = QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [weak](Qt::ApplicationState st) {
+            if (auto l = weak.lock()) l->foregroundChanged(st == Qt::ApplicationActive);
+        });
+        ref.onDispose([conn] { QObject::disconnect(conn); });
+    }
     const std::optional<QString> user = userOf(ref.read(sessionProvider));
     if (user) {
         lock->startFor(*user);

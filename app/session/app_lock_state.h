@@ -5,6 +5,7 @@
 // lock; every other build is unsupported from the first read on and never covers anything.
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ public:
 };
 
 inline constexpr int kMaxPinFailures = 5;
+inline constexpr int kRelockAfterSeconds = 30;
 inline const QString kPinRetryLaterMessage = QStringLiteral("잠시 후 다시 시도해 주세요");
 inline const QString kBiometricReason = QStringLiteral("KESTO 잠금을 풉니다");
 // "PIN이 맞지 않습니다 (남은 횟수 N번)" for the failures counted so far.
@@ -88,6 +90,9 @@ public:
     // The session in force when the holder is built is signed in: covered until loaded.
     void startFor(QString userId);
     void detach() { container_ = nullptr; }
+    // The app left the foreground (false) or came back (true): back after more than
+    // kRelockAfter away, an unlocked lock locks again.
+    void foregroundChanged(bool active);
 
 private:
     QCoro::Task<void> load(QString userId, int generation, bool lockNow);
@@ -96,6 +101,7 @@ private:
 
     Container* container_;
     int generation_ = 0;
+    std::optional<QDateTime> leftAt_;
     AsyncLock exclusive_;
 };
 

@@ -148,3 +148,26 @@ TEST_F(AppLockTest, UserSwitchDuringACheckLeavesTheNewStateAlone) {
     EXPECT_FALSE(await(std::move(check)));
     EXPECT_EQ(lockState(), AppLockState::idle());
 }
+
+TEST_F(AppLockTest, LocksAgainOnlyAfterMoreThanThirtySecondsAway) {
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    auto more = phone();
+    more.push_back(clockProvider.overrideWithValue(Clock([&now] { return now; })));
+    seedRecord(QStringLiteral("2468"));
+    seedTokens();
+    started(more);
+    lockState();
+    ASSERT_TRUE(waitUntil([this] { return lockState().locked; }));
+    ASSERT_TRUE(await(lock().unlockWithPin(QStringLiteral("2468"))));
+
+    lock().foregroundChanged(false);
+    now = now.addSecs(30);
+    lock().foregroundChanged(true);
+    EXPECT_FALSE(lockState().locked);
+
+    lock().foregroundChanged(false);
+    now = now.addSecs(31);
+    lock().foregroundChanged(true);
+    EXPECT_TRUE(lockState().locked);
+    EXPECT_FALSE(container->read(sessionReadyProvider));
+}
