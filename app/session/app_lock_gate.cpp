@@ -35,7 +35,9 @@ LockPage::LockPage(Container& container, QWidget* parent) : QWidget(parent), con
 void LockPage::follow(bool locked) {
     if (locked == (pin_ != nullptr)) return;
     if (!locked) {
-        delete pin_;
+        // Later: the change may come from inside one of the screen's own handlers.
+        pin_->hide();
+        pin_->deleteLater();
         pin_ = nullptr;
         return;
     }
@@ -79,7 +81,9 @@ void AppLockGate::setCovered(bool on) {
         layer_->raise();
         if (auto* page = static_cast<LockPage*>(layer_); page->pinScreen()) page->pinScreen()->setFocus();
     } else {
-        delete layer_;
+        // Later: the change may come from inside a handler of the lock page itself.
+        layer_->hide();
+        layer_->deleteLater();
         layer_ = nullptr;
     }
 }

@@ -170,7 +170,12 @@ PinSettingsSection::PinSettingsSection(Container& container, QWidget* parent) : 
 }
 
 void PinSettingsSection::rebuild() {
-    delete body_;
+    // Later: the change may come from inside the switch's own handler.
+    if (body_) {
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
     body_ = new QWidget(this);
     layout()->addWidget(body_);
     auto* column = new QVBoxLayout(body_);

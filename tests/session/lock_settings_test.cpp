@@ -110,3 +110,21 @@ TEST_F(LockSettingsTest, CancellingShowsNoMessage) {
     EXPECT_FALSE(section->resultMessage().has_value());
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("lock-settings-notice")), nullptr);
 }
+
+TEST_F(LockSettingsTest, BiometricSwitchStoresTheChoice) {
+    bio->available = true;
+    seedRecord(QStringLiteral("2468"), 0, true);
+    seedTokens();
+    started(phone());
+    lockState();
+    ASSERT_TRUE(waitUntil([this] { return lockState().locked; }));
+    ASSERT_TRUE(await(lock().unlockWithPin(QStringLiteral("2468"))));
+    makeSection();
+    auto* toggle = section->findChild<ToggleSwitch*>(QStringLiteral("lock-biometrics"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();  // the section rebuilds from inside the switch's own handler
+    ASSERT_TRUE(waitUntil([this] { return !lockState().biometrics; }));
+    EXPECT_FALSE(record()->biometrics);
+}
