@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/state_container.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -81,11 +82,32 @@ private:
     QPointer<Router> back_;
 };
 
-// Covers the app with the lock page while the app lock is locked (never on this build).
+// Lays the lock page over the app while the app lock covers it (the phone build only; the
+// lock is unsupported elsewhere and the gate just passes its child through).
 class AppLockGate : public BackAwareWrapper {
     Q_OBJECT
 public:
-    using BackAwareWrapper::BackAwareWrapper;
+    AppLockGate(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
+    ~AppLockGate() override;
+    // Follows the app lock of the container; unbound, the gate never covers.
+    void bindLock(Container& container);
+    bool covered() const { return layer_ != nullptr; }
+    QWidget* lockLayer() const { return layer_; }
+    // The back action while covered: taken here, so the router underneath never sees it.
+    bool handleBack();
+    bool backHandlerRegistered() const { return backHandler_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setCovered(bool on);
+    void setBackHandler(bool on);
+    Container* container_ = nullptr;
+    Subscription lockSub_;
+    QWidget* layer_ = nullptr;
+    bool backHandler_ = false;
 };
 
 // Installs a prepared update when the time comes.
