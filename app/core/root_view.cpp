@@ -62,6 +62,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     auto* lock = new AppLockGate(router_.get(), update);
     lock->bindLock(container);
     auto* tab = new TabGate(lock);
+    tab->bind(container);
     auto* phone = new PhoneWidthTheme(tab);
     auto* plain = new PlainRootWrapper(phone);
     auto* opener = new NotificationRouteOpener(plain);

@@ -4,6 +4,7 @@
 // through under the names the chain gives them.
 
 #include <QPointer>
+#include <QStackedLayout>
 #include <QWidget>
 
 #include "core/state_container.h"
@@ -64,11 +65,26 @@ public:
     using PassThroughWrapper::PassThroughWrapper;
 };
 
-// Covers the app when it is open in another browser tab (browser builds only).
-class TabGate : public PassThroughWrapper {
+// Who owns the app among browser tabs. Starts free; this desktop build never changes it.
+enum class TabOwnership { checking, free, taken };
+extern const Provider<TabOwnership> tabOwnershipProvider;
+
+// Shows a blank page while ownership is checked, the content when free, and the
+// other-tab card when another tab holds the app.
+class TabGate : public QWidget {
     Q_OBJECT
 public:
-    using PassThroughWrapper::PassThroughWrapper;
+    explicit TabGate(QWidget* child, QWidget* parent = nullptr);
+    void bind(Container& container);
+    void showOwnership(TabOwnership ownership);
+    QWidget* child() const { return child_; }
+
+private:
+    QPointer<QWidget> child_;
+    QStackedLayout* stack_;
+    QWidget* blank_;
+    QWidget* otherTab_ = nullptr;
+    Subscription sub_;
 };
 
 // A wrapper given the router's back-button dispatcher.
