@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <variant>
 
+#include "core/async.h"
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame_shell_view.h"
@@ -352,7 +353,14 @@ std::vector<TopRoute> appRouteTable(Container& container) {
         return new TwoPanePage(new ListPanePlaceholder(QStringLiteral("home-pane"), QStringLiteral("홈")), makeHomeDashboardPage());
     }));
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
-    shell.build = [](NavigationShell& s) { return new MainFrameShellView(s); };
+    shell.build = [&container](NavigationShell& s) {
+        auto* view = new MainFrameShellView(s);
+        // Sign-out never waits for the network; the session moves the router to "/login".
+        QObject::connect(view, &MainFrameShellView::signOutRequested, view, [&container] {
+            runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
+        });
+        return view;
+    };
     routes.emplace_back(std::move(shell));
     return routes;
 }

@@ -60,7 +60,9 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     auto* toasts = new ToastPlacementScope(arrival);
     auto* update = new UpdateRunner(router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);
+    lock->bindLock(container);
     auto* tab = new TabGate(lock);
+    tab->bind(container);
     auto* phone = new PhoneWidthTheme(tab);
     auto* plain = new PlainRootWrapper(phone);
     auto* opener = new NotificationRouteOpener(plain);

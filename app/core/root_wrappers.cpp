@@ -1,8 +1,10 @@
 #include "core/root_wrappers.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/router.h"
+#include "frame/auth_card.h"
 #include "ui/panes.h"
 
 namespace kesto {
@@ -12,6 +14,62 @@ PassThroughWrapper::PassThroughWrapper(QWidget* child, QWidget* parent) : QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (child) layout->addWidget(child);
+}
+
+const Provider<TabOwnership> tabOwnershipProvider{"tabOwnershipProvider", [](Ref&) { return TabOwnership::free; }};
+
+namespace {
+// The sign-in card frame telling the user this tab is not the one in use.
+QWidget* makeOtherTabCard() {
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    auto* heading = new QLabel(QStringLiteral("다른 탭에서 열려 있습니다"), content);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    heading->setFont(f);
+    auto* hint = new QLabel(QStringLiteral("이 탭은 닫아 주세요"), content);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    col->addWidget(heading);
+    col->addWidget(hint);
+    return new AuthCard(QStringLiteral("other-tab-card"), content, 0, QStringLiteral("사내 메신저에 오신 것을 환영해요"));
+}
+}  // namespace
+
+TabGate::TabGate(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    blank_ = new QWidget(this);
+    blank_->setObjectName(QStringLiteral("tab-gate-blank"));
+    stack_->addWidget(blank_);
+    if (child) stack_->addWidget(child);
+    showOwnership(TabOwnership::free);
+}
+
+void TabGate::bind(Container& container) {
+    sub_ = container.listen(tabOwnershipProvider, [this](const TabOwnership*, const TabOwnership& next) { showOwnership(next); }, true);
+}
+
+void TabGate::showOwnership(TabOwnership ownership) {
+    switch (ownership) {
+    case TabOwnership::checking:
+        stack_->setCurrentWidget(blank_);
+        break;
+    case TabOwnership::free:
+        if (child_) stack_->setCurrentWidget(child_);
+        break;
+    case TabOwnership::taken:
+        if (!otherTab_) {
+            otherTab_ = makeOtherTabCard();
+            stack_->addWidget(otherTab_);
+        }
+        stack_->setCurrentWidget(otherTab_);
+        break;
+    }
 }
 
 SystemBarsAnnotation::SystemBarsAnnotation(QWidget* child, QWidget* parent) : PassThroughWrapper(child, parent) {

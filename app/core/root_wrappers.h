@@ -4,8 +4,10 @@
 // through under the names the chain gives them.
 
 #include <QPointer>
+#include <QStackedLayout>
 #include <QWidget>
 
+#include "core/state_container.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -63,11 +65,26 @@ public:
     using PassThroughWrapper::PassThroughWrapper;
 };
 
-// Covers the app when it is open in another browser tab (browser builds only).
-class TabGate : public PassThroughWrapper {
+// Who owns the app among browser tabs. Starts free; this desktop build never changes it.
+enum class TabOwnership { checking, free, taken };
+extern const Provider<TabOwnership> tabOwnershipProvider;
+
+// Shows a blank page while ownership is checked, the content when free, and the
+// other-tab card when another tab holds the app.
+class TabGate : public QWidget {
     Q_OBJECT
 public:
-    using PassThroughWrapper::PassThroughWrapper;
+    explicit TabGate(QWidget* child, QWidget* parent = nullptr);
+    void bind(Container& container);
+    void showOwnership(TabOwnership ownership);
+    QWidget* child() const { return child_; }
+
+private:
+    QPointer<QWidget> child_;
+    QStackedLayout* stack_;
+    QWidget* blank_;
+    QWidget* otherTab_ = nullptr;
+    Subscription sub_;
 };
 
 // A wrapper given the router's back-button dispatcher.
@@ -81,11 +98,32 @@ private:
     QPointer<Router> back_;
 };
 
-// Covers the app with the lock page while the app lock is locked (never on this build).
+// Lays the lock page over the app while the app lock covers it (the phone build only; the
+// lock is unsupported elsewhere and the gate just passes its child through).
 class AppLockGate : public BackAwareWrapper {
     Q_OBJECT
 public:
-    using BackAwareWrapper::BackAwareWrapper;
+    AppLockGate(Router* backDispatcher, QWidget* child, QWidget* parent = nullptr);
+    ~AppLockGate() override;
+    // Follows the app lock of the container; unbound, the gate never covers.
+    void bindLock(Container& container);
+    bool covered() const { return layer_ != nullptr; }
+    QWidget* lockLayer() const { return layer_; }
+    // The back action while covered: taken here, so the router underneath never sees it.
+    bool handleBack();
+    bool backHandlerRegistered() const { return backHandler_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setCovered(bool on);
+    void setBackHandler(bool on);
+    Container* container_ = nullptr;
+    Subscription lockSub_;
+    QWidget* layer_ = nullptr;
+    bool backHandler_ = false;
 };
 
 // Installs a prepared update when the time comes.

@@ -86,24 +86,6 @@ TwoPanePage::TwoPanePage(QWidget* listPane, QWidget* body, QWidget* parent)
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
 
-QWidget* makeLoginScreen() {
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(titleText(QStringLiteral("로그인"), content, 24));
-    return new AuthCard(QStringLiteral("login-card"), content, 0, QStringLiteral("사내 메신저에 오신 것을 환영해요"),
-                        QStringLiteral("로그인"));
-}
-
-QWidget* makeFirstLoginPasswordScreen() {
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(titleText(QStringLiteral("새 비밀번호"), content, 24));
-    return new AuthCard(QStringLiteral("change-password-card"), content, 1,
-                        QStringLiteral("처음 오셨네요. 비밀번호부터 정해요"), QStringLiteral("새 비밀번호"));
-}
-
 QWidget* makeRoomListPane(RoomListKind kind) {
     auto* pane = new ListPanePlaceholder(QStringLiteral("room-list-pane"), roomListKindLabel(kind));
     pane->setProperty("roomListKind", kind == RoomListKind::chats ? QStringLiteral("chats") : QStringLiteral("meeting"));

@@ -61,8 +61,6 @@ private:
 
 // Entry screens.
 QWidget* makeRestoringPage();
-QWidget* makeLoginScreen();
-QWidget* makeFirstLoginPasswordScreen();
 
 // Chat.
 QWidget* makeRoomListPane(RoomListKind kind);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app_router.h"
@@ -106,6 +107,14 @@ MainFrameShellView::MainFrameShellView(NavigationShell& shell, QWidget* parent) 
         col->addWidget(b, 0, Qt::AlignHCenter);
     }
     col->addStretch();
+    // Until the profile pop-over exists, sign-out sits at the foot of the rail.
+    auto* signOut = new QToolButton(rail_);
+    signOut->setObjectName(QStringLiteral("rail-sign-out"));
+    signOut->setText(QStringLiteral("로그아웃"));
+    signOut->setToolTip(QStringLiteral("로그아웃"));
+    signOut->setAutoRaise(true);
+    connect(signOut, &QToolButton::clicked, this, &MainFrameShellView::signOutRequested);
+    col->addWidget(signOut, 0, Qt::AlignHCenter);
     row->addWidget(rail_);
     row->addWidget(shell.branchStack(), 1);
 }

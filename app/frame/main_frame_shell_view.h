@@ -16,6 +16,9 @@ public:
     NavigationShell& shell() const { return shell_; }
     QWidget* rail() const { return rail_; }
 
+signals:
+    void signOutRequested();
+
 private:
     NavigationShell& shell_;
     QWidget* rail_;

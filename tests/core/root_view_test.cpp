@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "core/app_router.h"
@@ -8,6 +10,7 @@
 #include "core/root_wrappers.h"
 #include "core/router.h"
 #include "frame/feature_seams.h"
+#include "frame/main_frame_shell_view.h"
 #include "platform/desktop_holders.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
@@ -190,4 +193,38 @@ TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
     EXPECT_EQ(chatWindowTitleFor(direct, demoUser()), QStringLiteral("이둘 - KESTO v2"));
     EXPECT_EQ(chatWindowTitleFor(CachedRoom{QStringLiteral("g"), QStringLiteral("group"), QStringLiteral(" 팀 "), {}}, std::nullopt),
               QStringLiteral("팀 - KESTO v2"));
+}
+
+TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {
+    Container c({test::sessionWithoutRestore()});
+    auto* content = new QWidget;
+    TabGate gate(content);
+    gate.bind(c);
+    auto* stack = qobject_cast<QStackedLayout*>(gate.layout());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), content);  // this desktop build: always free
+    gate.showOwnership(TabOwnership::checking);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("tab-gate-blank"));
+    gate.showOwnership(TabOwnership::taken);
+    QWidget* card = gate.findChild<QWidget*>(QStringLiteral("other-tab-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(stack->currentWidget() == card || stack->currentWidget()->isAncestorOf(card));
+    gate.showOwnership(TabOwnership::free);
+    EXPECT_EQ(stack->currentWidget(), content);
+}
+
+TEST(AppRootTest, TheShellOffersSignOut) {
+    Container c(chatSeams());
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    AppRoot root(c);
+    root.resize(1280, 720);
+    test::pump(std::chrono::milliseconds(20));
+    auto* shell = root.findChild<MainFrameShellView*>();
+    ASSERT_NE(shell, nullptr);
+    auto* button = shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out"));
+    ASSERT_NE(button, nullptr);
+    int asked = 0;
+    QObject::connect(shell, &MainFrameShellView::signOutRequested, [&] { ++asked; });
+    button->click();
+    EXPECT_EQ(asked, 1);
 }

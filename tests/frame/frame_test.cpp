@@ -69,7 +69,8 @@ TEST(MainFrameShellViewTest, TheRailSwitchesBranchesInBranchOrder) {
     test::pump();
     auto* frame = window.findChild<MainFrameShellView*>(QStringLiteral("main-frame"));
     ASSERT_NE(frame, nullptr);
-    const auto buttons = frame->rail()->findChildren<QAbstractButton*>();
+    auto buttons = frame->rail()->findChildren<QAbstractButton*>();
+    buttons.removeIf([](QAbstractButton* b) { return b->objectName() == QLatin1String("rail-sign-out"); });
     ASSERT_EQ(buttons.size(), 11);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(buttons[i]->objectName(), QStringLiteral("rail-") + shellSectionName(shellSections()[size_t(i)]));
