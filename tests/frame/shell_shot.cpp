@@ -14,31 +14,13 @@
 #include "core/router.h"
 #include "frame/feature_seams.h"
 #include "session/session_notifier.h"
+#include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
 using namespace kesto;
 
-namespace {
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void shoot(QWidget& window, const QString& file) {
-    const QString command = qEnvironmentVariable("KESTO_SHOT_COMMAND");
-    if (!command.isEmpty()) {
-        QStringList args = QProcess::splitCommand(command);
-        const QString program = args.takeFirst();
-        QProcess::execute(program, args << file);
-        return;
-    }
-    QPixmap shot;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) shot = window.screen()->grabWindow(0);
-    else shot = window.grab();
-    shot.save(file);
-}
-}  // namespace
+using test::shoot;
+using test::wait;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
