@@ -15,7 +15,8 @@ namespace kesto {
 namespace {
 QString lineIconFamily() {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ui/lucide.ttf"));
+        // The icons' own resource: one copy of the face in the library.
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/icons/lucide.ttf"));
         const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         return fams.isEmpty() ? QStringLiteral("lucide") : fams.first();
     }();

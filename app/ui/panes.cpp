@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "frame/frame_holders.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
 
 namespace kesto {
 
 namespace {
-constexpr int kPhoneWidthLimit = 600;
 constexpr int kIconSize = 40;
 }  // namespace
 
@@ -51,7 +51,7 @@ void EmptyPanePlaceholder::paintEvent(QPaintEvent*) {
 
 bool isPhoneWidth(const QWidget* widget) {
     const QWidget* w = widget ? widget->window() : nullptr;
-    return w && w->width() < kPhoneWidthLimit;
+    return w && isPhoneWidth(w->width());
 }
 
 PhoneWidthTheme::PhoneWidthTheme(QWidget* child, QWidget* parent) : ThemeScope(parent) {
