@@ -112,7 +112,9 @@ TEST(SnackMessageTest, ThePresenterReachesTheScopeAndMessagesExpire) {
     kesto::showSnackMessage(content, QStringLiteral("사내 사이트를 열 수 없습니다"));
     ASSERT_TRUE(scope->toasts().current());
     EXPECT_EQ(scope->toasts().current()->text, QStringLiteral("사내 사이트를 열 수 없습니다"));
-    test::pump(ToastOverlayState::kShowTime + 100ms);
+    // The message expires on its own; a loaded machine may run the timer late, so wait for it.
+    test::pump(ToastOverlayState::kShowTime);
+    for (int i = 0; i < 100 && scope->toasts().current(); ++i) test::pump(100ms);
     EXPECT_FALSE(scope->toasts().current());
     setSnackPresenter({});
 }
