@@ -93,10 +93,11 @@ public:
     QJsonObject roomSummaryJson(const DevRoom& room, const QString& userId) const;
     QJsonObject pageJson(const DevRoom& room, qint64 after, int limit, qint64 changesSince) const;
     int messagePosts() const { return posts_; }
+    // A user as the server sends a person.
+    QJsonObject personJson(const QString& userId) const;
 
 private:
     void addRoutes();
-    QJsonObject personJson(const QString& userId) const;
 
     DevServer& server_;
     RealtimeHub hub_;

@@ -2,6 +2,7 @@
 
 #include "chat_routes.h"
 #include "frame_routes.h"
+#include "people_routes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -152,6 +153,7 @@ void DevServer::addRoutes() {
     });
     addAuthRoutes(*this);
     addAccountRoutes(*this);
+    people_ = std::make_unique<DevPeople>(*this);  // its routes go before the room routes
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.

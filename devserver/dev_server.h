@@ -25,6 +25,7 @@ namespace kesto::dev {
 
 class DevChat;
 class DevFrameData;
+class DevPeople;
 
 struct TlsIdentity {
     QSslCertificate certificate;
@@ -100,6 +101,7 @@ public:
     DevChat& chat() { return *chat_; }
     // Synced preferences, badge counts, the mail account and folders (made by start()).
     DevFrameData& frameData() { return *frameData_; }
+    DevPeople& people() { return *people_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
     // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
@@ -141,6 +143,7 @@ private:
     std::vector<QWebSocket*> sockets_;
     DevAuth auth_;
     DevAccounts accounts_;
+    std::unique_ptr<DevPeople> people_;
     std::unique_ptr<DevChat> chat_;
     std::unique_ptr<DevFrameData> frameData_;
     std::map<QString, std::deque<Fault>> faults_;

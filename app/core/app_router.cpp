@@ -7,7 +7,7 @@
 #include "core/async.h"
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
-#include "frame/main_frame_shell_view.h"
+#include "frame/main_frame.h"
 #include "settings/route_wrappers.h"
 #include "session/login_screen.h"
 #include "session/password_change_screen.h"
@@ -319,12 +319,10 @@ RouteDef page(const QString& path, PageBuilder build, std::vector<RouteDef> chil
     return RouteDef{path, std::move(build), std::move(children)};
 }
 
-RouteDef roomBranch(ShellSection section, RoomListKind kind) {
+RouteDef roomBranch(ShellSection section) {
     return page(
-        shellSectionPath(section), [kind](const RouteState&) { return new TwoPanePage(makeRoomListPane(kind), makeChatEmptyPane()); },
-        {page(QStringLiteral(":roomId"), [kind](const RouteState& s) {
-            return new TwoPanePage(makeRoomListPane(kind), makeRoomView(s.param(QStringLiteral("roomId"))));
-        })});
+        shellSectionPath(section), [](const RouteState&) { return makeChatEmptyPane(); },
+        {page(QStringLiteral(":roomId"), [](const RouteState& s) { return makeRoomView(s.param(QStringLiteral("roomId"))); })});
 }
 }  // namespace
 
@@ -338,8 +336,8 @@ std::vector<TopRoute> appRouteTable(Container& container) {
                              [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }));
 
     ShellRouteDef shell;
-    shell.branches.push_back(roomBranch(ShellSection::dm, RoomListKind::chats));
-    shell.branches.push_back(roomBranch(ShellSection::groups, RoomListKind::meeting));
+    shell.branches.push_back(roomBranch(ShellSection::dm));
+    shell.branches.push_back(roomBranch(ShellSection::groups));
     shell.branches.push_back(page(
         QStringLiteral("/mail"), [](const RouteState&) { return makeMailScreen(); },
         {page(QStringLiteral("compose"),
@@ -360,22 +358,20 @@ std::vector<TopRoute> appRouteTable(Container& container) {
         QStringLiteral("/notices"), [](const RouteState&) { return makeNoticesScreen(); },
         {page(QStringLiteral(":id"), [](const RouteState& s) { return makeNoticePage(s.param(QStringLiteral("id"))); })}));
     shell.branches.push_back(page(
-        QStringLiteral("/org"), [](const RouteState&) { return new TwoPanePage(makeOrgChartPane(), makeOrgEmptyPane()); },
+        QStringLiteral("/org"), [](const RouteState&) { return makeOrgEmptyPane(); },
         {page(QStringLiteral(":userId"), [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
 
     std::vector<RouteDef> settingsChildren{
-        page(QStringLiteral("profile"), [](const RouteState&) { return new TwoPanePage(makeSettingsListPane(), makeProfileEditor()); })};
+        page(QStringLiteral("profile"), [](const RouteState&) { return makeProfileEditor(); })};
     for (SettingsPage p : settingsPages())
-        settingsChildren.push_back(page(settingsPageName(p), [p](const RouteState&) {
-            return new TwoPanePage(makeSettingsListPane(), makeSettingsPageView(p));
-        }));
+        settingsChildren.push_back(page(settingsPageName(p), [p](const RouteState&) { return makeSettingsPageView(p); }));
     shell.branches.push_back(page(
         QStringLiteral("/settings"),
-        [](const RouteState&) { return new TwoPanePage(makeSettingsListPane(), makeSettingsPageView(SettingsPage::account)); },
+        [](const RouteState&) { return makeSettingsPageView(SettingsPage::account); },
         std::move(settingsChildren)));
 
     shell.branches.push_back(page(
-        QStringLiteral("/talk"), [](const RouteState&) { return new TwoPanePage(makeConversationsPane(), makeChatEmptyPane()); },
+        QStringLiteral("/talk"), [](const RouteState&) { return makeChatEmptyPane(); },
         {page(QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }),
          page(QStringLiteral("person/:userId"),
               [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
@@ -384,23 +380,19 @@ std::vector<TopRoute> appRouteTable(Container& container) {
     for (MoreEntry e : moreEntries()) {
         const std::optional<QString> path = moreEntryPath(e);
         if (!path) continue;  // an entry without a path gets no route
-        moreChildren.push_back(page(path->mid(6), [e](const RouteState&) {
-            return new TwoPanePage(makeMoreMenuPage(), makeMoreEntryPage(e));
-        }));
+        moreChildren.push_back(page(path->mid(6), [e](const RouteState&) { return makeMoreEntryPage(e); }));
     }
     shell.branches.push_back(page(
         QStringLiteral("/more"),
-        [](const RouteState&) { return new TwoPanePage(makeMoreMenuPage(), makeMoreEntryPage(MoreEntry::shortcuts)); },
+        [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); },
         std::move(moreChildren)));
-    shell.branches.push_back(page(QStringLiteral("/home"), [](const RouteState&) {
-        return new TwoPanePage(new ListPanePlaceholder(QStringLiteral("home-pane"), QStringLiteral("홈")), makeHomeDashboardPage());
-    }));
+    shell.branches.push_back(page(QStringLiteral("/home"), [](const RouteState&) { return makeHomeDashboardPage(); }));
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     shell.build = [&container](NavigationShell& s) {
         auto makeFrame = [&container](NavigationShell& shell, bool) {
-            auto* view = new MainFrameShellView(shell);
+            auto* view = new MainFrame(container, shell);
             // Sign-out never waits for the network; the session moves the router to "/login".
-            QObject::connect(view, &MainFrameShellView::signOutRequested, view, [&container] {
+            QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
                 runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
             });
             return view;

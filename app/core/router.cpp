@@ -139,7 +139,7 @@ NavigationShell::~NavigationShell() {
     if (stack_ && !stack_->parentWidget()) delete stack_;  // the shell view never took it
 }
 
-void NavigationShell::goBranch(int index) { router_.goBranch(index); }
+void NavigationShell::goBranch(int index, bool reset) { router_.goBranch(index, reset); }
 
 void NavigationShell::setCurrentIndex(int index) {
     if (index < 0 || index >= branchCount()) return;
@@ -247,10 +247,10 @@ void Router::pop() {
     refresh();
 }
 
-void Router::goBranch(int index) {
+void Router::goBranch(int index, bool reset) {
     ensureStarted();
     if (!shellDef_ || index < 0 || index >= int(shellDef_->branches.size())) return;
-    if (shell_) {
+    if (shell_ && !reset) {
         if (const Navigator::Page* top = shell_->navigator(index)->top()) {
             navigate(top->state.location, top->state.extra, Mode::restoreBranch, false, index);
             return;

@@ -148,8 +148,9 @@ public:
     // The widget that shows the current branch's navigator.
     QStackedWidget* branchStack() const { return stack_; }
     Router& router() const { return router_; }
-    // Goes to the branch where it was left (its first route when never visited).
-    void goBranch(int index);
+    // Goes to the branch where it was left (its first route when never visited); with reset to
+    // the branch's first route.
+    void goBranch(int index, bool reset = false);
     void setCurrentIndex(int index);
 
 signals:
@@ -172,8 +173,8 @@ public:
     void push(const QString& location, std::any extra = {});
     bool canPop() const;
     void pop();
-    // Shows a branch of the shell where it was left.
-    void goBranch(int index);
+    // Shows a branch of the shell where it was left, or at its first route with reset.
+    void goBranch(int index, bool reset = false);
     // Evaluates the redirect again (after the current event, once for several calls).
     void refresh();
 

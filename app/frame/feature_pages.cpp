@@ -14,7 +14,6 @@
 namespace kesto {
 
 namespace {
-constexpr int kListPaneWidth = 300;
 
 // The org chart's icon (the Lucide "network" glyph).
 constexpr char32_t kTwoPeopleGlyph = 0xE1A4;
@@ -56,44 +55,11 @@ PlaceholderScreen::PlaceholderScreen(const QString& key, const QString& title, Q
     col->addStretch();
 }
 
-ListPanePlaceholder::ListPanePlaceholder(const QString& key, const QString& title, QWidget* parent)
-    : SurfacePage(&AppPalette::surface, parent) {
+ListPanePlaceholder::ListPanePlaceholder(const QString& key, QWidget* parent) : SurfacePage(&AppPalette::surface, parent) {
     setObjectName(key);
-    setFixedWidth(kListPaneWidth);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(20, 18, 20, 18);
-    col->addWidget(titleText(title, this));
-    col->addStretch();
-}
-
-void ListPanePlaceholder::paintEvent(QPaintEvent* event) {
-    SurfacePage::paintEvent(event);
-    QPainter(this).fillRect(QRect(width() - 1, 0, 1, height()), AppPalette::of(this).border);
-}
-
-TwoPanePage::TwoPanePage(QWidget* listPane, QWidget* body, QWidget* parent)
-    : QWidget(parent), list_(listPane), body_(body) {
-    setObjectName(QStringLiteral("two-pane-page"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(listPane);
-    auto* bodyHost = new SurfacePage(&AppPalette::background);
-    auto* bodyLayout = new QVBoxLayout(bodyHost);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(body);
-    row->addWidget(bodyHost, 1);
 }
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
-
-QWidget* makeRoomListPane(RoomListKind kind) {
-    auto* pane = new ListPanePlaceholder(QStringLiteral("room-list-pane"), roomListKindLabel(kind));
-    pane->setProperty("roomListKind", kind == RoomListKind::chats ? QStringLiteral("chats") : QStringLiteral("meeting"));
-    return pane;
-}
-
-QWidget* makeConversationsPane() { return new ListPanePlaceholder(QStringLiteral("conversations-pane"), QStringLiteral("사내대화")); }
 
 QWidget* makeRoomView(const QString& roomId) { return new PlaceholderScreen(QStringLiteral("open-") + roomId, roomId); }
 
@@ -109,8 +75,6 @@ QWidget* makePopOutRoomPage(const QString& windowKey) {
     if (windowKey.startsWith(QLatin1String("draft:"))) return makeNewConversationScreen();
     return makeRoomView(windowKey);
 }
-
-QWidget* makeOrgChartPane() { return new ListPanePlaceholder(QStringLiteral("org-chart-pane"), QStringLiteral("조직도")); }
 
 QWidget* makePersonPage(const QString& userId) {
     auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);
@@ -150,15 +114,11 @@ QWidget* makeNoticePage(const QString& id) {
     return page;
 }
 
-QWidget* makeSettingsListPane() { return new ListPanePlaceholder(QStringLiteral("settings-list-pane"), QStringLiteral("설정")); }
-
 QWidget* makeSettingsPageView(SettingsPage page) {
     return new PlaceholderScreen(QStringLiteral("settings-page-") + settingsPageName(page), settingsPageLabel(page));
 }
 
 QWidget* makeProfileEditor() { return new PlaceholderScreen(QStringLiteral("profile-editor"), QStringLiteral("프로필")); }
-
-QWidget* makeMoreMenuPage() { return new ListPanePlaceholder(QStringLiteral("more-menu"), QStringLiteral("더 보기")); }
 
 QWidget* makeMoreEntryPage(MoreEntry entry) {
     const QString path = moreEntryPath(entry).value_or(QString());

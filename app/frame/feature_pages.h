@@ -37,35 +37,17 @@ private:
     QString title_;
 };
 
-// A list pane not built yet: a titled column on the surface with a line on its right edge.
+// A list pane not built yet: an empty column on the surface (the top bar names the section).
 class ListPanePlaceholder : public SurfacePage {
     Q_OBJECT
 public:
-    ListPanePlaceholder(const QString& key, const QString& title, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The two-pane page of a section: a list pane and a body.
-class TwoPanePage : public QWidget {
-    Q_OBJECT
-public:
-    TwoPanePage(QWidget* listPane, QWidget* body, QWidget* parent = nullptr);
-    QWidget* listPane() const { return list_; }
-    QWidget* body() const { return body_; }
-
-private:
-    QWidget* list_;
-    QWidget* body_;
+    explicit ListPanePlaceholder(const QString& key, QWidget* parent = nullptr);
 };
 
 // Entry screens.
 QWidget* makeRestoringPage();
 
 // Chat.
-QWidget* makeRoomListPane(RoomListKind kind);
-QWidget* makeConversationsPane();
 QWidget* makeRoomView(const QString& roomId);
 QWidget* makeRoomOpeningPage(const QString& roomId);
 QWidget* makeNewConversationScreen();
@@ -76,7 +58,6 @@ QWidget* makeChatEmptyPane();
 QWidget* makeOrgEmptyPane();
 
 // People, mail, approvals, calendar, notices.
-QWidget* makeOrgChartPane();
 QWidget* makePersonPage(const QString& userId);
 QWidget* makeMailScreen();
 QWidget* makeMailComposeForm(const std::optional<MailComposeArgs>& args);
@@ -88,10 +69,8 @@ QWidget* makeNoticesScreen();
 QWidget* makeNoticePage(const QString& id);
 
 // Settings, more menu and home.
-QWidget* makeSettingsListPane();
 QWidget* makeSettingsPageView(SettingsPage page);
 QWidget* makeProfileEditor();
-QWidget* makeMoreMenuPage();
 QWidget* makeMoreEntryPage(MoreEntry entry);
 QWidget* makeHomeDashboardPage();
 

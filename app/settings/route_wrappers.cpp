@@ -6,7 +6,7 @@
 
 #include "chat/room_back.h"
 #include "core/router.h"
-#include "frame/main_frame_shell_view.h"
+#include "frame/main_frame.h"
 #include "frame/frame_holders.h"
 #include "frame/shortcut_host.h"
 #include "ui/paint_utils.h"
@@ -78,8 +78,8 @@ QWidget* RouteShell::content() const { return shell_.branchStack(); }
 
 void RouteShell::build(bool phone) {
     phone_ = phone;
-    MainFrameShellView* old = frame_;
-    MainFrameShellView* next = makeFrame_(shell_, phone);
+    MainFrame* old = frame_;
+    MainFrame* next = makeFrame_(shell_, phone);
     next->setPath(shell_.router().location());
     next->setContent(shell_.branchStack());  // moves the same content, with its pages, over
     holder_->layout()->addWidget(next);

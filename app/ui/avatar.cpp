@@ -120,32 +120,35 @@ void PersonAvatar::refreshDot() {
     dot_->setAccessibleName(o_.presence ? presenceLabel(*o_.presence) : QString());
 }
 
-void PersonAvatar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const AppPalette& pal = AppPalette::of(this);
-    const QString text = initials();
-    const AvatarMetrics m = avatarMetrics(o_.size, text);
-    const QRectF square(0, 0, o_.size, o_.size);
+void paintAvatarFace(QPainter& p, const QRectF& square, const QString& initials, const QImage& photo, const AppPalette& pal,
+                     const AppTheme& theme) {
+    const AvatarMetrics m = avatarMetrics(square.width(), initials);
     // Painted through a rounded path: a widget mask would cut the corners without anti-aliasing.
     QPainterPath clip;
     clip.addRoundedRect(square, m.radius, m.radius);
     p.save();
     p.setClipPath(clip);
-    if (!photo_.isNull()) {
-        const QSizeF scaled = QSizeF(photo_.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+    if (!photo.isNull()) {
+        const QSizeF scaled = QSizeF(photo.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(square.center().x() - scaled.width() / 2, square.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
-        p.drawImage(target, photo_);
+        p.drawImage(target, photo);
     } else {
         p.fillPath(clip, pal.avatarFill);
-        QFont font = themeOf(this).font(m.initialsSize, 700);
+        QFont font = theme.font(m.initialsSize, 700);
         p.setFont(font);
         p.setPen(pal.avatarInk);
-        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, text);
+        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, initials);
     }
     p.restore();
+}
+
+void PersonAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppPalette& pal = AppPalette::of(this);
+    paintAvatarFace(p, QRectF(0, 0, o_.size, o_.size), initials(), photo_, pal, themeOf(this));
     if (showsDot()) {
         // A 2 px ring in the surface colour sets the dot off the photo.
         const QRectF dot = dotRect();

@@ -8,7 +8,12 @@
 
 #include "core/state_container.h"
 
+class QPainter;
+
 namespace kesto {
+
+struct AppPalette;
+struct AppTheme;
 
 // The initials shown without a photo: "?" for a blank name, the last two syllables of an
 // all-Hangul name longer than two, else the first user-perceived character.
@@ -23,6 +28,10 @@ struct AvatarMetrics {
     double dotDiameter;
 };
 AvatarMetrics avatarMetrics(double size, const QString& initials);
+// The face of an avatar in a square: the photo covering it, or the initials on `avatarFill`,
+// clipped to the rounded square (list delegates paint it without a widget).
+void paintAvatarFace(QPainter& painter, const QRectF& square, const QString& initials, const QImage& photo,
+                     const AppPalette& palette, const AppTheme& theme);
 
 // A person's picture: the photo (covering the square) or the initials on `avatarFill`, clipped
 // anti-aliased to a rounded square ("avatar-shape"), with a presence dot ("presence-dot") in the

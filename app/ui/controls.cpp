@@ -160,7 +160,7 @@ void CardFrame::paintEvent(QPaintEvent*) {
     paintRaisedBox(p, QRectF(rect()), 14, AppPalette::of(theme).surface, theme);
 }
 
-TopBar::TopBar(const QString& title, QWidget* parent) : QWidget(parent) {
+TitleBar::TitleBar(const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("top-bar"));
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
@@ -173,11 +173,11 @@ TopBar::TopBar(const QString& title, QWidget* parent) : QWidget(parent) {
     repaintOnPaletteChange(this);
 }
 
-void TopBar::setTitle(const QString& title) { title_->setText(title); }
+void TitleBar::setTitle(const QString& title) { title_->setText(title); }
 
-void TopBar::addAction(QWidget* action) { layout()->addWidget(action); }
+void TitleBar::addAction(QWidget* action) { layout()->addWidget(action); }
 
-void TopBar::paintEvent(QPaintEvent*) {
+void TitleBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const AppPalette& pal = AppPalette::of(this);
     p.fillRect(rect(), pal.surface);

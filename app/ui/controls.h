@@ -70,11 +70,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The top bar: `surface` with a 20 / 700 title in `textPrimary` and a 1-pixel `divider` bottom line.
-class TopBar : public QWidget {
+// A plain title bar: `surface` with a 20 / 700 title in `textPrimary` and a 1-pixel `divider` bottom line.
+class TitleBar : public QWidget {
     Q_OBJECT
 public:
-    explicit TopBar(const QString& title, QWidget* parent = nullptr);
+    explicit TitleBar(const QString& title, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     // Widgets at the end of the bar.
     void addAction(QWidget* action);

@@ -13,7 +13,7 @@
 #include "core/router.h"
 #include "frame/feature_seams.h"
 #include "settings/appearance_settings.h"
-#include "frame/main_frame_shell_view.h"
+#include "frame/main_frame.h"
 #include "platform/desktop_holders.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
@@ -231,12 +231,12 @@ TEST(AppRootTest, TheShellOffersSignOut) {
     AppRoot root(c);
     root.resize(1280, 720);
     test::pump(std::chrono::milliseconds(20));
-    auto* shell = root.findChild<MainFrameShellView*>();
+    auto* shell = root.findChild<MainFrame*>();
     ASSERT_NE(shell, nullptr);
     auto* button = shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out"));
     ASSERT_NE(button, nullptr);
     int asked = 0;
-    QObject::connect(shell, &MainFrameShellView::signOutRequested, [&] { ++asked; });
+    QObject::connect(shell, &MainFrame::signOutRequested, [&] { ++asked; });
     button->click();
     EXPECT_EQ(asked, 1);
 }

@@ -6,7 +6,7 @@
 #include "core/app_router.h"
 #include "support/cached_rooms.h"
 #include "core/router.h"
-#include "frame/main_frame_shell_view.h"
+#include "frame/main_frame.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
 #include "support/coro_test.h"
@@ -205,7 +205,7 @@ TEST_F(RouterTest, ShellKeepsEachBranchsStack) {
     make();
     setSession(signedIn());
     mount(1200);
-    auto* frame = window->findChild<MainFrameShellView*>();
+    auto* frame = window->findChild<MainFrame*>();
     ASSERT_NE(frame, nullptr);
     NavigationShell* shell = router().shell();
     ASSERT_NE(shell, nullptr);

@@ -8,7 +8,6 @@
 #include "core/router.h"
 #include "frame/auth_card.h"
 #include "frame/feature_pages.h"
-#include "frame/main_frame_shell_view.h"
 #include "session/session_notifier.h"
 #include "support/coro_test.h"
 #include "ui/curtain_card.h"
@@ -56,28 +55,4 @@ TEST(FloatingCardTest, RoundedSurfaceCardWithItsKey) {
     EXPECT_EQ(QColor(shot.pixel(int(r.left()) + 30, int(middle.y()))).rgb(), AppPalette::of(&card).surface.rgb());
     // The corner is rounded: its very pixel is not card surface.
     EXPECT_NE(QColor(shot.pixel(int(r.left()), int(r.top()))).rgb(), AppPalette::of(&card).surface.rgb());
-}
-
-TEST(MainFrameShellViewTest, TheRailSwitchesBranchesInBranchOrder) {
-    Container c({test::sessionWithoutRestore()});
-    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{UserProfile{}, false});
-    QWidget window;
-    auto* col = new QVBoxLayout(&window);
-    col->addWidget(c.read(routerProvider)->view());
-    window.resize(1200, 700);
-    window.show();
-    test::pump();
-    auto* frame = window.findChild<MainFrameShellView*>(QStringLiteral("main-frame"));
-    ASSERT_NE(frame, nullptr);
-    auto buttons = frame->rail()->findChildren<QAbstractButton*>();
-    buttons.removeIf([](QAbstractButton* b) { return b->objectName() == QLatin1String("rail-sign-out"); });
-    ASSERT_EQ(buttons.size(), 11);
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(buttons[i]->objectName(), QStringLiteral("rail-") + shellSectionName(shellSections()[size_t(i)]));
-    frame->rail()->findChild<QAbstractButton*>(QStringLiteral("rail-mail"))->click();
-    EXPECT_EQ(c.read(routerProvider)->location(), QStringLiteral("/mail"));
-    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("mail-screen"))->isVisible());
-    frame->rail()->findChild<QAbstractButton*>(QStringLiteral("rail-org"))->click();
-    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("empty-pane"))->isVisible());
-    EXPECT_EQ(frame->shell().currentIndex(), int(ShellSection::org));
 }

@@ -8,9 +8,10 @@
 #include "chat/room_back.h"
 #include "core/app_router.h"
 #include "core/router.h"
-#include "frame/main_frame_shell_view.h"
+#include "frame/main_frame.h"
 #include "frame/shortcut_host.h"
 #include "settings/route_wrappers.h"
+#include "../core/routing_test_support.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 
@@ -22,6 +23,7 @@ namespace {
 // "/<name>/:a/:b"; every page is a back guard around a label naming its location.
 struct ShellRouter {
     bool intercept = false;
+    Container container{{test::sessionWithoutRestore()}};
     std::unique_ptr<Router> router;
     std::unique_ptr<QWidget> window;
 
@@ -35,9 +37,9 @@ struct ShellRouter {
         for (ShellSection section : shellSections())
             shell.branches.push_back(RouteDef{shellSectionPath(section), page,
                                               {RouteDef{QStringLiteral(":a"), page, {RouteDef{QStringLiteral(":b"), page, {}}}}}});
-        shell.build = [](NavigationShell& s) {
-            return new RouteShell(s, [](NavigationShell& sh, bool phone) {
-                auto* frame = new MainFrameShellView(sh);
+        shell.build = [this](NavigationShell& s) {
+            return new RouteShell(s, [this](NavigationShell& sh, bool phone) {
+                auto* frame = new MainFrame(container, sh);
                 frame->setObjectName(phone ? QStringLiteral("phone-frame") : QStringLiteral("main-frame"));
                 return frame;
             });
@@ -188,7 +190,7 @@ TEST(RouteShellTest, LocationChangesKeepTheFrameWidthSwapsIt) {
     RouteShell* shell = r.routeShell();
     ASSERT_NE(shell, nullptr);
     ASSERT_NE(shell->shortcutHost(), nullptr);
-    QPointer<MainFrameShellView> frame = shell->frame();
+    QPointer<MainFrame> frame = shell->frame();
     QWidget* content = shell->content();
     EXPECT_EQ(frame->objectName(), QStringLiteral("main-frame"));
     EXPECT_EQ(frame->path(), QStringLiteral("/talk"));
@@ -208,7 +210,7 @@ TEST(RouteShellTest, LocationChangesKeepTheFrameWidthSwapsIt) {
     EXPECT_EQ(shell->frame()->objectName(), QStringLiteral("phone-frame"));
     EXPECT_EQ(shell->frame()->path(), QStringLiteral("/calendar"));
     EXPECT_EQ(shell->content(), content);
-    EXPECT_EQ(content->parentWidget(), shell->frame());
+    EXPECT_TRUE(shell->frame()->isAncestorOf(content));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());  // the desktop form is gone
     EXPECT_EQ(r.router->location(), QStringLiteral("/calendar"));  // no navigation

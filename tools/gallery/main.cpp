@@ -616,7 +616,7 @@ QWidget* buildGallery() {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new TopBar(QStringLiteral("KESTO v2 · UI 키트"));
+    auto* bar = new TitleBar(QStringLiteral("KESTO v2 · UI 키트"));
     auto* toggle = new AppButton(ButtonKind::outlined, QStringLiteral("테마 바꾸기"));
     toggle->setObjectName(QStringLiteral("gallery-theme"));
     QObject::connect(toggle, &QAbstractButton::clicked, [] {

@@ -1,0 +1,40 @@
+#include "chat/frame_services.h"
+
+#include "chat/chat_api_calls.h"
+#include "chat/chat_service.h"
+#include "core/api_facade.h"
+#include "session/session_notifier.h"
+#include "store/chat_session.h"
+
+namespace kesto {
+
+const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider{"arrivalPreviewProvider", [](Ref& ref) {
+    ref.watch(currentUserIdProvider);
+    return std::make_shared<ArrivalPreviewNotifier>();
+}};
+
+void LivePresenceNotifier::set(const QString& userId, const QString& presence) {
+    LivePresenceMap next = state();
+    next[userId] = presence;
+    setState(std::move(next));
+}
+
+const NotifierProvider<LivePresenceNotifier> livePresenceProvider{"livePresenceProvider", [](Ref& ref) {
+    ref.watch(chatSessionProvider);
+    return std::make_shared<LivePresenceNotifier>();
+}};
+
+QString watchUserPresence(const LivePresenceMap& live, const QString& userId, const QString& fallback) {
+    const auto it = live.find(userId);
+    return it == live.end() ? fallback : it->second;
+}
+
+QCoro::Task<RoomRef> openDirectRoom(std::shared_ptr<ChatSession> session, QString personId) {
+    std::shared_ptr<ChatApi> api = session->chatApi;
+    RoomDetail detail = co_await api->openDirectRoom(personId);
+    RoomRef ref{detail.id, roomKindFromText(detail.type)};
+    if (session->syncEngine) co_await ChatService::saveRoomDetail(session->syncEngine, std::move(detail));
+    co_return ref;
+}
+
+}  // namespace kesto

@@ -1,0 +1,241 @@
+#include "frame/anchored_popover.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/async.h"
+#include "ui/motion.h"
+#include "ui/paint_utils.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr double kCardRadius = 16;
+constexpr std::chrono::milliseconds kFade{120};
+
+// The lower bound wins when the bounds cross.
+double clampLow(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
+
+class PopoverCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppPalette& pal = AppPalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+        p.fillPath(path, pal.raisedSurface);
+        if (themeOf(this).isDark()) {
+            p.setPen(QPen(pal.raisedOutline, 1));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
+        }
+    }
+};
+}  // namespace
+
+QString popoverPlacementName(PopoverPlacement placement) {
+    switch (placement) {
+    case PopoverPlacement::rightUp: return QStringLiteral("PopoverPlacement.rightUp");
+    case PopoverPlacement::rightDown: return QStringLiteral("PopoverPlacement.rightDown");
+    case PopoverPlacement::belowStart: return QStringLiteral("PopoverPlacement.belowStart");
+    case PopoverPlacement::leftDown: return QStringLiteral("PopoverPlacement.leftDown");
+    case PopoverPlacement::belowEnd: return QStringLiteral("PopoverPlacement.belowEnd");
+    }
+    return {};
+}
+
+PopoverGeometry placePopover(const QRectF& anchor, const QSizeF& window, double width, PopoverPlacement placement) {
+    const double W = window.width();
+    const double H = window.height();
+    PopoverGeometry g;
+    g.width = clampLow(width, 0, W - 16);
+    std::optional<double> left;
+    switch (placement) {
+    case PopoverPlacement::rightUp:
+        left = anchor.right() + 8;
+        g.bottom = clampLow(H - anchor.bottom(), 8, H);
+        break;
+    case PopoverPlacement::rightDown:
+        left = anchor.right() + 8;
+        g.top = clampLow(anchor.top(), 8, H);
+        break;
+    case PopoverPlacement::belowStart:
+        left = anchor.left();
+        g.top = anchor.bottom() + 4;
+        break;
+    case PopoverPlacement::leftDown:
+        left = anchor.left() - 8 - g.width;
+        g.top = clampLow(anchor.top(), 8, H);
+        break;
+    case PopoverPlacement::belowEnd:
+        left = anchor.right() - g.width;
+        g.top = anchor.bottom() + 4;
+        break;
+    }
+    g.left = clampLow(*left, 8, W - g.width - 8);
+    g.maxHeight = std::max(0.0, g.top ? H - *g.top - 8 : H - *g.bottom - 8);
+    return g;
+}
+
+PopoverBarrier::PopoverBarrier(QWidget* window, const QRectF& anchor, double width, PopoverPlacement placement,
+                               const QString& key, const QString& barrierLabel, QWidget* content)
+    : QWidget(window), anchor_(anchor), width_(width), placement_(placement), content_(content) {
+    setObjectName(key + QStringLiteral("-barrier"));
+    setAccessibleName(barrierLabel);
+    setFocusPolicy(Qt::StrongFocus);
+    card_ = new PopoverCard(this);
+    card_->setObjectName(key);
+    auto* col = new QVBoxLayout(card_);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (content) col->addWidget(content);
+    repaintOnPaletteChange(card_);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    fade_ = new MotionController(isReducedMotion() ? std::chrono::milliseconds(0) : kFade, this);
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    connect(fade_, &MotionController::valueChanged, this, [this, effect](double v) {
+        effect->setOpacity(v);
+        if (v >= 1 && !closing_) setGraphicsEffect(nullptr);  // no offscreen rendering while open
+    });
+    connect(fade_, &MotionController::statusChanged, this, [this](MotionController::Status s) {
+        if (closing_ && s == MotionController::Status::dismissed) deleteLater();
+    });
+    place();
+    raise();
+    show();
+    fade_->forward(0.0);
+}
+
+PopoverBarrier::~PopoverBarrier() {
+    if (!closing_ && onClosed) {
+        closing_ = true;
+        onClosed(std::nullopt);
+    }
+}
+
+void PopoverBarrier::place() {
+    const PopoverGeometry g = placePopover(anchor_, QSizeF(size()), width_, placement_);
+    const int w = int(g.width);
+    int h = content_ ? (content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height()) : 0;
+    h = std::min(h, int(g.maxHeight));
+    const int top = g.top ? int(*g.top) : int(height() - *g.bottom - h);
+    card_->setGeometry(int(g.left), top, w, h);
+    update();
+}
+
+void PopoverBarrier::close(std::optional<QString> value) {
+    if (closing_) return;
+    closing_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!graphicsEffect()) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(1);
+        setGraphicsEffect(effect);
+        connect(fade_, &MotionController::valueChanged, effect, [effect](double v) { effect->setOpacity(v); });
+    }
+    if (onClosed) {
+        auto done = std::move(onClosed);
+        onClosed = nullptr;
+        done(std::move(value));
+    }
+    if (fade_->duration().count() == 0 || fade_->value() <= 0) deleteLater();
+    else fade_->reverse();
+}
+
+void PopoverBarrier::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (!card_->geometry().contains(event->position().toPoint())) close(std::nullopt);
+}
+
+void PopoverBarrier::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        close(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PopoverBarrier::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverBarrier::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The content takes the focus when it opens, else the barrier (so Esc reaches it).
+    QWidget* target = content_ ? content_->focusProxy() : nullptr;
+    if (!target && content_) {
+        const auto focusable = content_->findChildren<QWidget*>();
+        for (QWidget* w : focusable)
+            if (w->focusPolicy() & Qt::TabFocus) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : this)->setFocus(Qt::PopupFocusReason);
+}
+
+namespace {
+struct PopoverWait {
+    std::optional<QString> value;
+    bool done = false;
+    Wakeup wake;
+};
+}  // namespace
+
+QCoro::Task<std::optional<QString>> showAnchoredPopover(QWidget* anchor, double width, PopoverPlacement placement,
+                                                        QString key, QString barrierLabel,
+                                                        std::function<QWidget*()> content) {
+    QWidget* window = anchor->window();
+    // An anchor that is not laid out gives an empty rectangle at the origin.
+    QRectF rect;
+    if (anchor->isVisible() && !anchor->size().isEmpty())
+        rect = QRectF(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
+    QPointer<QWidget> previous = QApplication::focusWidget();
+    auto wait = std::make_shared<PopoverWait>();
+    auto* barrier = new PopoverBarrier(window, rect, width, placement, key, barrierLabel, content ? content() : nullptr);
+    barrier->onClosed = [wait](std::optional<QString> value) {
+        wait->value = std::move(value);
+        wait->done = true;
+        wait->wake.fire();
+    };
+    while (!wait->done) co_await wait->wake.wait();
+    if (previous && previous->isVisible()) previous->setFocus(Qt::PopupFocusReason);
+    std::optional<QString> result = wait->value;
+    co_return result;
+}
+
+void popWithResult(QWidget* context, const QString& text) {
+    for (QWidget* w = context; w; w = w->parentWidget())
+        if (auto* b = qobject_cast<PopoverBarrier*>(w)) {
+            b->close(text);
+            return;
+        }
+    if (context)
+        if (PopoverBarrier* b = topPopover(context->window())) b->close(text);
+}
+
+PopoverBarrier* topPopover(QWidget* window) {
+    if (!window) return nullptr;
+    PopoverBarrier* top = nullptr;
+    for (QObject* o : window->children())
+        if (auto* b = qobject_cast<PopoverBarrier*>(o); b && !b->isClosing()) top = b;
+    return top;
+}
+
+}  // namespace kesto

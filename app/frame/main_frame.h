@@ -1,0 +1,140 @@
+#pragma once
+
+// The desktop frame around every signed-in page: the navigation rail on the left, the top bar
+// above the work area, the section's list pane beside the routed content, and the right side
+// panel, docked on wide windows and floating over the work area on narrow ones.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "core/app_router.h"
+#include "frame/app_rail.h"
+#include "frame/frame_holders.h"
+#include "frame/side_panel.h"
+#include "store/chat_session.h"
+
+class QAbstractButton;
+class QKeyEvent;
+class QStackedLayout;
+
+namespace kesto {
+
+class AppRail;
+class FocusSwapTransition;
+class MotionController;
+class NavigationShell;
+class RailToggle;
+class RightSidePanel;
+class TopBar;
+class WindowContentFrame;
+
+// The Escape press an open room used for its own close action, so the frame leaves it alone.
+struct ConsumedKeyMark {
+    ulong timestamp = 0;
+    int key = 0;
+    bool operator==(const ConsumedKeyMark&) const = default;
+};
+extern std::optional<ConsumedKeyMark> lastConsumedKeyEvent;
+void markKeyEventConsumed(const QKeyEvent& event);
+bool isConsumedKeyEvent(const QKeyEvent& event);
+
+// The list pane's width in the fixed arrangement: the available width minus 372, kept within
+// 232 to 300.
+int listPaneWidth(int availableWidth);
+// The list pane a section shows (none for home), keyed as the frame's list panes are.
+QWidget* makeFrameListPane(ShellSection section, const QString& location);
+QString frameListPaneKey(ShellSection section);
+
+class MainFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kGap = 12;
+
+    MainFrame(Container& container, NavigationShell& shell, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    NavigationShell& shell() const { return shell_; }
+    // The routed content (the shell's branch stack), moved here from where it was.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+    // The location shown, as the router reports it.
+    void setPath(const QString& path);
+    const QString& path() const { return path_; }
+
+    // The rail's and the shortcuts' way to switch sections.
+    void selectSection(ShellSection section);
+    ShellSection lastChatSection() const { return lastChat_; }
+    // Runs the entrance again (at once under reduced motion).
+    void replayFrameEntrance();
+    MotionController* entrance() const { return entrance_; }
+
+    AppRail* rail() const { return rail_; }
+    TopBar* topBar() const { return topBar_; }
+    QWidget* listPane() const { return listPane_; }
+    QWidget* workArea() const { return workArea_; }
+    FocusSwapTransition* listSwap() const { return listSwap_; }
+    FocusSwapTransition* contentSwap() const { return contentSwap_; }
+    RightSidePanel* dockedPanel() const { return docked_; }
+    RightSidePanel* floatingPanel() const { return floating_; }
+    QAbstractButton* panelScrim() const { return panelScrim_; }
+    AppRail* overlayRail() const { return overlayRail_; }
+    QAbstractButton* railScrim() const { return railScrim_; }
+    QWidget* railHandleSlot() const { return handleSlot_; }
+    RailToggle* railHandle() const { return handle_; }
+    WindowContentFrame* windowFrame() const { return windowFrame_; }
+
+signals:
+    void signOutRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void placeOverlays();
+    void showFailure(bool failed);
+
+    Container& container_;
+    NavigationShell& shell_;
+    QString path_;
+    ShellSection lastChat_ = ShellSection::talk;
+    std::optional<ShellSection> shownRailSection_;
+    QString listKey_;
+    std::shared_ptr<FrameRegistry::SectionCallback> selectCallback_;
+    std::weak_ptr<FrameRegistry> registry_;  // the container may be gone before the view
+
+    QStackedLayout* stack_;
+    QWidget* frameRoot_;
+    QPointer<QWidget> failureCard_;
+    std::optional<ChatSessionFailure> shownFailure_;
+    WindowContentFrame* windowFrame_;
+    AppRail* rail_;
+    QWidget* mainColumn_;
+    TopBar* topBar_;
+    QWidget* workArea_;
+    QWidget* panes_;
+    FocusSwapTransition* listSwap_;
+    FocusSwapTransition* contentSwap_;
+    QWidget* contentSurface_;
+    QPointer<QWidget> listPane_;
+    QPointer<QWidget> content_;
+    QPointer<RightSidePanel> docked_;
+    QPointer<RightSidePanel> floating_;
+    QPointer<QAbstractButton> panelScrim_;
+    QPointer<QWidget> railOverlayPanel_;
+    QPointer<AppRail> overlayRail_;
+    QPointer<QAbstractButton> railScrim_;
+    QWidget* handleSlot_;
+    RailToggle* handle_;
+    MotionController* entrance_;
+    MotionController* fade_;  // the first 3/7 of the entrance, for the rail, the card and the handle
+    bool panelFloats_ = false;
+    bool railOverlayOpen_ = false;
+};
+
+}  // namespace kesto

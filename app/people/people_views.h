@@ -1,0 +1,27 @@
+#pragma once
+
+// The people and search openers the frame calls: the profile card popover, the global search
+// overlay and opening a location in the workspace's body.
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+#include "frame/anchored_popover.h"
+
+class QWidget;
+
+namespace kesto {
+
+class Container;
+
+// The 320-wide profile card anchored at the control ("person-card"); "#full" opens the person's
+// organisation page, any other path is gone to.
+QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString userId,
+                                 PopoverPlacement placement = PopoverPlacement::leftDown);
+// The global search overlay; the search screens give it its content.
+void showGlobalSearchPanel(QWidget* context);
+// Brings the body forward and goes to the path.
+void openPathInBody(QWidget* context, const QString& path);
+
+}  // namespace kesto
