@@ -1,5 +1,6 @@
 #include "frame/alert_centre.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/icons/line_icon_glyph.h"
 #include "ui/paint_utils.h"
+#include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
@@ -85,8 +87,10 @@ AlertCentre::AlertCentre(Container& container, std::function<void(const QString&
     auto* title = new TextBlock(QStringLiteral("알림"), themeOf(this).font(popover ? 16 : 20, 700), &AppPalette::textPrimary, this);
     title->setObjectName(QStringLiteral("alerts-title"));
     title->setAccessibleName(QStringLiteral("알림"));
-    if (popover) title->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(title);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(popover ? 16 : 0, 0, popover ? 16 : 0, 0);
+    titleRow->addWidget(title);
+    col->addLayout(titleRow);
     rows_ = new QWidget(this);
     col->addWidget(rows_);
     new QVBoxLayout(rows_);
@@ -107,10 +111,7 @@ AlertCentre::AlertCentre(Container& container, std::function<void(const QString&
 
 void AlertCentre::rebuild(const RailCounts& counts) {
     auto* col = static_cast<QVBoxLayout*>(rows_->layout());
-    while (QLayoutItem* item = col->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayoutWidgets(col);
     struct Row {
         QString path;
         char32_t glyph;
@@ -144,8 +145,11 @@ void AlertCentre::rebuild(const RailCounts& counts) {
     if (!any) {
         auto* empty = new TextBlock(QStringLiteral("새로 온 소식이 없어요"), themeOf(this).font(14, 400), &AppPalette::textTertiary, rows_);
         empty->setObjectName(QStringLiteral("alerts-empty"));
-        empty->setContentsMargins(popover_ ? 8 : 0, 4, 0, 8);
-        col->addWidget(empty);
+        auto* box = new QWidget(rows_);
+        auto* pad = new QHBoxLayout(box);
+        pad->setContentsMargins(popover_ ? 8 : 0, 4, 0, 8);
+        pad->addWidget(empty);
+        col->addWidget(box);
     }
     updateGeometry();
     if (QWidget* p = parentWidget()) p->updateGeometry();
@@ -157,19 +161,13 @@ QSize AlertCentre::sizeHint() const { return {300, heightForWidth(300)}; }
 QWidget* makeAlertCentrePopoverContent(Container& container) {
     auto* scroll = new PopoverScroll;
     scroll->setObjectName(QStringLiteral("alerts-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     QPointer<QWidget> at = scroll;
     auto* centre = new AlertCentre(
         container, [at](const QString& path) {
             if (at) popWithResult(at, path);
         },
         true);
-    centre->setAutoFillBackground(false);
-    scroll->setWidget(centre);
+    makeClearScrollArea(centre, nullptr, scroll);
     return scroll;
 }
 

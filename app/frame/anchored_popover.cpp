@@ -127,11 +127,19 @@ PopoverBarrier::~PopoverBarrier() {
 void PopoverBarrier::place() {
     const PopoverGeometry g = placePopover(anchor_, QSizeF(size()), width_, placement_);
     const int w = int(g.width);
-    int h = content_ ? (content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height()) : 0;
+    QLayout* l = card_->layout();
+    int h = l->hasHeightForWidth() ? l->heightForWidth(w) : l->sizeHint().height();
     h = std::min(h, int(g.maxHeight));
     const int top = g.top ? int(*g.top) : int(height() - *g.bottom - h);
     card_->setGeometry(int(g.left), top, w, h);
     update();
+}
+
+void PopoverBarrier::paintEvent(QPaintEvent*) {
+    // The barrier itself is clear; only the card's shadow falls on it.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBoxShadows(p, QRectF(card_->geometry()), kCardRadius, AppPalette::of(this).shadowPopover);
 }
 
 void PopoverBarrier::close(std::optional<QString> value) {

@@ -26,6 +26,7 @@
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
+#include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
@@ -224,7 +225,8 @@ bool RailEntry::faded() const { return o_.wide && group_ && group_->hovered() &&
 
 QSize RailEntry::sizeHint() const {
     if (o_.wide) return {AppRail::kWideWidth - 24, 44};
-    return o_.size == RailEntrySize::primary ? QSize(48, 44) : QSize(40, 40);
+    // The full rail width, so a badge beside the circle has room; the circle stays centred.
+    return o_.size == RailEntrySize::primary ? QSize(AppRail::kNarrowWidth, 44) : QSize(AppRail::kNarrowWidth, 40);
 }
 
 void RailEntry::placeIcon() {
@@ -598,8 +600,10 @@ void AppRail::rebuild() {
             auto* h = new TextBlock(text, headingFont, &AppPalette::textSecondary);
             h->setObjectName(key);
             h->setMaximumLines(1);
-            h->setContentsMargins(12, 8, 12, 6);
-            into->addWidget(h);
+            auto* box = new QHBoxLayout;
+            box->setContentsMargins(12, 8, 12, 6);
+            box->addWidget(h);
+            into->addLayout(box);
         };
         auto addEntries = [&](std::vector<RailEntryOptions>& list, QVBoxLayout* into) {
             for (auto& o : list) {
@@ -611,17 +615,9 @@ void AppRail::rebuild() {
             }
         };
         auto makeScroll = [&](const QString& key) {
-            auto* area = new QScrollArea(content_);
+            QScrollArea* area = makeClearScrollArea(new QWidget, content_);
             area->setObjectName(key);
-            area->setFrameShape(QFrame::NoFrame);
-            area->setWidgetResizable(true);
-            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-            area->viewport()->setAutoFillBackground(false);
-            auto* inner = new QWidget;
-            inner->setAutoFillBackground(false);
-            area->setWidget(inner);
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel scrolls; no bar on the rail edge
             return area;
         };
         if (!editing_) {

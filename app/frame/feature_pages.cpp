@@ -55,8 +55,17 @@ PlaceholderScreen::PlaceholderScreen(const QString& key, const QString& title, Q
     col->addStretch();
 }
 
-ListPanePlaceholder::ListPanePlaceholder(const QString& key, QWidget* parent) : SurfacePage(&AppPalette::surface, parent) {
+ListPanePlaceholder::ListPanePlaceholder(const QString& key, QWidget* parent) : SurfacePage(&AppPalette::background, parent) {
     setObjectName(key);
+}
+
+void ListPanePlaceholder::paintEvent(QPaintEvent*) {
+    // A soft rounded column beside the content until the section's own list exists.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppPalette::of(this).background);
+    p.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }

@@ -42,6 +42,9 @@ class ListPanePlaceholder : public SurfacePage {
     Q_OBJECT
 public:
     explicit ListPanePlaceholder(const QString& key, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Entry screens.

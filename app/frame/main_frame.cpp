@@ -24,6 +24,7 @@
 #include "ui/focus_swap_transition.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
+#include "ui/scaffolding.h"
 #include "ui/overlay_rail_panel.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
@@ -69,6 +70,15 @@ QWidget* makeFrameListPane(ShellSection section, const QString& location) {
 }
 
 namespace {
+// A piece of the frame that goes: out of sight at once, deleted after the event.
+template <class T>
+void dropLater(QPointer<T>& w) {
+    if (!w) return;
+    w->hide();
+    w->deleteLater();
+    w = nullptr;
+}
+
 // A transparent layer that catches every tap; read out as a button.
 class Scrim : public QAbstractButton {
 public:
@@ -82,10 +92,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!shadowOf || !shadowOf->isVisible()) return;
+        if (!shadowOf || !shadowOf->isVisible() || shadowOf->parentWidget() != parentWidget()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRect r(shadowOf->mapTo(this, QPoint(0, 0)), shadowOf->size());
+        // Both lie on the frame: the panel's box in the layer's coordinates.
+        const QRect r = shadowOf->geometry().translated(-pos());
         paintBoxShadows(p, QRectF(r), 20, AppPalette::of(this).shadowPopover);
     }
 };
@@ -242,15 +253,21 @@ void MainFrame::showFailure(bool failed) {
     const std::optional<ChatSessionFailure> failure = container_.read(chatSessionFailure);
     if (failed && failure) {
         if (!failureCard_ || shownFailure_ != failure) {
-            if (failureCard_) failureCard_->deleteLater();
-            failureCard_ = new ChatDataErrorCard(container_, *failure, this);
+            dropLater(failureCard_);
+            // The card keeps its own width; the page centres it.
+            failureCard_ = new QWidget(this);
+            failureCard_->setObjectName(QStringLiteral("chat-data-failure"));
+            auto* col = new QVBoxLayout(failureCard_);
+            col->addStretch(2);
+            col->addWidget(new ChatDataErrorCard(container_, *failure, failureCard_), 0, Qt::AlignHCenter);
+            col->addStretch(3);
             shownFailure_ = failure;
             stack_->addWidget(failureCard_);
         }
         stack_->setCurrentWidget(failureCard_);
     } else {
         stack_->setCurrentWidget(frameRoot_);
-        if (failureCard_) failureCard_->deleteLater();
+        dropLater(failureCard_);
         shownFailure_.reset();
     }
 }
@@ -273,6 +290,7 @@ void MainFrame::refresh() {
         listKey_ = key;
         QWidget* pane = makeFrameListPane(section, path_);
         if (!pane) pane = new QWidget;
+        markListPane(pane);
         listPane_ = pane;
         if (QWidget* old = listSwap_->setContent(pane, int(railSection))) old->deleteLater();
     } else {
@@ -280,7 +298,8 @@ void MainFrame::refresh() {
         listSwap_->setIdentity(int(railSection));
     }
     contentSwap_->setIdentity(int(railSection));
-    listSwap_->setVisible(!home);
+    // Phone widths show the page alone until the phone frame takes them over.
+    listSwap_->setVisible(!home && !isPhoneWidth(double(window()->width())));
     static_cast<ContentSurface*>(contentSurface_)->transparent = home;
     contentSurface_->update();
     if (!home) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
@@ -295,8 +314,7 @@ void MainFrame::refresh() {
         docked_ = new RightSidePanel(c, false, workArea_);
         workArea_->layout()->addWidget(docked_);
     } else if (!docked && docked_) {
-        docked_->deleteLater();
-        docked_ = nullptr;
+        dropLater(docked_);
     }
     if (panelFloats_ && !floating_) {
         auto* scrim = new Scrim(QStringLiteral("side-panel-scrim"), QStringLiteral("오른쪽 패널 닫기"), this);
@@ -307,10 +325,8 @@ void MainFrame::refresh() {
         scrim->show();
         floating_->show();
     } else if (!panelFloats_ && floating_) {
-        floating_->deleteLater();
-        floating_ = nullptr;
-        if (panelScrim_) panelScrim_->deleteLater();
-        panelScrim_ = nullptr;
+        dropLater(floating_);
+        dropLater(panelScrim_);
     }
 
     railOverlayOpen_ = !editing && narrow && c.read(narrowRailOpenProvider);
@@ -330,17 +346,14 @@ void MainFrame::refresh() {
         railOverlayPanel_->setObjectName(QStringLiteral("overlay-rail-panel"));
         railOverlayPanel_->show();
     } else if (!railOverlayOpen_ && railOverlayPanel_) {
-        railOverlayPanel_->hide();  // gives the focus back
-        railOverlayPanel_->deleteLater();
-        railOverlayPanel_ = nullptr;
+        dropLater(railOverlayPanel_);  // hidden first, it gives the focus back
         overlayRail_ = nullptr;
-        if (railScrim_) railScrim_->deleteLater();
-        railScrim_ = nullptr;
+        dropLater(railScrim_);
     }
 
     const bool expandedShown = railOverlayOpen_ || (!editing && railExpandedForWidth(this, c) && !narrow);
     handle_->setExpanded(expandedShown);
-    handleSlot_->setVisible(!editing);
+    handleSlot_->setVisible(!editing && stack_->currentWidget() == frameRoot_);
     placeOverlays();
 }
 

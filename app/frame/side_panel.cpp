@@ -31,6 +31,7 @@
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
+#include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
@@ -46,13 +47,6 @@ constexpr char32_t kMegaphone = 0xE235;
 constexpr char32_t kCalendarDays = 0xE2B9;
 constexpr char32_t kPlus = 0xE13D;
 constexpr char32_t kUsers = 0xE1A4;
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-}
 
 // The loading placeholder of the cards: two soft bars.
 class LoadingBars : public QWidget {
@@ -75,11 +69,20 @@ protected:
     }
 };
 
-TextBlock* panelLine(const QString& key, const QString& text, QWidget* parent = nullptr) {
-    auto* t = new TextBlock(text, themeOf(parent).font(13, 400), &AppPalette::textSecondary, parent);
-    t->setObjectName(key);
-    t->setContentsMargins(0, 4, 0, 6);
-    return t;
+// A line of text with space around it.
+QWidget* paddedText(const QString& key, const QString& text, const QFont& font, QMargins margins, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(key);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(margins);
+    auto* t = new TextBlock(text, font, &AppPalette::textSecondary, box);
+    t->setAccessibleName(text);
+    row->addWidget(t);
+    return box;
+}
+
+QWidget* panelLine(const QString& key, const QString& text, QWidget* parent = nullptr) {
+    return paddedText(key, text, themeOf(parent).font(13, 400), QMargins(0, 4, 0, 6), parent);
 }
 
 QString weekdayLetter(const QDateTime& wallClock) { return koreanWeekdayLetter(wallClock); }
@@ -134,6 +137,7 @@ TopBar::TopBar(Container& container, ShellSection railSection, QWidget* parent)
     col->addWidget(subtitle_);
     col->addStretch();
     row->addWidget(titleBox_, 1);
+    row->addStretch(0);  // keeps the launcher at the end when the title is hidden
     end_ = new QWidget(this);
     auto* endRow = new QHBoxLayout(end_);
     endRow->setContentsMargins(12, 0, 0, 0);
@@ -141,6 +145,13 @@ TopBar::TopBar(Container& container, ShellSection railSection, QWidget* parent)
     row->addWidget(end_, 0, Qt::AlignVCenter);
 
     QPointer<TopBar> self = this;
+    search_ = new SearchLauncher(
+        QStringLiteral("top-search"),
+        [self] {
+            if (self && self->searchCallback_ && *self->searchCallback_) (*self->searchCallback_)();
+        },
+        QStringLiteral("통합 검색"), end_);
+    endRow->addWidget(search_);
     searchCallback_ = std::make_shared<FrameRegistry::Callback>([self] {
         if (self) showGlobalSearchPanel(self);
     });
@@ -174,35 +185,37 @@ void TopBar::refresh() {
         subtitle_->setText(sub.value_or(QString()));
         subtitle_->setVisible(sub.has_value());
     }
-    QLayout* endRow = end_->layout();
-    clearLayout(endRow);
-    search_ = nullptr;
-    toggle_ = nullptr;
-    if (c.read(layoutEditProvider)) return;
+    const bool editing = c.read(layoutEditProvider).has_value();
+    end_->setVisible(!editing);
+    if (editing) return;
     const PlatformKind platform = c.read(platformKindProvider);
     const ShortcutSettings shortcuts = c.read(shortcutSettingsProvider);
     auto withKey = [&](const QString& text, const QString& id) {
         const std::optional<QString> key = shortcutKeyText(platform, shortcuts, id);
         return key ? text + QStringLiteral(" (") + *key + QStringLiteral(")") : text;
     };
-    QPointer<TopBar> self = this;
-    search_ = new SearchLauncher(
-        QStringLiteral("top-search"),
-        [self] {
-            if (self && self->searchCallback_ && *self->searchCallback_) (*self->searchCallback_)();
-        },
-        withKey(QStringLiteral("통합 검색"), QStringLiteral("search")), end_);
-    endRow->addWidget(search_);
+    search_->setToolTip(withKey(QStringLiteral("통합 검색"), QStringLiteral("search")));
+    const bool shown = !home && isRightPanelShownNow(this, c);
+    if (toggle_ && (home || toggle_->isSelected() != shown)) {
+        toggle_->hide();
+        toggle_->deleteLater();
+        toggle_ = nullptr;
+    }
     if (home) return;
-    const bool shown = isRightPanelShownNow(this, c);
-    toggle_ = new ToggleIconButton(
-        QStringLiteral("top-panel"), shown ? kPanelRightClose : kPanelRight,
-        withKey(shown ? QStringLiteral("오른쪽 패널 닫기") : QStringLiteral("오른쪽 패널 열기"), QStringLiteral("togglePanel")),
-        [self] {
-            if (self) toggleRightPanel(self, self->container_);
-        },
-        shown, end_);
-    endRow->addWidget(toggle_);
+    const QString tip =
+        withKey(shown ? QStringLiteral("오른쪽 패널 닫기") : QStringLiteral("오른쪽 패널 열기"), QStringLiteral("togglePanel"));
+    if (!toggle_) {
+        QPointer<TopBar> self = this;
+        toggle_ = new ToggleIconButton(
+            QStringLiteral("top-panel"), shown ? kPanelRightClose : kPanelRight, tip,
+            [self] {
+                if (self) toggleRightPanel(self, self->container_);
+            },
+            shown, end_);
+        end_->layout()->addWidget(toggle_);
+    }
+    toggle_->setToolTip(tip);
+    toggle_->setAccessibleName(tip);
 }
 
 // ---- favourites -----------------------------------------------------------------------------
@@ -423,7 +436,7 @@ public:
 
 private:
     void rebuild(const RailCounts& counts) {
-        clearLayout(layout());
+        clearLayoutWidgets(layout());
         struct Candidate {
             QString id;
             ShellSection section;
@@ -473,7 +486,7 @@ public:
 
 private:
     void rebuild(const TodayAgenda& agenda) {
-        clearLayout(layout());
+        clearLayoutWidgets(layout());
         const auto* events = agenda.events.valueOrNull();
         QPointer<QWidget> self = this;
         auto openCalendar = [self] {
@@ -486,11 +499,9 @@ private:
             for (size_t i = 0; i < shown; ++i)
                 layout()->addWidget(new AgendaRow((*events)[i], agenda.today, openCalendar, QStringLiteral("panel-agenda"), this));
             if (events->size() > 5) {
-                auto* more = new TextBlock(QStringLiteral("그 밖에 ") + QString::number(events->size() - 5) + QStringLiteral("개"),
-                                           themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
-                more->setObjectName(QStringLiteral("panel-agenda-more"));
-                more->setContentsMargins(8, 2, 0, 0);
-                layout()->addWidget(more);
+                layout()->addWidget(paddedText(QStringLiteral("panel-agenda-more"),
+                                               QStringLiteral("그 밖에 ") + QString::number(events->size() - 5) + QStringLiteral("개"),
+                                               themeOf(this).font(12, 400), QMargins(8, 2, 0, 0), this));
             }
         } else if (agenda.events.hasError()) {
             Container* c = &container_;
@@ -520,7 +531,7 @@ private:
     void show(Shown what) {
         if (what == shown_) return;
         shown_ = what;
-        clearLayout(layout());
+        clearLayoutWidgets(layout());
         list_ = nullptr;
         Container* c = &container_;
         QPointer<QWidget> self = this;
@@ -611,15 +622,7 @@ RightSidePanel::RightSidePanel(Container& container, bool floating, QWidget* par
     hrow->addWidget(close, 0, Qt::AlignVCenter);
     col->addWidget(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("panel-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
-    body_->setAutoFillBackground(false);
     auto* cards = new QVBoxLayout(body_);
     cards->setContentsMargins(12, 12, 12, 12);
     cards->setSpacing(12);
@@ -646,7 +649,8 @@ RightSidePanel::RightSidePanel(Container& container, bool floating, QWidget* par
     });
     cards->addWidget(new SidePanelSection(QStringLiteral("panel-favorites"), QStringLiteral("즐겨찾기"), new FavoritesBody(container, nullptr), favAdd));
     cards->addStretch();
-    scroll->setWidget(body_);
+    QScrollArea* scroll = makeClearScrollArea(body_, this);
+    scroll->setObjectName(QStringLiteral("panel-scroll"));
     col->addWidget(scroll, 1);
     repaintOnPaletteChange(this);
 }

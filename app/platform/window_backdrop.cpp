@@ -1,5 +1,7 @@
 #include "platform/window_backdrop.h"
 
+#include "ui/scaffolding.h"
+
 #include <QChildEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -8,6 +10,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "ui/scaffolding.h"
 #include "core/log.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
@@ -144,10 +147,7 @@ WindowBackdropLayer::WindowBackdropLayer(QWidget* child, QWidget* parent)
 }
 
 void WindowBackdropLayer::setChild(QWidget* child) {
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        if (item->widget() && item->widget() != child) item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayoutWidgets(layout(), child);
     if (child) layout()->addWidget(child);
 }
 

@@ -51,12 +51,15 @@ MyStatusControl::MyStatusControl(Container& container, bool onGradient, const QS
     status_->setObjectName(keyPrefix + QStringLiteral("-status-message"));
     presenceText_ = new TextBlock(QString(), theme.font(13, 400), primary, this);
     presenceText_->setObjectName(keyPrefix + QStringLiteral("-status-presence"));
-    presenceText_->setContentsMargins(14, 0, 0, 0);
     for (TextBlock* t : {name_, line_, status_}) t->setMaximumLines(2);
     col->addWidget(name_);
     col->addWidget(line_);
     col->addWidget(status_);
-    col->addWidget(presenceText_);
+    auto* presenceRow = new QHBoxLayout;
+    presenceRow->setSpacing(6);
+    presenceRow->addSpacing(8);  // the dot, painted by the control
+    presenceRow->addWidget(presenceText_, 1);
+    col->addLayout(presenceRow);
     row->addLayout(col, 1);
     bindViewAll(this, [this] { refresh(); }, on(container, sessionProvider), on(container, livePresenceProvider));
     bindTheme(this, [this] { update(); });
@@ -94,7 +97,7 @@ void MyStatusControl::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(presenceColour(AppPalette::of(this), presence_));
     const QRect r = presenceText_->geometry();
-    p.drawEllipse(QPointF(r.left() + 4, r.center().y() + 0.5), 4, 4);
+    p.drawEllipse(QPointF(r.left() - 10, r.center().y() + 0.5), 4, 4);
 }
 
 }  // namespace kesto

@@ -24,19 +24,6 @@ QVBoxLayout* bareColumn(QWidget* host, QMargins margins = {}) {
     return col;
 }
 
-QScrollArea* clearScroller(QWidget* parent) {
-    auto* s = new QScrollArea(parent);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setWidgetResizable(true);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette clear = s->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    s->setPalette(clear);
-    s->viewport()->setAutoFillBackground(false);
-    return s;
-}
-
 constexpr char kListPaneProperty[] = "kestoListPane";
 }  // namespace
 
@@ -53,7 +40,7 @@ QPointF emptyStatePlacement(const QSizeF& space, const QSizeF& block) {
 EmptyState::EmptyState(char32_t icon, const QString& title, const QString& message, QWidget* action, QWidget* parent)
     : QWidget(parent) {
     const AppTheme& theme = themeOf(this);
-    scroller_ = clearScroller(this);
+    scroller_ = makeClearScrollArea(nullptr, this);
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("empty-state"));
     auto* col = bareColumn(column_, QMargins(24, 24, 24, 24));
@@ -418,7 +405,7 @@ MoreEntryPage::MoreEntryPage(const QString& label, QWidget* body, BackOrGoTalk b
     title->setMaximumLines(1);
     row->addWidget(title, 1);
     col->addWidget(bar);
-    auto* scroller = clearScroller(this);
+    auto* scroller = makeClearScrollArea(nullptr, this);
     scroller->setWidget(body);
     col->addWidget(scroller, 1);
     repaintOnPaletteChange(this);
@@ -444,6 +431,34 @@ QColor panelOutlineColour(const QWidget* widget) {
 SurfaceFill::SurfaceFill(QWidget* parent) : QWidget(parent) { repaintOnPaletteChange(this); }
 
 void SurfaceFill::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
+
+void clearLayoutWidgets(QLayout* layout, QWidget* keep) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != keep) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent, QScrollArea* area) {
+    if (!area) area = new QScrollArea(parent);
+    else if (parent) area->setParent(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette clear = area->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    area->setPalette(clear);
+    area->viewport()->setAutoFillBackground(false);
+    if (content) {
+        area->setWidget(content);
+        content->setAutoFillBackground(false);  // setWidget turns it on
+    }
+    return area;
+}
 
 QWidget* withSourceBanner(ConnectedSystem system, QWidget* body, QWidget* parent) {
     auto* stack = new QWidget(parent);

@@ -10,6 +10,7 @@
 #include "ui/content_header.h"
 #include "ui/palette.h"
 
+class QLayout;
 class QScrollArea;
 
 namespace kesto {
@@ -232,6 +233,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Empties a layout; its widgets (except `keep`) are hidden at once and deleted later.
+void clearLayoutWidgets(QLayout* layout, QWidget* keep = nullptr);
+
+// A frameless vertical scroll view over content that shows what lies behind it (the view and
+// the content paint no background of their own).
+QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent = nullptr, QScrollArea* area = nullptr);
 
 // The sample-data banner of a company system above a body that takes the rest of the height.
 // The banner's place ("sample-data-banner") stays an empty box until the banner itself exists.

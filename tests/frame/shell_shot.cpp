@@ -2,20 +2,29 @@
 //   kesto-shell-shot <out-dir> [width height]
 // Run under a real X server (xvfb-run) for whole-screen shots; offscreen it grabs the window.
 // With KESTO_SHOT_COMMAND set (for example "import -window root") that command takes each shot.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include "calendar/today_agenda.h"
 #include "core/app_router.h"
-#include "support/cached_rooms.h"
+#include "core/config.h"
+#include "core/preferences.h"
 #include "core/root_view.h"
 #include "core/router.h"
+#include "frame/badge_counts.h"
 #include "frame/feature_seams.h"
-#include "settings/appearance_settings.h"
+#include "frame/frame_holders.h"
+#include "people/favorites.h"
 #include "session/session_notifier.h"
+#include "settings/appearance_settings.h"
+#include "store/chat_session.h"
+#include "support/cached_rooms.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -23,6 +32,47 @@ using namespace kesto;
 
 using test::shoot;
 using test::wait;
+
+namespace {
+class Counts : public Notifier<RailCounts> {
+public:
+    Counts() : Notifier(RailCounts{}) {}
+    void set(RailCounts c) { setState(c); }
+};
+const NotifierProvider<Counts> shotCounts{"shotCounts", [](Ref&) { return std::make_shared<Counts>(); }};
+
+class ShotFavorites : public FavoritesNotifier {
+public:
+    ShotFavorites() : FavoritesNotifier(nullptr) {
+        auto person = [](const char* id, const char* name, const char* dept, const char* position, const char* presence) {
+            Person p;
+            p.id = QString::fromUtf8(id);
+            p.name = QString::fromUtf8(name);
+            p.departmentName = QString::fromUtf8(dept);
+            p.position = QString::fromUtf8(position);
+            p.presence = QString::fromUtf8(presence);
+            return p;
+        };
+        FavoriteLists lists;
+        lists.people = {person("u2", "이서준", "개발팀", "선임", "online"), person("u3", "박지민", "디자인팀", "책임", "away"),
+                        person("u4", "최유나", "인사팀", "사원", "offline")};
+        lists.cooperators = {person("u5", "정도윤", "재무팀", "과장", "busy")};
+        setState(AsyncValue<FavoriteLists>::data(lists));
+    }
+    void fail() { setState(AsyncValue<FavoriteLists>::failure(std::make_exception_ptr(std::runtime_error("shot")))); }
+};
+
+CalendarEvent event(const char* id, const char* title, int hour) {
+    CalendarEvent e;
+    e.id = QString::fromUtf8(id);
+    e.title = QString::fromUtf8(title);
+    e.startsAt = QDateTime(QDate(2026, 1, 5), QTime(hour, 0), Qt::UTC).addSecs(-9 * 3600);
+    e.endsAt = e.startsAt.addSecs(3600);
+    e.occurrenceStart = e.startsAt;
+    e.occurrenceEnd = e.endsAt;
+    return e;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -34,9 +84,21 @@ int main(int argc, char** argv) {
     installUiKit();
 
     // The tool sets the session itself: no start-up restore.
-    Container c({sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
+    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
+    QFile::remove(prefsFile);
+    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
+                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
                  roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
-        {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)}))});
+                     {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
+                 railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
+                 favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
+                 todayAgendaProvider.overrideWith([](Ref&) {
+                     TodayAgenda a;
+                     a.events = AsyncValue<std::vector<CalendarEvent>>::data(
+                         {event("e1", "주간 회의", 10), event("e2", "디자인 리뷰", 14), event("e3", "고객사 통화", 15),
+                          event("e4", "코드 리뷰", 16), event("e5", "1:1 면담", 17), event("e6", "회식", 19)});
+                     return a;
+                 })});
     auto& theme = c.read(themeModeProvider.notifier());
     theme.set(AppThemeMode::light);
     QWidget* root = makeRootView(c);
@@ -58,23 +120,83 @@ int main(int argc, char** argv) {
     user.id = QStringLiteral("u1");
     user.employeeNo = QStringLiteral("1001");
     user.name = QStringLiteral("김하나");
+    user.position = QStringLiteral("책임");
+    user.departmentName = QStringLiteral("개발팀");
+    user.statusMessage = QStringLiteral("오늘은 재택 근무");
+    user.presence = QStringLiteral("online");
     session.setSession(SessionSignedIn{user, true});
     wait(800);
     shoot(*root, out + QStringLiteral("/04-change-password-dark.png"));
     session.setSession(SessionSignedIn{user, false});
-    wait(300);
-    shoot(*root, out + QStringLiteral("/05-shell-home-dark.png"));
-    c.read(routerProvider)->go(QStringLiteral("/chats/r1"));
-    wait(300);
-    shoot(*root, out + QStringLiteral("/06-shell-dm-dark.png"));
+    c.read(shotCounts.notifier()).set(RailCounts{4, 3, 2, 150, 1});
+    auto& router = *c.read(routerProvider);
+    auto alerts = [&] {
+        if (auto* b = root->findChild<QAbstractButton*>(QStringLiteral("nav-alerts"))) b->click();
+        wait(300);
+    };
+    auto closePopover = [&] {
+        if (auto* barrier = root->findChild<QWidget*>(QStringLiteral("alerts-popover-barrier"))) barrier->deleteLater();
+        wait(200);
+    };
+    int n = 5;
+    auto shot = [&](const QString& name) {
+        shoot(*root, out + QStringLiteral("/%1-%2.png").arg(n++, 2, 10, QLatin1Char('0')).arg(name));
+    };
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        const QString t = mode == AppThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+        theme.set(mode);
+        root->showMaximized();
+        c.read(railExpandedProvider.notifier()).set(false);
+        c.read(rightPanelOpenProvider.notifier()).set(false);
+        router.go(QStringLiteral("/home"));
+        wait(500);
+        shot(QStringLiteral("home-") + t);
+        router.go(QStringLiteral("/talk"));
+        wait(500);
+        shot(QStringLiteral("talk-narrow-rail-") + t);
+        c.read(railExpandedProvider.notifier()).set(true);
+        c.read(rightPanelOpenProvider.notifier()).set(true);
+        router.go(QStringLiteral("/approvals"));
+        wait(500);
+        shot(QStringLiteral("approvals-wide-docked-") + t);
+        alerts();
+        shot(QStringLiteral("alerts-popover-counts-") + t);
+        closePopover();
+        c.read(shotCounts.notifier()).set(RailCounts{});
+        alerts();
+        shot(QStringLiteral("alerts-popover-none-") + t);
+        closePopover();
+        c.read(shotCounts.notifier()).set(RailCounts{4, 3, 2, 150, 1});
+        root->showNormal();
+        root->resize(1000, h - 40);
+        wait(400);
+        setRailExpanded(root, c, true);
+        wait(400);
+        shot(QStringLiteral("1000-overlay-rail-") + t);
+        setRailExpanded(root, c, false);
+        setRightPanelOpen(root, c, true);
+        wait(400);
+        shot(QStringLiteral("1000-floating-panel-") + t);
+        setRightPanelOpen(root, c, false);
+        root->resize(640, 560);
+        wait(400);
+        shot(QStringLiteral("640-small-") + t);
+        root->resize(420, 720);
+        wait(400);
+        shot(QStringLiteral("420-phone-width-") + t);
+    }
+    // Error states: the panel's cards that failed to load, and the chat data that could not open.
     theme.set(AppThemeMode::light);
-    wait(100);
-    shoot(*root, out + QStringLiteral("/07-shell-theme-change.png"));
-    wait(400);
-    shoot(*root, out + QStringLiteral("/08-shell-dm-light.png"));
-    c.read(routerProvider)->go(QStringLiteral("/org"));
+    root->showMaximized();
     wait(300);
-    shoot(*root, out + QStringLiteral("/09-shell-org-light.png"));
+    static_cast<ShotFavorites&>(c.read(favoritesProvider.notifier())).fail();
+    c.read(rightPanelOpenProvider.notifier()).set(true);
+    router.go(QStringLiteral("/mail"));
+    wait(500);
+    shot(QStringLiteral("panel-favorites-error-light"));
+    c.read(chatSessionFailure.notifier()).set(ChatSessionFailure{user.id, std::make_exception_ptr(std::runtime_error("db"))});
+    wait(500);
+    shot(QStringLiteral("chat-data-failure-light"));
     delete root;
     return 0;
 }
