@@ -118,10 +118,17 @@ void BlurFadeEffect::draw(QPainter* p) {
     p->setOpacity(alpha() / 255.0);
     if (blurActive()) {
         const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        const double ratio = pm.devicePixelRatio() > 0 ? pm.devicePixelRatio() : 1;
+        const double sigma = blur_ * ratio;
+        // A wide blur loses nothing at a lower resolution: blur a smaller copy and draw it scaled up.
+        const int shrink = sigma >= 6 ? 4 : sigma >= 2 ? 2 : 1;
         QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        blurImage(img, blur_ * pm.devicePixelRatio());
-        img.setDevicePixelRatio(pm.devicePixelRatio());
-        p->drawImage(offset, img);
+        if (shrink > 1)
+            img = img.scaled(std::max(1, img.width() / shrink), std::max(1, img.height() / shrink), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        blurImage(img, sigma / shrink);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(QRectF(QPointF(offset), QSizeF(pm.size()) / ratio), img);
     } else {
         const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         p->drawPixmap(offset, pm);

@@ -27,24 +27,22 @@ QString lineIconFamily() {
 void boxBlurPass(std::vector<float>& src, std::vector<float>& dst, int w, int h, int r, bool horizontal) {
     const int len = horizontal ? w : h, lines = horizontal ? h : w;
     const float scale = 1.0f / float(2 * r + 1);
+    // The four channels of a pixel lie together: one walk per line moves all of them.
+    const size_t step = horizontal ? 4 : size_t(w) * 4;
     for (int line = 0; line < lines; ++line) {
-        for (int ch = 0; ch < 4; ++ch) {
-            auto at = [&](int i) -> float& {
-                const int x = horizontal ? i : line, y = horizontal ? line : i;
-                return src[(size_t(y) * w + x) * 4 + ch];
-            };
-            auto out = [&](int i) -> float& {
-                const int x = horizontal ? i : line, y = horizontal ? line : i;
-                return dst[(size_t(y) * w + x) * 4 + ch];
-            };
-            float acc = 0;
-            for (int i = 0; i <= std::min(r, len - 1); ++i) acc += at(i);
-            for (int i = 0; i < len; ++i) {
-                out(i) = acc * scale;
-                const int add = i + r + 1, sub = i - r;
-                if (add < len) acc += at(add);
-                if (sub >= 0) acc -= at(sub);
-            }
+        const size_t base = horizontal ? size_t(line) * w * 4 : size_t(line) * 4;
+        const float* in = src.data() + base;
+        float* out = dst.data() + base;
+        float acc[4] = {0, 0, 0, 0};
+        for (int i = 0; i <= std::min(r, len - 1); ++i)
+            for (int ch = 0; ch < 4; ++ch) acc[ch] += in[i * step + ch];
+        for (int i = 0; i < len; ++i) {
+            for (int ch = 0; ch < 4; ++ch) out[i * step + ch] = acc[ch] * scale;
+            const int add = i + r + 1, sub = i - r;
+            if (add < len)
+                for (int ch = 0; ch < 4; ++ch) acc[ch] += in[add * step + ch];
+            if (sub >= 0)
+                for (int ch = 0; ch < 4; ++ch) acc[ch] -= in[sub * step + ch];
         }
     }
 }
@@ -95,7 +93,7 @@ void blurImage(QImage& image, double sigma) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float* px = &a[(size_t(y) * w + x) * 4];
-            auto c = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
+            auto c = [](float v) { return std::clamp(int(v + 0.5f), 0, 255); };  // never negative here
             const int al = c(px[0]);
             line[x] = qRgba(std::min(c(px[1]), al), std::min(c(px[2]), al), std::min(c(px[3]), al), al);
         }

@@ -1,0 +1,126 @@
+// The favourites against the dev server: the lists, the optimistic membership with its undo,
+// and the side panel's rows opening one direct room however fast they are tapped.
+
+#include <QVBoxLayout>
+
+#include "core/api_error.h"
+#include "core/app_router.h"
+#include "core/router.h"
+#include "core/snack.h"
+#include "frame/main_frame.h"
+#include "frame/side_panel.h"
+#include "people/favorites.h"
+#include "people_routes.h"
+#include "store/session_fixture.h"
+
+namespace kesto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FavoritesSessionTest : public SessionTest {
+protected:
+    void start() {
+        if (!container) makeContainer();
+        seedTokens("u001");
+        signIn("u001");
+        ASSERT_TRUE(waitFor([&] { return session() != nullptr; }));
+        keep = std::make_unique<Subscription>(container->listen(favoritesProvider, [](const auto*, const auto&) {}));
+    }
+    void TearDown() override {
+        keep.reset();
+        window.reset();
+        SessionTest::TearDown();
+    }
+    FavoritesNotifier& favorites() { return container->read(favoritesProvider.notifier()); }
+    const AsyncValue<FavoriteLists>& lists() { return container->read(favoritesProvider); }
+    bool loaded() {
+        return waitFor([&] { return lists().hasValue(); });
+    }
+    QStringList ids(const std::vector<Person>& people) {
+        QStringList out;
+        for (const Person& p : people) out << p.id;
+        return out;
+    }
+
+    std::unique_ptr<Subscription> keep;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(FavoritesSessionTest, ListsAndAnOptimisticChangeThatTheServerRefuses) {
+    server.people().favorites(QStringLiteral("u001")) = {{QStringLiteral("u002")}, {QStringLiteral("u003")}};
+    start();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(ids(lists().value->people), QStringList{QStringLiteral("u002")});
+    EXPECT_EQ(ids(lists().value->cooperators), QStringList{QStringLiteral("u003")});
+    EXPECT_FALSE(lists().value->people.front().name.isEmpty());
+
+    Person p;
+    p.id = QStringLiteral("u004");
+    p.name = QStringLiteral("넷");
+    test::await(favorites().setFavorite(p, true));
+    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u004")));
+    EXPECT_TRUE(server.people().favorites(QStringLiteral("u001")).people.contains(QStringLiteral("u004")));
+
+    // Refused: the change shows at once, is undone and raised.
+    server.injectFault(QStringLiteral("/api/favorites/people/u002"), dev::Fault::serverError(500));
+    Person two = lists().value->people.front();
+    auto task = favorites().setFavorite(two, false);
+    EXPECT_FALSE(favorites().isFavorite(QStringLiteral("u002")));
+    EXPECT_THROW(test::await(std::move(task)), ApiError);
+    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u002")));
+    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u004")));
+
+    // A load again keeps the shown lists while it runs.
+    server.clearFaults();
+    favorites().invalidate();
+    EXPECT_TRUE(lists().isLoading());
+    EXPECT_TRUE(lists().value.has_value());
+    ASSERT_TRUE(loaded());
+}
+
+TEST_F(FavoritesSessionTest, TwoFastTapsOnAFavouriteOpenOneRoom) {
+    server.people().favorites(QStringLiteral("u001")) = {{QStringLiteral("u002")}, {}};
+    start();
+    std::vector<QString> snacks;
+    const SnackPresenter old = setSnackPresenter([&](QWidget*, const QString& m) { snacks.push_back(m); });
+    window = std::make_unique<QWidget>();
+    auto* col = new QVBoxLayout(window.get());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(container->read(routerProvider)->view());
+    window->resize(1280, 720);
+    window->show();
+    container->read(routerProvider)->go(QStringLiteral("/talk"));
+    ASSERT_TRUE(waitFor([&] { return window->findChild<MainFrame*>() != nullptr; }));
+    setRightPanelOpen(window->findChild<MainFrame*>(), *container, true);
+    FavoritesListView* view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = window->findChild<FavoritesListView*>();
+        return view && view->favorites()->rowCount() == 1;
+    }));
+    EXPECT_EQ(view->favorites()->index(0).data(FavoritesModel::KeyRole).toString(), QStringLiteral("panel-fav-u002"));
+    EXPECT_TRUE(view->favorites()->index(0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", 1:1 대화 열기")));
+
+    server.injectFault(QStringLiteral("/api/rooms/direct"), dev::Fault{.status = 200, .delay = 150ms, .passThrough = true});
+    view->openRoom(QStringLiteral("u002"));
+    view->openRoom(QStringLiteral("u002"));
+    EXPECT_TRUE(view->isBusy(QStringLiteral("u002")));
+    Router& router = *container->read(routerProvider);
+    ASSERT_TRUE(waitFor([&] { return router.location().startsWith(QStringLiteral("/dm/")); }));
+    EXPECT_EQ(server.people().directRoomPosts(), 1);
+    EXPECT_FALSE(view->isBusy(QStringLiteral("u002")));
+    EXPECT_TRUE(snacks.empty());
+
+    // The server's refusal is shown as its message; the row is free again.
+    server.injectFault(QStringLiteral("/api/rooms/direct"), dev::Fault::serverError(500));
+    router.go(QStringLiteral("/talk"));
+    view->openRoom(QStringLiteral("u002"));
+    ASSERT_TRUE(waitFor([&] { return !snacks.empty(); }));
+    EXPECT_EQ(snacks.front(), QStringLiteral("서버 오류가 발생했습니다"));
+    EXPECT_FALSE(view->isBusy(QStringLiteral("u002")));
+    EXPECT_EQ(router.location(), QStringLiteral("/talk"));
+    setSnackPresenter(old);
+}
+
+}  // namespace
+}  // namespace kesto::test
