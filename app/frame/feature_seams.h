@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/async_value.h"
 #include "core/person.h"
 #include "core/state_container.h"

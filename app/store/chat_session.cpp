@@ -12,7 +12,7 @@
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "session/session_service.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"
 #include "store/sync_engine.h"
