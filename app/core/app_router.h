@@ -15,7 +15,7 @@
 
 #include "core/router.h"
 #include "core/state_container.h"
-#include "frame/feature_seams.h"
+#include "chat/chat_holders.h"
 #include "frame/workspace_layout.h"
 
 class QWidget;

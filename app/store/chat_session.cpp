@@ -8,7 +8,6 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/service_holders.h"
-#include "frame/feature_seams.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "session/session_service.h"
