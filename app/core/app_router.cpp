@@ -240,7 +240,7 @@ bool AppRouting::routeIntoPane(const RouterContext& ctx, const QString& location
 }
 
 void AppRouting::deliverLater(LayoutBlock block, const QString& location, std::any extra) {
-    QTimer::singleShot(0, counter_.get(), [this, block, location, extra = std::move(extra)] {
+    QTimer::singleShot(0, &later_, [this, block, location, extra = std::move(extra)] {
         if (!guard_.alive() || container_.disposed()) return;
         container_.read(sectionEventsProvider.notifier()).put(block, location, extra);
     });
@@ -248,7 +248,7 @@ void AppRouting::deliverLater(LayoutBlock block, const QString& location, std::a
 
 void AppRouting::takePending(const QString& location) {
     taken_ = location;
-    QTimer::singleShot(0, counter_.get(), [this, location] {
+    QTimer::singleShot(0, &later_, [this, location] {
         if (!guard_.alive() || container_.disposed()) return;
         // A location set again in the meantime is a new request; leave it.
         auto& pending = container_.read(pendingLocationProvider.notifier());

@@ -4,6 +4,7 @@
 // of the session, the shell's sections and the section events that hand a navigation to a pane
 // of the workspace that already shows that section.
 
+#include <QObject>
 #include <QString>
 #include <any>
 #include <array>
@@ -125,6 +126,7 @@ private:
     Container& container_;
     LifeGuard guard_;
     std::shared_ptr<RefreshCounter> counter_ = std::make_shared<RefreshCounter>();
+    QObject later_;  // the context of the deliveries after the current event: they go with this
     std::optional<QString> taken_;
 };
 
