@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/router.h"
+#include "core/shell_section.h"
 #include "core/state_container.h"
 #include "chat/chat_holders.h"
 #include "frame/workspace_layout.h"
@@ -22,21 +23,6 @@
 class QWidget;
 
 namespace kesto {
-
-// The shell's branches, in branch order; a branch's index is its position here.
-enum class ShellSection { dm, groups, mail, calendar, approvals, notices, org, settings, talk, more, home };
-const std::array<ShellSection, 11>& shellSections();
-QString shellSectionName(ShellSection section);
-QString shellSectionPath(ShellSection section);
-QString shellSectionLabel(ShellSection section);
-// A line icon of the icon font: its code point, drawn bold for a selected dm or home entry.
-struct SectionIcon {
-    char32_t glyph = 0;
-    bool bold = false;
-    bool operator==(const SectionIcon&) const = default;
-};
-SectionIcon shellSectionIcon(ShellSection section);
-SectionIcon shellSectionSelectedIcon(ShellSection section);
 
 // The plain page shown while the stored session is restored.
 extern const QString kRestoringLocation;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/state_container.h"
 #include "store/chat_queries.h"
 #include "ui/format.h"

@@ -20,7 +20,7 @@ class QWidget;
 
 namespace kesto {
 
-enum class ShellSection;  // core/app_router.h
+enum class ShellSection;  // core/shell_section.h
 
 // Whether the workspace layout is used; the application's entry fixes it to true.
 extern const Provider<bool> workspaceLayoutsEnabledProvider;
