@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/state_container.h"
 
 namespace kesto {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "ui/icons/line_icon_glyph.h"
 
 class QScrollArea;

@@ -233,18 +233,7 @@ void MainFrame::selectSection(ShellSection section) {
         else shell_.goBranch(int(lastChat_), false);
         return;
     }
-    // A section the workspace shows in a block opens there; the shell stays where it is.
-    if (container_.read(workspaceLayoutsEnabledProvider)) {
-        const LayoutNode layout = container_.read(currentWorkspaceLayoutProvider);
-        if (const std::optional<LayoutBlock> block = badgeSectionOfPath(layout, shellSectionPath(section))) {
-            const std::map<LayoutBlock, SectionTarget> targets = container_.read(sectionTargetsProvider);
-            const auto it = targets.find(*block);
-            auto& events = container_.read(sectionEventsProvider.notifier());
-            if (it != targets.end()) events.put(*block, it->second.location, it->second.extra);
-            else events.put(*block, shellSectionPath(section), {});
-            return;
-        }
-    }
+    // Until the workspace has blocks of its own, every section goes through the branch switch.
     const int index = int(section);
     shell_.goBranch(index, shell_.currentIndex() == index);
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "frame/app_rail.h"
 #include "frame/frame_holders.h"
 #include "frame/side_panel.h"

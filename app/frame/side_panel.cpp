@@ -13,6 +13,7 @@
 #include "chat/frame_services.h"
 #include "core/api_error.h"
 #include "core/bind.h"
+#include "core/router.h"
 #include "core/clock.h"
 #include "core/helpers.h"
 #include "core/log.h"

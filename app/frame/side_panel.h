@@ -13,7 +13,7 @@
 #include <optional>
 #include <set>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/async.h"
 #include "core/person.h"
 #include "frame/frame_holders.h"

@@ -1,7 +1,7 @@
 #include "people/favorites.h"
 
 #include "core/api_client.h"
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/service_holders.h"

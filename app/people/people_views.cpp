@@ -2,8 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "chat/chat_records.h"
-#include "core/app_router.h"
+#include "core/chat_records.h"
 #include "core/router.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"

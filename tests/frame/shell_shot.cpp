@@ -18,7 +18,6 @@
 #include "core/root_view.h"
 #include "core/router.h"
 #include "frame/badge_counts.h"
-#include "frame/feature_seams.h"
 #include "frame/frame_holders.h"
 #include "people/favorites.h"
 #include "session/session_notifier.h"
