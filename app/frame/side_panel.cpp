@@ -29,6 +29,7 @@
 #include "settings/my_status_control.h"
 #include "store/chat_session.h"
 #include "ui/avatar.h"
+#include "ui/icons/favorite_star_toggle.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
@@ -279,11 +280,13 @@ QRect FavoriteRowDelegate::profileArea(const QRect& row) { return QRect(row.left
 
 QSize FavoriteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int kind = index.data(FavoritesModel::KindRole).toInt();
-    if (kind == int(FavoritesModel::RowKind::cooperatorLabel)) return {option.rect.width(), 28};
+    // The width comes from the view: a row is as wide as the viewport.
+    if (kind == int(FavoritesModel::RowKind::cooperatorLabel)) return {1, 28};
     const AppTheme& theme = themeOf(option.widget);
     const QFontMetrics nameFm(theme.font(13.5, 400));
     const QFontMetrics deptFm(theme.font(11.5, 400));
-    const int textWidth = std::max(40, option.rect.width() - 40 - 8 - 60);
+    const int viewWidth = option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport()->width() : 276;
+    const int textWidth = std::max(40, viewWidth - 40 - 8 - 60);
     auto lines = [&](const QFontMetrics& fm, const QString& text) {
         if (text.isEmpty()) return 0;
         const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text);
@@ -291,7 +294,7 @@ QSize FavoriteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     };
     const int h = lines(nameFm, index.data(FavoritesModel::NameLineRole).toString()) +
                   lines(deptFm, index.data(FavoritesModel::DepartmentRole).toString());
-    return {option.rect.width(), std::max(40, h + 12)};
+    return {1, std::max(40, h + 12)};
 }
 
 void FavoriteRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -378,7 +381,7 @@ FavoritesListView::FavoritesListView(Container& container, QWidget* parent) : QL
 QSize FavoritesListView::sizeHint() const {
     int h = 0;
     for (int i = 0; i < model_->rowCount(); ++i) h += sizeHintForRow(i);
-    return {RightSidePanel::kWidth - 24, h};
+    return {0, h};  // as wide as the card gives it
 }
 
 void FavoritesListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -417,6 +420,53 @@ QCoro::Task<void> FavoritesListView::runOpenRoom(QString personId) {
         if (!alive) co_return;
         openPathInBody(this, roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
         if (isNarrowWidth(this)) setRightPanelOpen(this, container_, false);
+    } catch (const ApiError& e) {
+        if (alive) showSnackMessage(this, e.message());
+    }
+}
+
+// ---- the star ---------------------------------------------------------------------------------
+
+FavoriteStarButton::FavoriteStarButton(Container& container, Person person, int size, QWidget* parent)
+    : QWidget(parent), container_(container), person_(std::move(person)), size_(size) {
+    setObjectName(QStringLiteral("fav-star-") + person_.id);
+    const SessionState& state = container.read(sessionProvider);
+    const auto* in = std::get_if<SessionSignedIn>(&state);
+    own_ = in && in->user.id == person_.id;
+    if (own_) {
+        setFixedSize(0, 0);  // one's own row takes no space for it
+        return;
+    }
+    setFixedSize(size, size);
+    toggle_ = new FavoriteStarToggle(this);
+    toggle_->setGeometry(0, 0, size, size);
+    connect(toggle_, &FavoriteStarToggle::activated, this, [this] { flip(); });
+    bindView(this, container, favoritesProvider, [this](const AsyncValue<FavoriteLists>&) { refresh(); });
+    bindTheme(this, [this] {
+        const AppPalette& pal = AppPalette::of(this);
+        toggle_->setColors(pal.accent, pal.textSecondary);
+    });
+}
+
+QSize FavoriteStarButton::sizeHint() const { return own_ ? QSize(0, 0) : QSize(size_, size_); }
+
+bool FavoriteStarButton::isStarred() const { return !own_ && container_.read(favoritesProvider.notifier()).isFavorite(person_.id); }
+
+void FavoriteStarButton::refresh() {
+    const bool on = isStarred();
+    toggle_->setStarred(on);
+    toggle_->setToolTipText(on ? QStringLiteral("즐겨찾기에서 빼기") : QStringLiteral("즐겨찾기에 추가"));
+}
+
+void FavoriteStarButton::flip() {
+    if (own_) return;
+    scope_.start(setFavorite(!isStarred()), QStringLiteral("즐겨찾기를 바꾸지 못했습니다"));
+}
+
+QCoro::Task<void> FavoriteStarButton::setFavorite(bool favorite) {
+    LifeGuard alive = scope_.guard();
+    try {
+        co_await container_.read(favoritesProvider.notifier()).setFavorite(person_, favorite);
     } catch (const ApiError& e) {
         if (alive) showSnackMessage(this, e.message());
     }

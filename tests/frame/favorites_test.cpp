@@ -122,5 +122,36 @@ TEST_F(FavoritesSessionTest, TwoFastTapsOnAFavouriteOpenOneRoom) {
     setSnackPresenter(old);
 }
 
+TEST_F(FavoritesSessionTest, TheStarFollowsTheListsAndTakesNoSpaceOnOnesOwnRow) {
+    server.people().favorites(QStringLiteral("u001")) = {{QStringLiteral("u002")}, {}};
+    start();
+    ASSERT_TRUE(loaded());
+    std::vector<QString> snacks;
+    const SnackPresenter old = setSnackPresenter([&](QWidget*, const QString& m) { snacks.push_back(m); });
+    Person me;
+    me.id = QStringLiteral("u001");
+    FavoriteStarButton own(*container, me);
+    EXPECT_TRUE(own.isOwnRecord());
+    EXPECT_EQ(own.sizeHint(), QSize(0, 0));
+    EXPECT_EQ(own.toggle(), nullptr);
+
+    Person two = lists().value->people.front();
+    FavoriteStarButton star(*container, two);
+    test::pump();
+    EXPECT_EQ(star.objectName(), QStringLiteral("fav-star-u002"));
+    EXPECT_TRUE(star.isStarred());
+    star.flip();
+    EXPECT_FALSE(star.isStarred());  // at once
+    ASSERT_TRUE(waitFor([&] { return !server.people().favorites(QStringLiteral("u001")).people.contains(QStringLiteral("u002")); }));
+    // Refused: back on, with the server's message.
+    server.injectFault(QStringLiteral("/api/favorites/people/u002"), dev::Fault::serverError(500));
+    star.flip();
+    EXPECT_TRUE(star.isStarred());
+    ASSERT_TRUE(waitFor([&] { return !snacks.empty(); }));
+    EXPECT_FALSE(star.isStarred());
+    EXPECT_EQ(snacks.front(), QStringLiteral("서버 오류가 발생했습니다"));
+    setSnackPresenter(old);
+}
+
 }  // namespace
 }  // namespace kesto::test

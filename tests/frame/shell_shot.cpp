@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -130,11 +132,17 @@ int main(int argc, char** argv) {
     c.read(shotCounts.notifier()).set(RailCounts{4, 3, 2, 150, 1});
     auto& router = *c.read(routerProvider);
     auto alerts = [&] {
-        if (auto* b = root->findChild<QAbstractButton*>(QStringLiteral("nav-alerts"))) b->click();
+        for (auto* b : root->findChildren<QAbstractButton*>(QStringLiteral("nav-alerts")))
+            if (b->isVisible()) b->click();
         wait(300);
     };
     auto closePopover = [&] {
         if (auto* barrier = root->findChild<QWidget*>(QStringLiteral("alerts-popover-barrier"))) barrier->deleteLater();
+        wait(200);
+    };
+    auto scrollPanel = [&] {
+        for (auto* area : root->findChildren<QScrollArea*>(QStringLiteral("panel-scroll")))
+            if (area->isVisible()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         wait(200);
     };
     int n = 5;
@@ -158,6 +166,8 @@ int main(int argc, char** argv) {
         router.go(QStringLiteral("/approvals"));
         wait(500);
         shot(QStringLiteral("approvals-wide-docked-") + t);
+        scrollPanel();
+        shot(QStringLiteral("panel-favorites-") + t);
         alerts();
         shot(QStringLiteral("alerts-popover-counts-") + t);
         closePopover();
@@ -192,6 +202,7 @@ int main(int argc, char** argv) {
     c.read(rightPanelOpenProvider.notifier()).set(true);
     router.go(QStringLiteral("/mail"));
     wait(500);
+    scrollPanel();
     shot(QStringLiteral("panel-favorites-error-light"));
     c.read(chatSessionFailure.notifier()).set(ChatSessionFailure{user.id, std::make_exception_ptr(std::runtime_error("db"))});
     wait(500);
