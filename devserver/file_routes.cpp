@@ -75,6 +75,9 @@ DevFiles::DevFiles(DevServer& server) : server_(server) { addRoutes(); }
 
 DevFile& DevFiles::add(DevFile file) {
     if (!file.content.isEmpty()) file.size = file.content.size();
+    // Every stored file has a keeping date; an expired one lies in the past.
+    if (!file.expiresAt)
+        file.expiresAt = QDateTime::currentDateTimeUtc().addDays(file.expired ? -1 : 30);
     const QString id = file.id;
     return files_[id] = std::move(file);
 }

@@ -23,7 +23,7 @@ struct DevFile {
     QString mime = QStringLiteral("application/octet-stream");
     QByteArray content;  // empty: `size` bytes of a fixed pattern, made while they are sent
     QByteArray thumbnail;
-    std::optional<QDateTime> expiresAt;
+    std::optional<QDateTime> expiresAt;  // none: 30 days from now (a day ago when expired)
     bool expired = false;
     std::optional<qint64> servedBytes;  // a body of another length than `size`, sent whole (tests)
     bool hasThumbnail() const { return !thumbnail.isEmpty(); }

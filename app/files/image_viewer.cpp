@@ -168,7 +168,7 @@ ImageViewerDialog::ImageViewerDialog(ChatFile file, std::shared_ptr<FileService>
     }
 }
 
-QString ImageViewerDialog::failureText() const { return failure_->isVisible() || shown_ == Shown::failure ? failure_->text() : QString(); }
+QString ImageViewerDialog::failureText() const { return failure_->text(); }
 
 void ImageViewerDialog::showWhole(const QImage& image) {
     wholeArrived_ = true;

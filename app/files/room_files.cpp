@@ -87,6 +87,11 @@ QCoro::Task<void> RoomFilesViewState::load() {
         if (!alive) co_return;
         error_ = e.message();
         loading_ = false;
+    } catch (const FormatError&) {
+        // A page of the wrong shape: shown like a failed call, so the box does not spin for ever.
+        if (!alive) co_return;
+        error_ = ApiError::defaultMessage();
+        loading_ = false;
     }
     changes.notify();
 }
