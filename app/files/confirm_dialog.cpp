@@ -15,6 +15,10 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
     auto* body = new TextBlock(message, themeOf(dialog).font(14, 400), &AppPalette::textSecondary, dialog);
     body->setObjectName(QStringLiteral("confirm-message"));
     body->setLineHeight(1.5);
+    // A fixed measure: the dialog's size comes from its size hint, which knows nothing of wrapping.
+    constexpr int kBodyWidth = 400;
+    body->setFixedWidth(kBodyWidth);
+    body->setMinimumHeight(body->heightForWidth(kBodyWidth));
     dialog->setBody(body);
     DialogActions::Options o;
     o.confirmLabel = confirmLabel;

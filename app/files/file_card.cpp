@@ -1,6 +1,7 @@
 #include "files/file_card.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -254,6 +255,8 @@ void FileAttachmentCard::buildExpired() {
     italic.setItalic(true);
     auto* notice = new TextBlock(QStringLiteral("보관 기간이 지난 파일입니다"), italic, &AppPalette::textSecondary, this);
     notice->setObjectName(QStringLiteral("expired-notice"));
+    notice->setMaximumLines(1);
+    notice->setMinimumWidth(QFontMetrics(italic).horizontalAdvance(notice->text()) + 2);
     col->addWidget(notice);
 }
 
@@ -295,6 +298,7 @@ void FileAttachmentCard::buildRow() {
     auto* name = new TextBlock(shownName(file_), theme.font(13, 400), &AppPalette::textPrimary, this);
     name->setObjectName(QStringLiteral("file-name"));
     name->setMaximumLines(2);
+    name->setMinimumWidth(96);  // a narrow bubble squeezes the buttons' neighbour, never to nothing
     col->addWidget(name);
     if (file_.size > 0) {
         QFont figures = theme.font(12, 400);

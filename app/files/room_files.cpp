@@ -31,7 +31,7 @@ namespace kesto {
 
 namespace {
 const QString kFooter = QStringLiteral("\x01footer");
-constexpr int kRowHeight = 72;
+constexpr int kRowHeight = 88;  // two lines of name and two of details
 }  // namespace
 
 RoomFilesReply RoomFilesReply::fromJson(const Json& json) {
