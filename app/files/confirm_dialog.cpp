@@ -1,8 +1,8 @@
 #include "files/confirm_dialog.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
+#include "core/async.h"
 #include "ui/dialogs.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -34,11 +34,26 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
         if (dialog) dialog->reject();
     };
     dialog->setActions(new DialogActions(o, dialog));
+    // Ends with the dialog's answer, or when the dialog goes without one (its window closed).
+    struct Answer {
+        bool done = false;
+        bool confirmed = false;
+        Wakeup wake;
+    };
+    auto answer = std::make_shared<Answer>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) {
+        answer->confirmed = result == QDialog::Accepted;
+        answer->done = true;
+        answer->wake.fire();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer] {
+        answer->done = true;
+        answer->wake.fire();
+    });
     dialog->open();
-    // Deleted only after we were resumed: the wait is a queued call to the dialog itself.
-    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+    while (!answer->done) co_await answer->wake.wait();
     if (dialog) dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return answer->confirmed;
 }
 
 }  // namespace kesto
