@@ -1,7 +1,7 @@
 // The attachment card in each of its states, the room file box, and on request the unsafe-file
 // notice, the unmarked-file question or the image viewer, against an in-process dev server.
 //   kesto-file-views [--theme dark|light] [--size 1280x720] [--show notice|unmarked|viewer|viewer-failed]
-//                    [--narrow] [--shot out.png]
+//                    [--box error|empty] [--shot out.png]
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("show"), QStringLiteral("notice, unmarked, viewer or viewer-failed"), QStringLiteral("what")});
     cli.addOption({QStringLiteral("shot"), QStringLiteral("Write a PNG screenshot and quit"), QStringLiteral("file")});
+    cli.addOption({QStringLiteral("box"), QStringLiteral("The file box failing (error) or of a room without files (empty)"),
+                   QStringLiteral("state")});
     cli.process(app);
     ThemeController::instance().setBrightness(
         cli.value(QStringLiteral("theme")) == QLatin1String("dark") ? Brightness::dark : Brightness::light, false);
@@ -168,10 +170,15 @@ int main(int argc, char** argv) {
     grid->setColumnStretch(2, 1);
     row->addWidget(messages, 1);
 
+    const QString box = cli.value(QStringLiteral("box"));
+    if (box == QLatin1String("error")) server.injectFault(QStringLiteral("/api/rooms/r-all/files"), dev::Fault::serverError());
     RoomWithMembers room;
-    room.room.id = QStringLiteral("r-all");
+    if (box == QLatin1String("empty"))
+        server.chat().createRoom(QStringLiteral("r-empty"), QStringLiteral("group"), {QStringLiteral("u001"), QStringLiteral("u002")},
+                                 QStringLiteral("새 프로젝트"));
+    room.room.id = box == QLatin1String("empty") ? QStringLiteral("r-empty") : QStringLiteral("r-all");
     room.room.name = QStringLiteral("전체 공지방");
-    for (const QString& id : server.chat().room(QStringLiteral("r-all"))->members) {
+    for (const QString& id : server.chat().room(room.room.id)->members) {
         UserRow u;
         u.id = id;
         if (const dev::DemoUser* d = server.data().userById(id)) u.name = d->profile.value(QStringLiteral("name")).toString();
