@@ -12,7 +12,7 @@
 #include <exception>
 #include <optional>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/async.h"
 #include "core/state_container.h"
 #include "ui/palette.h"

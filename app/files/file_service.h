@@ -17,7 +17,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/api_error.h"
 #include "core/api_http.h"
 #include "core/async.h"

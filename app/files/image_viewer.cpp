@@ -15,7 +15,7 @@
 #include "files/picture_decode.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
-#include "frame/frame_holders.h"
+#include "ui/window_size_watch.h"
 #include "ui/progress_ring.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"

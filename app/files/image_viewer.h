@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/async.h"
 #include "ui/dialogs.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/async.h"
 #include "core/bind.h"
 #include "core/state_container.h"

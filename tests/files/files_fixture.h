@@ -13,7 +13,7 @@
 #include "dev_server.h"
 #include "file_routes.h"
 #include "files/file_service.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 

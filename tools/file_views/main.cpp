@@ -24,7 +24,7 @@
 #include "files/file_opener.h"
 #include "files/image_viewer.h"
 #include "files/room_files.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 #include "ui/text_block.h"
