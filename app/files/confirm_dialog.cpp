@@ -41,15 +41,18 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
         Wakeup wake;
     };
     auto answer = std::make_shared<Answer>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) {
+    // Named, not written in the calls: g++ 12 may destroy a lambda argument twice in a coroutine.
+    std::function<void(int)> finished = [answer](int result) {
         answer->confirmed = result == QDialog::Accepted;
         answer->done = true;
         answer->wake.fire();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [answer] {
+    };
+    std::function<void()> gone = [answer] {
         answer->done = true;
         answer->wake.fire();
-    });
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, finished);
+    QObject::connect(dialog, &QObject::destroyed, gone);
     dialog->open();
     while (!answer->done) co_await answer->wake.wait();
     if (dialog) dialog->deleteLater();

@@ -31,12 +31,13 @@ QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
     };
     auto done = std::make_shared<Done>();
     auto* watcher = new QDBusPendingCallWatcher(pending);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher* w) {
+    std::function<void(QDBusPendingCallWatcher*)> finished = [done](QDBusPendingCallWatcher* w) {
         done->ok = !w->isError();
         done->done = true;
         done->wake.fire();
         w->deleteLater();
-    });
+    };
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, finished);
     while (!done->done) co_await done->wake.wait();
     if (done->ok) co_return;
     // No file manager on the bus: the folder itself.

@@ -201,10 +201,11 @@ QCoro::Task<QString> FileService::downloadToFile(HttpResponse reply, QString nam
     QMetaObject::Connection onCancel;
     if (cancel) {
         std::weak_ptr<HttpBodyStream> weakStream = stream;
-        onCancel = QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), [cancelled, weakStream](const QString&) {
+        std::function<void(const QString&)> stop = [cancelled, weakStream](const QString&) {
             *cancelled = true;
             if (auto s = weakStream.lock()) s->cancel(QStringLiteral("stopped"));
-        });
+        };
+        onCancel = QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), stop);
     }
 
     std::int64_t received = 0;
