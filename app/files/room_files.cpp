@@ -225,8 +225,11 @@ void RoomFilesView::refresh() {
     for (const ChatMessage& m : state_->files())
         if (m.file) ids << m.id;
     if (!ids.isEmpty()) {
-        if (state_->error() || state_->hasMore()) ids << kFooter;
-        list_->setItems({});  // rows rebuilt: the footer's look follows the state
+        // The footer's identity names its look, so only the footer is built anew when it changes
+        // (the file rows and the scroll position stay).
+        if (state_->error() || state_->hasMore())
+            ids << kFooter + (state_->loading() ? QStringLiteral("-loading") : QStringLiteral("-idle")) +
+                       (state_->error() ? QStringLiteral("-error:") + *state_->error() : QString());
         list_->setItems(ids);
         body_->setCurrentWidget(list_);
     } else if (state_->loading()) {
@@ -242,7 +245,7 @@ void RoomFilesView::refresh() {
 QWidget* RoomFilesView::buildRow(int index, QWidget*) {
     const QString id = list_->items().value(index);
     const AppTheme& theme = themeOf(this);
-    if (id == kFooter) {
+    if (id.startsWith(kFooter)) {
         auto* footer = new QWidget;
         auto* col = new QVBoxLayout(footer);
         col->setContentsMargins(12, 4, 12, 4);

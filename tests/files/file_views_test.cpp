@@ -397,8 +397,20 @@ TEST_F(RoomFilesTest, PagesGoBackFromTheLastSeqAndRowsSayWhatTheyAre) {
     EXPECT_NE(newest->findChild<MorphButton*>(QStringLiteral("room-file-download-p54")), nullptr);
 
     const std::int64_t lastSeq = v->state()->files().back().seq;
-    v->state()->loadMore();
+    v->list()->scrollToOffset(1 << 20);  // the footer at the end of the list
+    viewTurn();
+    auto* more = v->findChild<AppButton*>(QStringLiteral("room-files-more"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QStringLiteral("더 보기"));
+    more->click();
+    viewTurn();
+    more = v->findChild<AppButton*>(QStringLiteral("room-files-more"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QStringLiteral("불러오는 중…"));
+    EXPECT_FALSE(more->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !v->state()->loading(); }));
+    viewTurn();
+    EXPECT_EQ(v->findChild<AppButton*>(QStringLiteral("room-files-more")), nullptr);  // nothing more to load
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].query, QStringLiteral("before=%1&limit=50").arg(lastSeq));
     EXPECT_EQ(v->state()->files().size(), 56u);
