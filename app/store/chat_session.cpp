@@ -63,7 +63,7 @@ QCoro::Task<void> ChatSession::dispose() {
     co_await realtime->disconnect();
     uploads->stop();
     files->dispose();
-    outbox->stop();
+    outbox->dispose();
     syncEngine->dispose();
     co_await database->close();
     disposed_ = true;

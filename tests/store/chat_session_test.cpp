@@ -70,7 +70,7 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
                 seen->apiClosed = s->chatApi->client().isClosed();
                 seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
                 seen->databaseOpen = !s->database->isClosed();
-                seen->outboxStopped = s->outbox->stopped();
+                seen->outboxStopped = s->outbox->disposed();
                 seen->syncDisposed = s->syncEngine->disposed();
             }
             seen->stopped = true;
@@ -98,7 +98,7 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     EXPECT_TRUE(seen->databaseOpen);
     EXPECT_FALSE(seen->outboxStopped);
     EXPECT_FALSE(seen->syncDisposed);
-    EXPECT_TRUE(s->outbox->stopped());
+    EXPECT_TRUE(s->outbox->disposed());
     EXPECT_TRUE(s->syncEngine->disposed());
     EXPECT_TRUE(s->files->disposed());
     EXPECT_TRUE(s->database->isClosed());
