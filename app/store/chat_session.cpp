@@ -51,7 +51,7 @@ QCoro::Task<void> ChatSession::dispose() {
     std::shared_ptr<ApiClient> api = chatApi->clientPtr();
     // Best effort before the client closes: a read mark the user made moments ago still
     // reaches the server (only with the tokens the session started with).
-    if (!api->isClosed() && !syncEngine->pendingReads.empty() && tokens && tokens->generation() == tokenGeneration) {
+    if (!api->isClosed() && !syncEngine->pendingReadSeq.empty() && tokens && tokens->generation() == tokenGeneration) {
         try {
             co_await withTimeout(syncEngine->flushPendingReads(), kReadFlushLimit);
         } catch (...) {

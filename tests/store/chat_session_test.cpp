@@ -8,7 +8,6 @@
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "store/sync_engine.h"
-#include "chat/chat_service.h"
 
 namespace kesto::test {
 namespace {
@@ -227,7 +226,7 @@ TEST_F(SessionTest, ReadMarkMadeJustBeforeTheSessionEndsStillReachesTheServer) {
         ASSERT_TRUE(waitOnline()) << e.name;
         auto s = session();
         ASSERT_TRUE(waitFor([&] { return test::await(s->database->lastMessageSeq("r1")) == 1; }));
-        await(ChatService::markRoomRead(s->syncEngine, "r1"));  // its report would go out half a second later
+        await(s->syncEngine->markRoomRead("r1"));  // its report would go out half a second later
         if (e.signOut) EXPECT_TRUE(test::await(container->read(sessionProvider.notifier()).logout()));
         else test::await(s->dispose());
         EXPECT_EQ(server.chat().room("r1")->reads["u001"], 1) << e.name;
