@@ -45,7 +45,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     router_ = container.read(routerProvider);
 
     // Each works by itself once created; listening keeps it alive while the root exists.
-    subscriptions_.push_back(keepAlive(container, myPresenceSyncProvider));
+    subscriptions_.push_back(keepAlive(container, sessionEventBridgeProvider));
     subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));

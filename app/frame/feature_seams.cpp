@@ -20,8 +20,6 @@ const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](R
     };
 }};
 
-const BackgroundHolder viewingRoomReporterProvider{"viewingRoomReporterProvider",
-                                                   [](Ref&) { return std::monostate{}; }};
 const BackgroundHolder calendarSessionRefreshProvider{"calendarSessionRefreshProvider",
                                                       [](Ref&) { return std::monostate{}; }};
 

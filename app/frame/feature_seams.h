@@ -44,8 +44,7 @@ extern const Provider<RoomTypeLookup> roomTypeOfIdProvider;
 extern const Provider<bool> chatSessionActiveProvider;
 
 // Background holders that work by themselves once created; the root view keeps them alive.
-using BackgroundHolder = Provider<std::monostate>;
-extern const BackgroundHolder myPresenceSyncProvider;
+extern const BackgroundHolder sessionEventBridgeProvider;
 extern const BackgroundHolder viewingRoomReporterProvider;
 
 // ---- calendar ------------------------------------------------------------------------------

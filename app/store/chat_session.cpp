@@ -323,7 +323,7 @@ void RealtimeStatusNotifier::follow(const std::shared_ptr<RealtimeClient>& clien
                      [this](RealtimeLinkState status) { setState(status); });
 }
 
-const NotifierProvider<RealtimeStatusNotifier> realtimeStatusStream{"realtimeStatusStream", [](Ref& ref) {
+const NotifierProvider<RealtimeStatusNotifier> realtimeStatusProvider{"realtimeStatusProvider", [](Ref& ref) {
     auto notifier = std::make_shared<RealtimeStatusNotifier>();
     const std::shared_ptr<ChatSession>& session = ref.watch(chatSessionProvider);
     notifier->follow(session ? session->realtime : nullptr);

@@ -86,7 +86,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
 
     EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("KESTO v2"));
-    for (const auto* holder : {&myPresenceSyncProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
+    for (const auto* holder : {&sessionEventBridgeProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
                                &messageArrivalProvider, &calendarSessionRefreshProvider})
         EXPECT_TRUE(c.exists(*holder));
 

@@ -45,7 +45,7 @@ TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
     EXPECT_EQ(server.chat().hub().connectionCount("u001"), 1);
     EXPECT_NE(s->chatApi->clientPtr(), container->read(apiClientProvider));  // a client of its own
     ASSERT_TRUE(waitFor([&] { return test::await(s->database->lastMessageSeq("r1")) == 1; }));
-    EXPECT_EQ(container->read(realtimeStatusStream), RealtimeLinkState::online);
+    EXPECT_EQ(container->read(realtimeStatusProvider), RealtimeLinkState::online);
 
     // The same user again (a changed profile): the running session stays.
     signIn("u001", false, QStringLiteral("김민준 팀장"));

@@ -1,8 +1,9 @@
 #pragma once
 
-// Follows the current chat session's realtime events that concern the signed-in user: their
-// own profile and presence, their synced preferences and favourites, and what to refresh after
-// the link reconnects.
+// Applies the current chat session's realtime events that concern the signed-in user: their
+// own profile, their synced preferences (reloaded only once no layout is being edited), their
+// favourites, a presence chosen on another device, and what to refresh after the link
+// reconnects. One bridge per session; the holder keeps the current one for the whole run.
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,14 +25,21 @@ using SessionAction = std::function<void(Container&)>;
 extern const Provider<SessionAction> userPrefsReloadProvider;
 extern const Provider<SessionAction> favoritesRefreshProvider;
 
-class MyPresenceSync {
+class SessionEventBridge : public std::enable_shared_from_this<SessionEventBridge> {
 public:
-    MyPresenceSync(Container& container, std::shared_ptr<ChatSession> session);
+    SessionEventBridge(Container& container, std::shared_ptr<ChatSession> session);
+    // Subscribes to the session's link (after construction, so the handlers can hold it).
+    void start();
 
     // Profile updates counted (events and refreshes), so that an older refresh never wins.
     int profileUpdates() const { return refresher_ ? refresher_->updates() : 0; }
-    const std::optional<QString>& ownPresence() const { return ownPresence_; }
     const std::shared_ptr<ChatSession>& session() const { return session_; }
+    bool reloadPending() const { return reloadPending_; }
+
+    // The synced preferences are read again, or, while a layout is edited, once editing ends.
+    void reloadPreferences();
+    // The layout editor closed: a reload that waited runs now.
+    void layoutEditingEnded();
 
 private:
     bool isCurrent() const;
@@ -42,11 +50,10 @@ private:
     std::shared_ptr<ChatSession> session_;
     std::shared_ptr<ProfileRefresher> refresher_;
     std::unique_ptr<QObject> context_;
-    std::optional<QString> ownPresence_;
+    bool reloadPending_ = false;
 };
 
-// The follower of the current chat session; `myPresenceSyncProvider` (kept alive by the root
-// view) watches it, so that a new session gets a new follower at once.
-extern const Provider<std::shared_ptr<MyPresenceSync>> myPresenceSyncState;
+// The bridge of the current chat session (none without one).
+extern const Provider<std::shared_ptr<SessionEventBridge>> sessionEventBridgeState;
 
 }  // namespace kesto
