@@ -83,9 +83,15 @@ void RoomDraftsNotifier::setDraft(const QString& roomId, RoomDraft draft) {
 
 void RoomDraftsNotifier::clearDraft(const QString& roomId) { setDraft(roomId, {}); }
 
+void RoomDraftsNotifier::clearAll() { setState({}); }
+
 const NotifierProvider<RoomDraftsNotifier> roomDraftsProvider{"roomDraftsProvider", [](Ref& ref) {
-    ref.watch(chatSessionUserIdProvider);
-    return std::make_shared<RoomDraftsNotifier>();
+    auto drafts = std::make_shared<RoomDraftsNotifier>();
+    std::weak_ptr<RoomDraftsNotifier> weak = drafts;
+    ref.listen(chatSessionUserIdProvider, [weak](const std::optional<QString>* previous, const std::optional<QString>& next) {
+        if (auto d = weak.lock(); d && previous && *previous != next) d->clearAll();
+    });
+    return drafts;
 }};
 
 void RoomOpenOriginNotifier::record(const QRect& rect, const QString& roomId) {
@@ -99,8 +105,13 @@ void RoomOpenOriginNotifier::clear() {
 }
 
 const NotifierProvider<RoomOpenOriginNotifier> roomOpenOriginProvider{"roomOpenOriginProvider", [](Ref& ref) {
-    ref.watch(currentUserIdProvider);
-    return std::make_shared<RoomOpenOriginNotifier>(ref.read(clockProvider));
+    auto origin = std::make_shared<RoomOpenOriginNotifier>(ref.read(clockProvider));
+    // Listened to: the id's holder is rebuilt with every profile change, not only a new user.
+    std::weak_ptr<RoomOpenOriginNotifier> weak = origin;
+    ref.listen(currentUserIdProvider, [weak](const std::optional<QString>* previous, const std::optional<QString>& next) {
+        if (auto o = weak.lock(); o && previous && *previous != next) o->clear();
+    });
+    return origin;
 }};
 
 std::optional<QString> currentlyViewedRoomId(bool userPresent, const std::optional<QString>& focusedPopOut,

@@ -44,6 +44,7 @@ public:
     // An empty draft removes the room's entry.
     void setDraft(const QString& roomId, RoomDraft draft);
     void clearDraft(const QString& roomId);
+    void clearAll();
 };
 // In memory only; emptied when the chat session's user changes.
 extern const NotifierProvider<RoomDraftsNotifier> roomDraftsProvider;

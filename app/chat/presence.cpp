@@ -22,8 +22,13 @@ void MyPresenceNotifier::setPresence(const QString& state) {
 }
 
 const NotifierProvider<MyPresenceNotifier> myPresenceProvider{"myPresenceProvider", [](Ref& ref) {
-    ref.watch(currentUserIdProvider);
-    return std::make_shared<MyPresenceNotifier>(ref.container());
+    auto mine = std::make_shared<MyPresenceNotifier>(ref.container());
+    // Listened to, not watched: the id's holder is rebuilt with every profile change.
+    std::weak_ptr<MyPresenceNotifier> weak = mine;
+    ref.listen(currentUserIdProvider, [weak](const std::optional<QString>* previous, const std::optional<QString>& next) {
+        if (auto m = weak.lock(); m && (!previous || *previous != next)) m->adoptChosen(QStringLiteral("online"));
+    });
+    return mine;
 }};
 
 void PresenceMapNotifier::put(const QString& userId, const QString& presence) {

@@ -21,7 +21,7 @@ public:
     explicit MyPresenceNotifier(Container& container);
     // Sets the state and, with a chat session, hands it to its link as a manual choice.
     void setPresence(const QString& state);
-    // What another device chose (nothing is sent back).
+    // What another device chose (nothing is sent back); "online" again for a new user.
     void adoptChosen(const QString& state) { setState(state); }
 
 private:
