@@ -47,7 +47,45 @@ QHttpServerResponse badRequest(const QString& message) {
 
 }  // namespace
 
-DevChat::DevChat(DevServer& server) : server_(server), hub_(server) { addRoutes(); }
+DevChat::DevChat(DevServer& server) : server_(server), hub_(server) {
+    addRoutes();
+    QObject::connect(&hub_, &RealtimeHub::clientFrame, &hub_,
+                     [this](const QString& userId, const QJsonObject& frame) { onClientFrame(userId, frame); });
+}
+
+void DevChat::onClientFrame(const QString& userId, const QJsonObject& frame) {
+    if (userId.isEmpty()) return;
+    const QString type = frame.value(QStringLiteral("type")).toString();
+    const QJsonObject data = frame.value(QStringLiteral("data")).toObject();
+    if (type == QLatin1String("presence")) {
+        applyPresence(userId, data);
+    } else if (type == QLatin1String("typing")) {
+        // To the room's other members only, and only from a member.
+        const DevRoom* r = room(data.value(QStringLiteral("roomId")).toString());
+        if (!r || !r->members.contains(userId)) return;
+        QStringList others = r->members;
+        others.removeAll(userId);
+        hub_.pushToUsers(others, QStringLiteral("typing"), QJsonObject{{QStringLiteral("roomId"), r->id}, {QStringLiteral("userId"), userId}});
+    } else if (type == QLatin1String("viewing")) {
+        const QJsonValue id = data.value(QStringLiteral("roomId"));
+        viewing_[userId] = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    }
+}
+
+void DevChat::applyPresence(const QString& userId, const QJsonObject& data) {
+    const QString state = data.value(QStringLiteral("state")).toString();
+    if (state != QLatin1String("online") && state != QLatin1String("away") && state != QLatin1String("busy")) return;
+    Presence& p = presence_[userId];
+    if (data.value(QStringLiteral("auto")).toBool()) p.autoAway = state == QLatin1String("away");
+    else p.chosen = state;
+    // Everyone hears it: avatars everywhere show presence.
+    QStringList everyone;
+    for (const DemoUser& u : server_.data().users) everyone << u.id();
+    if (!everyone.contains(userId)) everyone << userId;
+    hub_.pushToUsers(everyone, QStringLiteral("presence"),
+                     QJsonObject{{QStringLiteral("userId"), userId}, {QStringLiteral("presence"), p.shown()},
+                                 {QStringLiteral("chosen"), p.chosen}});
+}
 
 DevRoom& DevChat::createRoom(const QString& id, const QString& type, const QStringList& members,
                              const std::optional<QString>& name) {

@@ -116,6 +116,16 @@ public:
     std::size_t postFaultsLeft() const { return postFaults_.size(); }
     // Client ids of posts refused with 422.
     const std::set<QString>& refusedClientIds() const { return refused_; }
+    // A user's presence as the server keeps it: the manual choice and the automatic "away".
+    struct Presence {
+        QString chosen = QStringLiteral("online");
+        bool autoAway = false;
+        QString shown() const { return autoAway ? QStringLiteral("away") : chosen; }
+    };
+    const Presence& presenceOf(const QString& userId) { return presence_[userId]; }
+    // The room each user last said they look at (null: none); absent before the first report.
+    const std::map<QString, std::optional<QString>>& viewing() const { return viewing_; }
+
     // The record of an uploaded file by id (the file routes supply it); by default a record
     // with the id alone.
     std::function<QJsonObject(const QString& fileId)> fileRecord;
@@ -126,6 +136,9 @@ private:
     void answerPost(const QHttpServerRequest& request, QHttpServerResponder& responder, const QString& userId,
                     const QString& roomId, const QJsonObject& body);
     QJsonObject defaultFileRecord(const QString& fileId) const;
+    // The frames a client sends: presence, typing, viewing.
+    void onClientFrame(const QString& userId, const QJsonObject& frame);
+    void applyPresence(const QString& userId, const QJsonObject& data);
     QJsonObject personJson(const QString& userId) const;
 
     DevServer& server_;
@@ -135,6 +148,8 @@ private:
     int posts_ = 0;
     std::deque<PostFault> postFaults_;
     std::set<QString> refused_;
+    std::map<QString, Presence> presence_;
+    std::map<QString, std::optional<QString>> viewing_;
 };
 
 }  // namespace kesto::dev
