@@ -3,11 +3,10 @@
 #include <QObject>
 #include <QTimer>
 
-#include "core/app_router.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/router.h"
-#include "frame/feature_seams.h"
+#include "chat/chat_holders.h"
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
 #include "platform/chat_window_registry.h"
@@ -127,12 +126,12 @@ std::optional<QString> currentlyViewedRoomId(bool userPresent, const std::option
 
 namespace {
 
-void reportViewedRoom(Container& c, const std::shared_ptr<Router>& router) {
+void reportViewedRoom(Container& c) {
     const std::shared_ptr<ChatSession> session = c.read(chatSessionProvider);
     if (!session || !session->realtime) return;
     const std::optional<QString> viewed =
         currentlyViewedRoomId(c.read(userActiveProvider), c.read(chatWindowRegistryProvider.notifier()).focusedRoomId(),
-                              c.read(mainWindowFocusedProvider), router ? router->location() : QString());
+                              c.read(mainWindowFocusedProvider), c.read(mainLocationProvider));
     try {
         session->realtime->setViewingRoom(viewed);
     } catch (...) {
@@ -144,17 +143,16 @@ void reportViewedRoom(Container& c, const std::shared_ptr<Router>& router) {
 
 const BackgroundHolder viewingRoomReporterProvider{"viewingRoomReporterProvider", [](Ref& ref) {
     Container* c = &ref.container();
-    const std::shared_ptr<Router> router = ref.read(routerProvider);
     LifeGuard guard = ref.guard();
-    auto step = [c, guard, weak = std::weak_ptr<Router>(router)] {
-        if (guard) reportViewedRoom(*c, weak.lock());
+    auto step = [c, guard] {
+        if (guard) reportViewedRoom(*c);
     };
+    ref.listen(mainLocationProvider, [step](const auto*, const auto&) { step(); });
     ref.listen(chatWindowRegistryProvider, [step](const auto*, const auto&) { step(); });
     ref.listen(mainWindowFocusedProvider, [step](const auto*, const auto&) { step(); });
     ref.listen(userActiveProvider, [step](const auto*, const auto&) { step(); });
     ref.listen(chatSessionProvider, [step](const auto*, const auto&) { step(); });
     auto context = std::make_shared<QObject>();
-    if (router) QObject::connect(router.get(), &Router::locationChanged, context.get(), [step](const QString&) { step(); });
     QTimer::singleShot(0, context.get(), step);
     ref.onDispose([context]() mutable { context.reset(); });
     return std::monostate{};

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/api_facade.h"
 #include "core/async.h"
 #include "core/clock.h"

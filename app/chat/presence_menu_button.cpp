@@ -98,6 +98,8 @@ PresenceMenuButton::PresenceMenuButton(Container& container, QString presence, Q
     bindTheme(this, [this] { update(); });
 }
 
+QMenu* PresenceMenuButton::openMenu() const { return menu_.data(); }
+
 void PresenceMenuButton::setPresence(const QString& presence) {
     if (presence == presence_) return;
     presence_ = presence;

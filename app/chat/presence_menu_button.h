@@ -22,7 +22,7 @@ public:
     void setPresence(const QString& presence);
     const QString& presence() const { return presence_; }
     // The menu while it is open (tests).
-    QMenu* openMenu() const { return menu_; }
+    QMenu* openMenu() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

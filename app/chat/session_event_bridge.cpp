@@ -2,7 +2,6 @@
 
 #include "chat/presence.h"
 #include "core/async.h"
-#include "frame/feature_seams.h"
 #include "frame/layout_edit.h"
 #include "session/auth_api.h"
 #include "session/session_notifier.h"

@@ -55,5 +55,7 @@ private:
 
 // The bridge of the current chat session (none without one).
 extern const Provider<std::shared_ptr<SessionEventBridge>> sessionEventBridgeState;
+// Keeps the current bridge and follows the layout editor; the root view keeps it alive.
+extern const BackgroundHolder sessionEventBridgeProvider;
 
 }  // namespace kesto

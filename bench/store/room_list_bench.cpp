@@ -16,7 +16,7 @@
 
 #include "core/api_facade.h"
 #include "core/api_client.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "store/chat_database_open.h"
 #include "store/link_fakes.h"
 #include "store/sync_engine.h"

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "chat/session_event_bridge.h"
-#include "frame/feature_seams.h"
 #include "frame/frame_holders.h"
 #include "frame/rail_menu_layout.h"
 #include "mail/mail_api.h"

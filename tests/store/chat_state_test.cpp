@@ -10,9 +10,8 @@
 #include "chat/chat_state.h"
 #include "chat/presence.h"
 #include "chat/session_event_bridge.h"
-#include "core/app_router.h"
 #include "core/router.h"
-#include "frame/feature_seams.h"
+#include "chat/chat_holders.h"
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
 #include "link_fakes.h"
@@ -193,15 +192,7 @@ TEST(ViewedRoomTest, ThePresentUserSeesThePopOutInFrontElseTheFocusedMainWindows
 
 TEST_F(ChatStateTest, TheViewedRoomReachesTheServerAndFollowsPresenceWindowsAndRoutes) {
     seedTokens("u001");
-    auto page = [](const RouteState&) { return new QWidget; };
-    auto router = std::make_shared<Router>([&] {
-        RouterConfig config;
-        config.routes.emplace_back(RouteDef{QStringLiteral("/home"), page, {}});
-        config.routes.emplace_back(RouteDef{QStringLiteral("/dm/:roomId"), page, {}});
-        config.initialLocation = QStringLiteral("/home");
-        return config;
-    }());
-    makeContainer({routerProvider.overrideWithValue(router)});
+    makeContainer();
     Subscription reporter = container->listen(viewingRoomReporterProvider, [](auto, auto&) {});
     container->read(mainWindowFocusedProvider.notifier()).set(true);
     signIn("u001");
@@ -212,7 +203,7 @@ TEST_F(ChatStateTest, TheViewedRoomReachesTheServerAndFollowsPresenceWindowsAndR
         if (it == v.end()) return std::nullopt;
         return it->second;
     };
-    router->go(QStringLiteral("/dm/r1"));
+    container->read(mainLocationProvider.notifier()).set(QStringLiteral("/dm/r1"));
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<QString>("r1"); }));
     container->read(userActiveProvider.notifier()).set(false);
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<std::optional<QString>>(std::optional<QString>()); }));

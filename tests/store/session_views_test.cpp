@@ -7,7 +7,6 @@
 #include "chat/chat_data_error_card.h"
 #include "chat/presence.h"
 #include "chat/session_event_bridge.h"
-#include "frame/feature_seams.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "ui/buttons.h"
