@@ -3,7 +3,10 @@
 // layout is edited, the viewed room, drafts and the room-open origin; and the idle watchers'
 // holders on a hand-moved clock.
 
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkRequest>
+#include <QWebSocket>
 #include <QWidget>
 
 #include "chat/auto_away.h"
@@ -18,6 +21,7 @@
 #include "platform/chat_window_registry.h"
 #include "platform/idle_watcher.h"
 #include "session_fixture.h"
+#include "store/room_store.h"
 
 namespace kesto::test {
 namespace {
@@ -165,6 +169,34 @@ TEST_F(ChatStateTest, APreferenceChangeDuringLayoutEditingReloadsOnceAfterTheEdi
     ASSERT_TRUE(waitFor([&] { return reloads == 1; }));
     test::pump(50ms);
     EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(ChatStateTest, TypingGoesToTheRoomsOtherMembersOnly) {
+    server.chat().createRoom("r-type", "direct", {"u001", "u002"});
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    ASSERT_TRUE(waitFor([&] { return test::await(RoomStore::findRoom(*session()->database, "r-type")).has_value(); }));
+    // The partner's own socket, as their app would hold it.
+    QWebSocket partner;
+    QNetworkRequest request(QUrl(server.baseUrl().replace("http", "ws") + "ws"));
+    request.setRawHeader("Authorization", "Bearer " + server.issueTokens("u002", "partner-device").accessToken.toUtf8());
+    QStringList heard;
+    QObject::connect(&partner, &QWebSocket::textMessageReceived, [&heard](const QString& text) { heard << text; });
+    partner.open(request);
+    ASSERT_TRUE(waitFor([&] { return heard.size() >= 1; }));  // the greeting
+    std::vector<QJsonObject> mine;
+    QObject::connect(session()->realtime.get(), &RealtimeClient::typingEvents, session()->realtime.get(),
+                     [&mine](const TypingEvent& e) { mine.push_back(QJsonObject{{"roomId", e.roomId}, {"userId", e.userId}}); });
+    session()->realtime->sendTyping("r-type");
+    ASSERT_TRUE(waitFor([&] { return heard.size() >= 2; }));
+    const QJsonObject frame = QJsonDocument::fromJson(heard.back().toUtf8()).object();
+    EXPECT_EQ(frame.value("type").toString(), QStringLiteral("typing"));
+    EXPECT_EQ(frame.value("data").toObject(), (QJsonObject{{"roomId", "r-type"}, {"userId", "u001"}}));
+    test::pump(100ms);
+    EXPECT_TRUE(mine.empty());  // not back to the one typing
+    partner.close();
 }
 
 TEST(ViewedRoomTest, ThePresentUserSeesThePopOutInFrontElseTheFocusedMainWindowsRoom) {
