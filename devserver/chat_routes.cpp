@@ -5,6 +5,7 @@
 #include <QHttpServerRouterRule>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <algorithm>
 #include <set>
@@ -46,7 +47,45 @@ QHttpServerResponse badRequest(const QString& message) {
 
 }  // namespace
 
-DevChat::DevChat(DevServer& server) : server_(server), hub_(server) { addRoutes(); }
+DevChat::DevChat(DevServer& server) : server_(server), hub_(server) {
+    addRoutes();
+    QObject::connect(&hub_, &RealtimeHub::clientFrame, &hub_,
+                     [this](const QString& userId, const QJsonObject& frame) { onClientFrame(userId, frame); });
+}
+
+void DevChat::onClientFrame(const QString& userId, const QJsonObject& frame) {
+    if (userId.isEmpty()) return;
+    const QString type = frame.value(QStringLiteral("type")).toString();
+    const QJsonObject data = frame.value(QStringLiteral("data")).toObject();
+    if (type == QLatin1String("presence")) {
+        applyPresence(userId, data);
+    } else if (type == QLatin1String("typing")) {
+        // To the room's other members only, and only from a member.
+        const DevRoom* r = room(data.value(QStringLiteral("roomId")).toString());
+        if (!r || !r->members.contains(userId)) return;
+        QStringList others = r->members;
+        others.removeAll(userId);
+        hub_.pushToUsers(others, QStringLiteral("typing"), QJsonObject{{QStringLiteral("roomId"), r->id}, {QStringLiteral("userId"), userId}});
+    } else if (type == QLatin1String("viewing")) {
+        const QJsonValue id = data.value(QStringLiteral("roomId"));
+        viewing_[userId] = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    }
+}
+
+void DevChat::applyPresence(const QString& userId, const QJsonObject& data) {
+    const QString state = data.value(QStringLiteral("state")).toString();
+    if (state != QLatin1String("online") && state != QLatin1String("away") && state != QLatin1String("busy")) return;
+    Presence& p = presence_[userId];
+    if (data.value(QStringLiteral("auto")).toBool()) p.autoAway = state == QLatin1String("away");
+    else p.chosen = state;
+    // Everyone hears it: avatars everywhere show presence.
+    QStringList everyone;
+    for (const DemoUser& u : server_.data().users) everyone << u.id();
+    if (!everyone.contains(userId)) everyone << userId;
+    hub_.pushToUsers(everyone, QStringLiteral("presence"),
+                     QJsonObject{{QStringLiteral("userId"), userId}, {QStringLiteral("presence"), p.shown()},
+                                 {QStringLiteral("chosen"), p.chosen}});
+}
 
 DevRoom& DevChat::createRoom(const QString& id, const QString& type, const QStringList& members,
                              const std::optional<QString>& name) {
@@ -118,7 +157,7 @@ QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const
                        {QStringLiteral("clientId"), m.clientId},
                        {QStringLiteral("kind"), m.kind},
                        {QStringLiteral("body"), m.deleted ? QJsonValue(QJsonValue::Null) : optionalText(m.body)},
-                       {QStringLiteral("file"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("file"), m.fileId && !m.deleted ? QJsonValue(m.file) : QJsonValue(QJsonValue::Null)},
                        {QStringLiteral("replyToId"), optionalText(m.replyToId)},
                        {QStringLiteral("mentions"), mentions},
                        {QStringLiteral("deleted"), m.deleted},
@@ -213,7 +252,7 @@ QJsonObject DevChat::pageJson(const DevRoom& room, qint64 after, int limit, qint
 
 const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
                                 const std::optional<QString>& body, const std::optional<QString>& replyToId,
-                                const QStringList& mentions) {
+                                const QStringList& mentions, const std::optional<QString>& fileId) {
     DevRoom& room = rooms_.at(roomId);
     for (const DevMessage& m : room.messages)
         if (m.clientId == clientId) return m;  // a repeated send: the stored copy, no new event
@@ -227,6 +266,8 @@ const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, 
     m.body = body;
     m.replyToId = replyToId;
     m.mentions = mentions;
+    m.fileId = fileId;
+    if (fileId) m.file = fileRecord ? fileRecord(*fileId) : defaultFileRecord(*fileId);
     m.createdAt = QDateTime::currentDateTimeUtc();
     room.messages.push_back(m);
     ++posts_;
@@ -264,6 +305,63 @@ void DevChat::keepFrom(const QString& roomId, qint64 seq) {
     std::erase_if(room.messages, [&](const DevMessage& m) { return m.seq < room.keptFrom; });
 }
 
+QJsonObject DevChat::defaultFileRecord(const QString& fileId) const {
+    return QJsonObject{{QStringLiteral("id"), fileId},
+                       {QStringLiteral("name"), QString()},
+                       {QStringLiteral("size"), 0},
+                       {QStringLiteral("mime"), QStringLiteral("application/octet-stream")},
+                       {QStringLiteral("hasThumbnail"), false},
+                       {QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("expired"), false}};
+}
+
+void DevChat::answerPost(const QHttpServerRequest&, QHttpServerResponder& responder, const QString& userId,
+                         const QString& roomId, const QJsonObject& body) {
+    const QString clientId = body.value(QStringLiteral("clientId")).toString();
+    const QString kind = body.value(QStringLiteral("kind")).toString();
+    if (clientId.isEmpty() || kind.isEmpty()) {
+        badRequest(QStringLiteral("clientId와 kind가 필요합니다")).write(std::move(responder));
+        return;
+    }
+    const DevRoom& r = rooms_.at(roomId);
+    const bool known = std::any_of(r.messages.begin(), r.messages.end(), [&](const DevMessage& m) { return m.clientId == clientId; });
+    std::optional<PostFault> fault;
+    if (!postFaults_.empty() && !(postFaults_.front() == PostFault::unprocessable && known)) {
+        fault = postFaults_.front();
+        postFaults_.pop_front();
+    }
+    if (fault == PostFault::serverError) {
+        DevServer::error(QHttpServerResponse::StatusCode::InternalServerError, QStringLiteral("server_error"),
+                         QStringLiteral("서버 오류가 발생했습니다"))
+            .write(std::move(responder));
+        return;
+    }
+    if (fault == PostFault::unauthorized) {
+        DevServer::invalidToken().write(std::move(responder));
+        return;
+    }
+    if (fault == PostFault::unprocessable) {
+        refused_.insert(clientId);
+        DevServer::error(QHttpServerResponse::StatusCode::UnprocessableEntity, QStringLiteral("invalid_message"),
+                         QStringLiteral("보낼 수 없는 메시지입니다"))
+            .write(std::move(responder));
+        return;
+    }
+    auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue v = body.value(QLatin1String(key));
+        return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    QStringList mentions;
+    for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
+        if (id.isString()) mentions << id.toString();
+    const DevMessage& m = post(userId, roomId, clientId, kind, text("body"), text("replyToId"), mentions, text("fileId"));
+    if (fault == PostFault::cutAfterStoring) {
+        if (QTcpSocket* socket = responder.socket()) socket->abort();
+        return;
+    }
+    QHttpServerResponse(messageJson(rooms_.at(roomId), m)).write(std::move(responder));
+}
+
 void DevChat::addRoutes() {
     using Method = QHttpServerRequest::Method;
     server_.addAuthorizedRoute(QStringLiteral("/api/rooms"), Method::Get,
@@ -286,6 +384,7 @@ void DevChat::addRoutes() {
         const auto match = kRoomPath.match(request.url().path(QUrl::FullyEncoded));
         const QString roomId = QUrl::fromPercentEncoding(match.captured(1).toLatin1());
         const QString action = match.captured(2);
+        bool answered = false;
         QHttpServerResponse response = [&]() -> QHttpServerResponse {
             const auto claims = server_.auth().verify(request.value("Authorization"));
             if (!claims) return DevServer::invalidToken();
@@ -305,18 +404,9 @@ void DevChat::addRoutes() {
             }
             const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
             if (action == QLatin1String("messages") && post) {
-                const QString clientId = body.value(QStringLiteral("clientId")).toString();
-                const QString kind = body.value(QStringLiteral("kind")).toString();
-                if (clientId.isEmpty() || kind.isEmpty()) return badRequest(QStringLiteral("clientId와 kind가 필요합니다"));
-                std::optional<QString> text;
-                if (body.value(QStringLiteral("body")).isString()) text = body.value(QStringLiteral("body")).toString();
-                std::optional<QString> replyTo;
-                if (body.value(QStringLiteral("replyToId")).isString()) replyTo = body.value(QStringLiteral("replyToId")).toString();
-                QStringList mentions;
-                for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
-                    if (id.isString()) mentions << id.toString();
-                const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text, replyTo, mentions);
-                return QHttpServerResponse(messageJson(*room(roomId), m));
+                answerPost(request, responder, claims->userId, roomId, body);
+                answered = true;
+                return QHttpServerResponse(QHttpServerResponse::StatusCode::Ok);
             }
             if (action == QLatin1String("read") && post) {
                 if (!body.value(QStringLiteral("seq")).isDouble()) return badRequest(QStringLiteral("seq가 필요합니다"));
@@ -357,7 +447,7 @@ void DevChat::addRoutes() {
             return DevServer::error(QHttpServerResponse::StatusCode::MethodNotAllowed, QStringLiteral("method_not_allowed"),
                                     QStringLiteral("지원하지 않는 요청입니다"));
         }();
-        response.write(std::move(responder));
+        if (!answered) response.write(std::move(responder));
     });
 
     server_.http().route<MessagePathRule>(QStringLiteral(".*"), [this](const QHttpServerRequest& request,
