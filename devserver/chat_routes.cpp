@@ -1,5 +1,6 @@
 #include "chat_routes.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "dev_server.h"
+#include "encoded_path_rule.h"
+#include "room_routes.h"
 
 namespace kesto::dev {
 
@@ -20,17 +23,6 @@ namespace {
 const QRegularExpression kRoomPath(QStringLiteral("^/api/rooms/([^/]+)(?:/(messages|read|prefs|pin))?$"));
 const QRegularExpression kMessagePath(QStringLiteral("^/api/messages/([^/]+)$"));
 
-template <const QRegularExpression& kPath>
-class EncodedPathRule : public QHttpServerRouterRule {
-public:
-    EncodedPathRule(const QString& pattern, RouterHandler handler) : QHttpServerRouterRule(pattern, std::move(handler)) {}
-
-protected:
-    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
-        if (!kPath.match(request.url().path(QUrl::FullyEncoded)).hasMatch()) return false;
-        return QHttpServerRouterRule::matches(request, match);
-    }
-};
 using RoomPathRule = EncodedPathRule<kRoomPath>;
 using MessagePathRule = EncodedPathRule<kMessagePath>;
 
@@ -77,6 +69,21 @@ void DevChat::seedDemoRooms() {
          QStringLiteral("다들 좋은 아침입니다"));
     post(QStringLiteral("u002"), QStringLiteral("r-dm-u001-u002"), QStringLiteral("seed-2"), QStringLiteral("text"),
          QStringLiteral("오늘 회의 자료 공유드릴게요"));
+    seedDemoFiles();
+}
+
+void DevChat::seedDemoFiles() {
+    const QDateTime keptUntil = QDateTime::currentDateTimeUtc().addDays(30);
+    addFile(DevFile{QStringLiteral("f-seed-agenda"), QStringLiteral("회의 안건.txt"), QStringLiteral("text/plain"),
+                    QStringLiteral("1. 지난주 진행 상황\n2. 이번 주 일정\n").toUtf8(), false, keptUntil, false});
+    QFile photo(QStringLiteral(":/devserver/photos/u003.png"));
+    photo.open(QIODevice::ReadOnly);
+    addFile(DevFile{QStringLiteral("f-seed-photo"), QStringLiteral("사무실.png"), QStringLiteral("image/png"), photo.readAll(), true,
+                    keptUntil, false});
+    post(QStringLiteral("u002"), QStringLiteral("r-dm-u001-u002"), QStringLiteral("seed-3"), QStringLiteral("file"), std::nullopt,
+         std::nullopt, {}, QStringLiteral("f-seed-agenda"));
+    post(QStringLiteral("u003"), QStringLiteral("r-all"), QStringLiteral("seed-4"), QStringLiteral("image"), std::nullopt,
+         std::nullopt, {}, QStringLiteral("f-seed-photo"));
 }
 
 QJsonObject DevChat::personJson(const QString& userId) const {
@@ -118,12 +125,35 @@ QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const
                        {QStringLiteral("clientId"), m.clientId},
                        {QStringLiteral("kind"), m.kind},
                        {QStringLiteral("body"), m.deleted ? QJsonValue(QJsonValue::Null) : optionalText(m.body)},
-                       {QStringLiteral("file"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("file"), fileJson(m)},
                        {QStringLiteral("replyToId"), optionalText(m.replyToId)},
                        {QStringLiteral("mentions"), mentions},
                        {QStringLiteral("deleted"), m.deleted},
                        {QStringLiteral("createdAt"), m.createdAt.toUTC().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("unreadCount"), unread}};
+}
+
+const DevFile& DevChat::addFile(DevFile file) {
+    DevFile& stored = files_[file.id];
+    stored = std::move(file);
+    return stored;
+}
+
+const DevFile* DevChat::file(const QString& id) const {
+    auto it = files_.find(id);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+QJsonValue DevChat::fileJson(const DevMessage& m) const {
+    const DevFile* f = m.fileId && !m.deleted ? file(*m.fileId) : nullptr;
+    if (!f) return QJsonValue(QJsonValue::Null);
+    return QJsonObject{{QStringLiteral("id"), f->id},
+                       {QStringLiteral("name"), f->name},
+                       {QStringLiteral("size"), qint64(f->bytes.size())},
+                       {QStringLiteral("mime"), f->mime},
+                       {QStringLiteral("hasThumbnail"), f->hasThumbnail},
+                       {QStringLiteral("expiresAt"), f->expiresAt.toUTC().toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("expired"), f->expired}};
 }
 
 QJsonObject DevChat::roomJson(const DevRoom& room) const {
@@ -213,7 +243,7 @@ QJsonObject DevChat::pageJson(const DevRoom& room, qint64 after, int limit, qint
 
 const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
                                 const std::optional<QString>& body, const std::optional<QString>& replyToId,
-                                const QStringList& mentions) {
+                                const QStringList& mentions, const std::optional<QString>& fileId) {
     DevRoom& room = rooms_.at(roomId);
     for (const DevMessage& m : room.messages)
         if (m.clientId == clientId) return m;  // a repeated send: the stored copy, no new event
@@ -227,6 +257,7 @@ const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, 
     m.body = body;
     m.replyToId = replyToId;
     m.mentions = mentions;
+    m.fileId = fileId;
     m.createdAt = QDateTime::currentDateTimeUtc();
     room.messages.push_back(m);
     ++posts_;
@@ -315,7 +346,12 @@ void DevChat::addRoutes() {
                 QStringList mentions;
                 for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
                     if (id.isString()) mentions << id.toString();
-                const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text, replyTo, mentions);
+                std::optional<QString> fileId;
+                if (body.contains(QStringLiteral("fileId"))) {
+                    fileId = body.value(QStringLiteral("fileId")).toString();
+                    if (!file(*fileId)) return badRequest(QStringLiteral("파일을 찾을 수 없습니다"));
+                }
+                const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text, replyTo, mentions, fileId);
                 return QHttpServerResponse(messageJson(*room(roomId), m));
             }
             if (action == QLatin1String("read") && post) {
@@ -348,6 +384,7 @@ void DevChat::addRoutes() {
                 return QHttpServerResponse(put ? roomJson(*r) : QJsonObject{});
             }
             if (action.isEmpty() && request.method() == Method::Patch) {
+                if (!mayRename(*r, claims->userId)) return forbidden(QStringLiteral("대화방 이름은 방장만 바꿀 수 있습니다"));
                 const QString name = body.value(QStringLiteral("name")).toString().trimmed();
                 if (name.isEmpty()) return badRequest(QStringLiteral("이름이 필요합니다"));
                 r->name = name;

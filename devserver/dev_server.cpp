@@ -1,6 +1,7 @@
 #include "dev_server.h"
 
 #include "chat_routes.h"
+#include "room_routes.h"
 #include "frame_routes.h"
 
 #include <QHttpServerRequest>
@@ -152,6 +153,7 @@ void DevServer::addRoutes() {
     });
     addAuthRoutes(*this);
     addAccountRoutes(*this);
+    addRoomRoutes(*this);  // before the chat routes' "/api/rooms/<id>"
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
