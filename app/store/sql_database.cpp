@@ -351,6 +351,8 @@ void SqlConnection::begin() {
 
 void SqlConnection::commit() {
     if (depth_ == 1) {
+        // A failure here leaves the transaction open for the caller's rollback.
+        if (options_.beforeCommit && !readOnly_ && !opening_) options_.beforeCommit(*this);
         run(QStringLiteral("COMMIT"), {}, nullptr);
     } else {
         run(QStringLiteral("RELEASE s%1").arg(depth_ - 1), {}, nullptr);
@@ -360,6 +362,10 @@ void SqlConnection::commit() {
         committed_.merge(pending_);
         pending_ = {};
     }
+}
+
+void SqlConnection::runDeferred() {
+    if (options_.beforeCommit && depth_ == 0 && !readOnly_ && db_) transaction([] {});
 }
 
 void SqlConnection::rollback() noexcept {
