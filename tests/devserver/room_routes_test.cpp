@@ -293,3 +293,21 @@ TEST_F(RoomRoutes, MessagesCarryTheirFiles) {
             EXPECT_FALSE(m.file);
         }
 }
+
+// Ids travel as one path segment: "/", "?", "#", "%" and spaces are encoded, the marks a segment
+// may hold as they are ("!*'()"), and the server finds the very room.
+TEST_F(RoomRoutes, IdsInPathsReachTheServerAsOneSegment) {
+    const QString id = QStringLiteral("r/../rooms?x=1#y %25 !*'()한");
+    server.chat().createRoom(id, QStringLiteral("group"), {QStringLiteral("u001"), QStringLiteral("u003")}, QStringLiteral("이름"));
+    Member owner(server, QStringLiteral("u001"));
+    EXPECT_EQ(encodePathSegment(id), QStringLiteral("r%2F..%2Frooms%3Fx%3D1%23y%20%2525%20!*'()%ED%95%9C"));
+    EXPECT_EQ(test::await(owner.api->renameRoom(id, QStringLiteral("새 이름"))).id, id);
+    EXPECT_EQ(memberIds(test::await(owner.api->addMembers(id, {QStringLiteral("u005")}))),
+              (std::vector<QString>{"u001", "u003", "u005"}));
+    test::await(owner.api->removeMember(id, QStringLiteral("u005")));
+    EXPECT_EQ(test::await(owner.api->setOwner(id, QStringLiteral("u003"))).ownerId, QStringLiteral("u003"));
+    const dev::DevRoom& room = *server.chat().room(id);
+    EXPECT_EQ(room.name, QStringLiteral("새 이름"));
+    EXPECT_EQ(room.members, (QStringList{"u001", "u003"}));
+    EXPECT_EQ(server.chat().rooms().size(), 1u);
+}
