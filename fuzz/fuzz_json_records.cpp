@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/helpers.h"
 #include "core/person.h"
 #include "fuzz_support.h"

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "fuzz_support.h"
 #include "store/realtime_frames.h"
 

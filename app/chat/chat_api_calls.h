@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/api_facade.h"
 
 namespace kesto {

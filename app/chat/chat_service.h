@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 
 namespace kesto {
 

@@ -1,7 +1,6 @@
 #include "chat/my_presence_sync.h"
 
 #include "core/async.h"
-#include "frame/feature_seams.h"
 #include "session/auth_api.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"

@@ -48,5 +48,7 @@ private:
 // The follower of the current chat session; `myPresenceSyncProvider` (kept alive by the root
 // view) watches it, so that a new session gets a new follower at once.
 extern const Provider<std::shared_ptr<MyPresenceSync>> myPresenceSyncState;
+// The presence reporter of the signed-in user; the root view keeps it alive.
+extern const BackgroundHolder myPresenceSyncProvider;
 
 }  // namespace kesto

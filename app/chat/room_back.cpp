@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/router.h"
 #include "frame/frame_sections.h"
 

@@ -5,7 +5,7 @@
 #include "core/async.h"
 #include "core/certificate_pins.h"
 #include "core/log.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 
 namespace kesto {
 

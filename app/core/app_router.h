@@ -4,6 +4,7 @@
 // of the session, the shell's sections and the section events that hand a navigation to a pane
 // of the workspace that already shows that section.
 
+#include <QObject>
 #include <QString>
 #include <any>
 #include <array>
@@ -14,28 +15,14 @@
 #include <vector>
 
 #include "core/router.h"
+#include "core/shell_section.h"
 #include "core/state_container.h"
-#include "frame/feature_seams.h"
+#include "chat/chat_holders.h"
 #include "frame/workspace_layout.h"
 
 class QWidget;
 
 namespace kesto {
-
-// The shell's branches, in branch order; a branch's index is its position here.
-enum class ShellSection { dm, groups, mail, calendar, approvals, notices, org, settings, talk, more, home };
-const std::array<ShellSection, 11>& shellSections();
-QString shellSectionName(ShellSection section);
-QString shellSectionPath(ShellSection section);
-QString shellSectionLabel(ShellSection section);
-// A line icon of the icon font: its code point, drawn bold for a selected dm or home entry.
-struct SectionIcon {
-    char32_t glyph = 0;
-    bool bold = false;
-    bool operator==(const SectionIcon&) const = default;
-};
-SectionIcon shellSectionIcon(ShellSection section);
-SectionIcon shellSectionSelectedIcon(ShellSection section);
 
 // The plain page shown while the stored session is restored.
 extern const QString kRestoringLocation;
@@ -125,6 +112,7 @@ private:
     Container& container_;
     LifeGuard guard_;
     std::shared_ptr<RefreshCounter> counter_ = std::make_shared<RefreshCounter>();
+    QObject later_;  // the context of the deliveries after the current event: they go with this
     std::optional<QString> taken_;
 };
 

@@ -102,4 +102,15 @@ QCoro::Task<T> awaitValue(Container& container, const AsyncProvider<T>& holder) 
     }
 }
 
+// Re-types a load state: a value is mapped, loading and errors carry over.
+template <class U, class T, class F>
+AsyncValue<U> convertLoadState(const AsyncValue<T>& state, F map) {
+    switch (state.kind) {
+    case AsyncValue<T>::Kind::data: return AsyncValue<U>::data(map(*state.value));
+    case AsyncValue<T>::Kind::loading: return AsyncValue<U>::loading();
+    case AsyncValue<T>::Kind::error: return AsyncValue<U>::failure(state.error);
+    }
+    return AsyncValue<U>::loading();
+}
+
 }  // namespace kesto

@@ -7,12 +7,12 @@
 #include <QStackedLayout>
 #include <QWidget>
 
+#include "core/router.h"
 #include "core/state_container.h"
 #include "ui/theme.h"
 
 namespace kesto {
 
-class Router;
 
 // Holds one child, filling it.
 class PassThroughWrapper : public QWidget {

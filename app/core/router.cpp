@@ -201,7 +201,7 @@ Router::Router(RouterConfig config, QObject* parent) : QObject(parent), config_(
     root_->setProperty(kRouterProperty, QVariant::fromValue<QObject*>(this));
     for (const TopRoute& r : config_.routes)
         if (auto* s = std::get_if<ShellRouteDef>(&r)) shellDef_ = s;
-    if (config_.refresh) connect(config_.refresh.get(), &RefreshCounter::changed, this, [this] { refresh(); });
+    if (config_.refresh) refreshSub_ = config_.refresh->changes.listen([this] { refresh(); });
     // The first location is taken once the event loop runs, or when someone asks first.
     QTimer::singleShot(0, this, [this] { ensureStarted(); });
 }

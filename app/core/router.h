@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/bind.h"
+
 namespace kesto {
 
 class Router;
@@ -80,17 +82,17 @@ using RedirectFn = std::function<std::optional<QString>(const RouterContext&, co
 // False blocks the navigation.
 using EnterFn = std::function<bool(const RouterContext&, const RouteState& current, const RouteState& next, Navigation&)>;
 
-// An integer whose every increment makes the router evaluate its redirect again.
-class RefreshCounter : public QObject {
-    Q_OBJECT
+// An integer whose every increment makes the router evaluate its redirect again (the router
+// listens to `changes` synchronously).
+class RefreshCounter {
 public:
     int value() const { return value_; }
     void increment() {
         ++value_;
-        emit changed(value_);
+        changes.notify();
     }
-signals:
-    void changed(int value);
+
+    Changes changes;
 
 private:
     int value_ = 0;
@@ -211,6 +213,7 @@ private:
     QWidget* buildPage(const Navigator::Page& page) const;
 
     RouterConfig config_;
+    Subscription refreshSub_;
     QPointer<Navigator> root_;
     std::unique_ptr<NavigationShell> shell_;
     QPointer<QWidget> shellView_;

@@ -11,7 +11,7 @@
 #include "core/api_facade.h"
 #include "core/certificate_pins.h"
 #include "core/state_container.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 
 namespace kesto {
 

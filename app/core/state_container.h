@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/async.h"
@@ -368,5 +369,8 @@ Subscription Container::listen(const H& holder, F callback, bool fireImmediately
         if (alive) removeListener(key, id);
     });
 }
+
+// A holder that works by itself once created; whoever needs it running keeps it alive.
+using BackgroundHolder = Provider<std::monostate>;
 
 }  // namespace kesto

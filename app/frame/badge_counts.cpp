@@ -182,6 +182,4 @@ std::int64_t sectionBadgeCount(ShellSection section, const RailCounts& counts) {
     }
 }
 
-QString formatRailBadge(std::int64_t count) { return count < 100 ? QString::number(count) : QStringLiteral("99+"); }
-
 }  // namespace kesto

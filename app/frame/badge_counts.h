@@ -10,9 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/state_container.h"
 #include "store/chat_queries.h"
+#include "ui/format.h"
 
 namespace kesto {
 
@@ -89,7 +90,5 @@ extern const Provider<RailCounts> railCountsProvider;
 
 // The badge count of a section: dm direct, groups group, talk both, mail, approvals, notices.
 std::int64_t sectionBadgeCount(ShellSection section, const RailCounts& counts);
-// The count as text below 100, else "99+".
-QString formatRailBadge(std::int64_t count);
 
 }  // namespace kesto

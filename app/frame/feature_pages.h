@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <optional>
 
-#include "frame/feature_seams.h"
+#include "chat/chat_holders.h"
+#include "mail/mail_compose_args.h"
+#include "settings/settings_pages.h"
 #include "frame/workspace_layout.h"
 #include "ui/theme.h"
 

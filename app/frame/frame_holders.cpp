@@ -8,18 +8,12 @@
 
 namespace kesto {
 
-const Provider<PlatformKind> platformKindProvider{"platformKindProvider", [](Ref&) { return PlatformKind::windows; }};
 const Provider<bool> workspaceLayoutsEnabledProvider{"workspaceLayoutsEnabledProvider", [](Ref&) { return false; }};
 const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider{
     "intranetPortalAddressProvider", [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
         ref.watch(chatSessionProvider);  // loaded again for every chat session
         co_return std::nullopt;
     }};
-
-bool isNarrowWidth(const QWidget* context) {
-    const QWidget* w = context ? context->window() : nullptr;
-    return w && isNarrowWidth(double(w->width()));
-}
 
 const NotifierProvider<FlagNotifier> mainWindowVisibleProvider{
     "mainWindowVisibleProvider", [](Ref&) { return std::make_shared<FlagNotifier>(true); }};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The frame-level state holders: the platform, the workspace switch, the main window's state
+// The frame-level state holders: the workspace switch, the main window's state
 // as desktop integration reports it, the rail and right-panel flags with their setters, the
 // claim of a room's own side panel and the frame's callback registry.
 
@@ -12,31 +12,20 @@
 #include <optional>
 
 #include "core/async_value.h"
+#include "core/platform_kind.h"
 #include "core/state_container.h"
+#include "ui/window_size_watch.h"
 
 class QWidget;
 
 namespace kesto {
 
-enum class ShellSection;  // core/app_router.h
+enum class ShellSection;  // core/shell_section.h
 
-enum class PlatformKind { android, web, windows };
-
-// The build's platform; this desktop build answers as the Windows build does.
-extern const Provider<PlatformKind> platformKindProvider;
 // Whether the workspace layout is used; the application's entry fixes it to true.
 extern const Provider<bool> workspaceLayoutsEnabledProvider;
 // The company intranet portal address; none without a chat session or on failure.
 extern const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider;
-
-// ---- window widths --------------------------------------------------------------------------
-
-// Narrower than 600 logical pixels: the phone layout. A width that is not a number is not below.
-inline bool isPhoneWidth(double logicalWidth) { return logicalWidth < 600; }
-// Narrower than 1100: the rail stays narrow and the right panel floats.
-inline bool isNarrowWidth(double logicalWidth) { return logicalWidth < 1100; }
-// The same for the window a widget is in (no window: not below).
-bool isNarrowWidth(const QWidget* context);
 
 // ---- the main window, as desktop integration reports it ---------------------------------------
 

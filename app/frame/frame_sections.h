@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/router.h"
 #include "mail/mail_api.h"
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/router.h"
 #include "ui/paint_utils.h"
 #include "ui/theme.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/json.h"
 #include "core/state_container.h"
 #include "settings/shortcut_settings.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/person.h"
-#include "frame/feature_seams.h"
+#include "store/chat_database.h"
 #include "ui/theme.h"
 
 namespace kesto {

@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/log.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "session/app_lock_record.h"
 #include "session/session_notifier.h"
 

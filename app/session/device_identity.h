@@ -11,7 +11,7 @@
 #include "core/async_value.h"
 #include "core/json.h"
 #include "core/state_container.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "secure_storage/secure_store.h"
 
 namespace kesto {

@@ -7,7 +7,7 @@
 
 #include "core/async.h"
 #include "core/bind.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "session/app_lock_record.h"
 #include "session/app_lock_state.h"
 #include "ui/buttons.h"

@@ -7,7 +7,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/service_holders.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "secure_storage/keychain_secure_store.h"
 #include "session/app_lock_state.h"
 #include "session/auth_api.h"

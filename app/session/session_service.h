@@ -23,7 +23,7 @@
 #include "core/service_holders.h"
 #include "core/state_container.h"
 #include "secure_storage/secure_store.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 
 namespace kesto {
 

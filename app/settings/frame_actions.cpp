@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/app_router.h"
+#include "core/shell_section.h"
 #include "core/helpers.h"
 #include "frame/frame_holders.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "store/chat_database.h"
 
 namespace kesto {

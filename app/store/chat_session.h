@@ -111,6 +111,8 @@ private:
 using OutgoingFolderFunction = std::function<QCoro::Task<QString>(QString userId)>;
 
 extern const NotifierProvider<ChatSessionNotifier> chatSessionProvider;
+// True while a chat session exists for the signed-in user.
+extern const Provider<bool> chatSessionActiveProvider;
 
 using RoomList = std::vector<RoomWithMembers>;
 // The room list of the current session's database (visible rooms in list order, each with its

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/state_container.h"
 #include "store/rows.h"
 

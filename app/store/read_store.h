@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 
 namespace kesto {
 

@@ -11,7 +11,7 @@
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"
 #include "store/room_store.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 
 namespace kesto {
 

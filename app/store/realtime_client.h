@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/person.h"
 #include "files/web_socket.h"
 #include "core/clock.h"

@@ -1,6 +1,6 @@
 #include "store/realtime_frames.h"
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 
 namespace kesto {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/state_container.h"
 #include "store/rows.h"
 

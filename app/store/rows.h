@@ -8,7 +8,7 @@
 #include <optional>
 #include <tuple>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "store/row_codec.h"
 #include "store/schema.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "core/api_facade.h"
 #include "core/async.h"
 #include "core/person.h"

@@ -111,11 +111,9 @@ double FloatingCreateButton::liftFor(double slotBottom, std::optional<double> sn
 void FloatingCreateButton::followScope() {
     ToastPlacementScope* scope = ToastPlacementScope::of(this);
     if (scope == scope_) return;
-    disconnect(scopeConnection_);
+    delete scopeBinding_.data();  // the snack top of the scope left
     scope_ = scope;
-    if (scope_) scopeConnection_ = connect(scope_, &ToastPlacementScope::snackTopChanged, this, [this] {
-        scheduleMeasure();
-    });
+    if (scope_) scopeBinding_ = bindView(this, scope_->snackTopValue(), [this] { scheduleMeasure(); });
     scheduleMeasure();
 }
 

@@ -47,7 +47,7 @@ private:
 
     QPointer<Pill> pill_;
     QPointer<ToastPlacementScope> scope_;
-    QMetaObject::Connection scopeConnection_;
+    QPointer<QObject> scopeBinding_;
     double lift_ = 0;
     bool measurePending_ = false;
 };

@@ -32,4 +32,6 @@ QStringList graphemeClusters(const QString& text) {
     return out;
 }
 
+QString formatRailBadge(std::int64_t count) { return count < 100 ? QString::number(count) : QStringLiteral("99+"); }
+
 }  // namespace kesto

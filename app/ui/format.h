@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace kesto {
 
@@ -10,6 +11,8 @@ QString formatFileSize(qint64 bytes);
 
 // The text of a count badge: counts above 999 read "999+".
 QString countBadgeText(qint64 count);
+// The rail's badge text: the count below 100, else "99+".
+QString formatRailBadge(std::int64_t count);
 
 // The user-perceived characters (grapheme clusters) of a text, in order.
 QStringList graphemeClusters(const QString& text);

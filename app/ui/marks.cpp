@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "frame/badge_counts.h"
 #include "ui/buttons.h"
+#include "ui/format.h"
 #include "ui/icons/animated_line_icon.h"
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/motion.h"

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "frame/frame_holders.h"
 #include "ui/paint_utils.h"
+#include "ui/window_size_watch.h"
 #include "ui/text_block.h"
 
 namespace kesto {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "frame/sample_data.h"
+#include "ui/sample_data.h"
 #include "ui/content_header.h"
 #include "ui/palette.h"
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <map>
 
-#include "frame/badge_counts.h"
+#include "ui/format.h"
 #include "ui/icons/animated_line_icon.h"
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/paint_utils.h"

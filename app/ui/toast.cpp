@@ -169,9 +169,7 @@ void ToastPlacementScope::publishSnackTop(quint64 token, std::optional<double> t
         if (snackTopOwner_ != token) return;
         snackTopOwner_.reset();
     }
-    if (snackTop_ == top) return;
-    snackTop_ = top;
-    emit snackTopChanged();
+    snackTop_.set(top);
 }
 
 void ToastPlacementScope::registerDismissSignal(std::shared_ptr<ViewValue<bool>> signal) {

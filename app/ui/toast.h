@@ -102,15 +102,14 @@ public:
     static ToastPlacementScope* of(const QWidget* widget);
 
     // The window y of the top edge of the snack message shown; none while none is shown.
-    std::optional<double> snackTop() const { return snackTop_; }
+    std::optional<double> snackTop() const { return snackTop_.value(); }
+    // Changes with every new snack top; widgets that keep clear of it bind to it.
+    ViewValue<std::optional<double>>& snackTopValue() { return snackTop_; }
     // A reporter's value becomes the snack top and the reporter its owner; none clears the value
     // only when it comes from the owner.
     void publishSnackTop(quint64 token, std::optional<double> top);
     // A countdown card's close signal: turned on (and forgotten) when the next message shows.
     void registerDismissSignal(std::shared_ptr<ViewValue<bool>> signal);
-
-signals:
-    void snackTopChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,7 +123,7 @@ private:
     ToastOverlayState* state_;
     QPointer<SnackMessageView> view_;
     QPointer<SnackTopReporter> reporter_;
-    std::optional<double> snackTop_;
+    ViewValue<std::optional<double>> snackTop_{std::nullopt};
     std::optional<quint64> snackTopOwner_;
     std::vector<std::shared_ptr<ViewValue<bool>>> dismissSignals_;
 };

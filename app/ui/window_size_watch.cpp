@@ -34,4 +34,9 @@ bool WindowSizeWatch::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool isNarrowWidth(const QWidget* context) {
+    const QWidget* w = context ? context->window() : nullptr;
+    return w && isNarrowWidth(double(w->width()));
+}
+
 }  // namespace kesto

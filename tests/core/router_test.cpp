@@ -7,6 +7,7 @@
 #include "support/cached_rooms.h"
 #include "core/router.h"
 #include "frame/main_frame_shell_view.h"
+#include "mail/mail_compose_args.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
 #include "support/coro_test.h"

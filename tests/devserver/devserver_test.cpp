@@ -5,7 +5,7 @@
 #include "core/api_client.h"
 #include "chat_routes.h"
 #include "dev_server.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 

@@ -13,7 +13,6 @@
 #include "support/cached_rooms.h"
 #include "core/root_view.h"
 #include "core/router.h"
-#include "frame/feature_seams.h"
 #include "settings/appearance_settings.h"
 #include "session/session_notifier.h"
 #include "support/screenshot.h"

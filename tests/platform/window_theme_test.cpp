@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "engine/host_names.h"
-#include "frame/feature_seams.h"
 #include "platform/desktop_holders.h"
 #include "settings/appearance_settings.h"
 

@@ -13,7 +13,6 @@
 #include "core/config.h"
 #include "core/root_view.h"
 #include "dev_server.h"
-#include "frame/feature_seams.h"
 #include "settings/appearance_settings.h"
 #include "session/session_notifier.h"
 #include "support/memory_secure_store.h"

@@ -18,7 +18,7 @@
 #include "dev_server.h"
 #include "session/session_notifier.h"
 #include "session/session_service.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 

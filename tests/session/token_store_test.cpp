@@ -2,7 +2,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "chat/my_presence_sync.h"
-#include "frame/feature_seams.h"
+#include "chat/my_presence_sync.h"
 #include "frame/frame_holders.h"
 #include "frame/rail_menu_layout.h"
 #include "mail/mail_api.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "store/chat_database.h"
 #include "store/rows.h"
 #include "support/qt_printers.h"

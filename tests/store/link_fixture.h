@@ -8,7 +8,7 @@
 
 #include "chat/message_outbox.h"
 #include "link_fakes.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "store/realtime_client.h"
 #include "store/sync_engine.h"
 #include "store_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "core/api_facade.h"
 #include "link_fakes.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "store_fixture.h"
 
 namespace kesto::test {

@@ -6,7 +6,7 @@
 
 #include "chat/chat_data_error_card.h"
 #include "chat/my_presence_sync.h"
-#include "frame/feature_seams.h"
+#include "chat/my_presence_sync.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "ui/buttons.h"

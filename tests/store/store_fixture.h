@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 #include "store/chat_database_open.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"

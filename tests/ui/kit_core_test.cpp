@@ -46,7 +46,7 @@ struct BrightnessScope {
 TEST(SnackTopTest, OnlyTheOwnerClearsTheValue) {
     ToastPlacementScope scope(new QWidget);
     int changes = 0;
-    QObject::connect(&scope, &ToastPlacementScope::snackTopChanged, [&] { ++changes; });
+    Subscription sub = scope.snackTopValue().listen([&] { ++changes; });
     scope.publishSnackTop(1, 300.0);
     scope.publishSnackTop(1, 300.0);  // the same value tells nobody
     EXPECT_EQ(changes, 1);

@@ -1,4 +1,4 @@
-#include "chat/chat_records.h"
+#include "core/chat_records.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "session/token_store.h"
+#include "core/token_store.h"
 
 namespace kesto {
 

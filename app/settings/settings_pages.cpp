@@ -1,29 +1,6 @@
-#include "frame/feature_seams.h"
-
-#include "store/chat_session.h"
-
-#include <QUrl>
+#include "settings/settings_pages.h"
 
 namespace kesto {
-
-QString roomListKindLabel(RoomListKind kind) {
-    return kind == RoomListKind::chats ? QStringLiteral("대화") : QStringLiteral("회의");
-}
-
-const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](Ref& ref) -> RoomTypeLookup {
-    const AsyncValue<RoomList> rooms = ref.watch(roomListProvider);
-    return [rooms](const QString& roomId) -> std::optional<RoomKind> {
-        if (!rooms.value) return std::nullopt;
-        for (const RoomWithMembers& room : *rooms.value)
-            if (room.room.id == roomId) return roomKindFromText(room.room.type);
-        return std::nullopt;
-    };
-}};
-
-const BackgroundHolder viewingRoomReporterProvider{"viewingRoomReporterProvider",
-                                                   [](Ref&) { return std::monostate{}; }};
-const BackgroundHolder calendarSessionRefreshProvider{"calendarSessionRefreshProvider",
-                                                      [](Ref&) { return std::monostate{}; }};
 
 const std::vector<SettingsPage>& settingsPages() {
     static const std::vector<SettingsPage> all{SettingsPage::account, SettingsPage::chat,  SettingsPage::mail,

@@ -1,0 +1,24 @@
+#include "chat/chat_holders.h"
+
+#include "store/chat_session.h"
+
+namespace kesto {
+
+QString roomListKindLabel(RoomListKind kind) {
+    return kind == RoomListKind::chats ? QStringLiteral("대화") : QStringLiteral("회의");
+}
+
+const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](Ref& ref) -> RoomTypeLookup {
+    const AsyncValue<RoomList> rooms = ref.watch(roomListProvider);
+    return [rooms](const QString& roomId) -> std::optional<RoomKind> {
+        if (!rooms.value) return std::nullopt;
+        for (const RoomWithMembers& room : *rooms.value)
+            if (room.room.id == roomId) return roomKindFromText(room.room.type);
+        return std::nullopt;
+    };
+}};
+
+const BackgroundHolder viewingRoomReporterProvider{"viewingRoomReporterProvider",
+                                                   [](Ref&) { return std::monostate{}; }};
+
+}  // namespace kesto
