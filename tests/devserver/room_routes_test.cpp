@@ -9,7 +9,7 @@
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "files/web_socket.h"
-#include "session/token_store.h"
+#include "core/token_store.h"
 #include "store/realtime_client.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
