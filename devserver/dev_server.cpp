@@ -8,6 +8,7 @@
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
 #include <QPointer>
+#include <utility>
 #include <QTimer>
 #include <QSslServer>
 #include <QTcpServer>
@@ -112,7 +113,11 @@ TlsIdentity TlsIdentity::generate(int days) {
 DevServer::DevServer(QObject* parent) : QObject(parent) {}
 
 DevServer::~DevServer() {
-    for (QWebSocket* s : sockets_) s->abort();
+    // The sockets are children that outlive the members: their last signals must not reach us.
+    for (QWebSocket* s : std::exchange(sockets_, {})) {
+        s->disconnect(this);
+        s->abort();
+    }
 }
 
 QHttpServerResponse DevServer::error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,
