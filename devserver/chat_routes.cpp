@@ -1,6 +1,5 @@
 #include "chat_routes.h"
 
-#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
@@ -12,6 +11,7 @@
 
 #include "dev_server.h"
 #include "encoded_path_rule.h"
+#include "file_routes.h"
 #include "room_routes.h"
 
 namespace kesto::dev {
@@ -69,21 +69,6 @@ void DevChat::seedDemoRooms() {
          QStringLiteral("다들 좋은 아침입니다"));
     post(QStringLiteral("u002"), QStringLiteral("r-dm-u001-u002"), QStringLiteral("seed-2"), QStringLiteral("text"),
          QStringLiteral("오늘 회의 자료 공유드릴게요"));
-    seedDemoFiles();
-}
-
-void DevChat::seedDemoFiles() {
-    const QDateTime keptUntil = QDateTime::currentDateTimeUtc().addDays(30);
-    addFile(DevFile{QStringLiteral("f-seed-agenda"), QStringLiteral("회의 안건.txt"), QStringLiteral("text/plain"),
-                    QStringLiteral("1. 지난주 진행 상황\n2. 이번 주 일정\n").toUtf8(), false, keptUntil, false});
-    QFile photo(QStringLiteral(":/devserver/photos/u003.png"));
-    photo.open(QIODevice::ReadOnly);
-    addFile(DevFile{QStringLiteral("f-seed-photo"), QStringLiteral("사무실.png"), QStringLiteral("image/png"), photo.readAll(), true,
-                    keptUntil, false});
-    post(QStringLiteral("u002"), QStringLiteral("r-dm-u001-u002"), QStringLiteral("seed-3"), QStringLiteral("file"), std::nullopt,
-         std::nullopt, {}, QStringLiteral("f-seed-agenda"));
-    post(QStringLiteral("u003"), QStringLiteral("r-all"), QStringLiteral("seed-4"), QStringLiteral("image"), std::nullopt,
-         std::nullopt, {}, QStringLiteral("f-seed-photo"));
 }
 
 QJsonObject DevChat::personJson(const QString& userId) const {
@@ -133,27 +118,9 @@ QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const
                        {QStringLiteral("unreadCount"), unread}};
 }
 
-const DevFile& DevChat::addFile(DevFile file) {
-    DevFile& stored = files_[file.id];
-    stored = std::move(file);
-    return stored;
-}
-
-const DevFile* DevChat::file(const QString& id) const {
-    auto it = files_.find(id);
-    return it == files_.end() ? nullptr : &it->second;
-}
-
 QJsonValue DevChat::fileJson(const DevMessage& m) const {
-    const DevFile* f = m.fileId && !m.deleted ? file(*m.fileId) : nullptr;
-    if (!f) return QJsonValue(QJsonValue::Null);
-    return QJsonObject{{QStringLiteral("id"), f->id},
-                       {QStringLiteral("name"), f->name},
-                       {QStringLiteral("size"), qint64(f->bytes.size())},
-                       {QStringLiteral("mime"), f->mime},
-                       {QStringLiteral("hasThumbnail"), f->hasThumbnail},
-                       {QStringLiteral("expiresAt"), f->expiresAt.toUTC().toString(Qt::ISODateWithMs)},
-                       {QStringLiteral("expired"), f->expired}};
+    const DevFile* f = m.fileId && !m.deleted ? server_.files().file(*m.fileId) : nullptr;
+    return f ? QJsonValue(server_.files().fileJson(*f)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject DevChat::roomJson(const DevRoom& room) const {
@@ -349,7 +316,7 @@ void DevChat::addRoutes() {
                 std::optional<QString> fileId;
                 if (body.contains(QStringLiteral("fileId"))) {
                     fileId = body.value(QStringLiteral("fileId")).toString();
-                    if (!file(*fileId)) return badRequest(QStringLiteral("파일을 찾을 수 없습니다"));
+                    if (!server_.files().file(*fileId)) return badRequest(QStringLiteral("파일을 찾을 수 없습니다"));
                 }
                 const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text, replyTo, mentions, fileId);
                 return QHttpServerResponse(messageJson(*room(roomId), m));

@@ -21,17 +21,6 @@ namespace kesto::dev {
 
 class DevServer;
 
-// A file that messages carry: what the message's `file` object says, and its bytes.
-struct DevFile {
-    QString id;
-    QString name;
-    QString mime;
-    QByteArray bytes;
-    bool hasThumbnail = false;
-    QDateTime expiresAt;
-    bool expired = false;
-};
-
 struct DevMessage {
     QString id;
     QString roomId;
@@ -81,7 +70,7 @@ public:
                         const std::optional<QString>& name = std::nullopt);
     DevRoom* room(const QString& id);
     const std::map<QString, DevRoom>& rooms() const { return rooms_; }
-    // A couple of rooms for the demo program, with a file and a picture among their messages.
+    // A couple of rooms for the demo program.
     void seedDemoRooms();
 
     // A new message (pushed to the members), or the one already stored under that client id.
@@ -89,9 +78,7 @@ public:
                            const std::optional<QString>& body = std::nullopt,
                            const std::optional<QString>& replyToId = std::nullopt, const QStringList& mentions = {},
                            const std::optional<QString>& fileId = std::nullopt);
-    // Files that messages may carry (by id).
-    const DevFile& addFile(DevFile file);
-    const DevFile* file(const QString& id) const;
+
     void markRead(const QString& userId, const QString& roomId, qint64 seq);
     void deleteMessage(const QString& roomId, const QString& messageId);
     // The server's rules: a message is deleted by its sender within 5 minutes; the notice is
@@ -103,7 +90,8 @@ public:
 
     qint64 unreadFor(const DevRoom& room, const QString& userId) const;
     QJsonObject messageJson(const DevRoom& room, const DevMessage& m) const;
-    // A message's `file` object, null without a file or once the message is deleted.
+    // A message's `file` object (from the server's stored files), null without a file or once
+    // the message is deleted.
     QJsonValue fileJson(const DevMessage& m) const;
     QJsonObject roomJson(const DevRoom& room) const;
     // A room of one user's room list: the room with that user's unread count, pin and mute.
@@ -113,13 +101,11 @@ public:
 
 private:
     void addRoutes();
-    void seedDemoFiles();
     QJsonObject personJson(const QString& userId) const;
 
     DevServer& server_;
     RealtimeHub hub_;
     std::map<QString, DevRoom> rooms_;
-    std::map<QString, DevFile> files_;
     qint64 nextMessageId_ = 1;
     int posts_ = 0;
 };

@@ -1,8 +1,9 @@
 #include "dev_server.h"
 
 #include "chat_routes.h"
-#include "room_routes.h"
+#include "file_routes.h"
 #include "frame_routes.h"
+#include "room_routes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -161,6 +162,7 @@ void DevServer::addRoutes() {
     addRoomRoutes(*this);  // before the chat routes' "/api/rooms/<id>"
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
+    files_ = std::make_unique<DevFiles>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

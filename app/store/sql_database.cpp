@@ -244,8 +244,10 @@ std::int64_t SqlConnection::run(const QString& sql, const SqlArgs& args, SqlResu
     sqlite3* db = connection();
     Prepared p(*this, db, sql);
     sqlite3_stmt* stmt = p.get();
-    if (readOnly_ && !opening_ && !sqlite3_stmt_readonly(stmt))
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (readOnly_ && !opening_ && writes)
         throw StateError(QStringLiteral("a read task cannot change the database: %1").arg(sql).toStdString());
+    if (writes && depth_ == 0) looseWrites_ = true;
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != int(args.size()))
         throw std::invalid_argument(QStringLiteral("statement takes %1 values, %2 given: %3").arg(wanted).arg(args.size()).arg(sql).toStdString());
@@ -365,7 +367,9 @@ void SqlConnection::commit() {
 }
 
 void SqlConnection::runDeferred() {
-    if (options_.beforeCommit && depth_ == 0 && !readOnly_ && db_) transaction([] {});
+    if (!looseWrites_ || depth_ != 0 || readOnly_ || !db_) return;
+    looseWrites_ = false;
+    if (options_.beforeCommit) transaction([] {});
 }
 
 void SqlConnection::rollback() noexcept {

@@ -119,7 +119,8 @@ public:
         }
     }
     bool inTransaction() const { return depth_ > 0; }
-    // Outside a transaction: runs the work deferred to a commit now (`SqlOptions::beforeCommit`).
+    // Outside a transaction, after statements that committed one by one: runs the work deferred
+    // to a commit now (`SqlOptions::beforeCommit`).
     void runDeferred();
 
     // Opens the file now when it is not open yet.
@@ -157,6 +158,7 @@ private:
     bool closed_ = false;
     bool readOnly_ = false;
     bool opening_ = false;
+    bool looseWrites_ = false;  // a statement changed the file outside a transaction
     int depth_ = 0;
     QHash<QString, Cached> statements_;
     // The rows SQLite reported during the running statement (up to a limit), then the changes

@@ -8,6 +8,7 @@
 #include "chat/chat_api_calls.h"
 #include "chat_routes.h"
 #include "dev_server.h"
+#include "file_routes.h"
 #include "files/web_socket.h"
 #include "core/token_store.h"
 #include "store/realtime_client.h"
@@ -249,45 +250,62 @@ TEST_F(RoomRoutes, MemberChangesAndTheOwnerHandOverArePushed) {
 
 TEST_F(RoomRoutes, MessagesCarryTheirFiles) {
     server.chat().seedDemoRooms();
+    server.files().seedDemoFiles();
     Member me(server, QStringLiteral("u001"));
-    const MessagePage page = test::await(me.api->fetchMessagePage(QStringLiteral("r-dm-u001-u002"), 0, 0));
-    std::vector<ChatFile> files;
-    for (const ChatMessage& m : page.messages)
-        if (m.file) files.push_back(*m.file);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].id, QStringLiteral("f-seed-agenda"));
-    EXPECT_EQ(files[0].name, QStringLiteral("회의 안건.txt"));
-    EXPECT_EQ(files[0].mime, QStringLiteral("text/plain"));
-    EXPECT_EQ(files[0].size, server.chat().file(QStringLiteral("f-seed-agenda"))->bytes.size());
-    EXPECT_FALSE(files[0].hasThumbnail);
-    EXPECT_GT(files[0].expiresAt, QDateTime::currentDateTimeUtc());
+    Member peer(server, QStringLiteral("u002"));
+    peer.listen();
+    auto stored = [&](const QString& id) {
+        return ChatFile::fromJson(json::parse(QJsonDocument(server.files().fileJson(*server.files().file(id))).toJson()));
+    };
 
-    // The room list's last message carries it too; a picture has its thumbnail.
-    const auto rooms = test::await(me.api->listRooms());
-    for (const RoomSummary& r : rooms) {
-        if (r.room.id != QLatin1String("r-all")) continue;
+    // Every file message of a page carries its stored file as the server describes it.
+    const MessagePage page = test::await(me.api->fetchMessagePage(QStringLiteral("r-dm-u001-u002"), 0, 0));
+    std::vector<QString> fileIds;
+    for (const ChatMessage& m : page.messages) {
+        if (m.kind == QLatin1String("text")) {
+            EXPECT_FALSE(m.file);
+            continue;
+        }
+        ASSERT_TRUE(m.file) << m.clientId.toStdString();
+        EXPECT_EQ(*m.file, stored(m.file->id));
+        fileIds.push_back(m.file->id);
+    }
+    EXPECT_EQ(fileIds, (std::vector<QString>{"f-old-1", "f-pdf-1", "f-setup-1", "f-photo-1"}));
+    EXPECT_TRUE(stored(QStringLiteral("f-old-1")).expired);
+    EXPECT_TRUE(stored(QStringLiteral("f-photo-1")).hasThumbnail);
+
+    // The room list's last message carries its file too.
+    for (const RoomSummary& r : test::await(me.api->listRooms())) {
+        if (r.room.id != QLatin1String("r-dm-u001-u002")) continue;
         ASSERT_TRUE(r.lastMessage && r.lastMessage->file);
         EXPECT_EQ(r.lastMessage->kind, "image");
-        EXPECT_TRUE(r.lastMessage->file->hasThumbnail);
-        EXPECT_EQ(r.lastMessage->file->size, server.chat().file(QStringLiteral("f-seed-photo"))->bytes.size());
-        EXPECT_GT(r.lastMessage->file->size, 0);
+        EXPECT_EQ(r.lastMessage->file->id, QStringLiteral("f-photo-1"));
     }
 
-    // A posted message names a stored file; an unknown one is refused.
+    // A posted message names a stored file, and the other members' push carries it; an
+    // unknown file is refused.
     MessagePost post;
     post.clientId = QStringLiteral("c-file");
     post.kind = QStringLiteral("file");
-    post.fileId = QStringLiteral("f-seed-agenda");
-    const ChatMessage sent = test::await(me.api->postMessage(QStringLiteral("r-all"), post));
+    post.fileId = QStringLiteral("f-pdf-1");
+    const ChatMessage sent = test::await(me.api->postMessage(QStringLiteral("r-dm-u001-u002"), post));
     ASSERT_TRUE(sent.file);
-    EXPECT_EQ(sent.file->name, QStringLiteral("회의 안건.txt"));
+    EXPECT_EQ(*sent.file, stored(QStringLiteral("f-pdf-1")));
+    ASSERT_TRUE(Member::waitFor([&] {
+        for (const QJsonObject& d : peer.of("message.new"))
+            if (d.value("message").toObject().value("clientId").toString() == QLatin1String("c-file")) return true;
+        return false;
+    }));
+    for (const QJsonObject& d : peer.of("message.new"))
+        if (d.value("message").toObject().value("clientId").toString() == QLatin1String("c-file"))
+            EXPECT_EQ(d.value("message").toObject().value("file").toObject().value("id").toString(), QStringLiteral("f-pdf-1"));
     post.clientId = QStringLiteral("c-nofile");
     post.fileId = QStringLiteral("f-none");
-    EXPECT_EQ(refusal(me.api->postMessage(QStringLiteral("r-all"), post)), (std::pair<int, QString>{400, "bad_request"}));
+    EXPECT_EQ(refusal(me.api->postMessage(QStringLiteral("r-dm-u001-u002"), post)), (std::pair<int, QString>{400, "bad_request"}));
 
     // A deleted message no longer carries its file.
     test::await(me.api->deleteMessage(sent.id));
-    const MessagePage after = test::await(me.api->fetchMessagePage(QStringLiteral("r-all"), 0, 0));
+    const MessagePage after = test::await(me.api->fetchMessagePage(QStringLiteral("r-dm-u001-u002"), 0, 0));
     for (const ChatMessage& m : after.messages)
         if (m.id == sent.id) {
             EXPECT_FALSE(m.file);
