@@ -296,9 +296,11 @@ TEST_F(RoomRoutes, MessagesCarryTheirFiles) {
             if (d.value("message").toObject().value("clientId").toString() == QLatin1String("c-file")) return true;
         return false;
     }));
-    for (const QJsonObject& d : peer.of("message.new"))
-        if (d.value("message").toObject().value("clientId").toString() == QLatin1String("c-file"))
-            EXPECT_EQ(d.value("message").toObject().value("file").toObject().value("id").toString(), QStringLiteral("f-pdf-1"));
+    for (const QJsonObject& d : peer.of("message.new")) {
+        const QJsonObject m = d.value("message").toObject();
+        if (m.value("clientId").toString() == QLatin1String("c-file"))
+            EXPECT_EQ(m.value("file").toObject().value("id").toString(), QStringLiteral("f-pdf-1"));
+    }
     post.clientId = QStringLiteral("c-nofile");
     post.fileId = QStringLiteral("f-none");
     EXPECT_EQ(refusal(me.api->postMessage(QStringLiteral("r-dm-u001-u002"), post)), (std::pair<int, QString>{400, "bad_request"}));
