@@ -11,6 +11,9 @@
 #include <set>
 
 #include "dev_server.h"
+#include "encoded_path_rule.h"
+#include "file_routes.h"
+#include "room_routes.h"
 
 namespace kesto::dev {
 
@@ -21,17 +24,6 @@ namespace {
 const QRegularExpression kRoomPath(QStringLiteral("^/api/rooms/([^/]+)(?:/(messages|read|prefs|pin))?$"));
 const QRegularExpression kMessagePath(QStringLiteral("^/api/messages/([^/]+)$"));
 
-template <const QRegularExpression& kPath>
-class EncodedPathRule : public QHttpServerRouterRule {
-public:
-    EncodedPathRule(const QString& pattern, RouterHandler handler) : QHttpServerRouterRule(pattern, std::move(handler)) {}
-
-protected:
-    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
-        if (!kPath.match(request.url().path(QUrl::FullyEncoded)).hasMatch()) return false;
-        return QHttpServerRouterRule::matches(request, match);
-    }
-};
 using RoomPathRule = EncodedPathRule<kRoomPath>;
 using MessagePathRule = EncodedPathRule<kMessagePath>;
 
@@ -157,12 +149,17 @@ QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const
                        {QStringLiteral("clientId"), m.clientId},
                        {QStringLiteral("kind"), m.kind},
                        {QStringLiteral("body"), m.deleted ? QJsonValue(QJsonValue::Null) : optionalText(m.body)},
-                       {QStringLiteral("file"), m.fileId && !m.deleted ? QJsonValue(m.file) : QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("file"), fileJson(m)},
                        {QStringLiteral("replyToId"), optionalText(m.replyToId)},
                        {QStringLiteral("mentions"), mentions},
                        {QStringLiteral("deleted"), m.deleted},
                        {QStringLiteral("createdAt"), m.createdAt.toUTC().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("unreadCount"), unread}};
+}
+
+QJsonValue DevChat::fileJson(const DevMessage& m) const {
+    const DevFile* f = m.fileId && !m.deleted ? server_.files().file(*m.fileId) : nullptr;
+    return f ? QJsonValue(server_.files().fileJson(*f)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject DevChat::roomJson(const DevRoom& room) const {
@@ -267,7 +264,6 @@ const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, 
     m.replyToId = replyToId;
     m.mentions = mentions;
     m.fileId = fileId;
-    if (fileId) m.file = fileRecord ? fileRecord(*fileId) : defaultFileRecord(*fileId);
     m.createdAt = QDateTime::currentDateTimeUtc();
     room.messages.push_back(m);
     ++posts_;
@@ -303,16 +299,6 @@ void DevChat::keepFrom(const QString& roomId, qint64 seq) {
     DevRoom& room = rooms_.at(roomId);
     room.keptFrom = std::max(room.keptFrom, seq);
     std::erase_if(room.messages, [&](const DevMessage& m) { return m.seq < room.keptFrom; });
-}
-
-QJsonObject DevChat::defaultFileRecord(const QString& fileId) const {
-    return QJsonObject{{QStringLiteral("id"), fileId},
-                       {QStringLiteral("name"), QString()},
-                       {QStringLiteral("size"), 0},
-                       {QStringLiteral("mime"), QStringLiteral("application/octet-stream")},
-                       {QStringLiteral("hasThumbnail"), false},
-                       {QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addDays(30).toString(Qt::ISODateWithMs)},
-                       {QStringLiteral("expired"), false}};
 }
 
 void DevChat::answerPost(const QHttpServerRequest&, QHttpServerResponder& responder, const QString& userId,
@@ -354,6 +340,10 @@ void DevChat::answerPost(const QHttpServerRequest&, QHttpServerResponder& respon
     QStringList mentions;
     for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
         if (id.isString()) mentions << id.toString();
+    if (const auto fileId = text("fileId"); fileId && !server_.files().file(*fileId)) {
+        badRequest(QStringLiteral("파일을 찾을 수 없습니다")).write(std::move(responder));
+        return;
+    }
     const DevMessage& m = post(userId, roomId, clientId, kind, text("body"), text("replyToId"), mentions, text("fileId"));
     if (fault == PostFault::cutAfterStoring) {
         if (QTcpSocket* socket = responder.socket()) socket->abort();
@@ -438,6 +428,7 @@ void DevChat::addRoutes() {
                 return QHttpServerResponse(put ? roomJson(*r) : QJsonObject{});
             }
             if (action.isEmpty() && request.method() == Method::Patch) {
+                if (!mayRename(*r, claims->userId)) return forbidden(QStringLiteral("대화방 이름은 방장만 바꿀 수 있습니다"));
                 const QString name = body.value(QStringLiteral("name")).toString().trimmed();
                 if (name.isEmpty()) return badRequest(QStringLiteral("이름이 필요합니다"));
                 r->name = name;

@@ -38,7 +38,6 @@ struct DevMessage {
     QString kind;
     std::optional<QString> body;
     std::optional<QString> fileId;
-    QJsonObject file;  // the file's record when fileId is set
     std::optional<QString> replyToId;
     QStringList mentions;
     bool deleted = false;
@@ -106,6 +105,9 @@ public:
 
     qint64 unreadFor(const DevRoom& room, const QString& userId) const;
     QJsonObject messageJson(const DevRoom& room, const DevMessage& m) const;
+    // A message's `file` object (from the server's stored files), null without a file or once
+    // the message is deleted.
+    QJsonValue fileJson(const DevMessage& m) const;
     QJsonObject roomJson(const DevRoom& room) const;
     // A room of one user's room list: the room with that user's unread count, pin and mute.
     QJsonObject roomSummaryJson(const DevRoom& room, const QString& userId) const;
@@ -128,16 +130,12 @@ public:
     // The room each user last said they look at (null: none); absent before the first report.
     const std::map<QString, std::optional<QString>>& viewing() const { return viewing_; }
 
-    // The record of an uploaded file by id (the file routes supply it); by default a record
-    // with the id alone.
-    std::function<QJsonObject(const QString& fileId)> fileRecord;
 
 private:
     void addRoutes();
     // The POST of a message, faults first.
     void answerPost(const QHttpServerRequest& request, QHttpServerResponder& responder, const QString& userId,
                     const QString& roomId, const QJsonObject& body);
-    QJsonObject defaultFileRecord(const QString& fileId) const;
     // The frames a client sends: presence, typing, viewing.
     void onClientFrame(const QString& userId, const QJsonObject& frame);
     void applyPresence(const QString& userId, const QJsonObject& data);
