@@ -127,15 +127,15 @@ void AsyncLock::unlock() {
 SerialQueue::SerialQueue(std::function<void(std::exception_ptr)> onError) { state_->onError = std::move(onError); }
 
 void SerialQueue::append(Step step) {
-    ++state_->appended;
-    runDetached(runStep(state_, std::move(step)), QStringLiteral("serial queue"));
+    const std::uint64_t number = ++state_->appended;
+    runDetached(runStep(state_, number, std::move(step)), QStringLiteral("serial queue"));
 }
 
-QCoro::Task<void> SerialQueue::runStep(std::shared_ptr<State> state, Step step) {
+QCoro::Task<void> SerialQueue::runStep(std::shared_ptr<State> state, std::uint64_t number, Step step) {
     {
         auto guard = co_await state->lock.acquire();
         try {
-            co_await step();
+            if (number > state->dropBelow) co_await step();
         } catch (...) {
             if (state->onError) {
                 try {

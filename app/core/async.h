@@ -194,6 +194,9 @@ public:
         co_return co_await work();
     }
     void append(Step step);
+    // Steps appended so far that have not started are skipped (they count as finished); the
+    // running one goes on. For a stop: nothing queued runs into what is being torn down.
+    void dropPending() { state_->dropBelow = state_->appended; }
     // Completes when every step appended before this call has finished.
     QCoro::Task<void> drained();
     bool idle() const { return state_->finished == state_->appended && !state_->lock.locked(); }
@@ -205,9 +208,11 @@ private:
         std::function<void(std::exception_ptr)> onError;
         std::uint64_t appended = 0;
         std::uint64_t finished = 0;
+        // Steps numbered up to this one are skipped when their turn comes.
+        std::uint64_t dropBelow = 0;
         Wakeup changed;
     };
-    static QCoro::Task<void> runStep(std::shared_ptr<State> state, Step step);
+    static QCoro::Task<void> runStep(std::shared_ptr<State> state, std::uint64_t number, Step step);
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -126,6 +126,10 @@ QCoro::Task<void> RealtimeClient::disconnect() {
     viewingTimer_.reset();
     dropSocket();
     setStatus(RealtimeLinkState::offline);
+    // What was pushed but not yet stored is not worked through: the next link's catch-up
+    // fetches it by sequence number, and a stop must not keep writing into a closing store.
+    events_.dropPending();
+    catchUps_.dropPending();
     co_await events_.drained();
     co_await catchUps_.drained();
 }

@@ -77,6 +77,29 @@ TEST(SerialQueue, RunsOneAtATime) {
     EXPECT_EQ(peak, 1);
 }
 
+// A stop drops what is queued but lets the running step end; later steps run again.
+TEST(SerialQueue, DropPendingSkipsQueuedStepsOnly) {
+    SerialQueue q;
+    Wakeup release;
+    bool released = false;
+    QStringList ran;
+    q.append([&]() -> QCoro::Task<void> {
+        ran << "running";
+        while (!released) co_await release.wait();
+        ran << "running ended";
+    });
+    q.append([&]() -> QCoro::Task<void> { ran << "queued 1"; co_return; });
+    q.append([&]() -> QCoro::Task<void> { ran << "queued 2"; co_return; });
+    test::pump(5ms);
+    q.dropPending();
+    q.append([&]() -> QCoro::Task<void> { ran << "after"; co_return; });
+    released = true;
+    release.fire();
+    test::await(q.drained());
+    EXPECT_EQ(ran, (QStringList{"running", "running ended", "after"}));
+    EXPECT_TRUE(q.idle());
+}
+
 TEST(RunDetached, FailureIsLoggedNotThrown) {
     QStringList lines;
     auto old = setLogSink([&](const QString& l) { lines << l; });

@@ -31,8 +31,12 @@ protected:
     void TearDown() override {
         sessionStates.reset();
         exposed.clear();
+        // The session ends on its own after its holder goes: wait for that, so nothing of it is
+        // still running when the next test starts.
+        std::weak_ptr<ChatSession> last = container && container->exists(chatSessionProvider) ? session() : nullptr;
         container.reset();
         test::pump(std::chrono::milliseconds(20));
+        waitFor([&] { return last.expired(); }, 10000);
         if (captured) setLogSink(oldSink);
         StoreTest::TearDown();
     }
