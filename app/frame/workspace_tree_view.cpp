@@ -325,7 +325,8 @@ void WorkspaceTreeView::buildPanes() {
             std::shared_ptr<TabGroupMemory>& memory = memories_[blocks];
             if (!memory) memory = std::make_shared<TabGroupMemory>(TabGroupMemory{std::nullopt, highest});
             pane.group = new TabGroupView(
-                p.node, memory, [this, blocks](int index) { return selectTab(blocks, index); });
+                p.node, memory, [this, blocks](int index) { return selectTab(blocks, index); }, pane.slot);
+            // Made in this window first: moving the blocks in then stays within one window.
             std::vector<QWidget*> contents;
             for (LayoutBlock b : blocks) contents.push_back(blockContent(b));
             pane.group->setContents(contents);
@@ -336,7 +337,9 @@ void WorkspaceTreeView::buildPanes() {
             content->setParent(pane.slot);
             pane.inner = content;
         } else {
-            pane.inner = new ContentCard(content, {}, pane.slot);
+            auto* card = new ContentCard(content, {}, pane.slot);
+            card->setBackdrop(&AppPalette::surface);  // the cards lie on the window's card
+            pane.inner = card;
         }
         content->show();
         pane.inner->show();
