@@ -33,6 +33,7 @@ public:
         setCheckable(false);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);  // repainted as the pointer comes and goes
     }
     void setActive(bool active) {
         if (active == active_) return;
@@ -50,20 +51,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const AppPalette& pal = AppPalette::of(this);
-        if (isDown()) p.fillRect(rect(), pal.hoverFill);
-        else if (underMouse()) p.fillRect(rect(), pal.hoverFill);
+        if (isDown() || underMouse()) p.fillRect(rect(), pal.hoverFill);
         p.setFont(themeOf(this).font(13, active_ ? 700 : 400));
         p.setPen(active_ ? pal.accent : pal.textSecondary);
         p.drawText(QRectF(0, 0, width(), height() - 2), Qt::AlignCenter, label_);
         if (active_) p.fillRect(QRectF(0, height() - 2, width(), 2), pal.accent);
-    }
-    void enterEvent(QEnterEvent* e) override {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        update();
-        QAbstractButton::leaveEvent(e);
     }
 
 private:
