@@ -14,7 +14,6 @@
 #include "chat/frame_services.h"
 #include "core/async.h"
 #include "core/bind.h"
-#include "core/intranet_site.h"
 #include "core/router.h"
 #include "core/helpers.h"
 #include "core/intranet_site.h"
