@@ -14,7 +14,7 @@ namespace kesto {
 
 struct LayoutEditState {
     bool railOrderMode = false;
-    WorkspaceLayout layout;  // the edited layout
+    WorkspaceLayout layout = defaultWorkspaceLayout();  // the edited layout
     QString startName;
     RailMenuLayout rail;     // the edited rail arrangement
     bool operator==(const LayoutEditState&) const = default;

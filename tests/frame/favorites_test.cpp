@@ -107,7 +107,10 @@ TEST_F(FavoritesSessionTest, TwoFastTapsOnAFavouriteOpenOneRoom) {
     EXPECT_TRUE(view->isBusy(QStringLiteral("u002")));
     Router& router = *container->read(routerProvider);
     ASSERT_TRUE(waitFor([&] { return router.location().startsWith(QStringLiteral("/dm/")); }));
-    EXPECT_EQ(server.people().directRoomPosts(), 1);
+    const auto directPosts = std::count_if(server.requests().begin(), server.requests().end(), [](const dev::RecordedRequest& r) {
+        return r.method == "POST" && r.path == QLatin1String("/api/rooms/direct");
+    });
+    EXPECT_EQ(directPosts, 1);
     EXPECT_FALSE(view->isBusy(QStringLiteral("u002")));
     EXPECT_TRUE(snacks.empty());
 
