@@ -212,7 +212,9 @@ WorkspacePlacement placeWorkspace(const LayoutNode& root, QSizeF size, Workspace
         const double limit = listWidthLimit(w);
         const double first = splitChildExtents(*s, w).front();
         if (limit < first) {
-            placer.pane(s->children[0], QRectF(0, 0, limit, size.height()), all);
+            // Exactly the limit wide, below the list's own minimum where the window is narrow.
+            const QRectF list(0, 0, limit, size.height());
+            out.panes.push_back(PanePlacement{s->children[0], list, list});
             const LayoutNode rest =
                 s->children.size() == 2
                     ? s->children[1]

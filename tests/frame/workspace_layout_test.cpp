@@ -190,6 +190,7 @@ TEST(WorkspaceTreeLayoutTest, ListWidthRule) {
     const WorkspacePlacement narrow = placeWorkspace(d.root, {500, 600}, WorkspaceLook::cards, true);
     ASSERT_EQ(narrow.panes.size(), 2u);
     EXPECT_EQ(narrow.panes[0].slot, QRectF(0, 0, 232, 600));
+    EXPECT_EQ(narrow.panes[0].rect, QRectF(0, 0, 232, 600));  // not widened to its minimum
     EXPECT_EQ(narrow.panes[1].slot, QRectF(244, 0, 256, 600));
     EXPECT_TRUE(narrow.handles.empty());
     const WorkspacePlacement wide = placeWorkspace(d.root, {800, 600}, WorkspaceLook::cards, true);
