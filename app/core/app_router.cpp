@@ -8,6 +8,7 @@
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"
+#include "frame/saved_layouts.h"
 #include "settings/route_wrappers.h"
 #include "session/login_screen.h"
 #include "session/password_change_screen.h"
@@ -51,16 +52,6 @@ std::optional<LayoutBlock> sectionOfPath(const QString& location) {
     if (first == QLatin1String("mail")) return LayoutBlock::mail;
     if (first == QLatin1String("calendar")) return LayoutBlock::calendar;
     return std::nullopt;
-}
-
-std::vector<LayoutBlock> layoutSections(const LayoutNode& node) {
-    if (node.kind == LayoutNode::Kind::tabs) return node.blocks;
-    std::vector<LayoutBlock> out;
-    for (const LayoutNode& child : node.children) {
-        const auto blocks = layoutSections(child);
-        out.insert(out.end(), blocks.begin(), blocks.end());
-    }
-    return out;
 }
 
 std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node) {
@@ -157,7 +148,7 @@ bool AppRouting::routerOnEnter(const RouterContext& ctx, const RouteState&, cons
 }
 
 std::optional<LayoutBlock> AppRouting::paneBlockFor(const RouterContext& ctx, const QString& location) const {
-    const std::optional<LayoutBlock> block = badgeSectionOfPath(container_.read(currentWorkspaceLayoutProvider), location);
+    const std::optional<LayoutBlock> block = badgeSectionOfPath(container_.read(displayedLayoutProvider).root, location);
     if (!block) return std::nullopt;
     if (!ctx.windowWidth || isPhoneWidth(*ctx.windowWidth)) return std::nullopt;
     if (!ctx.router || !ctx.router->hasMatch() || ctx.router->location() == location) return std::nullopt;

@@ -44,8 +44,7 @@ extern const NotifierProvider<PendingLocationNotifier> pendingLocationProvider;
 // The block a location names by its first path segment ("approvals", "notices", "mail",
 // "calendar", compared exactly); none for anything else.
 std::optional<LayoutBlock> sectionOfPath(const QString& location);
-// Every block of a layout tree in order.
-std::vector<LayoutBlock> layoutSections(const LayoutNode& node);
+// Every block of a layout tree (layoutSections gives them in order).
 std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node);
 // The location's section when the layout shows it in a pane; else none.
 std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location);

@@ -174,6 +174,7 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
     paneRow->addWidget(contentSwap_, 1);
     work->addWidget(panes_, 1);
     col->addWidget(workArea_, 1);
+    if (container.read(workspaceLayoutsEnabledProvider)) mountWorkspace();
 
     windowFrame_ = new WindowContentFrame(rail_, mainColumn_, container.read(windowBackdropProvider), frameRoot_);
     rootLayout->addWidget(windowFrame_);
@@ -292,9 +293,10 @@ void MainFrame::refresh() {
     listSwap_->setVisible(!home && !isPhoneWidth(double(window()->width())));
     static_cast<ContentSurface*>(contentSurface_)->transparent = home;
     contentSurface_->update();
-    if (!home) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
+    if (!home && !workspace_) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
 
     const bool editing = c.read(layoutEditProvider).has_value();
+    if (workspace_) showWorkspace(home, editing);
     const bool narrow = isNarrowWidth(this);
     const bool allowed = isRightPanelShownNow(this, c) && !editing && !home;
     panelFloats_ = allowed && narrow;
@@ -375,7 +377,7 @@ void MainFrame::resizeEvent(QResizeEvent* event) {
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panes_ && event->type() == QEvent::Resize) {
-        if (listSwap_->isVisible() || !listKey_.isEmpty()) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
+        if (!workspace_ && (listSwap_->isVisible() || !listKey_.isEmpty())) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
         placeOverlays();
     }
     return QWidget::eventFilter(watched, event);

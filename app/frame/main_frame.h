@@ -30,6 +30,7 @@ class RailToggle;
 class RightSidePanel;
 class TopBar;
 class WindowContentFrame;
+class WorkspaceTreeView;
 
 // The Escape press an open room used for its own close action, so the frame leaves it alone.
 struct ConsumedKeyMark {
@@ -85,6 +86,8 @@ public:
     QWidget* railHandleSlot() const { return handleSlot_; }
     RailToggle* railHandle() const { return handle_; }
     WindowContentFrame* windowFrame() const { return windowFrame_; }
+    // The user's workspace in place of the fixed panes (none while workspace layouts are off).
+    WorkspaceTreeView* workspace() const { return workspace_; }
 
 signals:
     void signOutRequested();
@@ -98,6 +101,8 @@ private:
     void refresh();
     void placeOverlays();
     void showFailure(bool failed);
+    void mountWorkspace();
+    void showWorkspace(bool home, bool editing);
 
     Container& container_;
     NavigationShell& shell_;
@@ -135,6 +140,7 @@ private:
     MotionController* fade_;  // the first 3/7 of the entrance, for the rail, the card and the handle
     bool panelFloats_ = false;
     bool railOverlayOpen_ = false;
+    WorkspaceTreeView* workspace_ = nullptr;  // a child of the panes
 };
 
 }  // namespace kesto

@@ -201,6 +201,22 @@ const Provider<RailMenuLayout> railMenuLayoutProvider{"railMenuLayoutProvider", 
 const NotifierProvider<LayoutEditNotifier> layoutEditProvider{
     "layoutEditProvider", [](Ref&) { return std::make_shared<LayoutEditNotifier>(); }};
 
+void LayoutEditNotifier::update(std::optional<WorkspaceLayout> layout, std::optional<RailMenuLayout> rail) {
+    if (!state()) return;
+    LayoutEditState next = *state();
+    if (layout) next.layout = std::move(*layout);
+    if (rail) next.rail = std::move(*rail);
+    setState(std::move(next));
+}
+
+void LayoutEditNotifier::moveEditedBlockByArrow(LayoutBlock block, DropArea direction) {
+    if (state()) update(moveBlockByArrow(state()->layout, block, direction));
+}
+
+void LayoutEditNotifier::removeBlockFromEditedLayout(LayoutBlock block) {
+    if (state()) update(removeBlockFromLayout(state()->layout, block));
+}
+
 // ---- key hints ------------------------------------------------------------------------------
 
 std::vector<ShortcutEntry> applyCustomBindings(std::vector<ShortcutEntry> entries, const ShortcutSettings& settings) {

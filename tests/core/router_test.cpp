@@ -7,6 +7,7 @@
 #include "support/cached_rooms.h"
 #include "core/router.h"
 #include "frame/main_frame.h"
+#include "frame/saved_layouts.h"
 #include "mail/mail_compose_args.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
@@ -30,8 +31,11 @@ Override cachedRooms() {
 }
 
 Override layoutWith(std::vector<LayoutBlock> blocks) {
-    return currentWorkspaceLayoutProvider.overrideWithValue(
-        LayoutNode::split({LayoutNode::tabs({LayoutBlock::mail}), LayoutNode::tabs(std::move(blocks))}));
+    blocks.push_back(LayoutBlock::body);
+    return displayedLayoutProvider.overrideWithValue(WorkspaceLayout{
+        QStringLiteral("test"), makeSplit(LayoutAxis::horizontal,
+                                          {makeTabs({LayoutBlock::list, LayoutBlock::mail}), makeTabs(std::move(blocks))},
+                                          {1.0, 1.0})});
 }
 
 class RouterTest : public ::testing::Test {
@@ -88,9 +92,11 @@ TEST(SectionsTest, SectionOfPathComparesTheFirstSegmentExactly) {
 }
 
 TEST(SectionsTest, LayoutSectionsFlattenTheTreeAndGateTheBadgeSection) {
-    const LayoutNode tree = LayoutNode::split(
-        {LayoutNode::tabs({LayoutBlock::mail, LayoutBlock::calendar}),
-         LayoutNode::split({LayoutNode::tabs({LayoutBlock::notices}), LayoutNode::tabs({LayoutBlock::mail})})});
+    const LayoutNode tree = makeSplit(
+        LayoutAxis::horizontal,
+        {makeTabs({LayoutBlock::mail, LayoutBlock::calendar}),
+         makeSplit(LayoutAxis::vertical, {makeTabs({LayoutBlock::notices}), makeTabs({LayoutBlock::mail})}, {1.0, 1.0})},
+        {1.0, 1.0});
     EXPECT_EQ(layoutSections(tree),
               (std::vector{LayoutBlock::mail, LayoutBlock::calendar, LayoutBlock::notices, LayoutBlock::mail}));
     EXPECT_EQ(layoutSectionSet(tree).size(), 3u);
