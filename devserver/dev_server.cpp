@@ -2,6 +2,7 @@
 
 #include "chat_routes.h"
 #include "frame_routes.h"
+#include "connection_routes.h"
 #include "people_routes.h"
 
 #include <QHttpServerRequest>
@@ -156,6 +157,7 @@ void DevServer::addRoutes() {
     people_ = std::make_unique<DevPeople>(*this);  // its routes go before the room routes
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
+    connections_ = std::make_unique<DevConnections>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

@@ -25,6 +25,7 @@ namespace kesto::dev {
 
 class DevChat;
 class DevFrameData;
+class DevConnections;
 class DevPeople;
 
 struct TlsIdentity {
@@ -101,6 +102,8 @@ public:
     DevChat& chat() { return *chat_; }
     // Synced preferences, badge counts, the mail account and folders (made by start()).
     DevFrameData& frameData() { return *frameData_; }
+    // The sample-data flags and the intranet portal address (made by start()).
+    DevConnections& connections() { return *connections_; }
     DevPeople& people() { return *people_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<DevPeople> people_;
     std::unique_ptr<DevChat> chat_;
     std::unique_ptr<DevFrameData> frameData_;
+    std::unique_ptr<DevConnections> connections_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end
