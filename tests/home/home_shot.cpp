@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
         // Halfway through the long opening: the day is forgotten and the window regains focus.
         root->showMaximized();
         wait(400);
+        if (QScrollArea* s = page() ? page()->scroll() : nullptr) s->ensureVisible(0, 0);
         prefs->remove(kOpeningLongDayKey);
         c.read(mainWindowFocusedProvider.notifier()).set(false);
         c.read(mainWindowFocusedProvider.notifier()).set(true);
