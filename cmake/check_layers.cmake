@@ -3,7 +3,7 @@
 #         -P check_layers.cmake
 # <folder>/<name>.sources lists the layer's files (absolute paths, one a line), <name>.forbidden
 # the headers of the layers it may not include ("folder/file.h layer"), known.txt every header
-# that belongs to some layer, exceptions.txt the upward includes still tolerated ("file header").
+# that belongs to some layer.
 # SOURCES replaces the layer's own list (used by the test).
 cmake_minimum_required(VERSION 3.25)
 foreach(v LAYER LAYER_DATA APP_ROOT)
@@ -18,7 +18,6 @@ file(STRINGS "${SOURCES}" _sources)
 file(STRINGS "${LAYER_DATA}/${LAYER}.forbidden" _forbidden_lines)
 file(STRINGS "${LAYER_DATA}/${LAYER}.uses" _uses)
 file(STRINGS "${LAYER_DATA}/known.txt" _known)
-file(STRINGS "${LAYER_DATA}/exceptions.txt" _exceptions)
 set(_forbidden "")
 foreach(line IN LISTS _forbidden_lines)
   string(REPLACE " " ";" pair "${line}")
@@ -37,14 +36,11 @@ else()
 endif()
 set(_faults "")
 foreach(src IN LISTS _sources)
-  file(RELATIVE_PATH rel "${APP_ROOT}" "${src}")
   file(RELATIVE_PATH shown "${_top}" "${src}")
   file(STRINGS "${src}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(inc IN LISTS _includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${inc}")
-    if("${rel} ${header}" IN_LIST _exceptions)
-      continue()
-    elseif(header IN_LIST _forbidden)
+    if(header IN_LIST _forbidden)
       list(APPEND _faults "${shown}: upward include of \"${header}\" (layer ${_owner_${header}}), but layer ${LAYER} includes ${_may} headers")
     elseif(EXISTS "${APP_ROOT}/${header}" AND NOT header IN_LIST _known)
       list(APPEND _faults "${shown}: \"${header}\" belongs to no layer: list it in its folder's CMakeLists.txt")

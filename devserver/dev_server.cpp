@@ -1,6 +1,7 @@
 #include "dev_server.h"
 
 #include "chat_routes.h"
+#include "file_routes.h"
 #include "frame_routes.h"
 #include "connection_routes.h"
 #include "people_routes.h"
@@ -158,6 +159,7 @@ void DevServer::addRoutes() {
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
     connections_ = std::make_unique<DevConnections>(*this);
+    files_ = std::make_unique<DevFiles>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

@@ -24,6 +24,7 @@
 namespace kesto::dev {
 
 class DevChat;
+class DevFiles;
 class DevFrameData;
 class DevConnections;
 class DevPeople;
@@ -104,7 +105,10 @@ public:
     DevFrameData& frameData() { return *frameData_; }
     // The sample-data flags and the intranet portal address (made by start()).
     DevConnections& connections() { return *connections_; }
+    // Favourites and the direct room with a person (made by start()).
     DevPeople& people() { return *people_; }
+    // Stored files, their downloads and thumbnails, and the rooms' file lists (made by start()).
+    DevFiles& files() { return *files_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
     // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<DevChat> chat_;
     std::unique_ptr<DevFrameData> frameData_;
     std::unique_ptr<DevConnections> connections_;
+    std::unique_ptr<DevFiles> files_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end

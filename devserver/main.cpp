@@ -6,6 +6,7 @@
 
 #include "chat_routes.h"
 #include "dev_server.h"
+#include "file_routes.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("18080")});
     parser.addOption({QStringLiteral("tls"), QStringLiteral("Serve HTTPS with a certificate made at start")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Demo data file (JSON)"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("big-file"), QStringLiteral("Adds the file \"f-big-1\" of this many bytes (benchmarks)"),
+                      QStringLiteral("bytes")});
     parser.process(app);
 
     kesto::dev::DevServer server;
@@ -27,6 +30,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.chat().seedDemoRooms();
+    server.files().seedDemoFiles();
+    if (parser.isSet(QStringLiteral("big-file"))) {
+        kesto::dev::DevFile big;
+        big.id = QStringLiteral("f-big-1");
+        big.name = QStringLiteral("big.bin");
+        big.size = parser.value(QStringLiteral("big-file")).toLongLong();
+        server.files().add(big);
+    }
     std::printf("kesto-devserver: %s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
     return app.exec();

@@ -7,6 +7,7 @@
 
 #include "core/async.h"
 #include "core/log.h"
+#include "files/confirm_dialog.h"
 #include "session/session_notifier.h"
 #include "store/chat_database_open.h"
 #include "store/sqlite_error.h"
@@ -25,22 +26,10 @@ constexpr char32_t kDatabaseIcon = 0xE0AD;  // "database"
 
 // The shared confirmation dialog: "취소" and the destructive "초기화".
 QCoro::Task<bool> askInDialog(QWidget* context, QString question) {
-    QPointer<DialogFrame> dialog = new DialogFrame(kChatDataErrorTitle, context ? context->window() : nullptr);
-    auto* body = new TextBlock(question, themeOf(dialog).font(14, 400), &AppPalette::textSecondary, dialog);
-    body->setLineHeight(1.5);
-    dialog->setBody(body);
-    DialogActions::Options o;
-    o.confirmLabel = QStringLiteral("초기화");
+    ConfirmOptions o;
+    o.title = kChatDataErrorTitle;
     o.destructive = true;
-    o.onConfirm = [dialog] {
-        if (dialog) dialog->accept();
-    };
-    dialog->setActions(new DialogActions(o, dialog));
-    dialog->open();
-    // Deleted only after we were resumed: the wait is a queued call to the dialog itself.
-    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return co_await showConfirmDialog(context, QStringLiteral("초기화"), std::move(question), o);
 }
 
 }  // namespace

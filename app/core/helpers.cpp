@@ -5,9 +5,8 @@
 #include "core/async.h"
 #include "core/async_value.h"
 #include "core/build_config.h"
-#include "frame/frame_holders.h"
 #include "core/log.h"
-#include "core/snack.h"
+#include "core/platform_kind.h"
 #include "engine/engine.h"
 #include "url_launcher/url_launcher_plugin.h"
 
@@ -39,32 +38,6 @@ const AsyncProvider<QString> appVersionProvider{"appVersionProvider", [](Ref&) -
     // The package information of this build is its own version stamp.
     co_return QStringLiteral(KESTO_APP_VERSION);
 }};
-
-std::optional<QString> intranetSiteOutcome(const std::optional<QString>& address, const LinkOpener& opener) {
-    if (!address) return kIntranetNotSet;
-    const QUrl url(*address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return kIntranetNotSet;
-    try {
-        if (opener && opener(url)) return std::nullopt;
-    } catch (...) {
-        logError(QStringLiteral("사내 사이트 열기"), std::current_exception());
-    }
-    return kIntranetOpenFailed;
-}
-
-void openIntranetSite(QWidget* context, Container& container) {
-    QPointer<QWidget> host = context;
-    const LinkOpener opener = container.read(linkOpenerProvider);
-    runDetached([](QPointer<QWidget> host, LinkOpener opener, Container& c) -> QCoro::Task<void> {
-        std::optional<QString> address;
-        try {
-            address = co_await awaitValue(c, intranetPortalAddressProvider);
-        } catch (...) {
-            address.reset();
-        }
-        if (auto message = intranetSiteOutcome(address, opener); message && host) showSnackMessage(host, *message);
-    }(host, opener, container), QStringLiteral("사내 사이트 열기"));
-}
 
 }  // namespace kesto
 

@@ -66,7 +66,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     // From the innermost to the outermost; the views are made once and keep their state.
     QWidget* routed = router_->view();
     auto* arrival = new ArrivalPreviewHost(routed);
-    auto* toasts = new ToastPlacementScope(arrival);
+    auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
     auto* update = new UpdateRunner(router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);
     lock->bindLock(container);
@@ -118,7 +118,7 @@ PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
     config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key](const RouteState&) { return makePopOutRoomPage(key); }, {}});
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
-    auto* toasts = new ToastPlacementScope(router_->view());
+    auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));
     new FocusRingOverlay(toasts);
     fill(this, toasts);
 

@@ -2,14 +2,8 @@
 
 #include "core/config.h"
 #include "secure_storage/keychain_secure_store.h"
-#include "session/session_notifier.h"
 
 namespace kesto {
-
-namespace {
-
-
-}  // namespace
 
 HttpOptions apiHttpOptions() {
     HttpOptions o;
@@ -31,18 +25,20 @@ const Provider<CertificatePins> certificatePinsProvider{"certificatePinsProvider
 const Provider<HttpAdapterMaker> adapterOverrideProvider{"adapterOverrideProvider",
                                                          [](Ref&) { return HttpAdapterMaker(); }};
 
+const Provider<std::shared_ptr<AuthFailureHook>> authFailureHookProvider{
+    "authFailureHookProvider", [](Ref&) { return std::make_shared<AuthFailureHook>(); }};
+
 const Provider<ApiClientFactory> apiClientFactoryProvider{"apiClientFactoryProvider", [](Ref& ref) -> ApiClientFactory {
     const AppConfig config = ref.watch(appConfigProvider);
     std::shared_ptr<TokenStore> tokens = ref.watch(tokenStoreProvider);
     HttpAdapterMaker adapterOverride = ref.watch(adapterOverrideProvider);
     const CertificatePins pins = ref.watch(certificatePinsProvider);
-    Container* container = &ref.container();
+    const std::shared_ptr<AuthFailureHook> hook = ref.watch(authFailureHookProvider);
     // Clients may outlive the factory build that made them, but never call into a dead container.
     LifeGuard alive(ref.container().lifetime());
-    return [config, tokens, adapterOverride, pins, container, alive]() {
-        auto onAuthFailure = [container, alive] {
-            if (!alive) return;
-            container->read(sessionProvider.notifier()).expireSession();
+    return [config, tokens, adapterOverride, pins, hook, alive]() {
+        auto onAuthFailure = [hook, alive] {
+            if (alive) hook->authenticationFailed();
         };
         std::shared_ptr<HttpAdapter> adapter;
         if (adapterOverride) adapter = adapterOverride();

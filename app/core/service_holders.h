@@ -15,6 +15,25 @@
 
 namespace kesto {
 
+// What the API clients do when the server refuses the session's credentials for good. The
+// session installs its ending here when it is made; without it a refusal only fails the request.
+class AuthFailureHook {
+public:
+    using Handler = std::function<void()>;
+    void install(std::shared_ptr<const Handler> handler) { handler_ = std::move(handler); }
+    // Removes the handler only when it is still the given one.
+    void clear(const std::shared_ptr<const Handler>& mine) {
+        if (handler_ == mine) handler_.reset();
+    }
+    void authenticationFailed() const {
+        if (auto h = handler_) (*h)();
+    }
+
+private:
+    std::shared_ptr<const Handler> handler_;
+};
+extern const Provider<std::shared_ptr<AuthFailureHook>> authFailureHookProvider;
+
 // Makes a new ApiClient from the current configuration; the caller owns it and closes it.
 using ApiClientFactory = std::function<std::shared_ptr<ApiClient>()>;
 // Makes a replacement connection adapter for each new client.

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 #include <chrono>
 
 #include "core/async.h"
+#include "core/clock.h"
 #include "core/config.h"
 #include "core/licences.h"
 #include "core/log.h"
@@ -59,7 +59,9 @@ void mountRootView(Container& c) {
     QObject::connect(&router, &Router::locationChanged, engine, [allow, decided] {
         if (decided()) allow();
     });
-    QTimer::singleShot(kFirstScreenWait, engine, allow);
+    // The wait is held by a connection of the engine, so it ends with the engine.
+    auto wait = std::make_shared<TimerHandle>(c.read(clockProvider)->startTimer(kFirstScreenWait, allow));
+    QObject::connect(engine, &QObject::destroyed, [wait] {});
 }
 }  // namespace
 

@@ -1,12 +1,278 @@
 #include "files/file_service.h"
 
+#include <QDir>
+#include <QFile>
+
+#include "core/api_client.h"
+#include "core/log.h"
+#include "files/file_names.h"
+#include "files/zone_mark.h"
+#include "session/server_address.h"
+#include "store/chat_session.h"
+
 namespace kesto {
 
-void FileService::dispose() {
-    disposed_ = true;
-    fileReads_.clear();
-    thumbnailReads_.clear();
-    keys_.clear();
+namespace {
+
+const QString kExpiredMessage = QStringLiteral("보관 기간이 지난 파일입니다");
+
+// The caller's signal cancels a handle of the request's own (reason "stopped").
+std::shared_ptr<CancelHandle> childHandle(const std::shared_ptr<CancelHandle>& signal) {
+    auto child = std::make_shared<CancelHandle>();
+    if (!signal) return child;
+    if (signal->isCancelled()) {
+        child->cancel(QStringLiteral("stopped"));
+    } else {
+        std::weak_ptr<CancelHandle> weak = child;
+        QObject::connect(signal.get(), &CancelHandle::cancelled, child.get(), [weak](const QString&) {
+            if (auto c = weak.lock()) c->cancel(QStringLiteral("stopped"));
+        });
+    }
+    return child;
 }
+
+// Every chunk joined, stopping past `limit` bytes with the network error.
+QCoro::Task<QByteArray> readCapped(HttpResponse reply, std::int64_t limit) {
+    if (!reply.stream) throw ApiError::network();
+    bool sizeOk = false;
+    const qint64 declared = reply.header("content-length").toLongLong(&sizeOk);
+    if (sizeOk && declared > limit) {
+        reply.stream->cancel(QStringLiteral("stopped"));
+        throw ApiError::network();
+    }
+    QByteArray all;
+    try {
+        while (std::optional<QByteArray> chunk = co_await reply.stream->next()) {
+            if (all.size() + chunk->size() > limit) {
+                reply.stream->cancel(QStringLiteral("stopped"));
+                throw ApiError::network();
+            }
+            all += *chunk;
+        }
+    } catch (const HttpTransportError&) {
+        throw ApiError::network();
+    }
+    co_return all;
+}
+
+void removeQuietly(const QString& path) { QFile::remove(path); }
+
+}  // namespace
+
+std::exception_ptr tryMarkInternetZone(const ZoneMarker& marker, const QString& path, const QString& origin) {
+    try {
+        marker(path, origin);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+std::shared_ptr<FileService> FileService::create(std::shared_ptr<ApiClient> api, std::function<QUrl()> serverUrl,
+                                                 ZoneMarker marker) {
+    return std::shared_ptr<FileService>(new FileService(std::move(api), std::move(serverUrl), std::move(marker)));
+}
+
+FileService::FileService(std::shared_ptr<ApiClient> api, std::function<QUrl()> serverUrl, ZoneMarker marker)
+    : api_(std::move(api)), serverUrl_(std::move(serverUrl)),
+      marker_(marker ? std::move(marker) : ZoneMarker(writeZoneIdentifier)), writer_(std::make_unique<WorkerThread>()) {}
+
+FileService::~FileService() = default;
+
+void FileService::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    scope_.end(QStringLiteral("signed out"));
+    thumbnails_.clear();
+    unmarked_.clear();
+}
+
+QString FileService::filePath(const QString& id) { return QStringLiteral("/api/files/") + encodePathSegment(id); }
+
+QString FileService::originOf(const QString& id) const {
+    const QString path = filePath(id);
+    if (!serverUrl_) return path;
+    try {
+        return resolveServerUrl(serverUrl_(), path).toString(QUrl::FullyEncoded);
+    } catch (...) {
+        return path;
+    }
+}
+
+// ---- thumbnails ------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QByteArray>> FileService::thumbnailFor(QString id) {
+    auto self = shared_from_this();
+    if (disposed_ || !isValidFileId(id)) co_return std::nullopt;
+    std::shared_ptr<PendingThumbnail> pending = thumbnails_[id];
+    if (!pending) {
+        pending = thumbnails_[id] = std::make_shared<PendingThumbnail>();
+        runDetached(loadThumbnail(id, pending), QStringLiteral("썸네일"));
+    }
+    while (!pending->done) co_await pending->wake.wait();
+    std::optional<QByteArray> bytes = pending->bytes;
+    co_return bytes;
+}
+
+QCoro::Task<void> FileService::loadThumbnail(QString id, std::shared_ptr<PendingThumbnail> pending) {
+    auto self = shared_from_this();
+    bool keep = true;
+    try {
+        HttpResponse reply = co_await api_->getStream(filePath(id) + QStringLiteral("/thumbnail"), {}, childHandle(scope_.cancelHandle()));
+        QByteArray bytes = co_await readCapped(std::move(reply), kMaxFileBytes);
+        if (!bytes.isEmpty()) pending->bytes = std::move(bytes);
+    } catch (const ApiError& e) {
+        keep = e.status() == 404 || e.status() == 410;
+    } catch (...) {
+        logError(QStringLiteral("썸네일 받기 실패: ") + id, std::current_exception());
+        keep = false;
+    }
+    if (!keep) {
+        auto it = thumbnails_.find(id);
+        if (it != thumbnails_.end() && it->second == pending) thumbnails_.erase(it);
+    }
+    pending->done = true;
+    pending->wake.fire();
+}
+
+// ---- whole files -----------------------------------------------------------------------------
+
+QCoro::Task<HttpResponse> FileService::openFileStream(QString path, std::shared_ptr<CancelHandle> cancel) {
+    auto self = shared_from_this();
+    try {
+        co_return co_await api_->getStream(path, {}, childHandle(cancel));
+    } catch (const ApiError& e) {
+        if (e.status() == 410) throw ApiError(e.status(), e.code(), kExpiredMessage, e.details());
+        throw;
+    }
+}
+
+QCoro::Task<QByteArray> FileService::fetchFileBytes(QString id) {
+    auto self = shared_from_this();
+    if (!isValidFileId(id)) throw InvalidFileIdError(id);
+    HttpResponse reply = co_await openFileStream(filePath(id), scope_.cancelHandle());
+    co_return co_await readCapped(std::move(reply), kMaxFileBytes);
+}
+
+QCoro::Task<void> FileService::openBrowserDownload(QString) {
+    throw UnsupportedOperationError(QStringLiteral("브라우저에서만 받을 수 있습니다"));
+    co_return;
+}
+
+// ---- downloads -------------------------------------------------------------------------------
+
+QCoro::Task<QString> FileService::downloadAttachment(ChatFile file, DownloadFolder folder, DownloadProgress progress,
+                                                     std::shared_ptr<CancelHandle> cancel) {
+    auto self = shared_from_this();
+    if (!isValidFileId(file.id)) throw InvalidFileIdError(file.id);
+    const QString target = folder();
+    QCoro::Task<HttpResponse> open = openFileStream(filePath(file.id), cancel);
+    HttpResponse reply = co_await runCancellable(cancel, std::move(open));
+    co_return co_await downloadToFile(std::move(reply), file.name, file.size, target, originOf(file.id), std::move(progress),
+                                      std::move(cancel));
+}
+
+QCoro::Task<QString> FileService::downloadToFile(HttpResponse reply, QString name, std::int64_t size, QString folder,
+                                                 QString origin, DownloadProgress progress,
+                                                 std::shared_ptr<CancelHandle> cancel) {
+    auto self = shared_from_this();
+    std::shared_ptr<HttpBodyStream> stream = reply.stream;
+    if (cancel && cancel->isCancelled()) {
+        if (stream) stream->cancel(QStringLiteral("stopped"));
+        throw DownloadCancelled();
+    }
+    if (!QDir().mkpath(folder)) {
+        if (stream) stream->cancel(QStringLiteral("stopped"));
+        throw FileSystemError(QStringLiteral("cannot create the folder"), folder);
+    }
+    std::shared_ptr<QFile> file;
+    try {
+        file = std::shared_ptr<QFile>(createUniqueFile(folder, name));
+    } catch (...) {
+        if (stream) stream->cancel(QStringLiteral("stopped"));
+        throw;
+    }
+    const QString target = file->fileName();
+    // Marked before the first byte: a file opened half-written still carries its origin.
+    const std::exception_ptr firstMark = tryMarkInternetZone(marker_, target, origin);
+
+    // The cancel signal stops the listening at once: the stream's next read ends.
+    auto cancelled = std::make_shared<bool>(false);
+    QMetaObject::Connection onCancel;
+    if (cancel) {
+        std::weak_ptr<HttpBodyStream> weakStream = stream;
+        std::function<void(const QString&)> stop = [cancelled, weakStream](const QString&) {
+            *cancelled = true;
+            if (auto s = weakStream.lock()) s->cancel(QStringLiteral("stopped"));
+        };
+        onCancel = QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), stop);
+    }
+
+    std::int64_t received = 0;
+    std::exception_ptr networkError, writeError;
+    try {
+        if (!stream) throw ApiError::network();
+        while (!*cancelled) {
+            std::optional<QByteArray> chunk = co_await stream->next();
+            if (*cancelled || !chunk) break;
+            std::function<void()> write = [file, bytes = *chunk] {
+                if (file->write(bytes) != bytes.size()) throw FileSystemError(file->errorString(), file->fileName());
+            };
+            try {
+                co_await writer_->run(std::move(write));
+            } catch (...) {
+                writeError = std::current_exception();
+                break;
+            }
+            if (*cancelled) break;
+            received += chunk->size();
+            if (size >= 1 && received > size) throw ApiError::network();  // more than the file holds
+            if (progress) progress(received, size);
+        }
+        // A body that ends early without an error is a broken download all the same.
+        if (!*cancelled && !writeError && size >= 1 && received != size) throw ApiError::network();
+    } catch (...) {
+        if (!*cancelled) networkError = std::current_exception();
+    }
+    QObject::disconnect(onCancel);
+    if (stream && (networkError || writeError)) stream->cancel(QStringLiteral("stopped"));
+
+    std::function<void()> close = [file] { file->close(); };
+    try {
+        co_await writer_->run(std::move(close));
+    } catch (...) {
+    }
+    if (*cancelled || networkError || writeError) {
+        std::function<void()> remove = [target] { removeQuietly(target); };
+        try {
+            co_await writer_->run(std::move(remove));
+        } catch (...) {
+            removeQuietly(target);
+        }
+    }
+    if (*cancelled) throw DownloadCancelled();
+    if (writeError) {
+        logError(QStringLiteral("받기 저장 실패: ") + target, writeError);
+        std::rethrow_exception(writeError);
+    }
+    if (networkError) {
+        logError(QStringLiteral("받기 연결 끊김: ") + name, networkError);
+        throw ApiError::network();
+    }
+    if (firstMark) {
+        if (std::exception_ptr second = tryMarkInternetZone(marker_, target, origin)) {
+            logError(QStringLiteral("인터넷 출처 표시를 붙이지 못했습니다: ") + target, second);
+            unmarked_.insert(target);
+        }
+    }
+    co_return target;
+}
+
+// ---- holder ----------------------------------------------------------------------------------
+
+const Provider<std::shared_ptr<FileService>> fileServiceProvider{"fileServiceProvider", [](Ref& ref) {
+    std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);
+    return session ? session->files : std::shared_ptr<FileService>();
+}};
 
 }  // namespace kesto

@@ -16,6 +16,7 @@
 #include "core/bind.h"
 #include "core/router.h"
 #include "core/helpers.h"
+#include "core/intranet_site.h"
 #include "frame/alert_centre.h"
 #include "frame/anchored_popover.h"
 #include "frame/badge_counts.h"

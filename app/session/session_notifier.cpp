@@ -437,7 +437,14 @@ QCoro::Task<void> SessionNotifier::checkStoredSession() {
 const NotifierProvider<SessionNotifier> sessionProvider{"sessionProvider", [](Ref& ref) {
     auto session = std::make_shared<SessionNotifier>(&ref.container());
     std::weak_ptr<SessionNotifier> weak = session;
-    ref.onDispose([weak] {
+    // A credential the server refuses for good, met by any API client, ends this session.
+    const std::shared_ptr<AuthFailureHook> hook = ref.read(authFailureHookProvider);
+    auto onAuthFailure = std::make_shared<const AuthFailureHook::Handler>([weak] {
+        if (auto s = weak.lock()) s->expireSession();
+    });
+    hook->install(onAuthFailure);
+    ref.onDispose([weak, hook, onAuthFailure] {
+        hook->clear(onAuthFailure);
         if (auto s = weak.lock()) s->detach();
     });
     // Not inside the creation step: the holder must exist before the restore reads others.

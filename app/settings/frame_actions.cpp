@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/shell_section.h"
-#include "core/helpers.h"
+#include "core/intranet_site.h"
 #include "frame/frame_holders.h"
 
 namespace kesto {

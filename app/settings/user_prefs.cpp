@@ -1,6 +1,5 @@
 #include "settings/user_prefs.h"
 
-#include <QTimer>
 #include <algorithm>
 
 #include "chat/chat_api_calls.h"
@@ -108,7 +107,11 @@ Json localPrefsJson(const UserPrefsState& values, const std::vector<PreferenceSe
 
 UserPrefsNotifier::UserPrefsNotifier(Container& container, std::shared_ptr<ChatSession> session,
                                      std::shared_ptr<Preferences> prefs)
-    : Notifier(UserPrefsState{}), container_(&container), session_(std::move(session)), prefs_(std::move(prefs)) {}
+    : Notifier(UserPrefsState{}),
+      container_(&container),
+      session_(std::move(session)),
+      prefs_(std::move(prefs)),
+      clock_(container.read(clockProvider)) {}
 
 UserPrefsNotifier::~UserPrefsNotifier() = default;
 
@@ -173,29 +176,20 @@ void UserPrefsNotifier::removeDirty(PreferenceSection section) {
     dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), section), dirty_.end());
 }
 
-bool UserPrefsNotifier::saveTimerRunning() const { return saveTimer_ && saveTimer_->isActive(); }
+bool UserPrefsNotifier::saveTimerRunning() const { return saveTimer_ != nullptr; }
 
 void UserPrefsNotifier::startSaveTimer() {
-    stopSaveTimer();
-    saveTimer_ = std::make_unique<QTimer>();
-    saveTimer_->setSingleShot(true);
     std::weak_ptr<UserPrefsNotifier> weak = weak_from_this();
     std::shared_ptr<ChatSession> session = session_;
-    QObject::connect(saveTimer_.get(), &QTimer::timeout, saveTimer_.get(), [weak, session] {
+    saveTimer_ = clock_->startTimer(std::chrono::milliseconds(kSaveDelayMs), [weak, session] {
         auto self = weak.lock();
         if (!self) return;
-        // Deleting the timer inside its own signal is not allowed: hand it to the loop.
-        if (self->saveTimer_) self->saveTimer_.release()->deleteLater();
+        self->saveTimer_.reset();
         if (self->current(session)) runDetached(self->pushDirty(session), QStringLiteral("설정 보내기 실패"));
     });
-    saveTimer_->start(kSaveDelayMs);
 }
 
-void UserPrefsNotifier::stopSaveTimer() {
-    if (!saveTimer_) return;
-    saveTimer_->stop();
-    saveTimer_.release()->deleteLater();
-}
+void UserPrefsNotifier::stopSaveTimer() { saveTimer_.reset(); }
 
 QCoro::Task<void> UserPrefsNotifier::pushDirty(std::shared_ptr<ChatSession> session) {
     auto self = shared_from_this();  // the answers may come after a rebuild

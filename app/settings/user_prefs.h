@@ -14,10 +14,10 @@
 #include <set>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/state_container.h"
 
-class QTimer;
 
 namespace kesto {
 
@@ -111,7 +111,8 @@ private:
     bool loading_ = false;
     bool reloadRequested_ = false;
     std::optional<Snapshot> pendingSnapshot_;
-    std::unique_ptr<QTimer> saveTimer_;
+    std::shared_ptr<Clock> clock_;
+    TimerHandle saveTimer_;
     // Bumped by every write of a section: a push drops the dirty mark only when the section was
     // not written again while its PUT was out.
     std::map<PreferenceSection, std::uint64_t> revisions_;

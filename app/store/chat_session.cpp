@@ -216,7 +216,7 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
     auto realtime = RealtimeClient::create(parts);
 
     auto uploads = std::make_shared<UploadManager>(chatApi, database, outbox, folder, container->read(uploadResumerProvider));
-    auto files = std::make_shared<FileService>(api);
+    auto files = FileService::create(api, parts.baseUrl);
 
     auto session = std::make_shared<ChatSession>();
     session->account = account;

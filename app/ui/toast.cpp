@@ -48,19 +48,17 @@ protected:
 };
 }  // namespace
 
-ToastOverlayState::ToastOverlayState(QObject* parent) : QObject(parent) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &ToastOverlayState::hide);
-}
+ToastOverlayState::ToastOverlayState(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent), clock_(std::move(clock)) {}
 
 void ToastOverlayState::show(const QString& text, std::optional<SnackAction> action) {
     current_ = ToastMessage{text, std::move(action), ++serial_};
-    timer_.start(kShowTime);
+    timer_ = clock_->startTimer(kShowTime, [this] { hide(); });
     changes.notify();
 }
 
 void ToastOverlayState::hide() {
-    timer_.stop();
+    timer_.reset();
     if (!current_) return;
     current_.reset();
     changes.notify();
@@ -134,8 +132,8 @@ void SnackTopReporter::report(const QRectF& windowRect) {
     }, Qt::QueuedConnection);
 }
 
-ToastPlacementScope::ToastPlacementScope(QWidget* child, QWidget* parent)
-    : QWidget(parent), offset_(std::make_shared<OptionalOffset>()), state_(new ToastOverlayState(this)) {
+ToastPlacementScope::ToastPlacementScope(QWidget* child, QWidget* parent, std::shared_ptr<Clock> clock)
+    : QWidget(parent), offset_(std::make_shared<OptionalOffset>()), state_(new ToastOverlayState(std::move(clock), this)) {
     setObjectName(QStringLiteral("toast-placement-scope"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "core/bind.h"
+#include "core/clock.h"
 #include "ui/reporters.h"
 
 namespace kesto {
@@ -34,7 +34,7 @@ class ToastOverlayState : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kShowTime{4000};
-    explicit ToastOverlayState(QObject* parent = nullptr);
+    explicit ToastOverlayState(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
     void show(const QString& text, std::optional<SnackAction> action = {});
     void hide();
@@ -46,7 +46,8 @@ public:
 private:
     std::optional<ToastMessage> current_;
     quint64 serial_ = 0;
-    QTimer timer_;
+    std::shared_ptr<Clock> clock_;
+    TimerHandle timer_;
 };
 
 // The snack message itself: inverse surface, corner radius 14, 13-pixel text; an action brings a
@@ -90,7 +91,8 @@ private:
 class ToastPlacementScope : public QWidget {
     Q_OBJECT
 public:
-    explicit ToastPlacementScope(QWidget* child, QWidget* parent = nullptr);
+    // Messages expire by `clock` (the container's clock where there is one).
+    explicit ToastPlacementScope(QWidget* child, QWidget* parent = nullptr, std::shared_ptr<Clock> clock = systemClock());
 
     const std::shared_ptr<OptionalOffset>& offset() const { return offset_; }
     ToastOverlayState& toasts() { return *state_; }

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/app_router.h"
-#include "core/helpers.h"
+#include "core/intranet_site.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "settings/frame_actions.h"

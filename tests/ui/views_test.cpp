@@ -12,6 +12,7 @@
 
 #include "core/snack.h"
 #include "support.h"
+#include "support/manual_clock.h"
 #include "ui/badges.h"
 #include "ui/buttons.h"
 #include "ui/dialogs.h"
@@ -115,16 +116,23 @@ TEST(SnackMessageTest, ThePresenterReachesTheScopeAndMessagesExpire) {
     QWidget window;
     auto* col = new QVBoxLayout(&window);
     auto* content = new QWidget;
-    auto* scope = new ToastPlacementScope(content);
+    auto clock = std::make_shared<test::ManualClock>();
+    auto* scope = new ToastPlacementScope(content, nullptr, clock);
     col->addWidget(scope);
     window.show();
     kesto::showSnackMessage(content, QStringLiteral("사내 사이트를 열 수 없습니다"));
     ASSERT_TRUE(scope->toasts().current());
     EXPECT_EQ(scope->toasts().current()->text, QStringLiteral("사내 사이트를 열 수 없습니다"));
-    // The message expires on its own; a loaded machine may run the timer late, so wait for it.
-    test::pump(ToastOverlayState::kShowTime);
-    for (int i = 0; i < 100 && scope->toasts().current(); ++i) test::pump(100ms);
+    // The message expires on its own after its show time, not before.
+    clock->advance(ToastOverlayState::kShowTime - 1ms);
+    EXPECT_TRUE(scope->toasts().current());
+    // A new message starts its own show time.
+    kesto::showSnackMessage(content, QStringLiteral("다시"));
+    clock->advance(2ms);
+    EXPECT_TRUE(scope->toasts().current());
+    clock->advance(ToastOverlayState::kShowTime);
     EXPECT_FALSE(scope->toasts().current());
+    EXPECT_EQ(clock->liveTimers(), 0);
     setSnackPresenter({});
 }
 

@@ -1,0 +1,62 @@
+#include "files/confirm_dialog.h"
+
+#include <QPointer>
+
+#include "core/async.h"
+#include "ui/dialogs.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QString message, ConfirmOptions options) {
+    QPointer<DialogFrame> dialog = new DialogFrame(options.title, context ? context->window() : nullptr);
+    if (!options.dialogKey.isEmpty()) dialog->setObjectName(options.dialogKey);
+    auto* body = new TextBlock(message, themeOf(dialog).font(14, 400), &AppPalette::textSecondary, dialog);
+    body->setObjectName(QStringLiteral("confirm-message"));
+    body->setLineHeight(1.5);
+    // A fixed measure: the dialog's size comes from its size hint, which knows nothing of wrapping.
+    constexpr int kBodyWidth = 400;
+    body->setFixedWidth(kBodyWidth);
+    body->setMinimumHeight(body->heightForWidth(kBodyWidth));
+    dialog->setBody(body);
+    DialogActions::Options o;
+    o.confirmLabel = confirmLabel;
+    o.cancelLabel = options.cancelLabel;
+    o.destructive = options.destructive;
+    o.confirmFirst = options.confirmIsDefault && !options.destructive;
+    o.confirmKey = options.confirmKey;
+    o.cancelKey = options.cancelKey;
+    o.onConfirm = [dialog] {
+        if (dialog) dialog->accept();
+    };
+    o.onCancel = [dialog] {
+        if (dialog) dialog->reject();
+    };
+    dialog->setActions(new DialogActions(o, dialog));
+    // Ends with the dialog's answer, or when the dialog goes without one (its window closed).
+    struct Answer {
+        bool done = false;
+        bool confirmed = false;
+        Wakeup wake;
+    };
+    auto answer = std::make_shared<Answer>();
+    // Named, not written in the calls: g++ 12 may destroy a lambda argument twice in a coroutine.
+    std::function<void(int)> finished = [answer](int result) {
+        answer->confirmed = result == QDialog::Accepted;
+        answer->done = true;
+        answer->wake.fire();
+    };
+    std::function<void()> gone = [answer] {
+        answer->done = true;
+        answer->wake.fire();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, finished);
+    QObject::connect(dialog, &QObject::destroyed, gone);
+    dialog->open();
+    while (!answer->done) co_await answer->wake.wait();
+    if (dialog) dialog->deleteLater();
+    co_return answer->confirmed;
+}
+
+}  // namespace kesto

@@ -1,0 +1,205 @@
+#include "file_routes.h"
+
+#include <QFile>
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <algorithm>
+
+#include "chat_routes.h"
+#include "dev_server.h"
+
+namespace kesto::dev {
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponse::StatusCode;
+
+// Writes a file's body as the socket drains, so that a big file never sits in memory; with a
+// cut it stops early and drops the connection.
+class BodyPump : public QObject {
+public:
+    BodyPump(QTcpSocket* socket, DevFile file, qint64 length, std::optional<qint64> cut)
+        : QObject(socket), socket_(socket), file_(std::move(file)), length_(length), cut_(cut) {
+        connect(socket, &QTcpSocket::bytesWritten, this, &BodyPump::pump);
+    }
+    void pump() {
+        constexpr qint64 kChunk = 64 * 1024;
+        const qint64 end = cut_ ? std::min(*cut_, length_) : length_;
+        while (offset_ < end && socket_->bytesToWrite() < 4 * kChunk) {
+            const qint64 n = std::min(kChunk, end - offset_);
+            QByteArray chunk;
+            if (!file_.content.isEmpty()) {
+                chunk = file_.content.mid(offset_, n);
+            } else {
+                chunk.resize(n);
+                for (qint64 i = 0; i < n; ++i) chunk[i] = DevFiles::patternByte(offset_ + i);
+            }
+            socket_->write(chunk);
+            offset_ += n;
+        }
+        if (offset_ < end) return;
+        disconnect(socket_, &QTcpSocket::bytesWritten, this, &BodyPump::pump);
+        if (cut_) socket_->disconnectFromHost();
+        deleteLater();
+    }
+
+private:
+    QTcpSocket* socket_;
+    DevFile file_;
+    qint64 length_;
+    std::optional<qint64> cut_;
+    qint64 offset_ = 0;
+};
+
+QHttpServerResponse notFound() {
+    return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("파일을 찾을 수 없습니다"));
+}
+QHttpServerResponse expired() {
+    return DevServer::error(Status::Gone, QStringLiteral("file_expired"), QStringLiteral("파일 보관 기간이 끝났습니다"));
+}
+
+bool isExpired(const DevFile& f) { return f.expired || (f.expiresAt && *f.expiresAt < QDateTime::currentDateTimeUtc()); }
+
+QByteArray resourceBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+DevFiles::DevFiles(DevServer& server) : server_(server) { addRoutes(); }
+
+DevFile& DevFiles::add(DevFile file) {
+    if (!file.content.isEmpty()) file.size = file.content.size();
+    // Every stored file has a keeping date; an expired one lies in the past.
+    if (!file.expiresAt)
+        file.expiresAt = QDateTime::currentDateTimeUtc().addDays(file.expired ? -1 : 30);
+    const QString id = file.id;
+    return files_[id] = std::move(file);
+}
+
+DevFile* DevFiles::file(const QString& id) {
+    auto it = files_.find(id);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+QJsonObject DevFiles::fileJson(const DevFile& f) const {
+    return QJsonObject{{QStringLiteral("id"), f.id},
+                       {QStringLiteral("name"), f.name},
+                       {QStringLiteral("size"), f.size},
+                       {QStringLiteral("mime"), f.mime},
+                       {QStringLiteral("hasThumbnail"), f.hasThumbnail()},
+                       {QStringLiteral("expiresAt"), f.expiresAt ? QJsonValue(f.expiresAt->toUTC().toString(Qt::ISODateWithMs))
+                                                                 : QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("expired"), f.expired}};
+}
+
+void DevFiles::postFileMessage(const QString& senderId, const QString& roomId, const QString& fileId, const QString& kind) {
+    server_.chat().post(senderId, roomId, QStringLiteral("file-") + fileId, kind);
+    if (DevRoom* room = server_.chat().room(roomId)) room->messages.back().fileId = fileId;
+}
+
+void DevFiles::addRoutes() {
+    QHttpServer& http = server_.http();
+    http.route(QStringLiteral("/api/files/<arg>"), Method::Get,
+               [this](const QString& id, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                   if (!server_.auth().verify(request.value("Authorization")))
+                       return DevServer::invalidToken().write(std::move(responder));
+                   DevFile* f = file(id);
+                   if (!f) return notFound().write(std::move(responder));
+                   if (isExpired(*f)) return expired().write(std::move(responder));
+                   ++downloadsStarted_;
+                   const qint64 length = f->servedBytes.value_or(f->size);
+                   std::optional<qint64> cut;
+                   if (auto it = cuts_.find(id); it != cuts_.end()) {
+                       cut = it->second;
+                       cuts_.erase(it);
+                   }
+                   responder.writeStatusLine();
+                   responder.writeHeader("Content-Type", f->mime.toUtf8());
+                   responder.writeHeader("Content-Length", QByteArray::number(length));
+                   responder.writeHeader("Cache-Control", "no-store");
+                   QTcpSocket* socket = responder.socket();
+                   socket->write("\r\n");
+                   (new BodyPump(socket, *f, length, cut))->pump();
+               });
+    http.route(QStringLiteral("/api/files/<arg>/thumbnail"), Method::Get,
+               [this](const QString& id, const QHttpServerRequest& request) {
+                   if (!server_.auth().verify(request.value("Authorization"))) return DevServer::invalidToken();
+                   DevFile* f = file(id);
+                   if (!f || !f->hasThumbnail()) return notFound();
+                   if (isExpired(*f)) return expired();
+                   return QHttpServerResponse("image/png", f->thumbnail);
+               });
+    http.route(QStringLiteral("/api/rooms/<arg>/files"), Method::Get,
+               [this](const QString& roomId, const QHttpServerRequest& request) {
+                   const auto claims = server_.auth().verify(request.value("Authorization"));
+                   if (!claims) return DevServer::invalidToken();
+                   DevRoom* room = server_.chat().room(roomId);
+                   if (!room || !room->members.contains(claims->userId))
+                       return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("대화방을 찾을 수 없습니다"));
+                   const QUrlQuery q(request.url());
+                   const QString beforeText = q.queryItemValue(QStringLiteral("before"));
+                   const qint64 before = beforeText.isEmpty() ? std::numeric_limits<qint64>::max() : beforeText.toLongLong();
+                   const int limit = std::clamp(q.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+                   QJsonArray items;
+                   bool more = false;
+                   for (auto it = room->messages.rbegin(); it != room->messages.rend(); ++it) {
+                       if (it->seq >= before || it->deleted || !it->fileId) continue;
+                       if (items.size() == limit) {
+                           more = true;
+                           break;
+                       }
+                       QJsonObject m = server_.chat().messageJson(*room, *it);
+                       if (const DevFile* f = file(*it->fileId)) m.insert(QStringLiteral("file"), fileJson(*f));
+                       items.append(m);
+                   }
+                   return QHttpServerResponse(QJsonObject{{QStringLiteral("files"), items}, {QStringLiteral("hasMore"), more}});
+               });
+}
+
+void DevFiles::seedDemoFiles() {
+    DevFile photo;
+    photo.id = QStringLiteral("f-photo-1");
+    photo.name = QStringLiteral("워크숍 사진.jpg");
+    photo.mime = QStringLiteral("image/jpeg");
+    photo.content = resourceBytes(QStringLiteral(":/devserver/files/photo.jpg"));
+    photo.thumbnail = resourceBytes(QStringLiteral(":/devserver/files/photo_thumb.png"));
+    add(photo);
+
+    DevFile pdf;
+    pdf.id = QStringLiteral("f-pdf-1");
+    pdf.name = QStringLiteral("3분기 실적 보고서.pdf");
+    pdf.mime = QStringLiteral("application/pdf");
+    pdf.content = resourceBytes(QStringLiteral(":/devserver/files/report.pdf"));
+    add(pdf);
+
+    DevFile exe;
+    exe.id = QStringLiteral("f-setup-1");
+    exe.name = QStringLiteral("setup.exe");
+    exe.size = 2 * 1024 * 1024 + 12345;
+    exe.mime = QStringLiteral("application/vnd.microsoft.portable-executable");
+    add(exe);
+
+    DevFile old;
+    old.id = QStringLiteral("f-old-1");
+    old.name = QStringLiteral("작년 예산안.xlsx");
+    old.size = 48213;
+    old.mime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    old.expired = true;
+    add(old);
+
+    for (const QString& room : {QStringLiteral("r-all"), QStringLiteral("r-dm-u001-u002")}) {
+        if (!server_.chat().room(room)) continue;
+        postFileMessage(QStringLiteral("u002"), room, old.id, QStringLiteral("file"));
+        postFileMessage(QStringLiteral("u002"), room, pdf.id, QStringLiteral("file"));
+        postFileMessage(QStringLiteral("u003"), room, exe.id, QStringLiteral("file"));
+        postFileMessage(QStringLiteral("u002"), room, photo.id, QStringLiteral("image"));
+    }
+}
+
+}  // namespace kesto::dev
