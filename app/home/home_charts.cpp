@@ -94,13 +94,13 @@ RingDot ringDotPlacement(int j, int n, double a) {
     if (n >= 1) s = std::clamp((a - j * 0.35 / std::max(n - 1, 1)) / 0.65, 0.0, 1.0);
     s = easeOutCubic().valueForProgress(s);
     const double theta = 2 * std::numbers::pi * j / std::max(n, 1) - std::numbers::pi / 2 - (1 - s) * std::numbers::pi / 2;
-    const double c = ProgressRing::kBox / 2.0;
+    const double c = HomeProgressRing::kBox / 2.0;
     return {QPointF(c + 44.5 * std::cos(theta), c + 44.5 * std::sin(theta)), s};
 }
 
-// ---- ProgressRing ---------------------------------------------------------------------------
+// ---- HomeProgressRing ---------------------------------------------------------------------------
 
-ProgressRing::ProgressRing(double fraction, std::vector<QWidget*> dots, QWidget* centre, const QString& spokenLabel,
+HomeProgressRing::HomeProgressRing(double fraction, std::vector<QWidget*> dots, QWidget* centre, const QString& spokenLabel,
                            QWidget* parent)
     : QWidget(parent), fraction_(std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0), dots_(std::move(dots)),
       centre_(centre) {
@@ -115,14 +115,14 @@ ProgressRing::ProgressRing(double fraction, std::vector<QWidget*> dots, QWidget*
     place();
 }
 
-void ProgressRing::setAnimationValue(double a) {
+void HomeProgressRing::setAnimationValue(double a) {
     if (a == value_) return;
     value_ = a;
     place();
     update();
 }
 
-RingPainter ProgressRing::ringPainter() const {
+RingPainter HomeProgressRing::ringPainter() const {
     const AppPalette& pal = AppPalette::of(this);
     const double e = easeOutCubic().valueForProgress(std::clamp(value_, 0.0, 1.0));
     QColor track = pal.onGradient;
@@ -130,7 +130,7 @@ RingPainter ProgressRing::ringPainter() const {
     return RingPainter{fraction_ * e, (1 - e) * -0.25, pal.onGradient, track};
 }
 
-void ProgressRing::place() {
+void HomeProgressRing::place() {
     const int off = (kBox - kDiameter) / 2;
     if (centre_) centre_->setGeometry(off, off, kDiameter, kDiameter);
     const int n = int(dots_.size());
@@ -142,9 +142,9 @@ void ProgressRing::place() {
     }
 }
 
-void ProgressRing::resizeEvent(QResizeEvent*) { place(); }
+void HomeProgressRing::resizeEvent(QResizeEvent*) { place(); }
 
-void ProgressRing::paintEvent(QPaintEvent*) {
+void HomeProgressRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int off = (kBox - kDiameter) / 2;
     ringPainter().paint(p, QRectF(off, off, kDiameter, kDiameter));

@@ -53,13 +53,13 @@ struct RingDot {
 RingDot ringDotPlacement(int j, int n, double a);
 
 // A 120 x 120 ring of 96 with its centre view and up to four dots; one accessible node.
-class ProgressRing : public QWidget {
+class HomeProgressRing : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBox = 120;
     static constexpr int kDiameter = 96;
     static constexpr int kDotSize = 24;
-    ProgressRing(double fraction, std::vector<QWidget*> dots, QWidget* centre, const QString& spokenLabel,
+    HomeProgressRing(double fraction, std::vector<QWidget*> dots, QWidget* centre, const QString& spokenLabel,
                  QWidget* parent = nullptr);
     double fraction() const { return fraction_; }
     // 1 (complete) unless an opening drives it.

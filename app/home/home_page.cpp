@@ -36,6 +36,7 @@
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
+#include "ui/progress_ring.h"
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -323,21 +324,11 @@ HomeMessageRow::HomeMessageRow(const QString& message, const QString& key, QAbst
     }
 }
 
-HomeLoadingSpinner::HomeLoadingSpinner(QWidget* parent) : QWidget(parent), spin_(new MotionController(std::chrono::milliseconds(900), this)) {
+HomeLoadingSpinner::HomeLoadingSpinner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home-loading"));
-    setFixedHeight(44);
-    connect(spin_, &MotionController::valueChanged, this, [this] { update(); });
-    spin_->repeat();
-}
-
-void HomeLoadingSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(AppPalette::of(this).accent, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    const QRectF r(width() / 2.0 - 9, 13, 18, 18);
-    p.drawArc(r, int(-spin_->value() * 360 * 16), 270 * 16);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->addWidget(new ProgressRing(20, this), 0, Qt::AlignCenter);
 }
 
 HomeRecentChatsCard::HomeRecentChatsCard(Container& container, QWidget* parent)
@@ -448,7 +439,7 @@ namespace {
 class RingFace : public QWidget {
 public:
     RingFace(Container& container, const Person& person, QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedSize(ProgressRing::kDotSize, ProgressRing::kDotSize);
+        setFixedSize(HomeProgressRing::kDotSize, HomeProgressRing::kDotSize);
         auto* avatar = new PersonAvatar({person.name, person.photoUrl, 21, std::nullopt}, this);
         avatar->setContainer(&container);
         avatar->setGeometry(1, 1, 21, 21);
@@ -508,7 +499,7 @@ void HomeStatusPanel::rebuildRing() {
     const AsyncValue<FavoriteLists>& favs = container_.read(favoritesProvider);
     if (const FavoriteLists* lists = favs.valueOrNull(); lists && favs.hasValue())
         for (std::size_t i = 0; i < lists->people.size() && i < 4; ++i) dots.push_back(new RingFace(container_, lists->people[i]));
-    auto* ring = new ProgressRing(text.fraction, std::move(dots), centre, text.spoken, ringColumn_);
+    auto* ring = new HomeProgressRing(text.fraction, std::move(dots), centre, text.spoken, ringColumn_);
     ring->setObjectName(QStringLiteral("home-ring"));
     ring->setAnimationValue(ringValue_.value_or(1.0));
     if (ring_) {

@@ -136,18 +136,11 @@ public:
     HomeMessageRow(const QString& message, const QString& key, QAbstractButton* action = nullptr, QWidget* parent = nullptr);
 };
 
-// A 20 x 20 spinning circle with 12 pixels around it.
+// The kit's 20-pixel progress ring with 12 pixels around it.
 class HomeLoadingSpinner : public QWidget {
     Q_OBJECT
 public:
     explicit HomeLoadingSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {44, 44}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    MotionController* spin_;
 };
 
 class HomeRecentChatsCard : public HomeSectionCard {
@@ -187,7 +180,7 @@ public:
     explicit HomeStatusPanel(Container& container, QWidget* parent = nullptr);
     // The ring's opening value; none: drawn complete.
     void setRingValue(std::optional<double> a);
-    ProgressRing* ring() const { return ring_; }
+    HomeProgressRing* ring() const { return ring_; }
     bool stacked() const;
 
 protected:
@@ -200,7 +193,7 @@ private:
     QBoxLayout* layout_;
     QWidget* ringColumn_;
     QVBoxLayout* ringLayout_;
-    QPointer<ProgressRing> ring_;
+    QPointer<HomeProgressRing> ring_;
     std::optional<double> ringValue_;
 };
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "../core/routing_test_support.h"
-#include "../store/link_fakes.h"
+#include "support/manual_clock.h"
 #include "../store/session_fixture.h"
 #include "calendar/calendar_counts.h"
 #include "calendar/today_agenda.h"
