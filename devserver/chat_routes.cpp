@@ -5,11 +5,15 @@
 #include <QHttpServerRouterRule>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <algorithm>
 #include <set>
 
 #include "dev_server.h"
+#include "encoded_path_rule.h"
+#include "file_routes.h"
+#include "room_routes.h"
 
 namespace kesto::dev {
 
@@ -20,17 +24,6 @@ namespace {
 const QRegularExpression kRoomPath(QStringLiteral("^/api/rooms/([^/]+)(?:/(messages|read|prefs|pin))?$"));
 const QRegularExpression kMessagePath(QStringLiteral("^/api/messages/([^/]+)$"));
 
-template <const QRegularExpression& kPath>
-class EncodedPathRule : public QHttpServerRouterRule {
-public:
-    EncodedPathRule(const QString& pattern, RouterHandler handler) : QHttpServerRouterRule(pattern, std::move(handler)) {}
-
-protected:
-    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
-        if (!kPath.match(request.url().path(QUrl::FullyEncoded)).hasMatch()) return false;
-        return QHttpServerRouterRule::matches(request, match);
-    }
-};
 using RoomPathRule = EncodedPathRule<kRoomPath>;
 using MessagePathRule = EncodedPathRule<kMessagePath>;
 
@@ -46,7 +39,45 @@ QHttpServerResponse badRequest(const QString& message) {
 
 }  // namespace
 
-DevChat::DevChat(DevServer& server) : server_(server), hub_(server) { addRoutes(); }
+DevChat::DevChat(DevServer& server) : server_(server), hub_(server) {
+    addRoutes();
+    QObject::connect(&hub_, &RealtimeHub::clientFrame, &hub_,
+                     [this](const QString& userId, const QJsonObject& frame) { onClientFrame(userId, frame); });
+}
+
+void DevChat::onClientFrame(const QString& userId, const QJsonObject& frame) {
+    if (userId.isEmpty()) return;
+    const QString type = frame.value(QStringLiteral("type")).toString();
+    const QJsonObject data = frame.value(QStringLiteral("data")).toObject();
+    if (type == QLatin1String("presence")) {
+        applyPresence(userId, data);
+    } else if (type == QLatin1String("typing")) {
+        // To the room's other members only, and only from a member.
+        const DevRoom* r = room(data.value(QStringLiteral("roomId")).toString());
+        if (!r || !r->members.contains(userId)) return;
+        QStringList others = r->members;
+        others.removeAll(userId);
+        hub_.pushToUsers(others, QStringLiteral("typing"), QJsonObject{{QStringLiteral("roomId"), r->id}, {QStringLiteral("userId"), userId}});
+    } else if (type == QLatin1String("viewing")) {
+        const QJsonValue id = data.value(QStringLiteral("roomId"));
+        viewing_[userId] = id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    }
+}
+
+void DevChat::applyPresence(const QString& userId, const QJsonObject& data) {
+    const QString state = data.value(QStringLiteral("state")).toString();
+    if (state != QLatin1String("online") && state != QLatin1String("away") && state != QLatin1String("busy")) return;
+    Presence& p = presence_[userId];
+    if (data.value(QStringLiteral("auto")).toBool()) p.autoAway = state == QLatin1String("away");
+    else p.chosen = state;
+    // Everyone hears it: avatars everywhere show presence.
+    QStringList everyone;
+    for (const DemoUser& u : server_.data().users) everyone << u.id();
+    if (!everyone.contains(userId)) everyone << userId;
+    hub_.pushToUsers(everyone, QStringLiteral("presence"),
+                     QJsonObject{{QStringLiteral("userId"), userId}, {QStringLiteral("presence"), p.shown()},
+                                 {QStringLiteral("chosen"), p.chosen}});
+}
 
 DevRoom& DevChat::createRoom(const QString& id, const QString& type, const QStringList& members,
                              const std::optional<QString>& name) {
@@ -118,12 +149,17 @@ QJsonObject DevChat::messageJson(const DevRoom& room, const DevMessage& m) const
                        {QStringLiteral("clientId"), m.clientId},
                        {QStringLiteral("kind"), m.kind},
                        {QStringLiteral("body"), m.deleted ? QJsonValue(QJsonValue::Null) : optionalText(m.body)},
-                       {QStringLiteral("file"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("file"), fileJson(m)},
                        {QStringLiteral("replyToId"), optionalText(m.replyToId)},
                        {QStringLiteral("mentions"), mentions},
                        {QStringLiteral("deleted"), m.deleted},
                        {QStringLiteral("createdAt"), m.createdAt.toUTC().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("unreadCount"), unread}};
+}
+
+QJsonValue DevChat::fileJson(const DevMessage& m) const {
+    const DevFile* f = m.fileId && !m.deleted ? server_.files().file(*m.fileId) : nullptr;
+    return f ? QJsonValue(server_.files().fileJson(*f)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonObject DevChat::roomJson(const DevRoom& room) const {
@@ -213,7 +249,7 @@ QJsonObject DevChat::pageJson(const DevRoom& room, qint64 after, int limit, qint
 
 const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
                                 const std::optional<QString>& body, const std::optional<QString>& replyToId,
-                                const QStringList& mentions) {
+                                const QStringList& mentions, const std::optional<QString>& fileId) {
     DevRoom& room = rooms_.at(roomId);
     for (const DevMessage& m : room.messages)
         if (m.clientId == clientId) return m;  // a repeated send: the stored copy, no new event
@@ -227,6 +263,7 @@ const DevMessage& DevChat::post(const QString& senderId, const QString& roomId, 
     m.body = body;
     m.replyToId = replyToId;
     m.mentions = mentions;
+    m.fileId = fileId;
     m.createdAt = QDateTime::currentDateTimeUtc();
     room.messages.push_back(m);
     ++posts_;
@@ -264,6 +301,57 @@ void DevChat::keepFrom(const QString& roomId, qint64 seq) {
     std::erase_if(room.messages, [&](const DevMessage& m) { return m.seq < room.keptFrom; });
 }
 
+void DevChat::answerPost(const QHttpServerRequest&, QHttpServerResponder& responder, const QString& userId,
+                         const QString& roomId, const QJsonObject& body) {
+    const QString clientId = body.value(QStringLiteral("clientId")).toString();
+    const QString kind = body.value(QStringLiteral("kind")).toString();
+    if (clientId.isEmpty() || kind.isEmpty()) {
+        badRequest(QStringLiteral("clientId와 kind가 필요합니다")).write(std::move(responder));
+        return;
+    }
+    const DevRoom& r = rooms_.at(roomId);
+    const bool known = std::any_of(r.messages.begin(), r.messages.end(), [&](const DevMessage& m) { return m.clientId == clientId; });
+    std::optional<PostFault> fault;
+    if (!postFaults_.empty() && !(postFaults_.front() == PostFault::unprocessable && known)) {
+        fault = postFaults_.front();
+        postFaults_.pop_front();
+    }
+    if (fault == PostFault::serverError) {
+        DevServer::error(QHttpServerResponse::StatusCode::InternalServerError, QStringLiteral("server_error"),
+                         QStringLiteral("서버 오류가 발생했습니다"))
+            .write(std::move(responder));
+        return;
+    }
+    if (fault == PostFault::unauthorized) {
+        DevServer::invalidToken().write(std::move(responder));
+        return;
+    }
+    if (fault == PostFault::unprocessable) {
+        refused_.insert(clientId);
+        DevServer::error(QHttpServerResponse::StatusCode::UnprocessableEntity, QStringLiteral("invalid_message"),
+                         QStringLiteral("보낼 수 없는 메시지입니다"))
+            .write(std::move(responder));
+        return;
+    }
+    auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue v = body.value(QLatin1String(key));
+        return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    QStringList mentions;
+    for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
+        if (id.isString()) mentions << id.toString();
+    if (const auto fileId = text("fileId"); fileId && !server_.files().file(*fileId)) {
+        badRequest(QStringLiteral("파일을 찾을 수 없습니다")).write(std::move(responder));
+        return;
+    }
+    const DevMessage& m = post(userId, roomId, clientId, kind, text("body"), text("replyToId"), mentions, text("fileId"));
+    if (fault == PostFault::cutAfterStoring) {
+        if (QTcpSocket* socket = responder.socket()) socket->abort();
+        return;
+    }
+    QHttpServerResponse(messageJson(rooms_.at(roomId), m)).write(std::move(responder));
+}
+
 void DevChat::addRoutes() {
     using Method = QHttpServerRequest::Method;
     server_.addAuthorizedRoute(QStringLiteral("/api/rooms"), Method::Get,
@@ -286,6 +374,7 @@ void DevChat::addRoutes() {
         const auto match = kRoomPath.match(request.url().path(QUrl::FullyEncoded));
         const QString roomId = QUrl::fromPercentEncoding(match.captured(1).toLatin1());
         const QString action = match.captured(2);
+        bool answered = false;
         QHttpServerResponse response = [&]() -> QHttpServerResponse {
             const auto claims = server_.auth().verify(request.value("Authorization"));
             if (!claims) return DevServer::invalidToken();
@@ -305,18 +394,9 @@ void DevChat::addRoutes() {
             }
             const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
             if (action == QLatin1String("messages") && post) {
-                const QString clientId = body.value(QStringLiteral("clientId")).toString();
-                const QString kind = body.value(QStringLiteral("kind")).toString();
-                if (clientId.isEmpty() || kind.isEmpty()) return badRequest(QStringLiteral("clientId와 kind가 필요합니다"));
-                std::optional<QString> text;
-                if (body.value(QStringLiteral("body")).isString()) text = body.value(QStringLiteral("body")).toString();
-                std::optional<QString> replyTo;
-                if (body.value(QStringLiteral("replyToId")).isString()) replyTo = body.value(QStringLiteral("replyToId")).toString();
-                QStringList mentions;
-                for (const QJsonValue& id : body.value(QStringLiteral("mentions")).toArray())
-                    if (id.isString()) mentions << id.toString();
-                const DevMessage& m = this->post(claims->userId, roomId, clientId, kind, text, replyTo, mentions);
-                return QHttpServerResponse(messageJson(*room(roomId), m));
+                answerPost(request, responder, claims->userId, roomId, body);
+                answered = true;
+                return QHttpServerResponse(QHttpServerResponse::StatusCode::Ok);
             }
             if (action == QLatin1String("read") && post) {
                 if (!body.value(QStringLiteral("seq")).isDouble()) return badRequest(QStringLiteral("seq가 필요합니다"));
@@ -348,6 +428,7 @@ void DevChat::addRoutes() {
                 return QHttpServerResponse(put ? roomJson(*r) : QJsonObject{});
             }
             if (action.isEmpty() && request.method() == Method::Patch) {
+                if (!mayRename(*r, claims->userId)) return forbidden(QStringLiteral("대화방 이름은 방장만 바꿀 수 있습니다"));
                 const QString name = body.value(QStringLiteral("name")).toString().trimmed();
                 if (name.isEmpty()) return badRequest(QStringLiteral("이름이 필요합니다"));
                 r->name = name;
@@ -357,7 +438,7 @@ void DevChat::addRoutes() {
             return DevServer::error(QHttpServerResponse::StatusCode::MethodNotAllowed, QStringLiteral("method_not_allowed"),
                                     QStringLiteral("지원하지 않는 요청입니다"));
         }();
-        response.write(std::move(responder));
+        if (!answered) response.write(std::move(responder));
     });
 
     server_.http().route<MessagePathRule>(QStringLiteral(".*"), [this](const QHttpServerRequest& request,

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -20,6 +22,12 @@
 namespace kesto::dev {
 
 class DevServer;
+}  // namespace kesto::dev
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace kesto::dev {
 
 struct DevMessage {
     QString id;
@@ -60,6 +68,14 @@ struct DevRoom {
     std::vector<Change> changes;
 };
 
+// A planned failure of the next message post (tests), one post each, in order.
+enum class PostFault {
+    serverError,      // 500, nothing stored
+    cutAfterStoring,  // stored and pushed, then the connection cut before any answer
+    unauthorized,     // 401 "invalid_token", nothing stored
+    unprocessable,    // 422, nothing stored; only for a client id the server does not hold
+};
+
 class DevChat {
 public:
     explicit DevChat(DevServer& server);
@@ -76,7 +92,8 @@ public:
     // A new message (pushed to the members), or the one already stored under that client id.
     const DevMessage& post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
                            const std::optional<QString>& body = std::nullopt,
-                           const std::optional<QString>& replyToId = std::nullopt, const QStringList& mentions = {});
+                           const std::optional<QString>& replyToId = std::nullopt, const QStringList& mentions = {},
+                           const std::optional<QString>& fileId = std::nullopt);
     void markRead(const QString& userId, const QString& roomId, qint64 seq);
     void deleteMessage(const QString& roomId, const QString& messageId);
     // The server's rules: a message is deleted by its sender within 5 minutes; the notice is
@@ -88,6 +105,9 @@ public:
 
     qint64 unreadFor(const DevRoom& room, const QString& userId) const;
     QJsonObject messageJson(const DevRoom& room, const DevMessage& m) const;
+    // A message's `file` object (from the server's stored files), null without a file or once
+    // the message is deleted.
+    QJsonValue fileJson(const DevMessage& m) const;
     QJsonObject roomJson(const DevRoom& room) const;
     // A room of one user's room list: the room with that user's unread count, pin and mute.
     QJsonObject roomSummaryJson(const DevRoom& room, const QString& userId) const;
@@ -96,14 +116,39 @@ public:
     // A user as the server sends a person.
     QJsonObject personJson(const QString& userId) const;
 
+    void addPostFault(PostFault fault) { postFaults_.push_back(fault); }
+    std::size_t postFaultsLeft() const { return postFaults_.size(); }
+    // Client ids of posts refused with 422.
+    const std::set<QString>& refusedClientIds() const { return refused_; }
+    // A user's presence as the server keeps it: the manual choice and the automatic "away".
+    struct Presence {
+        QString chosen = QStringLiteral("online");
+        bool autoAway = false;
+        QString shown() const { return autoAway ? QStringLiteral("away") : chosen; }
+    };
+    const Presence& presenceOf(const QString& userId) { return presence_[userId]; }
+    // The room each user last said they look at (null: none); absent before the first report.
+    const std::map<QString, std::optional<QString>>& viewing() const { return viewing_; }
+
+
 private:
     void addRoutes();
+    // The POST of a message, faults first.
+    void answerPost(const QHttpServerRequest& request, QHttpServerResponder& responder, const QString& userId,
+                    const QString& roomId, const QJsonObject& body);
+    // The frames a client sends: presence, typing, viewing.
+    void onClientFrame(const QString& userId, const QJsonObject& frame);
+    void applyPresence(const QString& userId, const QJsonObject& data);
 
     DevServer& server_;
     RealtimeHub hub_;
     std::map<QString, DevRoom> rooms_;
     qint64 nextMessageId_ = 1;
     int posts_ = 0;
+    std::deque<PostFault> postFaults_;
+    std::set<QString> refused_;
+    std::map<QString, Presence> presence_;
+    std::map<QString, std::optional<QString>> viewing_;
 };
 
 }  // namespace kesto::dev

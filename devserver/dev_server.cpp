@@ -5,11 +5,13 @@
 #include "frame_routes.h"
 #include "connection_routes.h"
 #include "people_routes.h"
+#include "room_routes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerRouterRule>
 #include <QPointer>
+#include <utility>
 #include <QTimer>
 #include <QSslServer>
 #include <QTcpServer>
@@ -114,7 +116,11 @@ TlsIdentity TlsIdentity::generate(int days) {
 DevServer::DevServer(QObject* parent) : QObject(parent) {}
 
 DevServer::~DevServer() {
-    for (QWebSocket* s : sockets_) s->abort();
+    // The sockets are children that outlive the members: their last signals must not reach us.
+    for (QWebSocket* s : std::exchange(sockets_, {})) {
+        s->disconnect(this);
+        s->abort();
+    }
 }
 
 QHttpServerResponse DevServer::error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,
@@ -155,7 +161,8 @@ void DevServer::addRoutes() {
     });
     addAuthRoutes(*this);
     addAccountRoutes(*this);
-    people_ = std::make_unique<DevPeople>(*this);  // its routes go before the room routes
+    people_ = std::make_unique<DevPeople>(*this);
+    addRoomRoutes(*this);  // before the chat routes' "/api/rooms/<id>"
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
     connections_ = std::make_unique<DevConnections>(*this);

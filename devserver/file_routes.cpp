@@ -99,8 +99,7 @@ QJsonObject DevFiles::fileJson(const DevFile& f) const {
 }
 
 void DevFiles::postFileMessage(const QString& senderId, const QString& roomId, const QString& fileId, const QString& kind) {
-    server_.chat().post(senderId, roomId, QStringLiteral("file-") + fileId, kind);
-    if (DevRoom* room = server_.chat().room(roomId)) room->messages.back().fileId = fileId;
+    server_.chat().post(senderId, roomId, QStringLiteral("file-") + fileId, kind, std::nullopt, std::nullopt, {}, fileId);
 }
 
 void DevFiles::addRoutes() {

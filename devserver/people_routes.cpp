@@ -45,26 +45,6 @@ DevPeople::Favorites& DevPeople::favorites(const QString& userId) {
 }
 
 void DevPeople::addRoutes() {
-    // Before the room routes: "/api/rooms/direct" is not a room id.
-    server_.addAuthorizedRoute(QStringLiteral("/api/rooms/direct"), Method::Post,
-                               [this](const QHttpServerRequest& request, const AccessClaims& claims) {
-                                   ++directPosts_;
-                                   const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-                                   const QString other = body.value(QStringLiteral("userId")).toString();
-                                   if (other.isEmpty() || other == claims.userId || !server_.data().userById(other))
-                                       return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"),
-                                                               QStringLiteral("대화 상대를 찾을 수 없습니다"));
-                                   DevChat& chat = server_.chat();
-                                   for (const auto& [id, room] : chat.rooms())
-                                       if (room.type == QLatin1String("direct") && room.members.size() == 2 &&
-                                           room.members.contains(claims.userId) && room.members.contains(other))
-                                           return QHttpServerResponse(chat.roomJson(room));
-                                   QStringList pair{claims.userId, other};
-                                   pair.sort();
-                                   DevRoom& room = chat.createRoom(QStringLiteral("dm-") + pair.join(QLatin1Char('-')),
-                                                                   QStringLiteral("direct"), {claims.userId, other});
-                                   return QHttpServerResponse(chat.roomJson(room));
-                               });
     server_.addAuthorizedRoute(QStringLiteral("/api/favorites"), Method::Get,
                                [this](const QHttpServerRequest&, const AccessClaims& claims) {
                                    const Favorites& f = favorites(claims.userId);

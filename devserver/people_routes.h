@@ -1,7 +1,7 @@
 #pragma once
 
-// The favourites of the fake server (people and cooperating departments' people per user) and
-// the direct room with a person, made when missing. Tests set a user's lists.
+// The favourites of the fake server (people and cooperating departments' people per user).
+// Tests set a user's lists.
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +21,11 @@ public:
     };
     // The user's lists; a user never set gets the demo lists (other demo users).
     Favorites& favorites(const QString& userId);
-    int directRoomPosts() const { return directPosts_; }
 
 private:
     void addRoutes();
     DevServer& server_;
     std::map<QString, Favorites> favorites_;
-    int directPosts_ = 0;
 };
 
 }  // namespace kesto::dev

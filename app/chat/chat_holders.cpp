@@ -18,7 +18,4 @@ const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](R
     };
 }};
 
-const BackgroundHolder viewingRoomReporterProvider{"viewingRoomReporterProvider",
-                                                   [](Ref&) { return std::monostate{}; }};
-
 }  // namespace kesto

@@ -13,22 +13,6 @@ const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider{"arrivalPr
     return std::make_shared<ArrivalPreviewNotifier>();
 }};
 
-void LivePresenceNotifier::set(const QString& userId, const QString& presence) {
-    LivePresenceMap next = state();
-    next[userId] = presence;
-    setState(std::move(next));
-}
-
-const NotifierProvider<LivePresenceNotifier> livePresenceProvider{"livePresenceProvider", [](Ref& ref) {
-    ref.watch(chatSessionProvider);
-    return std::make_shared<LivePresenceNotifier>();
-}};
-
-QString watchUserPresence(const LivePresenceMap& live, const QString& userId, const QString& fallback) {
-    const auto it = live.find(userId);
-    return it == live.end() ? fallback : it->second;
-}
-
 QCoro::Task<RoomRef> openDirectRoom(std::shared_ptr<ChatSession> session, QString personId) {
     std::shared_ptr<ChatApi> api = session->chatApi;
     RoomDetail detail = co_await api->openDirectRoom(personId);

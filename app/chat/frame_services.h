@@ -1,7 +1,7 @@
 #pragma once
 
 // What the frame uses of chat before the chat screens exist: the arrival counter of the
-// arrival preview, the live presence map and the step that opens a direct room.
+// arrival preview and the step that opens a direct room.
 
 #include <QCoroTask>
 #include <QString>
@@ -28,19 +28,6 @@ public:
 };
 // Starts again for each signed-in user.
 extern const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider;
-
-// User id to live presence text ("online", "away", "busy", "offline").
-using LivePresenceMap = std::map<QString, QString>;
-class LivePresenceNotifier : public Notifier<LivePresenceMap> {
-public:
-    LivePresenceNotifier() : Notifier(LivePresenceMap{}) {}
-    void set(const QString& userId, const QString& presence);
-    void clear() { setState({}); }
-};
-// Empty without a chat session; rebuilt with each session.
-extern const NotifierProvider<LivePresenceNotifier> livePresenceProvider;
-// The user's live presence, else the fallback.
-QString watchUserPresence(const LivePresenceMap& live, const QString& userId, const QString& fallback);
 
 // A room by its key.
 struct RoomRef {

@@ -1,32 +1,85 @@
 #include "chat/message_outbox.h"
 
-#include <QCoroSignal>
+#include <QUuid>
 
 #include "chat/chat_api_calls.h"
 #include "core/api_error.h"
+#include "core/json.h"
 #include "store/chat_database.h"
 #include "store/message_store.h"
+#include "store/sql_database.h"
 
 namespace kesto {
 
+QString newClientId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+
 MessageOutbox::MessageOutbox(std::shared_ptr<ChatApi> api, std::shared_ptr<ChatDatabase> database, QString myUserId,
-                             std::shared_ptr<Clock> clock)
+                             std::shared_ptr<Clock> clock, IdGenerator idGenerator)
     : api_(std::move(api)), database_(std::move(database)), myUserId_(std::move(myUserId)),
-      clock_(clock ? std::move(clock) : systemClock()) {}
+      clock_(clock ? std::move(clock) : systemClock()), idGenerator_(idGenerator ? std::move(idGenerator) : newClientId) {}
+
+QCoro::Task<void> MessageOutbox::sendText(QString roomId, QString body, std::vector<QString> mentions,
+                                          std::optional<QString> replyToId) {
+    auto self = shared_from_this();
+    PendingMessage pending;
+    pending.clientId = idGenerator_();
+    pending.createdAt = clock_->now();
+    pending.kind = QStringLiteral("text");
+    pending.roomId = std::move(roomId);
+    pending.senderId = myUserId_;
+    pending.body = std::move(body);
+    pending.replyToId = std::move(replyToId);
+    pending.mentions = std::move(mentions);
+    const QString clientId = pending.clientId;
+    co_await MessageStore::insertPending(*database_, std::move(pending));
+    co_await sendOnce(clientId, 0);
+}
+
+ChatFile MessageOutbox::fileFromUpload(SqlConnection& c, const QString& fileId, const QDateTime& now) {
+    const std::vector<UploadRow> rows =
+        readRows<UploadRow>(c.select(QStringLiteral("SELECT * FROM uploads WHERE file_id = ? LIMIT 1"), {fileId}));
+    ChatFile file;
+    file.id = fileId;
+    file.mime = QStringLiteral("application/octet-stream");
+    if (!rows.empty()) {
+        file.name = rows.front().name;
+        file.size = rows.front().size;
+        if (!rows.front().mime.isEmpty()) file.mime = rows.front().mime;
+    }
+    file.hasThumbnail = false;
+    file.expiresAt = now.toUTC().addDays(kFileDays);
+    file.expired = false;
+    return file;
+}
+
+QCoro::Task<void> MessageOutbox::sendFile(QString roomId, QString fileId, QString kind, QString clientId) {
+    auto self = shared_from_this();
+    // The look-up and the row in one transaction: two completions of one upload write one row.
+    auto write = [roomId, fileId, kind, clientId, me = myUserId_, now = clock_->now()](SqlConnection& c) {
+        if (MessageStore::findByClientId(c, clientId)) return;
+        PendingMessage pending;
+        pending.clientId = clientId;
+        pending.createdAt = now;
+        pending.kind = kind;
+        pending.roomId = roomId;
+        pending.senderId = me;
+        pending.file = fileFromUpload(c, fileId, now);
+        MessageStore::insertPending(c, pending);
+    };
+    co_await database_->transaction(std::move(write));
+    co_await sendOnce(clientId, 0);
+}
 
 QCoro::Task<void> MessageOutbox::deliver(QString clientId, int attempt) {
     auto self = shared_from_this();
     ChatDatabase& db = *database_;
-    auto find = [clientId](SqlConnection& c) {
-        return readRows<MessageRow>(c.select(QStringLiteral("SELECT * FROM messages WHERE client_id = ?"), {clientId}));
-    };
-    const std::vector<MessageRow> rows = co_await db.read(std::move(find));
-    if (rows.empty() || rows.front().status != QLatin1String("sending")) co_return;
-    const MessageRow& row = rows.front();
+    const std::optional<MessageRow> found = co_await MessageStore::findByClientId(db, clientId);
+    if (!found || found->status != QLatin1String("sending")) co_return;
+    const MessageRow& row = *found;
 
-    MessagePost post{row.clientId, row.kind, row.body, std::nullopt, row.replyToId, {}};
-    if (row.fileJson) post.fileId = ChatFile::fromJson(json::parse(row.fileJson->toUtf8())).id;
-    post.mentions = row.toChatMessage().mentions;
+    const ChatMessage message = row.toChatMessage();
+    MessagePost post{row.clientId, row.kind, row.body, std::nullopt, row.replyToId, message.mentions};
+    if (message.file) post.fileId = message.file->id;
 
     std::optional<ChatMessage> stored;
     bool refused = false;
@@ -34,7 +87,7 @@ QCoro::Task<void> MessageOutbox::deliver(QString clientId, int attempt) {
         stored = co_await api_->postMessage(row.roomId, std::move(post));
     } catch (const ApiError& e) {
         if (e.isNetwork() || e.status() >= 500) {
-            if (!stopped_ && attempt < int(kRetryDelays.size())) scheduleRetry(clientId, attempt);
+            if (!disposed_ && attempt < int(kRetryDelays.size())) scheduleRetry(clientId, attempt);
         } else if (e.status() != 401) {
             refused = true;
         }
@@ -42,23 +95,26 @@ QCoro::Task<void> MessageOutbox::deliver(QString clientId, int attempt) {
     if (stored) {
         std::vector<ChatMessage> answer{*stored};
         co_await MessageStore::saveServerMessages(db, std::move(answer));
-    } else if (refused && !db.isClosed()) {
+    } else if (refused) {
+        // Only a row still waiting: the server's copy may have come by the link meanwhile.
         auto fail = [clientId](SqlConnection& c) {
-            c.execute(QStringLiteral("UPDATE messages SET status = 'failed' WHERE client_id = ? AND status = 'sending'"),
-                      {clientId}, {schema::messages().tableName()});
+            const auto current = MessageStore::findByClientId(c, clientId);
+            if (current && current->status == QLatin1String("sending"))
+                MessageStore::setStatusByClientId(c, clientId, QStringLiteral("failed"));
         };
-        co_await db.write(std::move(fail));
+        co_await db.transaction(std::move(fail));
     }
 }
 
 void MessageOutbox::scheduleRetry(const QString& clientId, int attempt) {
     std::weak_ptr<MessageOutbox> weak = weak_from_this();
-    retries_[clientId] = clock_->startTimer(kRetryDelays[std::size_t(attempt)], [weak, clientId, attempt] {
+    retryTimers_[clientId] = clock_->startTimer(kRetryDelays[std::size_t(attempt)], [weak, clientId, attempt] {
         auto self = weak.lock();
         if (!self) return;
-        self->retries_.erase(clientId);
-        if (self->stopped_) return;
-        self->startDelivery(clientId, attempt + 1);
+        self->retryTimers_.erase(clientId);
+        if (self->disposed_) return;
+        ++self->retriesStarted_;
+        self->startDelivery(clientId, attempt + 1);  // its failure is not anybody's to hear
     });
 }
 
@@ -83,25 +139,48 @@ QCoro::Task<void> MessageOutbox::track(std::shared_ptr<MessageOutbox> self, QStr
     delivery->wake.fire();
 }
 
+QCoro::Task<void> MessageOutbox::finished(std::shared_ptr<Delivery> delivery) {
+    while (!delivery->done) co_await delivery->wake.wait();
+    if (delivery->error) std::rethrow_exception(delivery->error);
+}
+
+QCoro::Task<void> MessageOutbox::sendOnce(QString clientId, int attempt) {
+    auto self = shared_from_this();
+    co_await finished(startDelivery(clientId, attempt));
+}
+
+QCoro::Task<void> MessageOutbox::resend(QString clientId) {
+    auto self = shared_from_this();
+    const std::optional<MessageRow> row = co_await MessageStore::findByClientId(*database_, clientId);
+    if (!row || row->status == QLatin1String("sent")) co_return;
+    retryTimers_.erase(clientId);
+    if (row->status != QLatin1String("sending"))
+        co_await MessageStore::setStatusByClientId(*database_, clientId, QStringLiteral("sending"));
+    co_await sendOnce(clientId, 0);
+}
+
 QCoro::Task<void> MessageOutbox::resendPending() {
     auto self = shared_from_this();
     const std::vector<MessageRow> rows = co_await MessageStore::pendingRows(*database_);
     std::vector<std::shared_ptr<Delivery>> kept;
     for (const MessageRow& row : rows) {
-        retries_.erase(row.clientId);
+        retryTimers_.erase(row.clientId);
         kept.push_back(startDelivery(row.clientId, 0));
     }
     std::exception_ptr first;
     for (const auto& d : kept) {
-        while (!d->done) co_await d->wake.wait();
-        if (d->error && !first) first = d->error;
+        try {
+            co_await finished(d);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
     }
     if (first) std::rethrow_exception(first);
 }
 
-void MessageOutbox::stop() {
-    stopped_ = true;
-    retries_.clear();
+void MessageOutbox::dispose() {
+    disposed_ = true;
+    retryTimers_.clear();
 }
 
 }  // namespace kesto

@@ -229,6 +229,11 @@ const Provider<std::shared_ptr<Router>> routerProvider{"routerProvider", [](Ref&
     config.refresh = routing->counter();
     auto router = std::make_shared<Router>(std::move(config));
     std::weak_ptr<Router> weak = router;
+    // Holders below the route table follow the location through its own holder.
+    ref.read(mainLocationProvider.notifier()).set(router->location());
+    QObject::connect(router.get(), &Router::locationChanged, router.get(), [c = &ref.container(), guard = ref.guard()](const QString& l) {
+        if (guard) c->read(mainLocationProvider.notifier()).set(l);
+    });
     ref.listen(sessionProvider, [rules](const SessionState*, const SessionState&) {
         if (auto r = rules.lock()) r->refreshCounter().increment();
     });

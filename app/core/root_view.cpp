@@ -11,7 +11,7 @@
 #include "frame/feature_pages.h"
 #include "calendar/calendar_holders.h"
 #include "chat/chat_holders.h"
-#include "chat/my_presence_sync.h"
+#include "chat/session_event_bridge.h"
 #include "store/chat_session.h"
 #include "platform/desktop_holders.h"
 #include "platform/desktop_shell.h"
@@ -48,7 +48,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     router_ = container.read(routerProvider);
 
     // Each works by itself once created; listening keeps it alive while the root exists.
-    subscriptions_.push_back(keepAlive(container, myPresenceSyncProvider));
+    subscriptions_.push_back(keepAlive(container, sessionEventBridgeProvider));
     subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));

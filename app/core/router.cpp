@@ -476,4 +476,7 @@ void Router::emitIfMoved(const QString& before) {
     if (now != before) emit locationChanged(now);
 }
 
+const NotifierProvider<ValueNotifier<QString>> mainLocationProvider{
+    "mainLocationProvider", [](Ref&) { return std::make_shared<ValueNotifier<QString>>(QString()); }};
+
 }  // namespace kesto

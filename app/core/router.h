@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/bind.h"
+#include "core/state_container.h"
 
 namespace kesto {
 
@@ -226,5 +227,9 @@ private:
 
 // The router whose view holds the widget; throws std::logic_error when there is none.
 Router& routerOf(const QWidget* widget);
+
+// The main window router's location, for holders below the route table that follow it (the
+// route table's router writes it); empty before the first navigation.
+extern const NotifierProvider<ValueNotifier<QString>> mainLocationProvider;
 
 }  // namespace kesto

@@ -283,6 +283,14 @@ private:
     std::function<void()> changed_;
 };
 
+// A notifier whose state is set from outside (a database watch, a stream of events).
+template <class S>
+class ValueNotifier : public Notifier<S> {
+public:
+    explicit ValueNotifier(S initial) : Notifier<S>(std::move(initial)) {}
+    void set(S next) { this->setState(std::move(next)); }
+};
+
 // A holder whose value is a notifier; watching it gives the notifier's state.
 template <class N>
 class NotifierProvider : public HolderBase {
@@ -328,6 +336,27 @@ private:
             return slot;
         };
     }
+};
+
+// A family of notifier holders, one per argument, disposed when unused like ProviderFamily.
+template <class N, class Arg>
+class NotifierProviderFamily {
+public:
+    using Create = std::function<std::shared_ptr<N>(Ref&, const Arg&)>;
+    NotifierProviderFamily(std::string name, Create create, std::function<std::string(const Arg&)> keyOf)
+        : name_(std::move(name)), create_(std::move(create)), keyOf_(std::move(keyOf)) {}
+
+    NotifierProvider<N> operator()(const Arg& arg) const {
+        auto create = create_;
+        NotifierProvider<N> member(name_ + "(" + keyOf_(arg) + ")", [create, arg](Ref& ref) { return create(ref, arg); });
+        member.setDisposedWhenUnused(true);
+        return member;
+    }
+
+private:
+    std::string name_;
+    Create create_;
+    std::function<std::string(const Arg&)> keyOf_;
 };
 
 // ---- Ref and Container templates -------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "chat/chat_data_error_card.h"
 #include "chat/frame_services.h"
+#include "chat/presence.h"
 #include "core/bind.h"
 #include "core/router.h"
 #include "frame/app_rail.h"
@@ -192,7 +193,7 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
         on(container, narrowRightPanelOpenProvider), on(container, roomPanelClaimProvider), on(container, railExpandedProvider),
         on(container, narrowRailOpenProvider), on(container, chatSessionFailure));
     // Both stay loaded while the frame is shown.
-    bindView(this, container, livePresenceProvider, [](const LivePresenceMap&) {});
+    bindView(this, container, presenceMapProvider, [](const PresenceMap&) {});
     bindView(this, container, intranetPortalAddressProvider, [](const AsyncValue<std::optional<QString>>&) {});
     new WindowSizeWatch(this, [this](QSize) { refresh(); });
 }

@@ -11,6 +11,7 @@
 #include "calendar/kst_time.h"
 #include "calendar/today_agenda.h"
 #include "chat/frame_services.h"
+#include "chat/presence.h"
 #include "core/api_error.h"
 #include "core/bind.h"
 #include "core/router.h"
@@ -574,7 +575,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        bindViewAll(this, [this] { rebuild(); }, on(container, favoritesProvider), on(container, livePresenceProvider));
+        bindViewAll(this, [this] { rebuild(); }, on(container, favoritesProvider), on(container, presenceMapProvider));
     }
 
 private:
@@ -631,7 +632,7 @@ private:
         } else if (lists) {
             show(Shown::list);
             list_->favorites()->setLists(lists->people, lists->cooperators);
-            list_->favorites()->setPresence(container_.read(livePresenceProvider));
+            list_->favorites()->setPresence(container_.read(presenceMapProvider));
         } else if (state.hasError()) {
             show(Shown::failed);
         } else {

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "chat/auto_away.h"
 #include "core/log.h"
 #include "core/root_view.h"
 #include "core/startup.h"
@@ -58,7 +59,7 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
     auto controller = std::make_shared<MainWindowController>(mainWindow);
     Override controllerValue = mainWindowControllerProvider.overrideWithValue(controller);
     shell.overrides.push_back(controllerValue);
-    shell.attach = [](Container&) {};
+    shell.attach = &attachChatDesktopHolders;
     co_return shell;
 }
 

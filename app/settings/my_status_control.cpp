@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "chat/frame_services.h"
+#include "chat/presence.h"
 #include "core/bind.h"
 #include "session/session_notifier.h"
 #include "ui/avatar.h"
@@ -61,7 +62,7 @@ MyStatusControl::MyStatusControl(Container& container, bool onGradient, const QS
     presenceRow->addWidget(presenceText_, 1);
     col->addLayout(presenceRow);
     row->addLayout(col, 1);
-    bindViewAll(this, [this] { refresh(); }, on(container, sessionProvider), on(container, livePresenceProvider));
+    bindViewAll(this, [this] { refresh(); }, on(container, sessionProvider), on(container, presenceMapProvider));
     bindTheme(this, [this] { update(); });
 }
 
@@ -83,7 +84,7 @@ void MyStatusControl::refresh() {
     const QString message = u.statusMessage.value_or(QString()).trimmed();
     status_->setText(message);
     status_->setVisible(!message.isEmpty());
-    presence_ = watchUserPresence(container_.read(livePresenceProvider), u.id, u.presence);
+    presence_ = watchUserPresence(container_.read(presenceMapProvider), u.id, u.presence);
     avatar_->setPresence(presence_);
     presenceText_->setText(presenceWord(presence_));
     update();

@@ -13,7 +13,7 @@ namespace kesto {
 
 ChatDatabase::ChatDatabase(QString path, std::function<void(sqlite3*)> setup)
     : SqlDatabase(Options{std::move(path), std::move(setup), kChatSchemaVersion, createChatSchema, upgradeChatSchema,
-                          openChatSchema, {QByteArrayLiteral("messages_search")}}) {
+                          openChatSchema, {QByteArrayLiteral("messages_search")}, fillSearchIndex}) {
     for (const TableInfo* t : schema::allTables()) tables_.push_back(t->forDatabase(this));
 }
 
@@ -38,22 +38,48 @@ void upgradeChatSchema(SqlConnection& c, int from) {
 }
 
 void openChatSchema(SqlConnection& c) {
-    // The body's trigram index picks the candidates of a search; the triggers keep it with the
-    // table. A file that had no index yet gets it filled once from the stored rows.
+    // The body's trigram index picks the candidates of a search. Indexing row by row from a
+    // trigger made the index write a segment of its own for every statement (each opens a
+    // savepoint, and the index flushes at each): a page of 200 messages wrote 200 segments and
+    // merged them. New rows are indexed once per transaction instead (`fillSearchIndex`, before
+    // the commit): local ids only grow, so the index covers every row up to the id kept in
+    // messages_search_mark and none above it. Changes and deletions of covered rows leave the
+    // index at once through the triggers, as the index needs the old text to take it out.
+    // A file that had no index yet gets it filled once from the stored rows.
     const bool fresh =
         c.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages_search'")).empty();
     c.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS messages_search USING fts5("
                              "body, content = 'messages', content_rowid = 'local_id', tokenize = 'trigram')"));
-    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_insert AFTER INSERT ON messages BEGIN"
-                             " INSERT INTO messages_search (rowid, body) VALUES (new.local_id, new.body); END"));
-    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_delete AFTER DELETE ON messages BEGIN"
-                             " INSERT INTO messages_search (messages_search, rowid, body) VALUES ('delete', old.local_id, old.body);"
-                             " END"));
-    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_update AFTER UPDATE OF body ON messages"
-                             " WHEN old.body IS NOT new.body BEGIN"
-                             " INSERT INTO messages_search (messages_search, rowid, body) VALUES ('delete', old.local_id, old.body);"
-                             " INSERT INTO messages_search (rowid, body) VALUES (new.local_id, new.body); END"));
+    c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS messages_search_mark (local_id INTEGER NOT NULL)"));
+    // The per-row triggers of earlier versions kept every row in the index.
+    for (const char* old : {"messages_search_insert", "messages_search_delete", "messages_search_update"})
+        c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(old));
     if (fresh) c.execute(QStringLiteral("INSERT INTO messages_search (messages_search) VALUES ('rebuild')"));
+    if (fresh || c.select(QStringLiteral("SELECT 1 FROM messages_search_mark")).empty()) {
+        c.execute(QStringLiteral("DELETE FROM messages_search_mark"));
+        c.execute(QStringLiteral("INSERT INTO messages_search_mark (local_id) SELECT COALESCE(MAX(local_id), 0) FROM messages"));
+    }
+    const QString covered = QStringLiteral("old.local_id <= (SELECT local_id FROM messages_search_mark)");
+    const QString takeOut =
+        QStringLiteral(" INSERT INTO messages_search (messages_search, rowid, body) VALUES ('delete', old.local_id, old.body);");
+    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_covered_update AFTER UPDATE OF body ON messages"
+                             " WHEN old.body IS NOT new.body AND ") + covered + QStringLiteral(" BEGIN") + takeOut +
+              QStringLiteral(" INSERT INTO messages_search (rowid, body) VALUES (new.local_id, new.body); END"));
+    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_covered_delete AFTER DELETE ON messages WHEN ") + covered +
+              QStringLiteral(" BEGIN") + takeOut + QStringLiteral(" END"));
+    fillSearchIndex(c);
+}
+
+void fillSearchIndex(SqlConnection& c) {
+    const SqlResult marked = c.select(QStringLiteral("SELECT local_id FROM messages_search_mark"));
+    if (marked.empty()) return;  // not since this version opened the file: the next opening sets it
+    const std::int64_t mark = marked.at(0, 0).toInteger();
+    const std::int64_t last = c.select(QStringLiteral("SELECT COALESCE(MAX(local_id), 0) FROM messages")).at(0, 0).toInteger();
+    if (last <= mark) return;
+    c.execute(QStringLiteral("INSERT INTO messages_search (rowid, body) SELECT local_id, body FROM messages"
+                             " WHERE local_id > ? AND local_id <= ?"),
+              {mark, last});
+    c.execute(QStringLiteral("UPDATE messages_search_mark SET local_id = ?"), {last});
 }
 
 void ChatDatabase::setRoomMembers(SqlConnection& c, const QString& roomId, const std::vector<Person>& people) {

@@ -64,5 +64,7 @@ void createChatSchema(SqlConnection& c);
 void upgradeChatSchema(SqlConnection& c, int from);
 // Each opening: the search index over message bodies, made and filled when missing.
 void openChatSchema(SqlConnection& c);
+// Before each commit: the rows added since the last one go into the search index in one statement.
+void fillSearchIndex(SqlConnection& c);
 
 }  // namespace kesto

@@ -50,7 +50,7 @@ QCoro::Task<void> ChatSession::dispose() {
     std::shared_ptr<ApiClient> api = chatApi->clientPtr();
     // Best effort before the client closes: a read mark the user made moments ago still
     // reaches the server (only with the tokens the session started with).
-    if (!api->isClosed() && !syncEngine->pendingReads.empty() && tokens && tokens->generation() == tokenGeneration) {
+    if (!api->isClosed() && !syncEngine->pendingReadSeq.empty() && tokens && tokens->generation() == tokenGeneration) {
         try {
             co_await withTimeout(syncEngine->flushPendingReads(), kReadFlushLimit);
         } catch (...) {
@@ -62,7 +62,7 @@ QCoro::Task<void> ChatSession::dispose() {
     co_await realtime->disconnect();
     uploads->stop();
     files->dispose();
-    outbox->stop();
+    outbox->dispose();
     syncEngine->dispose();
     co_await database->close();
     disposed_ = true;
@@ -322,7 +322,7 @@ void RealtimeStatusNotifier::follow(const std::shared_ptr<RealtimeClient>& clien
                      [this](RealtimeLinkState status) { setState(status); });
 }
 
-const NotifierProvider<RealtimeStatusNotifier> realtimeStatusStream{"realtimeStatusStream", [](Ref& ref) {
+const NotifierProvider<RealtimeStatusNotifier> realtimeStatusProvider{"realtimeStatusProvider", [](Ref& ref) {
     auto notifier = std::make_shared<RealtimeStatusNotifier>();
     const std::shared_ptr<ChatSession>& session = ref.watch(chatSessionProvider);
     notifier->follow(session ? session->realtime : nullptr);

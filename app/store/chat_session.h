@@ -133,7 +133,7 @@ extern const Provider<UploadManager::Resumer> uploadResumerProvider;
 // The link status of the current chat session: its status now, then every change; none
 // without a session.
 class RealtimeStatusNotifier;
-extern const NotifierProvider<RealtimeStatusNotifier> realtimeStatusStream;
+extern const NotifierProvider<RealtimeStatusNotifier> realtimeStatusProvider;
 
 class RealtimeStatusNotifier : public Notifier<std::optional<RealtimeLinkState>> {
 public:

@@ -208,28 +208,29 @@ std::vector<ChatMessage> MessageStore::searchInRoom(SqlConnection& db, const QSt
                                 .arg(kSearchResultLimit);
     const SqlArgs filterArgs{roomId, false, QStringLiteral("notice"), pattern};
     // Three characters make a trigram: from there the index picks the candidates (it folds all
-    // case, so it finds at least what LIKE finds), and LIKE decides as in the scan. A few
-    // candidates lead the join (CROSS JOIN keeps that order), so a rare text no longer reads
-    // the whole room; a text with many candidates is found soonest by walking the room from
-    // its newest message, as without the index.
+    // case, so it finds at least what LIKE finds), together with the rows newer than what it
+    // covers (see openChatSchema), and LIKE decides as in the scan. A few candidates lead the join
+    // (CROSS JOIN keeps that order), so a rare text no longer reads the whole room; a text with
+    // many candidates is found soonest by walking the room from its newest message, as without
+    // the index.
     if (text.toUcs4().size() >= 3) {
         QString phrase = text;
         phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
         phrase = QLatin1Char('"') + phrase + QLatin1Char('"');
-        const std::int64_t candidates =
-            db.select(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM messages_search WHERE messages_search MATCH ?"
-                                     " LIMIT %1)")
-                          .arg(kIndexLedCandidates),
-                      {phrase})
+        const QString candidates = QStringLiteral(
+            "SELECT rowid AS local_id FROM messages_search WHERE messages_search MATCH ?"
+            " UNION ALL SELECT local_id FROM messages WHERE local_id > (SELECT local_id FROM messages_search_mark)");
+        const std::int64_t count =
+            db.select(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2)").arg(candidates).arg(kIndexLedCandidates), {phrase})
                 .at(0, 0)
                 .toInteger();
-        if (candidates < kIndexLedCandidates) {
+        if (count < kIndexLedCandidates) {
             SqlArgs args{phrase};
             args.insert(args.end(), filterArgs.begin(), filterArgs.end());
-            const SqlResult result =
-                db.select(QStringLiteral("SELECT m.* FROM messages_search CROSS JOIN messages m ON m.local_id = messages_search.rowid"
-                                         " WHERE messages_search MATCH ? AND ") + filters,
-                          args);
+            const SqlResult result = db.select(
+                QStringLiteral("SELECT m.* FROM (%1) c CROSS JOIN messages m ON m.local_id = c.local_id WHERE ").arg(candidates) +
+                    filters,
+                args);
             return toMessages(result);
         }
     }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "chat/chat_api_calls.h"
-#include "chat/chat_service.h"
 #include "chat/message_outbox.h"
 #include "core/api_client.h"
 #include "store/chat_database.h"
@@ -524,7 +523,7 @@ void RealtimeClient::dispatch(const ServerFrame& frame) {
         });
     } else if (type == QLatin1String("room.updated")) {
         const RoomDetail detail = RoomDetail::fromJson(frameObject(data, "room"));
-        enqueueEvent([sync, detail]() { return ChatService::saveRoomDetail(sync, detail); });
+        enqueueEvent([sync, detail]() { return sync->saveRoomDetail(detail); });
     } else if (type == QLatin1String("room.removed")) {
         const QString roomId = frameText(data, "roomId");
         enqueueEvent([weak, sync, roomId]() -> QCoro::Task<void> {
@@ -537,7 +536,7 @@ void RealtimeClient::dispatch(const ServerFrame& frame) {
         const QString roomId = frameText(data, "roomId");
         const std::optional<bool> pinned = frameOptionalBool(data, "pinned");
         const std::optional<bool> muted = frameOptionalBool(data, "muted");
-        enqueueEvent([sync, roomId, pinned, muted]() { return sync->applyRoomPrefs(roomId, pinned, muted); });
+        enqueueEvent([sync, roomId, pinned, muted]() { return sync->setRoomPrefsLocal(roomId, pinned, muted); });
     } else if (type == QLatin1String("user.updated")) {
         const UserProfile profile = UserProfile::fromJson(frameObject(data, "user"));
         enqueueEvent([weak, sync, profile]() -> QCoro::Task<void> {
@@ -611,7 +610,7 @@ QCoro::Task<void> RealtimeClient::catchUpAfterHello(std::uint64_t g, bool reconn
     auto self = shared_from_this();
     if (!shouldRun_ || generation_ != g) co_return;
     try {
-        co_await ChatService::loadRoomsOnce(parts_.sync);
+        co_await parts_.sync->loadRoomsOnce();
     } catch (...) {
         report(std::current_exception());
     }

@@ -244,8 +244,10 @@ std::int64_t SqlConnection::run(const QString& sql, const SqlArgs& args, SqlResu
     sqlite3* db = connection();
     Prepared p(*this, db, sql);
     sqlite3_stmt* stmt = p.get();
-    if (readOnly_ && !opening_ && !sqlite3_stmt_readonly(stmt))
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (readOnly_ && !opening_ && writes)
         throw StateError(QStringLiteral("a read task cannot change the database: %1").arg(sql).toStdString());
+    if (writes && depth_ == 0) looseWrites_ = true;
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != int(args.size()))
         throw std::invalid_argument(QStringLiteral("statement takes %1 values, %2 given: %3").arg(wanted).arg(args.size()).arg(sql).toStdString());
@@ -351,6 +353,8 @@ void SqlConnection::begin() {
 
 void SqlConnection::commit() {
     if (depth_ == 1) {
+        // A failure here leaves the transaction open for the caller's rollback.
+        if (options_.beforeCommit && !readOnly_ && !opening_) options_.beforeCommit(*this);
         run(QStringLiteral("COMMIT"), {}, nullptr);
     } else {
         run(QStringLiteral("RELEASE s%1").arg(depth_ - 1), {}, nullptr);
@@ -360,6 +364,12 @@ void SqlConnection::commit() {
         committed_.merge(pending_);
         pending_ = {};
     }
+}
+
+void SqlConnection::runDeferred() {
+    if (!looseWrites_ || depth_ != 0 || readOnly_ || !db_) return;
+    looseWrites_ = false;
+    if (options_.beforeCommit) transaction([] {});
 }
 
 void SqlConnection::rollback() noexcept {

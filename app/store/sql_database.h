@@ -48,6 +48,10 @@ struct SqlOptions {
     // Tables whose rows are never reported (the shadow tables of a full-text index, which
     // triggers write): they would only crowd the row ids out.
     std::vector<QByteArray> untrackedTablePrefixes;
+    // Runs in every outermost transaction of a writing task just before it commits, and at the
+    // end of a write task whose statements committed one by one: work that costs far less once
+    // per transaction than once per row (the search index takes the rows its triggers queued).
+    std::function<void(SqlConnection&)> beforeCommit;
 };
 
 // What one task committed: each table it declared as changed, with the row ids SQLite reported
@@ -115,6 +119,9 @@ public:
         }
     }
     bool inTransaction() const { return depth_ > 0; }
+    // Outside a transaction, after statements that committed one by one: runs the work deferred
+    // to a commit now (`SqlOptions::beforeCommit`).
+    void runDeferred();
 
     // Opens the file now when it is not open yet.
     void open();
@@ -151,6 +158,7 @@ private:
     bool closed_ = false;
     bool readOnly_ = false;
     bool opening_ = false;
+    bool looseWrites_ = false;  // a statement changed the file outside a transaction
     int depth_ = 0;
     QHash<QString, Cached> statements_;
     // The rows SQLite reported during the running statement (up to a limit), then the changes
@@ -247,6 +255,7 @@ private:
                     if (mode == Mode::transaction) out.value.emplace(connection->transaction([&] { return body(*connection); }));
                     else out.value.emplace(body(*connection));
                 }
+                if (mode == Mode::write) connection->runDeferred();
             } catch (...) {
                 out.error = std::current_exception();
             }

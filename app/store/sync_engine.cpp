@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "chat/chat_api_calls.h"
-#include "chat/chat_service.h"
 #include "store/chat_database.h"
 #include "store/message_store.h"
 #include "store/read_store.h"
@@ -105,7 +104,7 @@ QCoro::Task<void> SyncEngine::storeNewMessage(ChatMessage m) {
         return known;
     };
     if (!co_await db.transaction(std::move(store))) {
-        co_await ChatService::loadRoomsOnce(self);
+        co_await self->loadRoomsOnce();
         co_return;
     }
     // The running catch-up may still have to store messages below this one.
@@ -118,13 +117,13 @@ QCoro::Task<void> SyncEngine::storeNewMessage(ChatMessage m) {
         if (m.seq == next) RoomStore::advanceSyncCursor(c, m.roomId, m.seq);
         return m.seq > next;
     };
-    if (co_await db.write(std::move(follow))) co_await ChatService::loadRoomOnce(self, m.roomId);
+    if (co_await db.write(std::move(follow))) co_await self->loadRoomOnce(m.roomId);
     co_await ReadStore::markMyRead(db, m.roomId, myUserId_, 0);
 }
 
 QCoro::Task<void> SyncEngine::applyNewMessage(ChatMessage message) {
     auto self = shared_from_this();
-    co_await ChatService::runReportingErrors(self, storeNewMessage(std::move(message)));
+    co_await self->runReportingErrors(storeNewMessage(std::move(message)));
 }
 
 namespace {
@@ -151,6 +150,10 @@ QCoro::Task<void> updatePrefs(std::shared_ptr<SyncEngine> engine, QString roomId
     co_await RoomStore::setRoomPrefs(engine->database(), roomId, pinned, muted);
 }
 
+QCoro::Task<void> storeRoom(std::shared_ptr<SyncEngine> engine, RoomDetail detail) {
+    co_await RoomStore::saveRoomDetail(engine->database(), detail);
+}
+
 QCoro::Task<void> updateUser(std::shared_ptr<SyncEngine> engine, UserProfile profile) {
     co_await UserStore::updateMyUser(engine->database(), profile);
 }
@@ -159,34 +162,35 @@ QCoro::Task<void> updateUser(std::shared_ptr<SyncEngine> engine, UserProfile pro
 
 QCoro::Task<void> SyncEngine::applyMessageDeleted(QString roomId, QString messageId) {
     auto self = shared_from_this();
-    co_await ChatService::runReportingErrors(self, deleteMessage(self, std::move(roomId), std::move(messageId)));
+    co_await self->runReportingErrors(deleteMessage(self, std::move(roomId), std::move(messageId)));
 }
 
 QCoro::Task<void> SyncEngine::applyReadUpdate(QString roomId, QString userId, std::int64_t seq) {
     auto self = shared_from_this();
-    co_await ChatService::runReportingErrors(self, updateRead(self, std::move(roomId), std::move(userId), seq));
+    co_await self->runReportingErrors(updateRead(self, std::move(roomId), std::move(userId), seq));
 }
 
-QCoro::Task<void> SyncEngine::applyRoomPrefs(QString roomId, std::optional<bool> pinned, std::optional<bool> muted) {
+QCoro::Task<void> SyncEngine::setRoomPrefsLocal(QString roomId, std::optional<bool> pinned, std::optional<bool> muted) {
     auto self = shared_from_this();
-    co_await ChatService::runReportingErrors(self, updatePrefs(self, std::move(roomId), pinned, muted));
+    co_await self->runReportingErrors(updatePrefs(self, std::move(roomId), pinned, muted));
 }
 
 QCoro::Task<void> SyncEngine::applyUserUpdate(UserProfile profile) {
     auto self = shared_from_this();
-    co_await ChatService::runReportingErrors(self, updateUser(self, std::move(profile)));
+    co_await self->runReportingErrors(updateUser(self, std::move(profile)));
 }
 
-QCoro::Task<void> SyncEngine::reportPendingRead(QString roomId) {
+QCoro::Task<void> SyncEngine::sendReadMark(QString roomId) {
     auto self = shared_from_this();
     readTimers.erase(roomId);
-    const auto it = pendingReads.find(roomId);
-    if (it == pendingReads.end()) co_return;
+    const auto it = pendingReadSeq.find(roomId);
+    if (it == pendingReadSeq.end()) co_return;
     const std::int64_t seq = it->second;
-    pendingReads.erase(it);
+    pendingReadSeq.erase(it);
+    if (const auto sent = sentReadSeq.find(roomId); sent != sentReadSeq.end() && sent->second >= seq) co_return;
     try {
         co_await api_->markRead(roomId, seq);
-        std::int64_t& reported = reportedReads[roomId];
+        std::int64_t& reported = sentReadSeq[roomId];
         reported = std::max(reported, seq);
     } catch (...) {
         reportError(std::current_exception());
@@ -196,17 +200,187 @@ QCoro::Task<void> SyncEngine::reportPendingRead(QString roomId) {
 QCoro::Task<void> SyncEngine::flushPendingReads() {
     auto self = shared_from_this();
     std::vector<QString> rooms;
-    for (const auto& [roomId, seq] : pendingReads) rooms.push_back(roomId);
+    for (const auto& [roomId, seq] : pendingReadSeq) rooms.push_back(roomId);
     for (const QString& roomId : rooms) {
         if (api_->client().isClosed()) break;
-        co_await reportPendingRead(roomId);
+        co_await sendReadMark(roomId);
     }
+}
+
+namespace {
+
+}  // namespace
+
+// One shared run: joins the one in progress, or runs the body until nobody asked again.
+QCoro::Task<void> SyncEngine::runShared(std::shared_ptr<CatchUpRun> existing, std::shared_ptr<CatchUpRun> fresh, RunBody body,
+                                        QString key, std::function<void(std::shared_ptr<CatchUpRun>)> release) {
+    auto engine = shared_from_this();
+    if (existing) {
+        if (existing->started) existing->again = true;
+        co_await waitForRun(existing);
+        co_return;
+    }
+    std::exception_ptr failure;
+    do {
+        fresh->started = false;
+        fresh->again = false;
+        failure = nullptr;
+        try {
+            co_await body(engine, key, fresh);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } while (fresh->again);
+    release(fresh);
+    fresh->error = failure;
+    fresh->done = true;
+    fresh->wake.fire();
+    if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+QCoro::Task<void> catchUpBody(std::shared_ptr<SyncEngine> engine, QString roomId, std::shared_ptr<CatchUpRun> run) {
+    co_await engine->catchUpRoom(roomId, run);
+}
+
+// Up to four rooms at a time; every room is tried, the first failure raised at the end.
+struct RoomPool {
+    std::vector<QString> rooms;
+    std::size_t next = 0;
+    int working = 0;
+    std::exception_ptr firstFailure;
+    Wakeup ended;
+};
+
+QCoro::Task<void> poolWorker(std::shared_ptr<SyncEngine> engine, std::shared_ptr<RoomPool> pool) {
+    while (pool->next < pool->rooms.size()) {
+        const QString roomId = pool->rooms[pool->next++];
+        try {
+            co_await engine->loadRoomOnce(roomId);
+        } catch (...) {
+            if (!pool->firstFailure) pool->firstFailure = std::current_exception();
+        }
+    }
+    --pool->working;
+    pool->ended.fire();
+}
+
+}  // namespace
+
+QCoro::Task<void> SyncEngine::roomListBody(std::shared_ptr<SyncEngine> engine, QString, std::shared_ptr<CatchUpRun> run) {
+    run->started = true;
+    std::vector<RoomSummary> summaries = co_await engine->api()->listRooms();
+    // In one transaction: the rooms stored and shown, and the ones that are behind picked out
+    // (by the counters from before and after storing).
+    auto store = [summaries = std::move(summaries)](SqlConnection& c) {
+        std::map<QString, std::int64_t> noted;
+        std::vector<QString> ids;
+        for (const RoomSummary& s : summaries) {
+            ids.push_back(s.room.id);
+            if (auto stored = RoomStore::findRoom(c, s.room.id)) noted[s.room.id] = stored->unreadCount;
+        }
+        RoomStore::saveRoomSummaries(c, summaries);
+        RoomStore::setListedRooms(c, ids);
+        std::vector<QString> behind;
+        for (const RoomSummary& s : summaries) {
+            const auto row = RoomStore::findRoom(c, s.room.id);
+            if (!row) continue;
+            // An unread difference only tells about a room that was here before this list.
+            const auto before = noted.find(s.room.id);
+            const bool unreadChanged = before != noted.end() && before->second != s.unreadCount;
+            if (row->syncedSeq < s.room.lastSeq || row->changeSeq < s.room.changeSeq || unreadChanged) behind.push_back(s.room.id);
+        }
+        return behind;
+    };
+    auto pool = std::make_shared<RoomPool>();
+    pool->rooms = co_await engine->database().transaction(std::move(store));
+    const int workers = int(std::min<std::size_t>(SyncEngine::kRoomsAtOnce, pool->rooms.size()));
+    pool->working = workers;
+    for (int i = 0; i < workers; ++i) poolWorker(engine, pool);
+    while (pool->working > 0) co_await pool->ended.wait();
+    if (pool->firstFailure) std::rethrow_exception(pool->firstFailure);
+}
+
+QCoro::Task<void> SyncEngine::runReportingErrors(QCoro::Task<void> operation) {
+    auto engine = shared_from_this();
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        engine->reportError(std::current_exception());
+    }
+}
+
+QCoro::Task<void> SyncEngine::saveRoomDetail(RoomDetail detail) {
+    auto engine = shared_from_this();
+    co_await runReportingErrors(storeRoom(engine, std::move(detail)));
+}
+
+QCoro::Task<void> SyncEngine::loadRoomOnce(QString roomId) {
+    auto engine = shared_from_this();
+    std::shared_ptr<CatchUpRun> existing;
+    std::shared_ptr<CatchUpRun> fresh;
+    if (auto it = engine->roomRuns.find(roomId); it != engine->roomRuns.end()) {
+        existing = it->second;
+    } else {
+        fresh = std::make_shared<CatchUpRun>();
+        engine->roomRuns[roomId] = fresh;
+    }
+    std::weak_ptr<SyncEngine> weak = engine;
+    auto release = [weak, roomId](std::shared_ptr<CatchUpRun> run) {
+        auto e = weak.lock();
+        if (!e) return;
+        auto it = e->roomRuns.find(roomId);
+        if (it != e->roomRuns.end() && it->second == run) e->roomRuns.erase(it);
+    };
+    co_await runShared(existing, fresh, &catchUpBody, roomId, release);
+}
+
+QCoro::Task<void> SyncEngine::loadRoomsOnce() {
+    auto engine = shared_from_this();
+    std::shared_ptr<CatchUpRun> existing = engine->roomListRun;
+    std::shared_ptr<CatchUpRun> fresh;
+    if (!existing) {
+        fresh = std::make_shared<CatchUpRun>();
+        engine->roomListRun = fresh;
+    }
+    std::weak_ptr<SyncEngine> weak = engine;
+    auto release = [weak](std::shared_ptr<CatchUpRun> run) {
+        auto e = weak.lock();
+        if (e && e->roomListRun == run) e->roomListRun.reset();
+    };
+    co_await runShared(existing, fresh, &roomListBody, QString(), release);
+}
+
+QCoro::Task<void> SyncEngine::markRoomRead(QString roomId) {
+    auto engine = shared_from_this();
+    // Marked here in one transaction; the newest number comes back (0: nothing to mark).
+    auto mark = [roomId, me = engine->myUserId()](SqlConnection& c) {
+        const std::int64_t seq = ChatDatabase::lastMessageSeq(c, roomId);
+        if (seq <= 0) return seq;
+        if (ChatDatabase::isRoomMember(c, roomId, me)) ReadStore::applyReadMarks(c, roomId, {ReadMark{me, seq}});
+        ReadStore::markMyRead(c, roomId, me, seq);
+        return seq;
+    };
+    const std::int64_t seq = co_await engine->database().transaction(std::move(mark));
+    if (seq <= 0) co_return;
+    if (engine->disposed()) co_return;
+    const auto sent = engine->sentReadSeq.find(roomId);
+    const bool pending = engine->pendingReadSeq.count(roomId) != 0;
+    if (sent != engine->sentReadSeq.end() && sent->second >= seq && !pending) co_return;
+    std::int64_t& waiting = engine->pendingReadSeq[roomId];
+    waiting = std::max(waiting, seq);
+    std::weak_ptr<SyncEngine> weak = engine;
+    auto report = [weak, roomId] {
+        if (auto e = weak.lock()) runDetached(e->sendReadMark(roomId), QStringLiteral("읽음 표시를 보내지 못했습니다"));
+    };
+    engine->readTimers[roomId] = engine->clock().startTimer(SyncEngine::kReadReportDelay, std::move(report));
 }
 
 void SyncEngine::dispose() {
     disposed_ = true;
     readTimers.clear();
-    pendingReads.clear();
+    pendingReadSeq.clear();
 }
 
 }  // namespace kesto

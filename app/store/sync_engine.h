@@ -2,8 +2,9 @@
 
 // Keeps each stored room in step with the server by its two counters: the sequence number of
 // its messages and the change number of later changes (deletions, read marks). Catch-up asks
-// for both page by page; pushed events are stored through the same engine. One per chat
-// session; the chat operations of ChatService run on it.
+// for both page by page; pushed events are stored through the same engine. Loads run once per
+// key (a request during a run makes one more pass), read marks are reported after a pause and
+// only rise. One per chat session.
 
 #include <QString>
 #include <chrono>
@@ -63,11 +64,24 @@ public:
     QCoro::Task<void> applyReadMarks(QString roomId, std::vector<ReadMark> reads);
     static void applyReadMarks(SqlConnection& c, const QString& roomId, const std::vector<ReadMark>& reads);
 
-    // Pushed events; a failure goes to reportError and is not raised.
+    // Waits for the operation; a failure goes to reportError, not further.
+    QCoro::Task<void> runReportingErrors(QCoro::Task<void> operation);
+    // Catches the room up once; a request while a run is going joins it (and makes it run
+    // again when its first request has already gone out).
+    QCoro::Task<void> loadRoomOnce(QString roomId);
+    // The room-list refresh, shared the same way: stores the server's rooms, shows exactly
+    // those, and catches up the ones that are behind, four at a time.
+    QCoro::Task<void> loadRoomsOnce();
+    // Marks the room read up to its newest message here and reports it to the server after
+    // a short pause. Database errors are raised.
+    QCoro::Task<void> markRoomRead(QString roomId);
+
+    // Cache writes; a failure goes to reportError and is not raised.
+    QCoro::Task<void> saveRoomDetail(RoomDetail detail);
+    QCoro::Task<void> setRoomPrefsLocal(QString roomId, std::optional<bool> pinned, std::optional<bool> muted);
     QCoro::Task<void> applyNewMessage(ChatMessage message);
     QCoro::Task<void> applyMessageDeleted(QString roomId, QString messageId);
     QCoro::Task<void> applyReadUpdate(QString roomId, QString userId, std::int64_t seq);
-    QCoro::Task<void> applyRoomPrefs(QString roomId, std::optional<bool> pinned, std::optional<bool> muted);
     QCoro::Task<void> applyUserUpdate(UserProfile profile);
 
     // Read marks waiting for their report go out now (at most one try each); only while the
@@ -81,13 +95,17 @@ public:
     std::map<QString, std::shared_ptr<CatchUpRun>> roomRuns;
     std::shared_ptr<CatchUpRun> roomListRun;
     std::map<QString, TimerHandle> readTimers;
-    std::map<QString, std::int64_t> pendingReads;
-    std::map<QString, std::int64_t> reportedReads;
+    std::map<QString, std::int64_t> pendingReadSeq;  // highest seq waiting for its report
+    std::map<QString, std::int64_t> sentReadSeq;     // highest seq the server took
 
     // Reports the room's pending mark (the read-report timer's work).
-    QCoro::Task<void> reportPendingRead(QString roomId);
+    QCoro::Task<void> sendReadMark(QString roomId);
 
 private:
+    using RunBody = QCoro::Task<void> (*)(std::shared_ptr<SyncEngine>, QString, std::shared_ptr<CatchUpRun>);
+    QCoro::Task<void> runShared(std::shared_ptr<CatchUpRun> existing, std::shared_ptr<CatchUpRun> fresh, RunBody body,
+                                QString key, std::function<void(std::shared_ptr<CatchUpRun>)> release);
+    static QCoro::Task<void> roomListBody(std::shared_ptr<SyncEngine> engine, QString, std::shared_ptr<CatchUpRun> run);
     QCoro::Task<void> storeNewMessage(ChatMessage message);
 
     std::shared_ptr<ChatApi> api_;

@@ -96,7 +96,9 @@ void TableInfo::validate(const ColumnMap& values, bool isInsert) const {
         const SqlValue* given = nullptr;
         for (const auto& [name, value] : values)
             if (name == c.name) { given = &value; break; }
-        if (given && given->isNull() && !c.nullable)
+        if (given && isInsert && c.autoNumbered)
+            errors[c.field] = QStringLiteral("is numbered by the table");  // ids only grow (the search index relies on it)
+        else if (given && given->isNull() && !c.nullable)
             errors[c.field] = QStringLiteral("must not be null");
         else if (!given && isInsert && c.requiredOnInsert())
             errors[c.field] = QStringLiteral("is required");

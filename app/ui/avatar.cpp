@@ -97,13 +97,16 @@ void PersonAvatar::setPhotoBytes(std::optional<QByteArray> bytes) {
 
 bool PersonAvatar::showsDot() const { return o_.presence && *o_.presence != QLatin1String("offline"); }
 
-QColor PersonAvatar::dotColor() const {
-    const AppPalette& pal = AppPalette::of(this);
-    if (!o_.presence) return {};
-    if (*o_.presence == QLatin1String("online")) return pal.presenceOnline;
-    if (*o_.presence == QLatin1String("away")) return pal.warning;
-    if (*o_.presence == QLatin1String("busy")) return pal.dangerText;
+QColor presenceColor(const AppPalette& pal, const QString& presence) {
+    if (presence == QLatin1String("online")) return pal.presenceOnline;
+    if (presence == QLatin1String("away")) return pal.warning;
+    if (presence == QLatin1String("busy")) return pal.dangerText;
     return pal.faint;
+}
+
+QColor PersonAvatar::dotColor() const {
+    if (!o_.presence) return {};
+    return presenceColor(AppPalette::of(this), *o_.presence);
 }
 
 QRectF PersonAvatar::dotRect() const {

@@ -20,6 +20,9 @@ struct AppTheme;
 QString avatarInitials(const QString& name);
 // The spoken name of a presence value ("online" "접속 중", ...; other values as they are).
 QString presenceLabel(const QString& presence);
+struct AppPalette;
+// The colour that marks a presence (online green, away amber, busy red, others faint).
+QColor presenceColor(const AppPalette& palette, const QString& presence);
 
 // The geometry of an avatar of a size: corner radius, initials font size, presence dot diameter.
 struct AvatarMetrics {

@@ -13,7 +13,7 @@
 #include "core/router.h"
 #include "calendar/calendar_holders.h"
 #include "chat/chat_holders.h"
-#include "chat/my_presence_sync.h"
+#include "chat/session_event_bridge.h"
 #include "store/chat_session.h"
 #include "settings/appearance_settings.h"
 #include "frame/main_frame.h"
@@ -89,7 +89,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
 
     EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("KESTO v2"));
-    for (const auto* holder : {&myPresenceSyncProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
+    for (const auto* holder : {&sessionEventBridgeProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
                                &messageArrivalProvider, &calendarSessionRefreshProvider})
         EXPECT_TRUE(c.exists(*holder));
 

@@ -5,8 +5,7 @@
 #include <QJsonDocument>
 #include <QWidget>
 
-#include "chat/my_presence_sync.h"
-#include "chat/my_presence_sync.h"
+#include "chat/session_event_bridge.h"
 #include "frame/frame_holders.h"
 #include "frame/rail_menu_layout.h"
 #include "mail/mail_api.h"
@@ -172,7 +171,7 @@ TEST_F(UserPrefsTest, APutAnsweredAfterSignOutChangesNothing) {
 
 TEST_F(UserPrefsTest, AnotherDevicesChangeArrivesThroughTheEvent) {
     makeContainer();
-    auto follower = container->listen(myPresenceSyncProvider, [](const auto*, const auto&) {});
+    auto follower = container->listen(sessionEventBridgeProvider, [](const auto*, const auto&) {});
     start();
     ASSERT_TRUE(waitOnline());
     // The same user on another device writes the rail section.

@@ -8,7 +8,6 @@
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "store/sync_engine.h"
-#include "chat/chat_service.h"
 
 namespace kesto::test {
 namespace {
@@ -46,7 +45,7 @@ TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
     EXPECT_EQ(server.chat().hub().connectionCount("u001"), 1);
     EXPECT_NE(s->chatApi->clientPtr(), container->read(apiClientProvider));  // a client of its own
     ASSERT_TRUE(waitFor([&] { return test::await(s->database->lastMessageSeq("r1")) == 1; }));
-    EXPECT_EQ(container->read(realtimeStatusStream), RealtimeLinkState::online);
+    EXPECT_EQ(container->read(realtimeStatusProvider), RealtimeLinkState::online);
 
     // The same user again (a changed profile): the running session stays.
     signIn("u001", false, QStringLiteral("김민준 팀장"));
@@ -70,7 +69,7 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
                 seen->apiClosed = s->chatApi->client().isClosed();
                 seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
                 seen->databaseOpen = !s->database->isClosed();
-                seen->outboxStopped = s->outbox->stopped();
+                seen->outboxStopped = s->outbox->disposed();
                 seen->syncDisposed = s->syncEngine->disposed();
             }
             seen->stopped = true;
@@ -98,7 +97,7 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     EXPECT_TRUE(seen->databaseOpen);
     EXPECT_FALSE(seen->outboxStopped);
     EXPECT_FALSE(seen->syncDisposed);
-    EXPECT_TRUE(s->outbox->stopped());
+    EXPECT_TRUE(s->outbox->disposed());
     EXPECT_TRUE(s->syncEngine->disposed());
     EXPECT_TRUE(s->files->disposed());
     EXPECT_TRUE(s->database->isClosed());
@@ -227,7 +226,7 @@ TEST_F(SessionTest, ReadMarkMadeJustBeforeTheSessionEndsStillReachesTheServer) {
         ASSERT_TRUE(waitOnline()) << e.name;
         auto s = session();
         ASSERT_TRUE(waitFor([&] { return test::await(s->database->lastMessageSeq("r1")) == 1; }));
-        await(ChatService::markRoomRead(s->syncEngine, "r1"));  // its report would go out half a second later
+        await(s->syncEngine->markRoomRead("r1"));  // its report would go out half a second later
         if (e.signOut) EXPECT_TRUE(test::await(container->read(sessionProvider.notifier()).logout()));
         else test::await(s->dispose());
         EXPECT_EQ(server.chat().room("r1")->reads["u001"], 1) << e.name;

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <random>
 
-#include "chat/chat_service.h"
 #include "session_fixture.h"
 #include "store/room_store.h"
 
@@ -65,7 +64,7 @@ TEST_F(SessionTest, EveryMessageArrivesOnceThroughDropsAndARestart) {
             server.chat().hub().restart(300ms);
             ++restarts;
         }
-        if (i == readAt) await(ChatService::markRoomRead(session->syncEngine, rooms[0]));
+        if (i == readAt) await(session->syncEngine->markRoomRead(rooms[0]));
         if (i % 7 == 0) test::pump(std::chrono::milliseconds(random() % 4));
     }
     // Fill in whatever the last cuts left out, then let everything settle.

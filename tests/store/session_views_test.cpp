@@ -5,8 +5,8 @@
 #include <QJsonObject>
 
 #include "chat/chat_data_error_card.h"
-#include "chat/my_presence_sync.h"
-#include "chat/my_presence_sync.h"
+#include "chat/presence.h"
+#include "chat/session_event_bridge.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "ui/buttons.h"
@@ -131,10 +131,10 @@ TEST_F(SessionViewsTest, OwnEventsReachTheSignedInProfileAndPresence) {
     makeContainer({userPrefsReloadProvider.overrideWithValue([&prefsReloads](Container&) { ++prefsReloads; }),
                    favoritesRefreshProvider.overrideWithValue([&favouriteRefreshes](Container&) { ++favouriteRefreshes; }),
                    clockProvider.overrideWithValue(acceleratedClock(20))});
-    Subscription keep = container->listen(myPresenceSyncProvider, [](auto, auto&) {});  // as the root view does
+    Subscription keep = container->listen(sessionEventBridgeProvider, [](auto, auto&) {});  // as the root view does
     signIn("u001");
     ASSERT_TRUE(waitOnline());
-    auto sync = container->read(myPresenceSyncState);
+    auto sync = container->read(sessionEventBridgeState);
     ASSERT_EQ(sync->session(), session());
 
     auto& hub = server.chat().hub();
@@ -145,7 +145,7 @@ TEST_F(SessionViewsTest, OwnEventsReachTheSignedInProfileAndPresence) {
     hub.push("u001", "favorites.updated");
     ASSERT_TRUE(waitFor([&] { return sync->profileUpdates() == 1 && favouriteRefreshes == 1; }));
     EXPECT_EQ(std::get<SessionSignedIn>(container->read(sessionProvider)).user.name, QStringLiteral("김민준 팀장"));
-    EXPECT_EQ(sync->ownPresence(), QStringLiteral("busy"));
+    EXPECT_EQ(container->read(myPresenceProvider), QStringLiteral("busy"));  // adopted, nothing sent back
     EXPECT_EQ(prefsReloads, 1);
 
     // A reconnect reads the profile again, then reloads the preferences and the favourites.

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
-#include "chat/chat_service.h"
 #include "scripted_api_fixture.h"
 #include "store/message_store.h"
 #include "store/read_store.h"
@@ -86,7 +85,7 @@ protected:
             if (r.url.path().endsWith("/messages")) out.push_back(r.url.query(QUrl::FullyEncoded));
         return out;
     }
-    void catchUp(const QString& id) { test::await(ChatService::loadRoomOnce(engine, id)); }
+    void catchUp(const QString& id) { test::await(engine->loadRoomOnce(id)); }
 
     std::shared_ptr<SyncEngine> engine;
     std::map<QString, std::vector<Page>> pages;
@@ -187,10 +186,10 @@ TEST_F(SyncTest, OneCatchUpPerRoomAtATime) {
     storeRoom("r1", 3);
     http->delay = 20ms;
     pages["r1"] = {Page{{1, 2, 3}}, Page{}};
-    auto first = ChatService::loadRoomOnce(engine, "r1");
-    auto joining = ChatService::loadRoomOnce(engine, "r1");  // before the first request: joins only
+    auto first = engine->loadRoomOnce("r1");
+    auto joining = engine->loadRoomOnce("r1");  // before the first request: joins only
     while (http->inFlight == 0) test::pump(std::chrono::milliseconds(1));
-    auto second = ChatService::loadRoomOnce(engine, "r1");  // joins, and asks for one more run
+    auto second = engine->loadRoomOnce("r1");  // joins, and asks for one more run
     test::await(std::move(first));
     test::await(std::move(joining));
     test::await(std::move(second));
@@ -209,14 +208,14 @@ TEST_F(SyncTest, RoomListCatchesUpRoomsBehindFourAtATime) {
     storeRoom("old", 0);
     roomList = QJsonDocument(items).toJson(QJsonDocument::Compact);
     http->delay = 10ms;
-    test::await(ChatService::loadRoomsOnce(engine));
+    test::await(engine->loadRoomsOnce());
     EXPECT_EQ(messageQueries().size(), 6u);
     EXPECT_LE(http->mostInFlight, SyncEngine::kRoomsAtOnce);
     EXPECT_GE(http->mostInFlight, 2);
     EXPECT_TRUE(room("old").hidden);
     EXPECT_EQ(room("r6").syncedSeq, 2);
     // Everything in step now: a second refresh catches nothing up.
-    test::await(ChatService::loadRoomsOnce(engine));
+    test::await(engine->loadRoomsOnce());
     EXPECT_EQ(messageQueries().size(), 6u);
 }
 
@@ -249,7 +248,7 @@ TEST_F(SyncTest, FailureHalfWayKeepsThePagesAlreadyStored) {
 TEST_F(SyncTest, ReadMarkIsReportedHalfASecondLaterOnce) {
     storeRoom("r1", 3, 3, 0, {person("u001", "나"), person("u002", "이서연")});
     await(MessageStore::saveServerMessages(*db, {message("r1", 1, "u002"), message("r1", 2, "u002"), message("r1", 3, "u002")}));
-    await(ChatService::markRoomRead(engine, "r1"));
+    await(engine->markRoomRead("r1"));
     EXPECT_EQ(room("r1").myLastReadSeq, 3);
     EXPECT_EQ(room("r1").unreadCount, 0);
     clock->advance(499ms);
@@ -258,15 +257,79 @@ TEST_F(SyncTest, ReadMarkIsReportedHalfASecondLaterOnce) {
     settle();
     ASSERT_EQ(http->count("/base/api/rooms/r1/read"), 1);
     EXPECT_EQ(*http->requests.back().body, QByteArray(R"({"seq":3})"));
-    await(ChatService::markRoomRead(engine, "r1"));  // already reported
+    await(engine->markRoomRead("r1"));  // already reported
     clock->advance(1s);
     EXPECT_EQ(http->count("/base/api/rooms/r1/read"), 1);
 
     await(MessageStore::saveServerMessages(*db, {message("r1", 4, "u002")}));
-    await(ChatService::markRoomRead(engine, "r1"));
+    await(engine->markRoomRead("r1"));
     engine->dispose();  // what waits for its report is dropped
     clock->advance(1s);
     EXPECT_EQ(http->count("/base/api/rooms/r1/read"), 1);
+}
+
+}  // namespace
+}  // namespace kesto::test
+
+namespace kesto::test {
+namespace {
+
+TEST_F(SyncTest, OneFailingRoomOfTenLetsTheOthersRunAndFailsTheLoadAfterwards) {
+    QJsonArray items;
+    for (int i = 1; i <= 10; ++i) {
+        const QString id = QStringLiteral("r%1").arg(i);
+        items.append(QJsonObject{{"id", id}, {"type", "group"}, {"lastSeq", 1}, {"members", QJsonArray{}}, {"unreadCount", 1}});
+        pages[id] = {Page{{1}}};
+    }
+    pages["r2"] = {Page{{}, false, -1}};  // 503
+    roomList = QJsonDocument(items).toJson(QJsonDocument::Compact);
+    http->delay = 5ms;
+    EXPECT_THROW(test::await(engine->loadRoomsOnce()), ApiError);
+    EXPECT_EQ(messageQueries().size(), 10u);
+    EXPECT_EQ(http->mostInFlight, SyncEngine::kRoomsAtOnce);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(room(QStringLiteral("r%1").arg(i)).syncedSeq, i == 2 ? 0 : 1) << i;
+    EXPECT_EQ(engine->roomListRun, nullptr);
+}
+
+TEST_F(SyncTest, AnUnreadDifferenceCatchesUpOnlyARoomCachedBefore) {
+    storeRoom("known", 4, 4, 2);
+    test::execute(*db, "UPDATE rooms SET unread_count = 0 WHERE id = 'known'", {}, {"rooms"});
+    roomList = QJsonDocument(QJsonArray{
+                                 QJsonObject{{"id", "known"}, {"type", "group"}, {"lastSeq", 4}, {"changeSeq", 2},
+                                             {"members", QJsonArray{}}, {"unreadCount", 1}},
+                                 QJsonObject{{"id", "new"}, {"type", "group"}, {"lastSeq", 0}, {"changeSeq", 0},
+                                             {"members", QJsonArray{}}, {"unreadCount", 3}},
+                             })
+                   .toJson(QJsonDocument::Compact);
+    test::await(engine->loadRoomsOnce());
+    EXPECT_EQ(messageQueries(), (std::vector<QString>{"after=4&limit=200&changesSince=2"}));
+}
+
+TEST_F(SyncTest, ThreeMarksWithinTheDelayPostOnceWithTheHighestAndAnEmptyRoomPostsNothing) {
+    storeRoom("empty", 0);
+    await(engine->markRoomRead("empty"));
+    clock->advance(1s);
+    settle();
+    EXPECT_EQ(http->count("/base/api/rooms/empty/read"), 0);
+
+    storeRoom("r1", 3, 3, 0, {person("u001", "나"), person("u002", "이서연")});
+    await(MessageStore::saveServerMessages(*db, {message("r1", 1, "u002")}));
+    await(engine->markRoomRead("r1"));
+    clock->advance(200ms);
+    await(MessageStore::saveServerMessages(*db, {message("r1", 2, "u002")}));
+    await(engine->markRoomRead("r1"));
+    clock->advance(200ms);
+    await(MessageStore::saveServerMessages(*db, {message("r1", 3, "u002")}));
+    await(engine->markRoomRead("r1"));
+    clock->advance(499ms);  // each mark starts the pause again
+    EXPECT_EQ(http->count("/base/api/rooms/r1/read"), 0);
+    clock->advance(1ms);
+    settle();
+    ASSERT_EQ(http->count("/base/api/rooms/r1/read"), 1);
+    EXPECT_EQ(*http->requests.back().body, QByteArray(R"({"seq":3})"));
+    EXPECT_EQ(engine->sentReadSeq.at("r1"), 3);
+    EXPECT_TRUE(engine->pendingReadSeq.empty());
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "people/presence_label.h"
+
+#include <QPainter>
+
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr int kDot = 8;
+constexpr int kGap = 6;
+}  // namespace
+
+QString presenceDisplayLabel(const QString& presence) {
+    if (presence == QLatin1String("online")) return QStringLiteral("온라인");
+    if (presence == QLatin1String("away")) return QStringLiteral("자리 비움");
+    if (presence == QLatin1String("busy")) return QStringLiteral("다른 용무 중");
+    return QStringLiteral("오프라인");
+}
+
+PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColor> color, QWidget* parent)
+    : QWidget(parent), presence_(std::move(presence)), fontSize_(fontSize), color_(color) {
+    QFont f = font();
+    f.setPixelSize(fontSize_);
+    setFont(f);
+    setAccessibleName(presenceDisplayLabel(presence_));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    bindTheme(this, [this] { update(); });
+}
+
+void PresenceLabel::setPresence(const QString& presence) {
+    if (presence == presence_) return;
+    presence_ = presence;
+    setAccessibleName(presenceDisplayLabel(presence_));
+    updateGeometry();
+    update();
+}
+
+void PresenceLabel::setElides(bool on) {
+    elides_ = on;
+    setSizePolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize PresenceLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {kDot + kGap + fm.horizontalAdvance(presenceDisplayLabel(presence_)), std::max(kDot, fm.height())};
+}
+
+QSize PresenceLabel::minimumSizeHint() const {
+    if (!elides_) return sizeHint();
+    return {kDot, std::max(kDot, QFontMetrics(font()).height())};
+}
+
+void PresenceLabel::paintEvent(QPaintEvent*) {
+    const AppPalette& pal = AppPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int y = (height() - kDot) / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(presenceColor(pal, presence_));
+    p.drawEllipse(QRect(0, y, kDot, kDot));
+    p.setPen(color_.value_or(pal.textPrimary));
+    const QRect textRect(kDot + kGap, 0, std::max(0, width() - kDot - kGap), height());
+    const QString text = QFontMetrics(font()).elidedText(presenceDisplayLabel(presence_), Qt::ElideRight, textRect.width());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
+}
+
+}  // namespace kesto

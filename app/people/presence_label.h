@@ -1,0 +1,36 @@
+#pragma once
+
+// A presence shown as an 8-pixel dot in its colour and its label on one line.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace kesto {
+
+// "온라인", "자리 비움", "다른 용무 중", or "오프라인" for anything else.
+QString presenceDisplayLabel(const QString& presence);
+
+class PresenceLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PresenceLabel(QString presence, int fontSize = 13, std::optional<QColor> color = std::nullopt,
+                           QWidget* parent = nullptr);
+    void setPresence(const QString& presence);
+    const QString& presence() const { return presence_; }
+    // Gives way to a narrow parent with an ellipsis.
+    void setElides(bool on);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString presence_;
+    int fontSize_;
+    std::optional<QColor> color_;
+    bool elides_ = false;
+};
+
+}  // namespace kesto
