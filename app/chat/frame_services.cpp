@@ -1,10 +1,10 @@
 #include "chat/frame_services.h"
 
 #include "chat/chat_api_calls.h"
-#include "chat/chat_service.h"
 #include "core/api_facade.h"
 #include "session/session_notifier.h"
 #include "store/chat_session.h"
+#include "store/sync_engine.h"
 
 namespace kesto {
 
@@ -17,7 +17,7 @@ QCoro::Task<RoomRef> openDirectRoom(std::shared_ptr<ChatSession> session, QStrin
     std::shared_ptr<ChatApi> api = session->chatApi;
     RoomDetail detail = co_await api->openDirectRoom(personId);
     RoomRef ref{detail.id, roomKindFromText(detail.type)};
-    if (session->syncEngine) co_await ChatService::saveRoomDetail(session->syncEngine, std::move(detail));
+    if (session->syncEngine) co_await session->syncEngine->saveRoomDetail(std::move(detail));
     co_return ref;
 }
 

@@ -107,7 +107,7 @@ TEST_F(FavoritesSessionTest, TwoFastTapsOnAFavouriteOpenOneRoom) {
     EXPECT_TRUE(view->isBusy(QStringLiteral("u002")));
     Router& router = *container->read(routerProvider);
     ASSERT_TRUE(waitFor([&] { return router.location().startsWith(QStringLiteral("/dm/")); }));
-    EXPECT_EQ(server.people().directRoomPosts(), 1);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/rooms/direct")), 1);
     EXPECT_FALSE(view->isBusy(QStringLiteral("u002")));
     EXPECT_TRUE(snacks.empty());
 
