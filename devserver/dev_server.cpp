@@ -3,6 +3,7 @@
 #include "chat_routes.h"
 #include "file_routes.h"
 #include "frame_routes.h"
+#include "connection_routes.h"
 #include "people_routes.h"
 #include "room_routes.h"
 
@@ -164,6 +165,7 @@ void DevServer::addRoutes() {
     addRoomRoutes(*this);  // before the chat routes' "/api/rooms/<id>"
     chat_ = std::make_unique<DevChat>(*this);
     frameData_ = std::make_unique<DevFrameData>(*this);
+    connections_ = std::make_unique<DevConnections>(*this);
     files_ = std::make_unique<DevFiles>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});

@@ -26,6 +26,7 @@ namespace kesto::dev {
 class DevChat;
 class DevFiles;
 class DevFrameData;
+class DevConnections;
 class DevPeople;
 
 struct TlsIdentity {
@@ -102,6 +103,8 @@ public:
     DevChat& chat() { return *chat_; }
     // Synced preferences, badge counts, the mail account and folders (made by start()).
     DevFrameData& frameData() { return *frameData_; }
+    // The sample-data flags and the intranet portal address (made by start()).
+    DevConnections& connections() { return *connections_; }
     // Favourites and the direct room with a person (made by start()).
     DevPeople& people() { return *people_; }
     // Stored files, their downloads and thumbnails, and the rooms' file lists (made by start()).
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<DevPeople> people_;
     std::unique_ptr<DevChat> chat_;
     std::unique_ptr<DevFrameData> frameData_;
+    std::unique_ptr<DevConnections> connections_;
     std::unique_ptr<DevFiles> files_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;

@@ -9,6 +9,8 @@
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"
 #include "frame/saved_layouts.h"
+#include "home/home_page.h"
+#include "home/room_open_transition.h"
 #include "settings/route_wrappers.h"
 #include "session/login_screen.h"
 #include "session/password_change_screen.h"
@@ -247,10 +249,13 @@ RouteDef page(const QString& path, PageBuilder build, std::vector<RouteDef> chil
     return RouteDef{path, std::move(build), std::move(children)};
 }
 
-RouteDef roomBranch(ShellSection section) {
-    return page(
-        shellSectionPath(section), [](const RouteState&) { return makeChatEmptyPane(); },
-        {page(QStringLiteral(":roomId"), [](const RouteState& s) { return makeRoomView(s.param(QStringLiteral("roomId"))); })});
+RouteDef roomBranch(Container* c, ShellSection section) {
+    // An opened room grows out of the room-list row it was opened from.
+    return page(shellSectionPath(section), [](const RouteState&) { return makeChatEmptyPane(); },
+                {page(QStringLiteral(":roomId"), [c](const RouteState& s) {
+                     const QString id = s.param(QStringLiteral("roomId"));
+                     return new RoomOpenTransition(*c, id, makeRoomView(id));
+                 })});
 }
 }  // namespace
 
@@ -264,8 +269,8 @@ std::vector<TopRoute> appRouteTable(Container& container) {
                              [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }));
 
     ShellRouteDef shell;
-    shell.branches.push_back(roomBranch(ShellSection::dm));
-    shell.branches.push_back(roomBranch(ShellSection::groups));
+    shell.branches.push_back(roomBranch(c, ShellSection::dm));
+    shell.branches.push_back(roomBranch(c, ShellSection::groups));
     shell.branches.push_back(page(
         QStringLiteral("/mail"), [](const RouteState&) { return makeMailScreen(); },
         {page(QStringLiteral("compose"),
@@ -314,7 +319,7 @@ std::vector<TopRoute> appRouteTable(Container& container) {
         QStringLiteral("/more"),
         [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); },
         std::move(moreChildren)));
-    shell.branches.push_back(page(QStringLiteral("/home"), [](const RouteState&) { return makeHomeDashboardPage(); }));
+    shell.branches.push_back(page(QStringLiteral("/home"), [c](const RouteState&) { return makeHomePage(*c); }));
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     shell.build = [&container](NavigationShell& s) {
         auto makeFrame = [&container](NavigationShell& shell, bool) {

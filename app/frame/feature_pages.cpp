@@ -134,7 +134,6 @@ QWidget* makeMoreEntryPage(MoreEntry entry) {
     return new PlaceholderScreen(QStringLiteral("more-entry-") + path.mid(6), moreEntryLabel(entry));
 }
 
-QWidget* makeHomeDashboardPage() { return new PlaceholderScreen(QStringLiteral("home-dashboard"), QStringLiteral("홈")); }
 
 QWidget* makeChatEmptyPane() {
     return new EmptyPane(QStringLiteral("사내대화"), QStringLiteral("대화방을 골라 주세요"));

@@ -73,10 +73,9 @@ QWidget* makeApprovalDocumentPage(const QString& id);
 QWidget* makeNoticesScreen();
 QWidget* makeNoticePage(const QString& id);
 
-// Settings, more menu and home.
+// Settings and the more menu.
 QWidget* makeSettingsPageView(SettingsPage page);
 QWidget* makeProfileEditor();
 QWidget* makeMoreEntryPage(MoreEntry entry);
-QWidget* makeHomeDashboardPage();
 
 }  // namespace kesto

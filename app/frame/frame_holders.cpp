@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "home/sample_data_flags.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
 #include "store/chat_session.h"
@@ -11,8 +12,8 @@ namespace kesto {
 const Provider<bool> workspaceLayoutsEnabledProvider{"workspaceLayoutsEnabledProvider", [](Ref&) { return false; }};
 const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider{
     "intranetPortalAddressProvider", [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
-        ref.watch(chatSessionProvider);  // loaded again for every chat session
-        co_return std::nullopt;
+        std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);  // loaded again for every chat session
+        co_return co_await fetchIntranetPortalAddress(std::move(session));
     }};
 
 const NotifierProvider<FlagNotifier> mainWindowVisibleProvider{

@@ -175,6 +175,9 @@ HoverLift::HoverLift(QWidget* card, QWidget* parent)
     : QWidget(parent), animation_(new MotionController(std::chrono::milliseconds(150), this)),
       effect_(new SourceTransformEffect(this)) {
     holdChild(this, card);
+    // Composed only while lifted: a resting card paints directly, so effects around it (an
+    // entrance fading the whole card) do not nest.
+    effect_->setEnabled(false);
     setGraphicsEffect(effect_);
     effect_->setMargins(QMarginsF(30, 30, 30, 30));
     effect_->setUnderlay([this](QPainter& p, const QRectF& source) {
@@ -191,7 +194,10 @@ HoverLift::HoverLift(QWidget* card, QWidget* parent)
 
 double HoverLift::lift() const { return easeOutCubic().valueForProgress(animation_->value()); }
 
-void HoverLift::apply() { effect_->setTransform(QTransform::fromTranslate(0, -4 * lift())); }
+void HoverLift::apply() {
+    effect_->setEnabled(lift() > 0);
+    effect_->setTransform(QTransform::fromTranslate(0, -4 * lift()));
+}
 
 void HoverLift::enterEvent(QEnterEvent* event) {
     if (isMousePointer(event) && !isReducedMotion()) animation_->forward();

@@ -460,19 +460,4 @@ QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent, QScrollArea*
     return area;
 }
 
-QWidget* withSourceBanner(ConnectedSystem system, QWidget* body, QWidget* parent) {
-    auto* stack = new QWidget(parent);
-    stack->setObjectName(QStringLiteral("source-banner-stack"));
-    auto* col = new QVBoxLayout(stack);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* banner = new QWidget(stack);
-    banner->setObjectName(QStringLiteral("sample-data-banner"));
-    banner->setProperty("kestoSystem", int(system));
-    banner->setFixedHeight(0);
-    col->addWidget(banner);
-    col->addWidget(body, 1);
-    return stack;
-}
-
 }  // namespace kesto

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/sample_data.h"
 #include "ui/content_header.h"
 #include "ui/palette.h"
 
@@ -240,9 +239,5 @@ void clearLayoutWidgets(QLayout* layout, QWidget* keep = nullptr);
 // A frameless vertical scroll view over content that shows what lies behind it (the view and
 // the content paint no background of their own).
 QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent = nullptr, QScrollArea* area = nullptr);
-
-// The sample-data banner of a company system above a body that takes the rest of the height.
-// The banner's place ("sample-data-banner") stays an empty box until the banner itself exists.
-QWidget* withSourceBanner(ConnectedSystem system, QWidget* body, QWidget* parent = nullptr);
 
 }  // namespace kesto
