@@ -54,9 +54,11 @@ Json idList(const std::vector<QString>& ids) {
 
 QCoro::Task<std::vector<RoomSummary>> ChatApi::listRooms() {
     auto client = client_;
-    const Json answer = co_await client->get(kRoomsPath);
-    if (!answer.is_array()) throw FormatError("room list: expected a JSON list");
-    co_return readJsonList<RoomSummary>(&answer, [](const Json& j) { return RoomSummary::fromJson(j); });
+    std::function<std::vector<RoomSummary>(Json)> read = [](Json answer) {
+        if (!answer.is_array()) throw FormatError("room list: expected a JSON list");
+        return readJsonList<RoomSummary>(&answer, [](const Json& j) { return RoomSummary::fromJson(j); });
+    };
+    co_return co_await client->getAs<std::vector<RoomSummary>>(kRoomsPath, {}, std::move(read));
 }
 
 QCoro::Task<MessagePage> ChatApi::fetchMessagePage(QString roomId, std::int64_t after, std::int64_t changesSince) {
@@ -64,8 +66,8 @@ QCoro::Task<MessagePage> ChatApi::fetchMessagePage(QString roomId, std::int64_t 
     ApiQuery query{{kAfterKey, QString::number(after)},
                    {kLimitKey, QString::number(kMessagePageSize)},
                    {kChangesSinceKey, QString::number(changesSince)}};
-    const Json answer = co_await client->get(roomApiPath(roomId, kMessagesSuffix), query);
-    co_return MessagePage::fromJson(answer);
+    std::function<MessagePage(Json)> read = [](Json answer) { return MessagePage::fromJson(answer); };
+    co_return co_await client->getAs<MessagePage>(roomApiPath(roomId, kMessagesSuffix), std::move(query), std::move(read));
 }
 
 QCoro::Task<ChatMessage> ChatApi::postMessage(QString roomId, MessagePost m) {

@@ -90,10 +90,12 @@ QCoro::Task<Json> ApiClient::putBytes(QString path, QByteArray bytes, QString co
 }
 
 QCoro::Task<Json> ApiClient::request(ApiRequest request) {
-    auto self = shared_from_this();
-    request.form = HttpBodyForm::text;
-    HttpResponse answer = co_await sendAuthorized(std::move(request));
-    co_return decodeBody(answer.text());
+    return requestAs<Json>(std::move(request), [](Json body) { return body; });
+}
+
+WorkerThread& ApiClient::decoder() {
+    if (!decoder_) decoder_ = std::make_unique<WorkerThread>();
+    return *decoder_;
 }
 
 QCoro::Task<HttpResponse> ApiClient::getStream(QString path, ApiQuery query, std::shared_ptr<CancelHandle> cancel) {

@@ -63,6 +63,21 @@ public:
     QCoro::Task<Json> putBytes(QString path, QByteArray bytes,
                                QString contentType = QStringLiteral("application/octet-stream"));
     QCoro::Task<Json> request(ApiRequest request);
+    // `request`, then `read` makes the caller's value of the decoded body. A body of at least
+    // kWorkerDecodeBytes is parsed and read on the client's worker thread and the value comes
+    // back on the loop, so a big answer never holds the loop up; `read` therefore takes only the
+    // body, nothing of the application's state. Cancelled or closed meanwhile: the request fails
+    // as a dropped exchange does, the value is dropped.
+    template <class T>
+    QCoro::Task<T> requestAs(ApiRequest request, std::function<T(Json)> read);
+    template <class T>
+    QCoro::Task<T> getAs(QString path, ApiQuery query, std::function<T(Json)> read) {
+        ApiRequest r;
+        r.path = std::move(path);
+        r.query = std::move(query);
+        return requestAs<T>(std::move(r), std::move(read));
+    }
+    static constexpr qsizetype kWorkerDecodeBytes = 32 * 1024;
     // A GET whose 2xx answer body is read as a stream; `cancel` is its own (a new one when none).
     QCoro::Task<HttpResponse> getStream(QString path, ApiQuery query = {}, std::shared_ptr<CancelHandle> cancel = nullptr);
 
@@ -87,6 +102,8 @@ private:
     ApiClient(BaseUrlSupplier baseUrl, bool release, std::shared_ptr<TokenStore> tokens,
               std::function<void()> onAuthFailure, std::shared_ptr<HttpAdapter> adapter, HttpOptions options);
     QCoro::Task<bool> refreshTokens(std::uint64_t generation);
+    WorkerThread& decoder();
+    bool dropped(const std::shared_ptr<CancelHandle>& cancel) const { return closed_ || cancel->isCancelled(); }
     QUrl requestUrl(const ApiRequest& request) const;
 
     BaseUrlSupplier baseUrl_;
@@ -98,7 +115,23 @@ private:
     std::shared_ptr<CancelHandle> cancel_;
     bool closed_ = false;
     SingleFlight<bool> refresh_;  // keyed by the token generation it was started for
+    std::unique_ptr<WorkerThread> decoder_;  // made with the first long body
 };
+
+template <class T>
+QCoro::Task<T> ApiClient::requestAs(ApiRequest request, std::function<T(Json)> read) {
+    auto self = shared_from_this();
+    const std::shared_ptr<CancelHandle> cancel = request.cancel ? request.cancel : cancel_;
+    request.form = HttpBodyForm::text;
+    HttpResponse answer = co_await sendAuthorized(std::move(request));
+    if (answer.body.size() < kWorkerDecodeBytes) co_return read(decodeBody(answer.text()));
+    auto job = [body = std::move(answer.body), type = answer.header("content-type"), read = std::move(read)] {
+        return read(decodeBody(HttpResponse::decodeText(body, type)));
+    };
+    T value = co_await decoder().run(std::move(job));
+    if (dropped(cancel)) throw ApiError::network();
+    co_return value;
+}
 
 // A link from the server as an absolute URI: absolute links unchanged, others under the base.
 QUrl resolveServerUrl(const QUrl& base, const QString& text);

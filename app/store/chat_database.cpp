@@ -89,7 +89,13 @@ void ChatDatabase::setRoomMembers(SqlConnection& c, const QString& roomId, const
         std::vector<QString> ids;
         ids.reserve(people.size());
         for (const Person& p : people) ids.push_back(p.id);
-        const TableInfo& members = schema::roomMembers();
+        setRoomMemberIds(c, roomId, ids);
+    });
+}
+
+void ChatDatabase::setRoomMemberIds(SqlConnection& c, const QString& roomId, const std::vector<QString>& ids) {
+    const TableInfo& members = schema::roomMembers();
+    c.transaction([&] {
         c.execute(QStringLiteral("DELETE FROM room_members WHERE room_id = ? AND user_id NOT IN (SELECT value FROM json_each(?))"),
                   {roomId, jsonTextArray(ids)}, {members.tableName()});
         for (const QString& id : ids)

@@ -42,6 +42,8 @@ public:
     // The stored members become exactly `people`; an empty list keeps them.
     QCoro::Task<void> setRoomMembers(QString roomId, std::vector<Person> people);
     static void setRoomMembers(SqlConnection& c, const QString& roomId, const std::vector<Person>& people);
+    // The membership alone (the users are stored already): the room's members become `userIds`.
+    static void setRoomMemberIds(SqlConnection& c, const QString& roomId, const std::vector<QString>& userIds);
     QCoro::Task<bool> isRoomMember(QString roomId, QString userId);
     static bool isRoomMember(SqlConnection& c, const QString& roomId, const QString& userId);
     // The highest seq of the room's messages other than notices; 0 when none.

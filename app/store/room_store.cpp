@@ -1,6 +1,7 @@
 #include "store/room_store.h"
 
 #include "store/chat_database.h"
+#include "store/user_store.h"
 
 namespace kesto {
 
@@ -8,6 +9,14 @@ std::optional<RoomRow> RoomStore::findRoom(SqlConnection& c, const QString& room
     auto rows = readRows<RoomRow>(c.select(QStringLiteral("SELECT * FROM rooms WHERE id = ?"), {roomId}));
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+std::map<QString, RoomStore::Counters> RoomStore::roomCounters(SqlConnection& c) {
+    const SqlResult r = c.select(QStringLiteral("SELECT id, synced_seq, change_seq, unread_count FROM rooms"));
+    std::map<QString, Counters> out;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        out.emplace(r.at(i, 0).toText(), Counters{r.at(i, 1).toInteger(), r.at(i, 2).toInteger(), r.at(i, 3).toInteger()});
+    return out;
 }
 
 QCoro::Task<std::optional<RoomRow>> RoomStore::findRoom(ChatDatabase& db, QString roomId) {
@@ -144,6 +153,20 @@ void RoomStore::saveRoomSummaries(SqlConnection& c, const std::vector<RoomSummar
         QStringLiteral("last_message_preview"), QStringLiteral("department_id"),
         QStringLiteral("pinned_message_json")};
     c.transaction([&] {
+        // A user is in many rooms of one list: stored once (the last copy in the list wins, as
+        // when each room stored its own), and a room's members are rewritten only when they changed.
+        std::vector<Person> users;
+        std::map<QString, std::size_t> userAt;
+        for (const RoomSummary& s : summaries)
+            for (const Person& p : s.room.members) {
+                auto [it, fresh] = userAt.emplace(p.id, users.size());
+                if (fresh) users.push_back(p);
+                else users[it->second] = p;
+            }
+        UserStore::upsertUsers(c, users);
+        std::map<QString, std::set<QString>> storedMembers;
+        const SqlResult m = c.select(QStringLiteral("SELECT room_id, user_id FROM room_members"));
+        for (std::size_t i = 0; i < m.size(); ++i) storedMembers[m.at(i, 0).toText()].insert(m.at(i, 1).toText());
         for (const RoomSummary& s : summaries) {
             const RoomDetail& d = s.room;
             RoomsCompanion row = RoomsCompanion::insert(d.id, d.type, d.lastSeq, d.name, d.ownerId, d.departmentId,
@@ -155,7 +178,13 @@ void RoomStore::saveRoomSummaries(SqlConnection& c, const std::vector<RoomSummar
             row.lastMessagePreview = s.lastMessage ? std::optional<QString>(s.lastMessage->previewText()) : std::nullopt;
             row.pinnedMessageJson = pinnedMessageJsonText(d.pinnedMessage);
             c.upsert(schema::rooms(), companionColumns(row), {QStringLiteral("id")}, updated);
-            ChatDatabase::setRoomMembers(c, d.id, d.members);
+            if (d.members.empty()) continue;  // an empty list leaves the members as they are
+            std::vector<QString> ids;
+            ids.reserve(d.members.size());
+            for (const Person& p : d.members) ids.push_back(p.id);
+            const auto known = storedMembers.find(d.id);
+            if (known != storedMembers.end() && known->second == std::set<QString>(ids.begin(), ids.end())) continue;
+            ChatDatabase::setRoomMemberIds(c, d.id, ids);
         }
     });
 }

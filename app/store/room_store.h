@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,6 +27,13 @@ class RoomStore {
 public:
     static QCoro::Task<std::optional<RoomRow>> findRoom(ChatDatabase& db, QString roomId);
     static std::optional<RoomRow> findRoom(SqlConnection& c, const QString& roomId);
+    // Every stored room's counters in one query (the room-list load compares them for 1,000 rooms).
+    struct Counters {
+        std::int64_t syncedSeq = 0;
+        std::int64_t changeSeq = 0;
+        std::int64_t unreadCount = 0;
+    };
+    static std::map<QString, Counters> roomCounters(SqlConnection& c);
     // Both counters only grow.
     static QCoro::Task<void> advanceSyncCursor(ChatDatabase& db, QString roomId, std::int64_t seq, std::int64_t changeSeq = 0);
     static void advanceSyncCursor(SqlConnection& c, const QString& roomId, std::int64_t seq, std::int64_t changeSeq = 0);

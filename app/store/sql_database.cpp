@@ -56,16 +56,29 @@ QString columnList(const ColumnMap& values) {
     return names.join(QStringLiteral(", "));
 }
 
-QString insertText(const TableInfo& table, const ColumnMap& values, SqlArgs& args) {
+QString insertText(const TableInfo& table, const ColumnMap& values) {
     if (values.empty()) return QStringLiteral("INSERT INTO ") + quoteIdentifier(table.actualName()) + QStringLiteral(" DEFAULT VALUES");
     QStringList marks;
-    for (const auto& [name, value] : values) {
-        marks << QStringLiteral("?");
-        args.push_back(value);
-    }
+    for (std::size_t i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO ") + quoteIdentifier(table.actualName()) + QStringLiteral(" (") + columnList(values) +
            QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
+
+SqlArgs valuesOf(const ColumnMap& values) {
+    SqlArgs args;
+    args.reserve(values.size());
+    for (const auto& [name, value] : values) args.push_back(value);
+    return args;
+}
+
+std::vector<QString> namesOf(const ColumnMap& values) {
+    std::vector<QString> names;
+    names.reserve(values.size());
+    for (const auto& [name, value] : values) names.push_back(name);
+    return names;
+}
+
+enum WriteKind { kInsert, kInsertOrIgnore, kUpsert, kUpdate };
 
 QString conflictText(const std::vector<QString>& target) {
     QStringList names;
@@ -302,46 +315,59 @@ std::int64_t SqlConnection::execute(const QString& sql, const SqlArgs& args, con
 
 std::int64_t SqlConnection::lastInsertRowid() { return std::int64_t(sqlite3_last_insert_rowid(connection())); }
 
+std::size_t qHash(const SqlConnection::WriteShape& s, std::size_t seed) {
+    return qHashMulti(seed, s.kind, s.table, qHashRange(s.columns.begin(), s.columns.end()),
+                      qHashRange(s.conflict.begin(), s.conflict.end()), qHashRange(s.updated.begin(), s.updated.end()), s.where);
+}
+
+const QString& SqlConnection::writeText(WriteShape shape, const std::function<QString()>& make) {
+    auto it = writeTexts_.constFind(shape);
+    if (it != writeTexts_.constEnd()) return *it;
+    if (writeTexts_.size() >= kMaxCachedStatements) writeTexts_.clear();
+    return *writeTexts_.insert(std::move(shape), make());
+}
+
 std::int64_t SqlConnection::insert(const TableInfo& table, const ColumnMap& values) {
     table.validate(values, true);
-    SqlArgs args;
-    const QString sql = insertText(table, values, args);
-    return execute(sql, args, {table.tableName()});
+    const QString sql = writeText({kInsert, table.actualName(), namesOf(values), {}, {}, {}},
+                                   [&] { return insertText(table, values); });
+    return execute(sql, valuesOf(values), {table.tableName()});
 }
 
 std::int64_t SqlConnection::insertOrIgnore(const TableInfo& table, const ColumnMap& values,
                                            const std::vector<QString>& conflictTarget) {
     table.validate(values, true);
-    SqlArgs args;
-    const QString sql = insertText(table, values, args) + conflictText(conflictTarget) + QStringLiteral(" DO NOTHING");
-    return execute(sql, args, {table.tableName()});
+    const QString sql = writeText({kInsertOrIgnore, table.actualName(), namesOf(values), conflictTarget, {}, {}}, [&] {
+        return insertText(table, values) + conflictText(conflictTarget) + QStringLiteral(" DO NOTHING");
+    });
+    return execute(sql, valuesOf(values), {table.tableName()});
 }
 
 std::int64_t SqlConnection::upsert(const TableInfo& table, const ColumnMap& values, const std::vector<QString>& conflictTarget,
                                    const std::vector<QString>& updateColumns) {
     table.validate(values, true);
-    SqlArgs args;
-    const TableInfo excluded = table.aliased(QStringLiteral("excluded"));
-    QStringList sets;
-    for (const QString& c : updateColumns) sets << quoteIdentifier(c) + QStringLiteral(" = ") + excluded.qualified(c);
-    const QString sql = insertText(table, values, args) + conflictText(conflictTarget) + QStringLiteral(" DO UPDATE SET ") +
-                        sets.join(QStringLiteral(", "));
-    return execute(sql, args, {table.tableName()});
+    const QString sql = writeText({kUpsert, table.actualName(), namesOf(values), conflictTarget, updateColumns, {}}, [&] {
+        const TableInfo excluded = table.aliased(QStringLiteral("excluded"));
+        QStringList sets;
+        for (const QString& c : updateColumns) sets << quoteIdentifier(c) + QStringLiteral(" = ") + excluded.qualified(c);
+        return insertText(table, values) + conflictText(conflictTarget) + QStringLiteral(" DO UPDATE SET ") +
+               sets.join(QStringLiteral(", "));
+    });
+    return execute(sql, valuesOf(values), {table.tableName()});
 }
 
 std::int64_t SqlConnection::update(const TableInfo& table, const ColumnMap& values, const QString& where,
                                    const SqlArgs& whereArgs) {
     table.validate(values, false);
     if (values.empty()) return 0;
-    QStringList sets;
-    SqlArgs args;
-    for (const auto& [name, value] : values) {
-        sets << quoteIdentifier(name) + QStringLiteral(" = ?");
-        args.push_back(value);
-    }
+    const QString sql = writeText({kUpdate, table.actualName(), namesOf(values), {}, {}, where}, [&] {
+        QStringList sets;
+        for (const auto& [name, value] : values) sets << quoteIdentifier(name) + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE ") + quoteIdentifier(table.actualName()) + QStringLiteral(" SET ") +
+               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
+    });
+    SqlArgs args = valuesOf(values);
     args.insert(args.end(), whereArgs.begin(), whereArgs.end());
-    const QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table.actualName()) + QStringLiteral(" SET ") +
-                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
     return execute(sql, args, {table.tableName()});
 }
 

@@ -139,6 +139,19 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool busy = false;
     };
+    // A checked write's statement text depends only on its shape (kind, table, the columns it
+    // sets, conflict target, updated columns, WHERE text), so the text is made once per shape.
+    struct WriteShape {
+        int kind = 0;
+        QString table;
+        std::vector<QString> columns;
+        std::vector<QString> conflict;
+        std::vector<QString> updated;
+        QString where;
+        bool operator==(const WriteShape&) const = default;
+    };
+    friend std::size_t qHash(const WriteShape& shape, std::size_t seed);
+    const QString& writeText(WriteShape shape, const std::function<QString()>& make);
     class Prepared;
     friend class Prepared;
     static void onRowChanged(void* self, int op, const char* database, const char* table, std::int64_t rowid);
@@ -161,6 +174,7 @@ private:
     bool looseWrites_ = false;  // a statement changed the file outside a transaction
     int depth_ = 0;
     QHash<QString, Cached> statements_;
+    QHash<WriteShape, QString> writeTexts_;
     // The rows SQLite reported during the running statement (up to a limit), then the changes
     // of the open transaction, then those committed during the running task.
     std::vector<std::pair<QString, std::int64_t>> rowsSeen_;

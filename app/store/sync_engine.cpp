@@ -274,22 +274,22 @@ QCoro::Task<void> SyncEngine::roomListBody(std::shared_ptr<SyncEngine> engine, Q
     // In one transaction: the rooms stored and shown, and the ones that are behind picked out
     // (by the counters from before and after storing).
     auto store = [summaries = std::move(summaries)](SqlConnection& c) {
-        std::map<QString, std::int64_t> noted;
+        const std::map<QString, RoomStore::Counters> noted = RoomStore::roomCounters(c);
         std::vector<QString> ids;
-        for (const RoomSummary& s : summaries) {
-            ids.push_back(s.room.id);
-            if (auto stored = RoomStore::findRoom(c, s.room.id)) noted[s.room.id] = stored->unreadCount;
-        }
+        ids.reserve(summaries.size());
+        for (const RoomSummary& s : summaries) ids.push_back(s.room.id);
         RoomStore::saveRoomSummaries(c, summaries);
         RoomStore::setListedRooms(c, ids);
+        const std::map<QString, RoomStore::Counters> stored = RoomStore::roomCounters(c);
         std::vector<QString> behind;
         for (const RoomSummary& s : summaries) {
-            const auto row = RoomStore::findRoom(c, s.room.id);
-            if (!row) continue;
+            const auto row = stored.find(s.room.id);
+            if (row == stored.end()) continue;
             // An unread difference only tells about a room that was here before this list.
             const auto before = noted.find(s.room.id);
-            const bool unreadChanged = before != noted.end() && before->second != s.unreadCount;
-            if (row->syncedSeq < s.room.lastSeq || row->changeSeq < s.room.changeSeq || unreadChanged) behind.push_back(s.room.id);
+            const bool unreadChanged = before != noted.end() && before->second.unreadCount != s.unreadCount;
+            if (row->second.syncedSeq < s.room.lastSeq || row->second.changeSeq < s.room.changeSeq || unreadChanged)
+                behind.push_back(s.room.id);
         }
         return behind;
     };

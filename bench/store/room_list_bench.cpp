@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
             worstStall = std::max(worstStall, watch.worstUs);
         }
     }
-    // The list alone: the answer read and turned into records, on the event loop.
+    // The list alone: the answer read and turned into records (on the API client's worker).
     watch.start();
     QElapsedTimer t;
     t.start();

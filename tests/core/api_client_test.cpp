@@ -1,5 +1,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "api_test_support.h"
@@ -137,6 +139,54 @@ TEST(ApiAnswers, TextFormAndFixedErrors) {
     EXPECT_EQ(tls.message(), QStringLiteral("보안 연결을 확인할 수 없습니다. 회사 네트워크의 보안 장비 때문일 수 있습니다. 관리자에게 알려 주세요"));
     EXPECT_EQ(ApiError::network().message(), QStringLiteral("서버에 연결할 수 없습니다"));
     EXPECT_EQ(InsecureServerError().code(), QStringLiteral("insecure_server"));
+}
+
+TEST(ApiAnswers, LongBodiesAreReadOffTheLoopAndCancellingStillDropsThem) {
+    auto adapter = std::make_shared<test::RecordingAdapter>();
+    auto client = recordingClient(adapter, QUrl(QStringLiteral("http://127.0.0.1:1/")),
+                                  std::make_shared<TokenStore>(std::make_shared<test::MemorySecureStore>()));
+    QByteArray big = "[";
+    for (int i = 0; i < 5000; ++i) big += (i ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) + "}";
+    big += "]";
+    ASSERT_GE(big.size(), ApiClient::kWorkerDecodeBytes);
+    struct Seen {
+        std::thread::id thread;
+        std::size_t items = 0;
+    };
+    std::function<Seen(Json)> read = [](Json j) { return Seen{std::this_thread::get_id(), j.size()}; };
+    const QString path = QStringLiteral("/api/list");
+
+    adapter->answers = {answer(200, big), answer(200, "[1,2]")};
+    const Seen far = test::await(client->getAs<Seen>(path, {}, read));
+    const Seen near = test::await(client->getAs<Seen>(path, {}, read));
+    EXPECT_EQ(far.items, 5000u);
+    EXPECT_NE(far.thread, std::this_thread::get_id());
+    EXPECT_EQ(near.items, 2u);
+    EXPECT_EQ(near.thread, std::this_thread::get_id());
+
+    // A reader's refusal reaches the caller; a long body that is not JSON is the network error.
+    std::function<int(Json)> refuse = [](Json) -> int { throw FormatError("not a room list"); };
+    adapter->answers = {answer(200, big), answer(200, QByteArray(ApiClient::kWorkerDecodeBytes, 'x'))};
+    EXPECT_THROW(test::await(client->getAs<int>(path, {}, refuse)), FormatError);
+    EXPECT_EQ(apiErrorOf(client->get(path)).code(), ApiError::network().code());
+
+    // Cancelled while its body is read: the value is dropped and the request fails as a dropped exchange.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    std::function<int(Json)> slow = [started, go](Json j) {
+        *started = true;
+        while (!*go) std::this_thread::yield();
+        return int(j.size());
+    };
+    adapter->answers = {answer(200, big)};
+    ApiRequest r;
+    r.path = path;
+    r.cancel = std::make_shared<CancelHandle>();
+    QCoro::Task<int> running = client->requestAs<int>(r, slow);
+    while (!*started) test::pump(1ms);
+    r.cancel->cancel();
+    *go = true;
+    EXPECT_EQ(apiErrorOf(std::move(running)).code(), ApiError::network().code());
 }
 
 TEST_F(ApiServerTest, AnswersOverTheWire) {

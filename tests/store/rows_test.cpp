@@ -107,6 +107,38 @@ TEST_F(RowsOnFile, UpdateWithNoneWritesNull) {
     EXPECT_THROW(onWorker(*db, [&](SqlConnection& conn) { return conn.update(schema::users(), {{"employee_no", SqlValue()}}, "id = ?", {"u"}); }), InvalidDataError);
 }
 
+TEST_F(RowsOnFile, WritesOfOneShapeShareTheirTextAndEachBindsItsOwnValues) {
+    auto db = open();
+    // The same table and verbs with other column sets, conflict targets and WHERE texts in turn:
+    // a statement text made for one shape must never serve another.
+    onWorker(*db, [&](SqlConnection& conn) {
+        auto named = RoomsCompanion::insert("a", "group", 1);
+        named.name = std::optional<QString>(QStringLiteral("가"));
+        conn.insert(schema::rooms(), companionColumns(named));
+        conn.insert(schema::rooms(), companionColumns(RoomsCompanion::insert("b", "direct", 2)));
+        conn.insertOrIgnore(schema::rooms(), companionColumns(RoomsCompanion::insert("a", "direct", 9)), {"id"});
+        auto renamed = RoomsCompanion::insert("a", "group", 3);
+        renamed.name = std::optional<QString>(QStringLiteral("나"));
+        conn.upsert(schema::rooms(), companionColumns(renamed), {"id"}, {"name"});
+        conn.upsert(schema::rooms(), companionColumns(RoomsCompanion::insert("b", "group", 4)), {"id"}, {"last_seq", "type"});
+        RoomsCompanion muted;
+        muted.muted = true;
+        conn.update(schema::rooms(), companionColumns(muted), "id = ?", {"a"});
+        conn.update(schema::rooms(), companionColumns(muted), "type = ? AND id = ?", {"group", "b"});
+        return 0;
+    });
+    const SqlResult r = test::select(*db, "SELECT id, type, name, last_seq, muted FROM rooms ORDER BY id");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r.at(0, 1).toText(), QStringLiteral("group"));
+    EXPECT_EQ(r.at(0, 2).toText(), QStringLiteral("나"));
+    EXPECT_EQ(r.at(0, 3).toInteger(), 1);  // the upsert set the name only
+    EXPECT_EQ(r.at(1, 1).toText(), QStringLiteral("group"));
+    EXPECT_TRUE(r.at(1, 2).isNull());
+    EXPECT_EQ(r.at(1, 3).toInteger(), 4);
+    EXPECT_EQ(r.at(0, 4).toInteger(), 1);
+    EXPECT_EQ(r.at(1, 4).toInteger(), 1);
+}
+
 TEST_F(RowsOnFile, JoinedReadsKeepTheTablesApart) {
     auto db = open();
     onWorker(*db, [&](SqlConnection& conn) { return conn.insert(schema::users(), companionColumns(UsersCompanion::insert("u1", "1001", "김민준"))); });

@@ -149,3 +149,29 @@ TEST_F(CacheStore, UsersById) {
     ASSERT_EQ(last.size(), 2u);
     EXPECT_EQ(last.at("u2").name, QStringLiteral("둘"));
 }
+
+TEST_F(CacheStore, RoomListMembersAndUsersEndAsEachRoomSaysWhetherTheyChangedOrNot) {
+    auto withMembers = [](const QString& id, std::vector<Person> members) {
+        RoomSummary s = summary(id, 5, 0, false, false);
+        s.room.members = std::move(members);
+        return s;
+    };
+    await(RoomStore::saveRoomSummaries(*db, {withMembers("a", {person("u1", "하나"), person("u2", "둘")}),
+                                             withMembers("b", {person("u2", "둘"), person("u3", "셋")})}));
+    CommitReport seen;
+    Subscription commits = db->listenCommits([&](const CommitReport& r) { seen.merge(r); });
+    // The same list again: nothing about the members changes.
+    await(RoomStore::saveRoomSummaries(*db, {withMembers("a", {person("u1", "하나"), person("u2", "둘")}),
+                                             withMembers("b", {person("u2", "둘"), person("u3", "셋")})}));
+    EXPECT_FALSE(seen.tables.count(QStringLiteral("room_members")));
+    // One room loses a member and gains one, another keeps its members and has none listed; a
+    // user named anew in two rooms ends with the name of the later one.
+    await(RoomStore::saveRoomSummaries(*db, {withMembers("a", {person("u1", "하나"), person("u4", "넷"), person("u2", "둘!")}),
+                                             withMembers("b", {}), withMembers("c", {person("u2", "둘!!")})}));
+    EXPECT_EQ(await(RoomStore::memberIds(*db, "a")), (std::set<QString>{"u1", "u2", "u4"}));
+    EXPECT_EQ(await(RoomStore::memberIds(*db, "b")), (std::set<QString>{"u2", "u3"}));
+    EXPECT_EQ(await(RoomStore::memberIds(*db, "c")), (std::set<QString>{"u2"}));
+    const auto users = await(db->read([](SqlConnection& c) { return UserStore::usersById(c); }));
+    EXPECT_EQ(users.at("u2").name, QStringLiteral("둘!!"));
+    EXPECT_EQ(users.at("u4").name, QStringLiteral("넷"));
+}
