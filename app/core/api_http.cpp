@@ -70,7 +70,11 @@ struct HttpClient::Exchange {
     std::shared_ptr<CancelHandle> cancel;
     std::weak_ptr<Registry> registry;
     QObject context;  // ends every connection with the exchange
-    QTimer timer;
+    std::shared_ptr<Clock> clock;
+    // One timer per phase: activity within a phase only moves `activeAt`, and the timer, when it
+    // fires, waits on for whatever is left of the limit since then.
+    TimerHandle timer;
+    QDateTime activeAt;
     Phase phase = Phase::queued;
     qint64 bodySize = 0;
     bool headersArrived = false;
@@ -78,7 +82,6 @@ struct HttpClient::Exchange {
     std::exception_ptr failure;  // our own reason: time-out, cancel, refused connection
     Wakeup wake;  // every change of the exchange
 
-    Exchange() { timer.setSingleShot(true); }
     ~Exchange() {
         if (auto r = registry.lock()) r->live.erase(this);
         if (reply) {
@@ -88,15 +91,33 @@ struct HttpClient::Exchange {
         }
     }
 
-    void arm(Phase next) {
-        phase = next;
-        switch (next) {
-        case Phase::queued:
-        case Phase::receiving: timer.start(options.receiveTimeout); break;
-        case Phase::connecting: timer.start(options.connectTimeout); break;
-        case Phase::sending: timer.start(options.sendTimeout); break;
-        case Phase::done: timer.stop(); break;
+    std::chrono::milliseconds limitOf(Phase p) const {
+        switch (p) {
+        case Phase::connecting: return options.connectTimeout;
+        case Phase::sending: return options.sendTimeout;
+        default: return options.receiveTimeout;
         }
+    }
+
+    // Silence is counted from the latest arm of the phase.
+    void arm(Phase next) {
+        const bool samePhase = timer && limitOf(next) == limitOf(phase) && next != Phase::done;
+        phase = next;
+        if (next == Phase::done) {
+            timer.reset();
+            return;
+        }
+        activeAt = clock->now();
+        if (!samePhase) wait(limitOf(next));
+    }
+
+    void wait(std::chrono::milliseconds left) {
+        timer = clock->startTimer(left, [this] {
+            const std::chrono::milliseconds silent(activeAt.msecsTo(clock->now()));
+            const std::chrono::milliseconds limit = limitOf(phase);
+            if (silent < limit) wait(limit - silent);
+            else timedOut();
+        });
     }
 
     void notify() { wake.fire(); }
@@ -247,6 +268,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
 
     auto ex = std::make_shared<Exchange>();
     ex->options = options;
+    ex->clock = options.clock ? options.clock : systemClock();
     ex->cancel = cancel;
     ex->registry = registry_;
     registry_->live.insert(ex.get());
@@ -266,7 +288,6 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
     Exchange* e = ex.get();
     QObject* ctx = &e->context;
     using P = Exchange::Phase;
-    QObject::connect(&e->timer, &QTimer::timeout, ctx, [e] { e->timedOut(); });
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, ctx, [e] { e->arm(P::connecting); });
     QObject::connect(reply, &QNetworkReply::encrypted, ctx, [e, check = rules_.afterHandshake] {
         if (check) {

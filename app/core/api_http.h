@@ -32,6 +32,8 @@ struct HttpOptions {
     std::chrono::milliseconds sendTimeout{std::chrono::seconds(120)};
     // Silence while waiting for the answer and its body.
     std::chrono::milliseconds receiveTimeout{std::chrono::seconds(120)};
+    // The clock the time-outs run on (the system clock when none is given).
+    std::shared_ptr<Clock> clock;
 };
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;

@@ -60,7 +60,9 @@ void Wakeup::fireOne() {
 
 // ---- the scope -----------------------------------------------------------------------------
 
-TaskScope::TaskScope() : state_(std::make_shared<State>()) {}
+TaskScope::TaskScope(std::shared_ptr<Clock> clock) : state_(std::make_shared<State>()) {
+    state_->clock = clock ? std::move(clock) : systemClock();
+}
 
 void TaskScope::end(const QString& reason) {
     if (!*state_->alive) return;
@@ -97,10 +99,8 @@ QCoro::Task<void> TaskScope::sleep(std::chrono::milliseconds delay) const {
     auto state = state_;
     if (!*state->alive) throw CancelledError();
     Wakeup timeUp;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&timeUp] { timeUp.fire(); });
-    timer.start(delay);
+    // Dropped with this frame, so it never fires into a finished sleep.
+    TimerHandle timer = state->clock->startTimer(delay, [&timeUp] { timeUp.fire(); });
     co_await wait(timeUp);
 }
 

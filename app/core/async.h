@@ -23,6 +23,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "core/clock.h"
 #include "core/log.h"
 
 namespace kesto {
@@ -120,7 +121,8 @@ private:
 // resumes into the owner. Work outlives nothing: it ends by its own failure.
 class TaskScope {
 public:
-    TaskScope();
+    // Its sleeps run on `clock` (the system clock when none is given).
+    explicit TaskScope(std::shared_ptr<Clock> clock = nullptr);
     ~TaskScope() { end(); }
     TaskScope(const TaskScope&) = delete;
     TaskScope& operator=(const TaskScope&) = delete;
@@ -136,7 +138,7 @@ public:
     void start(QCoro::Task<void> task, QString context);
     // Waits for a fire of the wake-up; throws CancelledError when the scope ends first.
     QCoro::Task<void> wait(Wakeup& wake) const;
-    // Sleeps on the clock's timer; throws CancelledError when the scope ends first.
+    // Sleeps on the scope's clock; throws CancelledError when the scope ends first.
     QCoro::Task<void> sleep(std::chrono::milliseconds delay) const;
 
 private:
@@ -144,6 +146,7 @@ private:
         std::shared_ptr<bool> alive = std::make_shared<bool>(true);
         std::shared_ptr<CancelHandle> cancel = std::make_shared<CancelHandle>();
         std::multiset<Wakeup*> waits;  // fired at the end
+        std::shared_ptr<Clock> clock;
     };
     std::shared_ptr<State> state_;
 };
@@ -224,18 +227,20 @@ class SingleFlight {
 public:
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> work, std::optional<std::uint64_t> key = std::nullopt) {
         auto flight = flight_;
-        if (!flight || flight->key != key) {
-            flight = flight_ = std::make_shared<Flight>();
-            flight->key = key;
-            // The work may end before drive() returns: keep our own handle on the flight.
-            runDetached(drive(flight, std::move(work), this), QStringLiteral("single-flight"));
-        }
-        while (!flight->done) co_await flight->wake.wait();
-        if (flight->error) std::rethrow_exception(flight->error);
-        if constexpr (!std::is_void_v<T>) {
-            T copy = *flight->value;  // every waiter gets its own (co_return would move from it)
-            co_return copy;
-        }
+        if (!flight || flight->key != key) flight = start(std::move(work), key, nullptr);
+        co_return co_await outcome(flight);
+    }
+    // A new run that starts once the running one has ended (its callers stay with it); later
+    // calls of run() join the new one.
+    QCoro::Task<T> runNext(std::function<QCoro::Task<T>()> work) {
+        auto flight = start(std::move(work), std::nullopt, flight_);
+        co_return co_await outcome(flight);
+    }
+    // Waits for the run of the moment to end, if there is one, without starting any; its
+    // failure stays with its callers.
+    QCoro::Task<void> join() {
+        auto flight = flight_;
+        if (flight) co_await settled(flight);
     }
     bool running() const { return flight_ != nullptr; }
 
@@ -249,10 +254,30 @@ private:
         std::exception_ptr error;
         Wakeup wake;
     };
+    std::shared_ptr<Flight> start(std::function<QCoro::Task<T>()> work, std::optional<std::uint64_t> key,
+                                  std::shared_ptr<Flight> after) {
+        auto flight = flight_ = std::make_shared<Flight>();
+        flight->key = key;
+        // The work may end before drive() returns: keep our own handle on the flight.
+        runDetached(drive(flight, std::move(work), this, std::move(after)), QStringLiteral("single-flight"));
+        return flight;
+    }
+    static QCoro::Task<void> settled(std::shared_ptr<Flight> flight) {
+        while (!flight->done) co_await flight->wake.wait();
+    }
+    static QCoro::Task<T> outcome(std::shared_ptr<Flight> flight) {
+        co_await settled(flight);
+        if (flight->error) std::rethrow_exception(flight->error);
+        if constexpr (!std::is_void_v<T>) {
+            T copy = *flight->value;  // every waiter gets its own (co_return would move from it)
+            co_return copy;
+        }
+    }
     static QCoro::Task<void> drive(std::shared_ptr<Flight> flight, std::function<QCoro::Task<T>()> work,
-                                   SingleFlight* self) {
+                                   SingleFlight* self, std::shared_ptr<Flight> after) {
         // Weak link back: the owner may be gone when the work ends.
         LifeGuard alive = self->scope_.guard();
+        if (after) co_await settled(std::move(after));
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await work();
@@ -271,12 +296,12 @@ private:
     TaskScope scope_;
 };
 
-// Awaits a task for at most the given time. On time-out the work is abandoned: its cancel
-// handle (the one the task was given) is cancelled, so what it bound to it aborts, and its
-// result is dropped.
+// Awaits a task for at most the given time on `clock` (the system clock when none is given). On
+// time-out the work is abandoned: its cancel handle (the one the task was given) is cancelled,
+// so what it bound to it aborts, and its result is dropped.
 template <class T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
-                           std::shared_ptr<CancelHandle> cancel = nullptr) {
+                           std::shared_ptr<CancelHandle> cancel = nullptr, std::shared_ptr<Clock> clock = nullptr) {
     struct State {
         bool done = false;
         std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
@@ -300,14 +325,8 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     };
     auto running = drive(std::move(task), state);
     if (!state->done) {
-        // On the heap: the wait may end inside the timer's own signal.
-        auto* timer = new QTimer;
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [state] { state->wake.fire(); });
-        timer->start(limit);
+        TimerHandle timer = (clock ? clock : systemClock())->startTimer(limit, [state] { state->wake.fire(); });
         co_await state->wake.wait();
-        timer->stop();
-        timer->deleteLater();
     }
     if (!state->done) {
         if (cancel) cancel->cancel(QStringLiteral("time limit reached"));
@@ -320,10 +339,10 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
 // The same for work that takes its own cancel handle, cancelled when it is abandoned.
 template <class T>
 QCoro::Task<T> withTimeout(std::function<QCoro::Task<T>(std::shared_ptr<CancelHandle>)> work,
-                           std::chrono::milliseconds limit) {
+                           std::chrono::milliseconds limit, std::shared_ptr<Clock> clock = nullptr) {
     auto cancel = std::make_shared<CancelHandle>();
     auto task = work(cancel);
-    co_return co_await withTimeout(std::move(task), limit, cancel);
+    co_return co_await withTimeout(std::move(task), limit, cancel, std::move(clock));
 }
 
 namespace detail {

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "core/state_container.h"
+
 namespace kesto {
 
 namespace {

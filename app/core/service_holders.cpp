@@ -1,5 +1,6 @@
 #include "core/service_holders.h"
 
+#include "core/clock.h"
 #include "core/config.h"
 #include "secure_storage/keychain_secure_store.h"
 
@@ -34,9 +35,11 @@ const Provider<ApiClientFactory> apiClientFactoryProvider{"apiClientFactoryProvi
     HttpAdapterMaker adapterOverride = ref.watch(adapterOverrideProvider);
     const CertificatePins pins = ref.watch(certificatePinsProvider);
     const std::shared_ptr<AuthFailureHook> hook = ref.watch(authFailureHookProvider);
+    HttpOptions options = apiHttpOptions();
+    options.clock = ref.watch(clockProvider);
     // Clients may outlive the factory build that made them, but never call into a dead container.
     LifeGuard alive(ref.container().lifetime());
-    return [config, tokens, adapterOverride, pins, hook, alive]() {
+    return [config, tokens, adapterOverride, pins, hook, alive, options]() {
         auto onAuthFailure = [hook, alive] {
             if (alive) hook->authenticationFailed();
         };
@@ -45,7 +48,7 @@ const Provider<ApiClientFactory> apiClientFactoryProvider{"apiClientFactoryProvi
         else if (pins.activeNow()) adapter = createPinnedAdapter(pins);
         if (!adapter) adapter = createDefaultHttpAdapter();
         return ApiClient::create([config] { return serverBaseUrl(config); }, config.release, tokens,
-                                 std::move(onAuthFailure), std::move(adapter), apiHttpOptions());
+                                 std::move(onAuthFailure), std::move(adapter), options);
     };
 }};
 

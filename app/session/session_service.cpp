@@ -166,11 +166,6 @@ QCoro::Task<RevocationOutcome> revokeEntry(std::shared_ptr<ApiClient> client, To
 
 // ---- the queue -----------------------------------------------------------------------------
 
-struct SessionService::Flight {
-    bool done = false;
-    Wakeup wake;
-};
-
 SessionService::SessionService(std::shared_ptr<SecureStore> store, ApiClientFactory makeClient, IdentitySource identity)
     : store_(std::move(store)), makeClient_(std::move(makeClient)), identity_(std::move(identity)) {}
 
@@ -260,34 +255,20 @@ QCoro::Task<std::optional<PendingRevocation>> SessionService::findByRefreshToken
 
 // ---- flush ---------------------------------------------------------------------------------
 
-QCoro::Task<void> SessionService::waitFor(std::shared_ptr<Flight> flight) {
-    while (!flight->done) co_await flight->wake.wait();
-}
-
 QCoro::Task<void> SessionService::flush(std::vector<PendingRevocation> extra) {
     auto self = shared_from_this();
     if (signingIn_) co_return;
-    std::shared_ptr<Flight> flight = running_;
-    if (!flight || !extra.empty()) {
-        std::shared_ptr<Flight> after = running_;  // new entries wait for the running flush
-        flight = std::make_shared<Flight>();
-        running_ = flight;
-        runDetached(driveFlush(self, flight, after, std::move(extra)), QStringLiteral("로그아웃 대기열을 보내지 못했습니다"));
-    }
-    co_await waitFor(flight);
-}
-
-QCoro::Task<void> SessionService::driveFlush(std::shared_ptr<SessionService> self, std::shared_ptr<Flight> flight,
-                                             std::shared_ptr<Flight> after, std::vector<PendingRevocation> extra) {
-    if (after) co_await waitFor(after);
-    try {
-        co_await self->runFlush(std::move(extra));
-    } catch (...) {
-        logError(QStringLiteral("로그아웃 대기열을 보내지 못했습니다"), std::current_exception());
-    }
-    flight->done = true;
-    if (self->running_ == flight) self->running_.reset();
-    flight->wake.fire();
+    const bool joins = extra.empty();
+    // The flight keeps the service; a failure is logged and never reaches the callers.
+    std::function<QCoro::Task<void>()> work = [self, extra = std::move(extra)]() -> QCoro::Task<void> {
+        try {
+            co_await self->runFlush(extra);
+        } catch (...) {
+            logError(QStringLiteral("로그아웃 대기열을 보내지 못했습니다"), std::current_exception());
+        }
+    };
+    if (joins) co_await flushes_.run(std::move(work));
+    else co_await flushes_.runNext(std::move(work));  // new entries wait for the running flush
 }
 
 QCoro::Task<void> SessionService::removeForFlush(QString refreshToken) {
@@ -380,11 +361,10 @@ QCoro::Task<void> SessionService::runFlush(std::vector<PendingRevocation> extra)
 QCoro::Task<void> SessionService::pauseForSignIn() {
     auto self = shared_from_this();
     signingIn_ = true;
-    std::shared_ptr<Flight> flight = running_;
-    if (!flight) co_return;
+    if (!flushes_.running()) co_return;
     bool late = false;
     try {
-        co_await withTimeout(waitFor(flight), signInWait_);
+        co_await withTimeout(flushes_.join(), signInWait_);
     } catch (const TimeoutError&) {
         late = true;
     }

@@ -117,15 +117,11 @@ public:
     QCoro::Task<void> resumeAfterSignIn(std::optional<SessionIdentity> signedIn = std::nullopt);
 
     bool signingIn() const { return signingIn_; }
-    bool flushRunning() const { return running_ != nullptr; }
+    bool flushRunning() const { return flushes_.running(); }
     std::chrono::milliseconds signInWaitLimit() const { return signInWait_; }
     void setSignInWaitLimit(std::chrono::milliseconds limit) { signInWait_ = limit; }
 
 private:
-    struct Flight;
-    static QCoro::Task<void> waitFor(std::shared_ptr<Flight> flight);
-    static QCoro::Task<void> driveFlush(std::shared_ptr<SessionService> self, std::shared_ptr<Flight> flight,
-                                        std::shared_ptr<Flight> after, std::vector<PendingRevocation> extra);
     QCoro::Task<void> runFlush(std::vector<PendingRevocation> extra);
     QCoro::Task<void> removeForFlush(QString refreshToken);
     QCoro::Task<void> replaceForFlush(QString oldRefreshToken, PendingRevocation entry);
@@ -134,7 +130,8 @@ private:
     ApiClientFactory makeClient_;
     IdentitySource identity_;
     AsyncLock lock_;
-    std::shared_ptr<Flight> running_;
+    // One flush at a time: callers join the running one; new entries start one after it.
+    SingleFlight<void> flushes_;
     std::shared_ptr<ApiClient> flushClient_;
     bool signingIn_ = false;
     std::chrono::milliseconds signInWait_{std::chrono::seconds(5)};

@@ -57,7 +57,8 @@ public:
     static std::set<QString> memberIds(SqlConnection& c, const QString& roomId);
     // In one transaction, for each room of the server's list: the row made or rewritten with the
     // list's values (last_seq as it comes; the sync cursors, my read position and hidden kept),
-    // then its members.
+    // then its members (each user of the list stored once; a membership rewritten only when it
+    // changed).
     static QCoro::Task<void> saveRoomSummaries(ChatDatabase& db, std::vector<RoomSummary> summaries);
     static void saveRoomSummaries(SqlConnection& c, const std::vector<RoomSummary>& summaries);
     // The room notice was taken down.

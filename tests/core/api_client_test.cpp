@@ -6,6 +6,7 @@
 
 #include "api_test_support.h"
 #include "core/api_client.h"
+#include "support/manual_clock.h"
 
 using namespace kesto;
 using namespace std::chrono_literals;
@@ -465,6 +466,33 @@ TEST_F(ApiServerTest, TimeOutsAndCancelHandles) {
     EXPECT_EQ(e.status(), 0);
     EXPECT_EQ(e.message(), QStringLiteral("서버에 연결할 수 없습니다"));
     quickClient->close();
+}
+
+TEST_F(ApiServerTest, PhaseTimeOutsRunOnTheGivenClock) {
+    auto clock = std::make_shared<test::ManualClock>();
+    HttpOptions options;
+    options.receiveTimeout = 120s;
+    options.clock = clock;
+    HttpClient http;
+    server.injectFault(QStringLiteral("/api/health"), dev::Fault::slow(1s));
+    HttpRequest slow;
+    slow.url = QUrl(server.baseUrl() + QStringLiteral("api/health"));
+    std::optional<HttpTransportError::Kind> failed;
+    auto watch = [&]() -> QCoro::Task<void> {
+        try {
+            co_await http.fetch(slow, options, nullptr);
+        } catch (const HttpTransportError& e) {
+            failed = e.kind();
+        }
+    };
+    auto running = watch();
+    test::pump(100ms);  // sent; the server holds its answer back
+    clock->advance(119s);
+    EXPECT_FALSE(failed);
+    clock->advance(2s);
+    test::pump();
+    EXPECT_EQ(failed, HttpTransportError::Kind::receiveTimeout);
+    test::pump(1100ms);  // the late answer meets a closed exchange
 }
 
 // ---- links from the server -----------------------------------------------------------------

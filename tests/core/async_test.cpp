@@ -40,6 +40,40 @@ TEST(SingleFlight, SharesOneRunThenStartsAnew) {
     EXPECT_EQ(test::await(flight.run(work)), 2);
 }
 
+TEST(SingleFlight, ANextRunStartsAfterTheRunningOneAndLaterCallersJoinIt) {
+    SingleFlight<int> flight;
+    std::vector<QString> log;
+    Wakeup release;
+    bool released = false;
+    auto first = [&]() -> QCoro::Task<int> {
+        log.push_back(QStringLiteral("first starts"));
+        while (!released) co_await release.wait();
+        log.push_back(QStringLiteral("first ends"));
+        co_return 1;
+    };
+    int seconds = 0;
+    auto second = [&]() -> QCoro::Task<int> {
+        log.push_back(QStringLiteral("second starts"));
+        co_return 2 + seconds++;
+    };
+    auto a = flight.run(first);
+    auto joining = flight.join();
+    auto b = flight.runNext(second);
+    auto c = flight.run(second);  // joins the next run, starts none
+    test::pump();
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("first starts")}));
+    released = true;
+    release.fire();
+    EXPECT_EQ(test::await(std::move(a)), 1);
+    test::await(std::move(joining));
+    EXPECT_EQ(test::await(std::move(b)), 2);
+    EXPECT_EQ(test::await(std::move(c)), 2);
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("first starts"), QStringLiteral("first ends"),
+                                         QStringLiteral("second starts")}));
+    EXPECT_FALSE(flight.running());
+    test::await(flight.join());  // nothing running: returns at once
+}
+
 TEST(SingleFlight, FailureReachesEveryCaller) {
     SingleFlight<void> flight;
     auto work = []() -> QCoro::Task<void> {

@@ -5,6 +5,7 @@
 #include "api_test_support.h"
 #include "core/api_http.h"
 #include "core/async_value.h"
+#include "support/manual_clock.h"
 
 using namespace kesto;
 using namespace std::chrono_literals;
@@ -118,4 +119,55 @@ TEST(WithTimeoutCancel, TheAbandonedWorkIsCancelled) {
     EXPECT_TRUE(seen->isCancelled());
     EXPECT_EQ(seen->reason(), QStringLiteral("time limit reached"));
     test::pump();  // the abandoned work ends
+}
+
+TEST(TimeOnTheClock, AHandMovedClockEndsATimeLimitAndASleepAndAnEndedScopeDropsItsTimer) {
+    auto clock = std::make_shared<test::ManualClock>();
+    std::shared_ptr<CancelHandle> seen;
+    std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> work = [&](std::shared_ptr<CancelHandle> c) -> QCoro::Task<int> {
+        seen = c;
+        auto wake = std::make_shared<Wakeup>();
+        QObject::connect(c.get(), &CancelHandle::cancelled, c.get(), [wake] { wake->fire(); });
+        co_await wake->wait();
+        co_return 1;
+    };
+    std::vector<QString> outcomes;
+    auto record = [&](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+            outcomes.push_back(name + QStringLiteral(" done"));
+        } catch (const TimeoutError&) {
+            outcomes.push_back(name + QStringLiteral(" timed out"));
+        } catch (const CancelledError&) {
+            outcomes.push_back(name + QStringLiteral(" cancelled"));
+        }
+    };
+    auto limited = [](QCoro::Task<int> t) -> QCoro::Task<void> { co_await std::move(t); };
+    auto a = record(limited(withTimeout(work, 5s, clock)), QStringLiteral("limit"));
+    test::pump();
+    clock->advance(4999ms);
+    EXPECT_TRUE(outcomes.empty());
+    clock->advance(1ms);
+    test::pump();
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("limit timed out")}));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->isCancelled());
+    test::pump();  // the abandoned work ends
+    EXPECT_EQ(clock->liveTimers(), 0);
+
+    auto scope = std::make_unique<TaskScope>(clock);
+    auto b = record(scope->sleep(10s), QStringLiteral("first sleep"));
+    clock->advance(9s);
+    EXPECT_EQ(outcomes.size(), 1u);
+    clock->advance(1s);
+    test::pump();
+    EXPECT_EQ(outcomes.back(), QStringLiteral("first sleep done"));
+    auto d = record(scope->sleep(10s), QStringLiteral("second sleep"));
+    EXPECT_EQ(clock->liveTimers(), 1);
+    scope.reset();
+    test::pump();
+    EXPECT_EQ(outcomes.back(), QStringLiteral("second sleep cancelled"));
+    EXPECT_EQ(clock->liveTimers(), 0);
+    clock->advance(20s);
+    EXPECT_EQ(outcomes.size(), 3u);
 }
