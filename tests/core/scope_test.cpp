@@ -35,6 +35,17 @@ protected:
     std::shared_ptr<HttpAdapter> http = createDefaultHttpAdapter();
 };
 
+// Work that runs until its handle is cancelled; `seen` gets the handle.
+std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> untilCancelled(std::shared_ptr<CancelHandle>& seen) {
+    return [&seen](std::shared_ptr<CancelHandle> c) -> QCoro::Task<int> {
+        seen = c;
+        auto wake = std::make_shared<Wakeup>();
+        QObject::connect(c.get(), &CancelHandle::cancelled, c.get(), [wake] { wake->fire(); });
+        co_await wake->wait();
+        co_return 1;
+    };
+}
+
 }  // namespace
 
 TEST_F(ScopeServerTest, ASupersededLoadIsCancelledAndTheServerSeesItAbandoned) {
@@ -107,13 +118,7 @@ TEST_F(ScopeServerTest, AnEndedScopeAbortsItsRequestWakesItsWaitsAndStopsItsSlee
 
 TEST(WithTimeoutCancel, TheAbandonedWorkIsCancelled) {
     std::shared_ptr<CancelHandle> seen;
-    std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> work = [&](std::shared_ptr<CancelHandle> c) -> QCoro::Task<int> {
-        seen = c;
-        auto wake = std::make_shared<Wakeup>();
-        QObject::connect(c.get(), &CancelHandle::cancelled, c.get(), [wake] { wake->fire(); });
-        co_await wake->wait();
-        co_return 1;
-    };
+    std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> work = untilCancelled(seen);
     EXPECT_THROW(test::await(withTimeout(work, 30ms)), TimeoutError);
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->isCancelled());
@@ -124,13 +129,7 @@ TEST(WithTimeoutCancel, TheAbandonedWorkIsCancelled) {
 TEST(TimeOnTheClock, AHandMovedClockEndsATimeLimitAndASleepAndAnEndedScopeDropsItsTimer) {
     auto clock = std::make_shared<test::ManualClock>();
     std::shared_ptr<CancelHandle> seen;
-    std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> work = [&](std::shared_ptr<CancelHandle> c) -> QCoro::Task<int> {
-        seen = c;
-        auto wake = std::make_shared<Wakeup>();
-        QObject::connect(c.get(), &CancelHandle::cancelled, c.get(), [wake] { wake->fire(); });
-        co_await wake->wait();
-        co_return 1;
-    };
+    std::function<QCoro::Task<int>(std::shared_ptr<CancelHandle>)> work = untilCancelled(seen);
     std::vector<QString> outcomes;
     auto record = [&](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
         try {
