@@ -8,6 +8,7 @@
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"
+#include "frame/phone_frame.h"
 #include "frame/saved_layouts.h"
 #include "home/home_page.h"
 #include "home/room_open_transition.h"
@@ -322,7 +323,8 @@ std::vector<TopRoute> appRouteTable(Container& container) {
     shell.branches.push_back(page(QStringLiteral("/home"), [c](const RouteState&) { return makeHomePage(*c); }));
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     shell.build = [&container](NavigationShell& s) {
-        auto makeFrame = [&container](NavigationShell& shell, bool) {
+        auto makeFrame = [&container](NavigationShell& shell, bool phone) -> ShellFrame* {
+            if (phone) return new PhoneFrame(container, shell);
             auto* view = new MainFrame(container, shell);
             // Sign-out never waits for the network; the session moves the router to "/login".
             QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
