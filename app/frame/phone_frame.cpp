@@ -440,7 +440,7 @@ public:
         sheet_ = new Sheet(this);
         sheet_->setObjectName(QStringLiteral("alerts-sheet"));
         auto* col = new QVBoxLayout(sheet_);
-        col->setContentsMargins(0, 20, 0, 12);
+        col->setContentsMargins(12, 20, 12, 12);
         QPointer<QWidget> at = sheet_;
         centre_ = new AlertCentre(
             container, [at](const QString& path) {
