@@ -22,6 +22,7 @@
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
+#include "frame/logo_tile.h"
 #include "frame/main_frame.h"
 #include "ui/bottom_tab_bar.h"
 #include "ui/buttons.h"
@@ -48,7 +49,6 @@ constexpr char32_t circleEllipsis = 0xE346;
 constexpr char32_t search = 0xE151;
 constexpr char32_t bell = 0xE059;
 constexpr char32_t menu = 0xE115;
-constexpr char32_t messageSquare = 0xE117;
 constexpr char32_t circleUser = 0xE461;
 }  // namespace pg
 
@@ -127,26 +127,6 @@ private:
     double ring_;
 };
 
-// The product's logo tile: a rounded square in the brand colour with a speech bubble.
-class LogoTile : public QWidget {
-public:
-    explicit LogoTile(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("phone-logo"));
-        setFixedSize(28, 28);
-        repaintOnPaletteChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& pal = AppPalette::of(this);
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.logoFill);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        paintIconGlyph(p, QRectF(7, 7, 14, 14), medium(pg::messageSquare), pal.onAccent, devicePixelRatioF());
-    }
-};
 
 // A location's router, or none when the widget is outside every router's view.
 Router* findRouter(const QWidget* widget) {
@@ -310,7 +290,7 @@ PhoneTopBar::PhoneTopBar(Container& container, const QString& key, QWidget* pare
     menu_ = new PhoneMenuButton(container, this);
     row->addWidget(menu_);
     row->addSpacing(2);
-    row->addWidget(new LogoTile(this));
+    row->addWidget(new LogoTile(QStringLiteral("phone-logo"), 28, 8, 14, this));
     row->addSpacing(8);
     auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, this);
     word->setObjectName(QStringLiteral("phone-word"));

@@ -294,6 +294,20 @@ TEST(PhoneFrameTest, MoreOpensTheMenuAboveItselfAndNeverSwitches) {
     EXPECT_DOUBLE_EQ(panel->cardRect().left(), 16);
     EXPECT_DOUBLE_EQ(panel->cardRect().right(), w.window.width() - 16);
 
+    EXPECT_EQ(panel->progress(), 1);  // no motion under reduced motion
+
+    // A tap on the scrim outside the card closes it and does nothing else.
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    test::pump();
+    EXPECT_EQ(topPopoverRoute(&w.window), nullptr);
+    EXPECT_EQ(w.router().location(), QStringLiteral("/talk/new"));
+    w.tap(PhoneTab::more);
+    panel = topPopoverRoute(&w.window)->findChild<MorphMenuPanel*>();
+    // A tap on the card itself keeps it open.
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->cardRect().center().toPoint() + QPoint(0, 2));
+    test::pump();
+    ASSERT_EQ(topPopoverRoute(&w.window) != nullptr, true);
+
     // A row closes it and goes there.
     panel->findChild<QAbstractButton*>(QStringLiteral("morph-menu-calendar"))->click();
     test::pump();
