@@ -403,7 +403,9 @@ QCoro::Task<> runMoreMenu(QPointer<QWidget> bar, Container* container, std::vect
     };
     const std::optional<QString> id = co_await showPopoverRoute(bar, std::move(options), std::move(page));
     if (!id || !bar) co_return;
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const MorphMenuEntry& e) { return e.id == *id; });
+    const QString chosen = *id;
+    const auto isChosen = [chosen](const MorphMenuEntry& e) { return e.id == chosen; };
+    const auto it = std::find_if(entries.begin(), entries.end(), isChosen);
     if (it == entries.end()) co_return;
     if (it->path) {
         if (router) router->go(*it->path);

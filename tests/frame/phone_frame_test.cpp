@@ -22,6 +22,7 @@
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 #include "ui/bottom_tab_bar.h"
+#include "ui/icons/animated_line_icon.h"
 #include "ui/motion.h"
 #include "ui/tabs.h"
 #include "ui/text_block.h"
@@ -354,6 +355,20 @@ TEST(PhoneFrameTest, AlertsButtonAndMenuDotFollowTheCounts) {
     EXPECT_EQ(bar->alertsButton()->toolTip(), QStringLiteral("알림"));
     EXPECT_FALSE(bar->alertsDotShown());
     EXPECT_FALSE(bar->menuButton()->dotShown());
+}
+
+TEST(PhoneFrameTest, EveryArrivalReplaysTheTalkIconOnce) {
+    PhoneWindow w;
+    w.go(QStringLiteral("/home"));
+    auto replay = [&](PhoneTab t) { return w.tab(t)->findChild<AnimatedLineIcon*>()->replayValue(); };
+    EXPECT_FALSE(replay(PhoneTab::talk).isValid());  // a counter of 0 replays nothing
+    w.c.read(arrivalPreviewProvider.notifier()).countArrival();
+    test::viewTurn();
+    EXPECT_EQ(replay(PhoneTab::talk), QVariant(1));
+    w.c.read(arrivalPreviewProvider.notifier()).countArrival();
+    test::viewTurn();
+    EXPECT_EQ(replay(PhoneTab::talk), QVariant(2));
+    EXPECT_FALSE(replay(PhoneTab::notices).isValid());
 }
 
 TEST(PhoneFrameTest, AlertsSheetGoesToTheRowsPath) {
