@@ -128,6 +128,13 @@ private:
 };
 
 
+// The tab bar's place reporter, which can be asked to report again.
+class TabBarTopReporter : public OffsetReporter {
+public:
+    TabBarTopReporter(QWidget* child, QWidget* parent) : OffsetReporter(child, phoneTabBarTopNotifier(), parent) {}
+    void reportAgain() { reportNow(); }
+};
+
 // A location's router, or none when the widget is outside every router's view.
 Router* findRouter(const QWidget* widget) {
     try {
@@ -351,7 +358,13 @@ PhoneTabBar::PhoneTabBar(Container& container, std::optional<PhoneTab> selected,
     control_->setObjectName(key);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new OffsetReporter(control_, phoneTabBarTopNotifier(), this));
+    auto* reporter = new TabBarTopReporter(control_, this);
+    col->addWidget(reporter);
+    // A bar that goes (a pushed page's) clears the value; one still on screen gives it again.
+    QPointer<TabBarTopReporter> again = reporter;
+    topWatch_ = phoneTabBarTopNotifier()->listen([again] {
+        if (again && !phoneTabBarTopNotifier()->value()) again->reportAgain();
+    });
     bindViewAll(
         this,
         [this] {

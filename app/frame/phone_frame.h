@@ -123,6 +123,7 @@ private:
     std::optional<PhoneTab> selected_;
     std::function<void(PhoneTab)> onTab_;
     BottomTabBar* control_;
+    Subscription topWatch_;
 };
 
 // Opens the more menu over the window, out of the tab bar's last cell, and carries out the

@@ -433,6 +433,10 @@ TEST(PhoneRouteFrameTest, ClosesWhenTheLocationMovesAndTabsGoToTheirSection) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(back.isNull());
     EXPECT_EQ(w.router().location(), QStringLiteral("/approvals"));
+    // The frame's own tab bar, uncovered again, reports its top edge again.
+    test::pump();
+    test::pump();
+    EXPECT_TRUE(phoneTabBarTopNotifier()->value().has_value());
 }
 
 TEST(PhoneListPageTest, BackToChatGoesToTalk) {
