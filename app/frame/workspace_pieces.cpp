@@ -192,9 +192,12 @@ void MailBlockPage::show(const SectionTarget& target) {
 
 void MailBlockPage::entryChanged(const std::optional<SectionTarget>& entry) {
     if (!entry) return;
-    // The shown location again (or the one put back): nothing changes, a held one is dropped.
-    const bool same = shown_ && entry->location == shown_->location &&
-                      (entry->event == putBack_ || (!entry->extra.has_value() && !shown_->extra.has_value()));
+    if (puttingBack_) {
+        shown_->event = entry->event;
+        return;
+    }
+    // The shown location again: nothing changes, a held one is dropped.
+    const bool same = shown_ && entry->location == shown_->location && !entry->extra.has_value() && !shown_->extra.has_value();
     if (same) {
         held_.reset();
         return;
@@ -224,10 +227,9 @@ QCoro::Task<void> MailBlockPage::ask() {
     held_.reset();
     if (!shown_) co_return;
     // The compose form stays: the mail block's entry goes back to what it shows.
-    auto& events = container_.read(sectionEventsProvider.notifier());
-    events.put(LayoutBlock::mail, shown_->location, shown_->extra);
-    putBack_ = events.state().targets.at(LayoutBlock::mail).event;
-    shown_->event = putBack_;
+    puttingBack_ = true;
+    container_.read(sectionEventsProvider.notifier()).put(LayoutBlock::mail, shown_->location, shown_->extra);
+    puttingBack_ = false;
 }
 
 // ---- the small pieces -----------------------------------------------------------------------------

@@ -83,7 +83,7 @@ private:
     std::optional<SectionTarget> shown_;
     std::optional<SectionTarget> held_;
     bool asking_ = false;
-    int putBack_ = -1;  // the event of the entry this page put back itself
+    bool puttingBack_ = false;  // the entry that arrives now is the page's own
     Subscription subscription_;
     TaskScope scope_;
 };
