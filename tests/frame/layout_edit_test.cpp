@@ -31,6 +31,7 @@
 #include "ui/dialogs.h"
 #include "ui/filter_chips.h"
 #include "ui/rows.h"
+#include "ui/text_block.h"
 
 namespace kesto {
 namespace {
@@ -370,6 +371,23 @@ TEST(LayoutEditTest, NewChatNeedsAChatSessionAndOpensInTheBody) {
     f.settle();
     EXPECT_GT(f.c.read(sectionEventCountsProvider).at(B::body), before);
     EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/talk/new"));
+}
+
+TEST(LayoutEditTest, TheSavedLayoutsBarShowsItsMessage) {
+    EditFrame f;
+    f.begin(defaultWorkspaceLayout().root);
+    auto* bar = f.find<SavedLayoutsBar>(QStringLiteral("saved-layouts-bar"));
+    ASSERT_TRUE(bar);
+    auto* notice = f.find<TextBlock>(QStringLiteral("layout-notice"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    bar->nameField()->setText(QStringLiteral("  "));
+    bar->save();
+    f.settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("배치 이름을 적어 주세요"));
+    EXPECT_GT(notice->width(), 0);
+    EXPECT_EQ(bar->nameField()->text(), QStringLiteral("  "));
 }
 
 }  // namespace
