@@ -146,10 +146,10 @@ void PieceFrame::showLocation(const std::optional<PieceLocation>& location) {
 
 // ---- MailBlockPage --------------------------------------------------------------------------------
 
-QWidget* mailSubPage(Container& container, const QStringList& segments, const std::any& extra) {
+QWidget* mailSubPage(const QStringList& segments, const std::any& extra) {
     if (segments.size() == 2 && segments.at(1) == QLatin1String("compose")) {
         const auto* args = std::any_cast<MailComposeArgs>(&extra);
-        return new MailComposePage(container, args ? std::optional(*args) : std::nullopt);
+        return new MailComposePage(args ? std::optional(*args) : std::nullopt);
     }
     if (segments.size() == 3) return new MailMessagePage(segments.at(1), segments.at(2));
     return nullptr;
@@ -159,10 +159,9 @@ MailBlockPage::MailBlockPage(Container& container, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("mail-block"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    Container* c = &container;
     frame_ = new PieceFrame(
         container, LayoutBlock::mail, QStringLiteral("/mail"), new MailPage,
-        [c](const QStringList& segments, const std::any& extra) { return mailSubPage(*c, segments, extra); },
+        [](const QStringList& segments, const std::any& extra) { return mailSubPage(segments, extra); },
         ConnectedSystem::mail, true, this);
     col->addWidget(frame_);
     const auto targets = container.read(sectionTargetsProvider);
@@ -303,7 +302,6 @@ QWidget* favoritesPiece(Container& container, const QString& location) {
 }  // namespace
 
 QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location) {
-    Container* c = &container;
     switch (block) {
     case LayoutBlock::org: {
         auto* view = new OrgView(container, orgFocusId(location), false);
@@ -334,7 +332,6 @@ QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QStri
     case LayoutBlock::list:
     case LayoutBlock::body: break;
     }
-    (void)c;
     return nullptr;
 }
 

@@ -89,7 +89,7 @@ private:
 };
 
 // The sub-page of a mail location: "compose" or a folder and a message; none for the root.
-QWidget* mailSubPage(Container& container, const QStringList& segments, const std::any& extra);
+QWidget* mailSubPage(const QStringList& segments, const std::any& extra);
 
 // The content of a block other than list and body.
 QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location);

@@ -25,15 +25,18 @@ MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     fillWith(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("메일함이 곧 여기에 보여요"), kMailGlyph));
 }
 
-MailComposePage::MailComposePage(Container&, std::optional<MailComposeArgs> args, QWidget* parent)
+MailComposePage::MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent)
     : QWidget(parent), args_(std::move(args)) {
-    setObjectName(QStringLiteral("mail-compose-page"));
+    setObjectName(QStringLiteral("mail-compose"));
+    if (args_) setProperty("subject", args_->subject);
     fillWith(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), kMailGlyph));
 }
 
 MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId, QWidget* parent)
     : QWidget(parent), folder_(folder), messageId_(messageId) {
-    setObjectName(QStringLiteral("mail-message-page"));
+    setObjectName(QStringLiteral("mail-reader"));
+    setProperty("folder", folder);
+    setProperty("uid", messageId);
     fillWith(this, new EmptyPane(QStringLiteral("메일"), messageId, kMailGlyph));
 }
 

@@ -24,11 +24,12 @@ public:
     explicit MailPage(QWidget* parent = nullptr);
 };
 
-// The compose form over the shared compose state, starting from the arguments when given.
+// The compose form, starting from the arguments when given; it marks the shared compose state
+// (mailComposeRegistryProvider) while it holds unsent content.
 class MailComposePage : public QWidget {
     Q_OBJECT
 public:
-    MailComposePage(Container& container, std::optional<MailComposeArgs> args, QWidget* parent = nullptr);
+    explicit MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent = nullptr);
     const std::optional<MailComposeArgs>& args() const { return args_; }
 
 private:

@@ -18,6 +18,9 @@
 #include "frame/layout_edit.h"
 #include "frame/layout_edit_view.h"
 #include "frame/main_frame.h"
+#include "frame/new_chat_window.h"
+#include "platform/chat_window_registry.h"
+#include "core/log.h"
 #include "frame/rail_edit_item.h"
 #include "frame/saved_layouts.h"
 #include "frame/section_events.h"
@@ -388,6 +391,63 @@ TEST(LayoutEditTest, TheSavedLayoutsBarShowsItsMessage) {
     EXPECT_EQ(notice->text(), QStringLiteral("배치 이름을 적어 주세요"));
     EXPECT_GT(notice->width(), 0);
     EXPECT_EQ(bar->nameField()->text(), QStringLiteral("  "));
+}
+
+TEST(LayoutEditTest, NewChatWindowOpensAPopOutOrFallsBackToTheBody) {
+    std::vector<QString> keys;
+    bool fail = false;
+    ChatWindowOpener opener = [&](std::function<void()>, QString key) {
+        if (fail) throw std::runtime_error("창 없음");
+        keys.push_back(key);
+    };
+    Container c{{test::sessionWithoutRestore(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
+                 chatWindowOpenerProvider.overrideWithValue(std::optional(opener))}};
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    col->addWidget(c.read(routerProvider)->view());
+    window.show();
+    test::pump();
+    c.read(routerProvider)->go(QStringLiteral("/talk"));
+    test::pump();
+    QWidget* inside = window.findChild<MainFrame*>();
+    ASSERT_TRUE(inside);
+    ASSERT_TRUE(c.read(canOpenChatWindowsProvider));
+    openNewChatWindow(inside, c);
+    openNewChatWindow(inside, c);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_TRUE(keys[0].startsWith(QLatin1String("draft:")));
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(c.read(routerProvider)->location(), QStringLiteral("/talk"));
+    // A failing opener: logged, then the new-chat page.
+    QStringList lines;
+    LogSink before = setLogSink([&](const QString& line) { lines << line; });
+    fail = true;
+    openNewChatWindow(inside, c);
+    test::pump();
+    setLogSink(before);
+    EXPECT_EQ(c.read(routerProvider)->location(), QStringLiteral("/talk/new"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("새 대화 창을 열지 못했습니다: 창 없음")));
+}
+
+TEST(LayoutEditTest, LocationChangesBringTheirBlocksForward) {
+    EditFrame f;
+    auto counts = [&] { return f.c.read(sectionEventCountsProvider); };
+    // A detail location of another section: list, then body (in front).
+    f.go(QStringLiteral("/approvals/d1"));
+    f.settle();
+    ASSERT_TRUE(counts().count(B::body) && counts().count(B::list));
+    EXPECT_GT(counts().at(B::body), counts().at(B::list));
+    // A section root: body, then list.
+    f.go(QStringLiteral("/notices"));
+    f.settle();
+    EXPECT_GT(counts().at(B::list), counts().at(B::body));
+    // Within the same section, no detail: only the body.
+    const int list = counts().at(B::list);
+    f.go(QStringLiteral("/notices/n2"));
+    f.settle();
+    EXPECT_EQ(counts().at(B::list), list);
 }
 
 }  // namespace
