@@ -10,6 +10,7 @@
 #include "core/bind.h"
 #include "core/intranet_site.h"
 #include "core/router.h"
+#include "frame/feature_pages.h"
 #include "frame/frame_sections.h"
 #include "frame/new_chat_window.h"
 #include "home/sample_data_flags.h"
@@ -32,31 +33,14 @@ constexpr char32_t kArrowLeft = 0xE048;
 constexpr char32_t kPlus = 0xE13D;
 constexpr char32_t kUser = 0xE19F;
 
-// A plain area in a palette colour.
-class FilledArea : public QWidget {
-public:
-    FilledArea(QColor AppPalette::*fill, QWidget* parent = nullptr) : QWidget(parent), fill_(fill) {
-        bindTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppPalette::of(this).*fill_);
-    }
-
-private:
-    QColor AppPalette::*fill_;
-};
-
 // The sub-page header's strip: the surface with a bottom border.
-class SubPageHeader : public FilledArea {
+class SubPageHeader : public SurfacePage {
 public:
-    using FilledArea::FilledArea;
+    using SurfacePage::SurfacePage;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        FilledArea::paintEvent(e);
+        SurfacePage::paintEvent(e);
         QPainter p(this);
         p.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::of(this).border);
     }
@@ -81,7 +65,7 @@ PieceFrame::PieceFrame(Container& container, LayoutBlock block, QString rootPath
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
-    auto* content = new FilledArea(&AppPalette::background);
+    auto* content = new SurfacePage(&AppPalette::background);
     content->setMinimumHeight(kMinContentHeight);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +224,7 @@ void pressNewChatPiece(QWidget* context, Container& container) {
 
 namespace {
 QWidget* centredOnSurface(QWidget* child, const QString& key) {
-    auto* area = new FilledArea(&AppPalette::surface);
+    auto* area = new SurfacePage(&AppPalette::surface);
     area->setObjectName(key);
     auto* col = new QVBoxLayout(area);
     col->addStretch();
@@ -284,13 +268,11 @@ QWidget* minePiece(Container& container) {
 }
 
 QWidget* favoritesPiece(Container& container, const QString& location) {
-    auto* area = new FilledArea(&AppPalette::surface);
+    auto* area = new SurfacePage(&AppPalette::surface);
     area->setObjectName(QStringLiteral("piece-favorites"));
-    auto* col = new QVBoxLayout(area);
-    col->setContentsMargins(0, 0, 0, 0);
     Container* c = &container;
     QPointer<QWidget> self = area;
-    col->addWidget(new FavoritesView(
+    fillWithChild(area, new FavoritesView(
         container, orgFocusId(location),
         [c, self](const Person& person) {
             if (self)
@@ -304,12 +286,9 @@ QWidget* favoritesPiece(Container& container, const QString& location) {
 QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location) {
     switch (block) {
     case LayoutBlock::org: {
-        auto* view = new OrgView(container, orgFocusId(location), false);
         auto* piece = new QWidget;
         piece->setObjectName(QStringLiteral("piece-org"));
-        auto* col = new QVBoxLayout(piece);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->addWidget(view);
+        fillWithChild(piece, new OrgView(container, orgFocusId(location), false));
         return piece;
     }
     case LayoutBlock::favorites: return favoritesPiece(container, location);

@@ -1,7 +1,6 @@
 #include "mail/mail_pages.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "files/confirm_dialog.h"
 #include "frame/layout_edit.h"
@@ -12,24 +11,18 @@ namespace kesto {
 
 namespace {
 constexpr char32_t kMailGlyph = 0xE10F;
-
-void fillWith(QWidget* page, QWidget* child) {
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(child);
-}
 }  // namespace
 
 MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mail-page"));
-    fillWith(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("메일함이 곧 여기에 보여요"), kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("메일함이 곧 여기에 보여요"), kMailGlyph));
 }
 
 MailComposePage::MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent)
     : QWidget(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("mail-compose"));
     if (args_) setProperty("subject", args_->subject);
-    fillWith(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), kMailGlyph));
 }
 
 MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId, QWidget* parent)
@@ -37,7 +30,7 @@ MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId
     setObjectName(QStringLiteral("mail-reader"));
     setProperty("folder", folder);
     setProperty("uid", messageId);
-    fillWith(this, new EmptyPane(QStringLiteral("메일"), messageId, kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), messageId, kMailGlyph));
 }
 
 QCoro::Task<bool> confirmDiscardMail(QWidget* context) {

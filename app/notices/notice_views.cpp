@@ -48,17 +48,13 @@ NoticeListPane::NoticeListPane(std::optional<QString>, bool phoneHeader, bool ph
 
 NoticeDetailPage::NoticeDetailPage(const QString& noticeId, QWidget* parent) : QWidget(parent), noticeId_(noticeId) {
     setObjectName(QStringLiteral("notice-detail"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new EmptyPane(QStringLiteral("공지"), noticeId, kMegaphone));
+    fillWithChild(this, new EmptyPane(QStringLiteral("공지"), noticeId, kMegaphone));
 }
 
 NoticePage::NoticePage(const QString& noticeId, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("notice-page"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
     detail_ = new NoticeDetailPage(noticeId, this);
-    col->addWidget(detail_);
+    fillWithChild(this, detail_);
 }
 
 }  // namespace kesto

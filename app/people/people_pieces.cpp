@@ -17,9 +17,7 @@ constexpr char32_t kTwoPeople = 0xE1A4;
 OrgView::OrgView(Container&, std::optional<QString> focusId, bool asListPane, QWidget* parent)
     : QWidget(parent), focusId_(std::move(focusId)) {
     setObjectName(asListPane ? QStringLiteral("list-org") : QStringLiteral("org-view"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new EmptyPane(QStringLiteral("조직도"), focusId_ ? *focusId_ : QStringLiteral("직원을 골라 주세요"), kTwoPeople));
+    fillWithChild(this, new EmptyPane(QStringLiteral("조직도"), focusId_ ? *focusId_ : QStringLiteral("직원을 골라 주세요"), kTwoPeople));
 }
 
 FavoritesView::FavoritesView(Container& container, std::optional<QString>, std::function<void(const Person&)> onChoose,
