@@ -10,7 +10,7 @@ constexpr char32_t kBadgeCheck = 0xE241;
 
 ApprovalsPage::ApprovalsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("approvals-page"));
-    fillWithChild(this, new EmptyPane(QStringLiteral("결재"), QStringLiteral("결재할 문서가 곧 여기에 보여요"), kBadgeCheck));
+    fillWithChild(this, new EmptyPane(QStringLiteral("결재"), QStringLiteral("이 칸은 아직 준비 중이에요"), kBadgeCheck));
 }
 
 ApprovalDocumentPage::ApprovalDocumentPage(const QString& documentId, QWidget* parent) : QWidget(parent), documentId_(documentId) {

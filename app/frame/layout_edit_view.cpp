@@ -83,7 +83,6 @@ QPixmap PieceChip::dragImage(const QString& label, QWidget* context) {
     PieceChip chip(label, true);
     chip.setPalette(context->palette());
     chip.setFont(context->font());
-    chip.setProperty("themeSource", QVariant::fromValue<QObject*>(context));
     chip.resize(chip.sizeHint());
     // Painted in the context's window so it takes that window's theme.
     chip.setParent(context->window());

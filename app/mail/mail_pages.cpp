@@ -15,7 +15,7 @@ constexpr char32_t kMailGlyph = 0xE10F;
 
 MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mail-page"));
-    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("메일함이 곧 여기에 보여요"), kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("이 칸은 아직 준비 중이에요"), kMailGlyph));
 }
 
 MailComposePage::MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent)

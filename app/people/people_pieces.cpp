@@ -5,8 +5,6 @@
 #include "frame/side_panel.h"
 #include "people/favorites.h"
 #include "ui/scaffolding.h"
-#include "ui/text_block.h"
-#include "ui/theme.h"
 
 namespace kesto {
 
@@ -27,8 +25,6 @@ FavoritesView::FavoritesView(Container& container, std::optional<QString>, std::
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 12, 12, spaceBelow);
     col->setSpacing(8);
-    auto* title = new TextBlock(QStringLiteral("자주 연락하는 사람"), themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
-    col->addWidget(title);
     list_ = new FavoritesListView(container, this);
     Container* c = &container;
     list_->setChooseCallback([c, onChoose](const QString& id) {

@@ -20,6 +20,7 @@
 #include "frame/main_frame.h"
 #include "frame/new_chat_window.h"
 #include "platform/chat_window_registry.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "frame/rail_edit_item.h"
 #include "frame/saved_layouts.h"
@@ -35,6 +36,7 @@
 #include "ui/filter_chips.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"
+#include "ui/toast.h"
 
 namespace kesto {
 namespace {
@@ -448,6 +450,23 @@ TEST(LayoutEditTest, LocationChangesBringTheirBlocksForward) {
     f.go(QStringLiteral("/notices/n2"));
     f.settle();
     EXPECT_EQ(counts().at(B::list), list);
+}
+
+TEST(LayoutEditTest, AnUnreadableStoredLayoutIsReportedOnce) {
+    Container c{{test::sessionWithoutRestore(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
+                 layoutLoadWarningProvider.overrideWithValue(std::optional<QString>(QStringLiteral("저장된 배치를 읽지 못해 기본 배치로 열었어요")))}};
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
+    ToastPlacementScope window(c.read(routerProvider)->view(), nullptr, c.read(clockProvider));
+    window.resize(1280, 720);
+    window.show();
+    test::pump();
+    c.read(routerProvider)->go(QStringLiteral("/talk"));
+    test::pump();
+    test::pump();
+    QStringList shown;
+    for (auto* snack : window.findChildren<SnackMessageView*>())
+        for (auto* t : snack->findChildren<TextBlock*>()) shown << t->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("저장된 배치를 읽지 못해 기본 배치로 열었어요"))) << shown.join('|').toStdString();
 }
 
 }  // namespace
