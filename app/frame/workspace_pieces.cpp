@@ -31,7 +31,7 @@ namespace kesto {
 namespace {
 constexpr char32_t kArrowLeft = 0xE048;
 constexpr char32_t kPlus = 0xE13D;
-constexpr char32_t kUser = 0xE19F;
+constexpr char32_t kUser = 0xE461;  // a user in a circle
 
 // The sub-page header's strip: the surface with a bottom border.
 class SubPageHeader : public SurfacePage {

@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
         QStringLiteral("조각"),
         makeSplit(LayoutAxis::horizontal,
                   {makeTabs({B::list}), makeTabs({B::body}),
-                   makeSplit(LayoutAxis::vertical, {makeTabs({B::org, B::favorites}, 1), makeTabs({B::newChat, B::mine}, 0)}, {1, 1}),
+                   makeSplit(LayoutAxis::vertical, {makeTabs({B::org, B::favorites}, 1), makeTabs({B::newChat}), makeTabs({B::mine})}, {2, 1, 1}),
                    makeTabs({B::notices})},
-                  {300, 500, 300, 360}, 300)};
+                  {300, 420, 340, 360}, 300)};
     for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         const QString t = mode == AppThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
         theme.set(mode);

@@ -31,6 +31,7 @@
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"
 #include "session/session_notifier.h"
+#include "store/chat_session.h"
 #include "support/coro_test.h"
 #include "ui/dialogs.h"
 #include "ui/filter_chips.h"
@@ -43,13 +44,19 @@ namespace {
 
 using B = LayoutBlock;
 
+// No chat session starts: these tests are about the frame, not the user's database (which other
+// tests running at the same time may hold).
+Override noChatSession() {
+    return chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<ChatSessionNotifier>(ref.container()); });
+}
+
 class EditForTest : public LayoutEditNotifier {
 public:
     void begin(WorkspaceLayout layout) { setEditState(LayoutEditState{false, std::move(layout), layout.name, RailMenuLayout::defaults()}); }
 };
 
 struct EditFrame {
-    Container c{{test::sessionWithoutRestore(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
+    Container c{{test::sessionWithoutRestore(), noChatSession(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
                  layoutEditProvider.overrideWith([](Ref&) { return std::shared_ptr<LayoutEditNotifier>(std::make_shared<EditForTest>()); })}};
     QWidget window;
     EditFrame() {
@@ -402,7 +409,7 @@ TEST(LayoutEditTest, NewChatWindowOpensAPopOutOrFallsBackToTheBody) {
         if (fail) throw std::runtime_error("창 없음");
         keys.push_back(key);
     };
-    Container c{{test::sessionWithoutRestore(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
+    Container c{{test::sessionWithoutRestore(), noChatSession(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
                  chatWindowOpenerProvider.overrideWithValue(std::optional(opener))}};
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
     QWidget window;
@@ -453,7 +460,7 @@ TEST(LayoutEditTest, LocationChangesBringTheirBlocksForward) {
 }
 
 TEST(LayoutEditTest, AnUnreadableStoredLayoutIsReportedOnce) {
-    Container c{{test::sessionWithoutRestore(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
+    Container c{{test::sessionWithoutRestore(), noChatSession(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
                  layoutLoadWarningProvider.overrideWithValue(std::optional<QString>(QStringLiteral("저장된 배치를 읽지 못해 기본 배치로 열었어요")))}};
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
     ToastPlacementScope window(c.read(routerProvider)->view(), nullptr, c.read(clockProvider));
