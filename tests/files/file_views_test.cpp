@@ -441,7 +441,7 @@ TEST_F(RoomFilesTest, ASavedFileDeletedSinceIsDownloadedAgain) {
     post(QStringLiteral("u002"), QStringLiteral("a"));
     auto* v = view();
     ASSERT_TRUE(waitFor([&] { return row(v, QStringLiteral("a")) != nullptr; }));
-    // Found again each time: the list may lay its rows out anew in between.
+    // The list may lay its rows out anew between steps: the button is looked up each time.
     auto button = [&] { return row(v, QStringLiteral("a"))->findChild<MorphButton*>(QStringLiteral("room-file-download-a")); };
     button()->click();
     ASSERT_TRUE(waitFor([&] { auto e = downloads().entry(QStringLiteral("file:a")); return e && e->phase == DownloadProgressState::done; }));
