@@ -323,12 +323,7 @@ std::vector<TopRoute> appRouteTable(Container& container) {
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     shell.build = [&container](NavigationShell& s) {
         auto makeFrame = [&container](NavigationShell& shell, bool) {
-            auto* view = new MainFrame(container, shell);
-            // Sign-out never waits for the network; the session moves the router to "/login".
-            QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
-                runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
-            });
-            return view;
+            return new MainFrame(container, shell);
         };
         return new RouteShell(s, makeFrame);
     };

@@ -22,6 +22,7 @@
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
+#include "frame/me_popover.h"
 #include "frame/rail_menu_layout.h"
 #include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
@@ -666,10 +667,8 @@ void AppRail::rebuild() {
             col->addWidget(scroll_, 1);
         }
         col->addSpacing(6);
-        // The user's own button; sign-out sits here until the own popover exists.
-        auto* own = new AppIconButton(rg::circleUser, QStringLiteral("로그아웃"), 40, 22, &AppPalette::iconInactive, content_);
-        own->setObjectName(QStringLiteral("rail-sign-out"));
-        connect(own, &QAbstractButton::clicked, this, &AppRail::signOutRequested);
+        // The user's own button: it opens the me popover.
+        auto* own = new MeButton(container_, content_);
         own_ = own;
         if (wide_) {
             auto* ownRow = new QHBoxLayout;

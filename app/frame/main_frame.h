@@ -89,9 +89,6 @@ public:
     // The user's workspace in place of the fixed panes (none while workspace layouts are off).
     WorkspaceTreeView* workspace() const { return workspace_; }
 
-signals:
-    void signOutRequested();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

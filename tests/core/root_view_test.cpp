@@ -228,7 +228,7 @@ TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {
     EXPECT_EQ(stack->currentWidget(), content);
 }
 
-TEST(AppRootTest, TheShellOffersSignOut) {
+TEST(AppRootTest, TheRailFootOpensTheMePopover) {
     Container c(chatSeams());
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
     AppRoot root(c);
@@ -236,10 +236,6 @@ TEST(AppRootTest, TheShellOffersSignOut) {
     test::pump(std::chrono::milliseconds(20));
     auto* shell = root.findChild<MainFrame*>();
     ASSERT_NE(shell, nullptr);
-    auto* button = shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out"));
-    ASSERT_NE(button, nullptr);
-    int asked = 0;
-    QObject::connect(shell, &MainFrame::signOutRequested, [&] { ++asked; });
-    button->click();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out")), nullptr);
+    EXPECT_NE(shell->findChild<QAbstractButton*>(QStringLiteral("me-avatar")), nullptr);
 }
