@@ -10,6 +10,7 @@
 #include "frame/badge_counts.h"
 #include "frame/feature_pages.h"
 #include "calendar/calendar_holders.h"
+#include "chat/arrival_preview.h"
 #include "chat/chat_holders.h"
 #include "chat/session_event_bridge.h"
 #include "store/chat_session.h"
@@ -65,7 +66,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
 
     // From the innermost to the outermost; the views are made once and keep their state.
     QWidget* routed = router_->view();
-    auto* arrival = new ArrivalPreviewHost(routed);
+    auto* arrival = new ArrivalPreviewOverlayEntry(container, routed);
     auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
     auto* update = new UpdateRunner(router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);

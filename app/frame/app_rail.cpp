@@ -430,7 +430,7 @@ AppRail::AppRail(Container& container, ShellSection section, std::function<void(
     });
     if (animation_) connect(animation_, &MotionController::valueChanged, this, [this] { applyStagger(); });
     bindViewAll(
-        this, [this] { rebuild(); }, on(container, railCountsProvider), on(container, arrivalPreviewProvider),
+        this, [this] { rebuild(); }, on(container, railCountsProvider), on(container, arrivalCounterProvider),
         on(container, railMenuLayoutProvider), on(container, layoutEditProvider), on(container, railExpandedProvider),
         on(container, narrowRailOpenProvider), on(container, shortcutSettingsProvider));
     new WindowSizeWatch(this, [this](QSize) { rebuild(); });
@@ -452,7 +452,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
     Container& c = container_;
     const RailMenuLayout layout = c.read(railMenuLayoutProvider);
     const RailCounts counts = c.read(railCountsProvider);
-    const int arrivals = c.read(arrivalPreviewProvider).arrivalCounter;
+    const int arrivals = c.read(arrivalCounterProvider);
     const PlatformKind platform = c.read(platformKindProvider);
     const ShortcutSettings shortcuts = c.read(shortcutSettingsProvider);
     const bool editing = editing_;

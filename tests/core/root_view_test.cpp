@@ -70,7 +70,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
     const char* names[] = {"kesto::SystemBarsAnnotation", "kesto::FocusRingOverlay",   "kesto::FocusWrapAround",
                            "kesto::NotificationRouteOpener", "kesto::PlainRootWrapper", "kesto::PhoneTouchTargets",
                            "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdateRunner",
-                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewHost"};
+                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewOverlayEntry"};
     const auto& chain = root->wrapperChain();
     ASSERT_EQ(chain.size(), std::size(names));
     for (size_t i = 0; i < chain.size(); ++i) {
