@@ -12,6 +12,7 @@
 #include "chat/arrival_preview.h"
 #include "chat/presence.h"
 #include "chat/presence_menu_button.h"
+#include "core/api_facade.h"
 #include "core/app_router.h"
 #include "core/platform_kind.h"
 #include "core/router.h"
@@ -73,6 +74,7 @@ struct Signed {
         c.read(sessionProvider.notifier()).setSession(SessionSignedIn{user, false});
         auto session = std::make_shared<ChatSession>();
         session->account = user;
+        session->chatApi = std::make_shared<ChatApi>(nullptr);  // no server: nothing may be sent
         static_cast<TestChatSessions&>(c.read(chatSessionProvider.notifier())).put(session);
     }
 };
