@@ -49,7 +49,7 @@ protected:
         if (watched != window_ || !life_.alive()) return false;
         switch (event->type()) {
         case QEvent::WindowActivate:
-            if (window_->isVisible()) focused().set(true);  // never while hidden to the tray
+            if (windowShown(window_)) focused().set(true);  // never while hidden to the tray or minimised
             break;
         case QEvent::WindowDeactivate: focused().set(false); break;
         case QEvent::WindowStateChange: {
@@ -64,8 +64,11 @@ protected:
             visible().set(windowShown(window_));
             break;
         }
-        case QEvent::Show:
-        case QEvent::Hide: visible().set(windowShown(window_)); break;
+        case QEvent::Show: visible().set(windowShown(window_)); break;
+        case QEvent::Hide:  // hidden to the tray
+            visible().set(false);
+            focused().set(false);
+            break;
         default: break;
         }
         return false;
