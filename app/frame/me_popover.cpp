@@ -141,18 +141,17 @@ std::vector<QString> mePopoverActionKeys(bool windows, bool updateOffered) {
 
 PresenceChipFace::PresenceChipFace(const QString& presence, bool phone, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(phone ? 10 : 10, 4, 8, 4);
+    row->setContentsMargins(10, 4, 8, 4);
     row->setSpacing(2);
     label_ = new PresenceLabel(presence, phone ? 12 : 13, std::nullopt, this);
     if (phone) label_->setDot(7, 5);
-    label_->setElides(phone);
-    row->addWidget(label_, phone ? 1 : 0);
+    row->addWidget(label_);
     auto* chevron = new QWidget(this);
     chevron->setFixedSize(14, 14);
     chevron->setObjectName(QStringLiteral("presence-chevron"));
     chevron->installEventFilter(this);
     row->addWidget(chevron);
-    setSizePolicy(phone ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     bindTheme(this, [this] { update(); });
 }
 

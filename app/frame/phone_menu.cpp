@@ -332,6 +332,7 @@ PhoneMenuOrderEditor::PhoneMenuOrderEditor(Container& container, const RailMenuL
     const RailMenuLayout defaults = withDefaultRailOrder(arrangement);
     connect(reset, &QAbstractButton::clicked, reset, [c, defaults] { writePhoneMenuOrder(*c, defaults); });
     col->addWidget(reset, 0, Qt::AlignLeft);
+    col->addStretch();
 }
 
 // ---- panel ----------------------------------------------------------------------------------
@@ -391,7 +392,8 @@ void PhoneMenu::rebuildBody() {
     const bool editing = container_.read(phoneMenuOrderEditingProvider);
     static_cast<OrderToggle*>(toggle_)->setEditing(editing);
     const RailMenuLayout arrangement = container_.read(storedRailMenuLayoutProvider);
-    const PhoneMenuMetrics m = phoneMenuMetrics(width() > 0 ? width() : 390);
+    const PhoneMenuMetrics m = phoneMenuMetrics(width());
+    built_ = m;
     QWidget* body = nullptr;
     if (editing) {
         body = new PhoneMenuOrderEditor(container_, arrangement);
@@ -467,9 +469,8 @@ void PhoneMenu::place() {
 
 void PhoneMenu::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool columnsChanged = phoneMenuMetrics(event->oldSize().width()) != phoneMenuMetrics(width());
     place();
-    if (columnsChanged) rebuildBody();
+    if (built_ != phoneMenuMetrics(width())) rebuildBody();
     // The menu does not survive a widening into the desktop layout.
     if (!isPhoneWidth(width()) && !closeScheduled_) {
         closeScheduled_ = true;

@@ -81,6 +81,7 @@ private:
     QWidget* body_ = nullptr;
     QScrollArea* scroll_;
     bool closeScheduled_ = false;
+    PhoneMenuMetrics built_;  // what the tiles were laid out for
 };
 
 // Opens the panel and carries out the chosen entry (when `context` is still there).

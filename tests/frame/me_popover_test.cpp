@@ -368,6 +368,11 @@ TEST(PhoneMenuTest, EntriesBadgesAndGroups) {
     QStringList shown;
     for (auto* b : menu->body()->findChildren<QAbstractButton*>()) shown << b->objectName();
     EXPECT_EQ(shown, order);
+    // Three columns of tiles inside the 240-wide panel.
+    for (auto* b : menu->body()->findChildren<QAbstractButton*>()) {
+        EXPECT_EQ(b->width(), 74) << b->objectName().toStdString();
+        EXPECT_LE(b->mapTo(menu->panel(), QPoint(b->width(), 0)).x(), 240) << b->objectName().toStdString();
+    }
 
     // The toggle swaps in the order editor; 결재 cannot go up, 메일 cannot go down.
     auto* toggle = menu->findChild<QAbstractButton*>(QStringLiteral("phone-menu-order-toggle"));
