@@ -8,7 +8,6 @@
 #include "core/root_wrappers.h"
 #include "core/router.h"
 #include "frame/badge_counts.h"
-#include "frame/feature_pages.h"
 #include "calendar/calendar_holders.h"
 #include "chat/arrival_preview.h"
 #include "chat/chat_holders.h"
@@ -117,7 +116,8 @@ PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
     setWindowTitle(kDefaultTitle);
     RouterConfig config;
     const QString key = key_;
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key](const RouteState&) { return makePopOutRoomPage(key); }, {}});
+    std::shared_ptr<const RouteRegistry> routes = container.read(appRoutesProvider);
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key, routes](const RouteState&) { return routes->makePopOutPage(key); }, {}});
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
     auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));

@@ -1,0 +1,34 @@
+#include "frame/frame_routes.h"
+
+#include "frame/feature_pages.h"
+#include "frame/main_frame.h"
+#include "frame/workspace_layout.h"
+#include "settings/route_wrappers.h"
+
+namespace kesto {
+
+void addFrameRoutes(RouteRegistry& routes, Container& container) {
+    routes.addTop({kRestoringLocation, [](const RouteState&) { return makeRestoringPage(); }, {}});
+
+    // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
+    routes.setShellView([&container](NavigationShell& s) {
+        auto makeFrame = [&container](NavigationShell& shell, bool) {
+            return new MainFrame(container, shell);
+        };
+        return new RouteShell(s, makeFrame);
+    });
+
+    routes.setBranchPage(ShellSection::approvals, [](const RouteState&) { return makeApprovalBoxesScreen(); });
+    routes.addBranchRoute(ShellSection::approvals, {QStringLiteral(":id"), [](const RouteState& s) {
+                                                        return makeApprovalDocumentPage(s.param(QStringLiteral("id")));
+                                                    }, {}});
+
+    routes.setBranchPage(ShellSection::more, [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); });
+    for (MoreEntry e : moreEntries()) {
+        const std::optional<QString> path = moreEntryPath(e);
+        if (!path) continue;  // an entry without a path gets no route
+        routes.addBranchRoute(ShellSection::more, {path->mid(6), [e](const RouteState&) { return makeMoreEntryPage(e); }, {}});
+    }
+}
+
+}  // namespace kesto
