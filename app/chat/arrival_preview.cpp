@@ -26,12 +26,6 @@ namespace {
 constexpr std::chrono::milliseconds kEntrance{260};
 constexpr int kPadX = 16;
 constexpr int kPadY = 12;
-
-QEasingCurve entranceCurve() {
-    QEasingCurve c(QEasingCurve::BezierSpline);
-    c.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
-    return c;
-}
 }  // namespace
 
 const std::shared_ptr<OptionalRect>& composerRectNotifier() {
@@ -85,7 +79,7 @@ void ArrivalPreviewOverlay::restart(bool first) {
         entrance_->setValue(1);
     } else if (first || entrance_->value() < 1) {
         entrance_->setValue(0);
-        entrance_->animateTo(1, kEntrance, entranceCurve());
+        entrance_->animateTo(1, kEntrance, easeOutCubic());
     }
     hideTimer_ = {};
     startDismissTimer();

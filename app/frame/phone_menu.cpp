@@ -56,12 +56,6 @@ constexpr char32_t messageSquare = 0xE117;
 
 constexpr std::chrono::milliseconds kSlide{220};
 
-QEasingCurve bezier(double x1, double y1, double x2, double y2) {
-    QEasingCurve c(QEasingCurve::BezierSpline);
-    c.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-    return c;
-}
-
 IconGlyph itemGlyph(RailMenuItem item) {
     if (const std::optional<ShellSection> section = shellSectionOfRailItem(item)) return railItemIcon(*section);
     return lineIcon(glyph::circleUser);
@@ -460,8 +454,8 @@ void PhoneMenu::place() {
     const PhoneMenuMetrics m = phoneMenuMetrics(width());
     const int w = int(std::round(m.width));
     const double t = route_ ? route_->animation()->value() : 1.0;
-    static const QEasingCurve in = bezier(0.215, 0.61, 0.355, 1.0);
-    static const QEasingCurve out = bezier(0.55, 0.055, 0.675, 0.19);
+    static const QEasingCurve in = easeOutCubic();
+    static const QEasingCurve out = cubicCurve(0.55, 0.055, 0.675, 0.19);
     // Closing runs the animation backwards: the way out takes its own curve.
     const double eased = route_ && route_->isClosing() ? 1.0 - out.valueForProgress(1.0 - t) : in.valueForProgress(t);
     panel_->setGeometry(int(std::round(-w * (1.0 - eased))), 0, w, height());

@@ -19,6 +19,7 @@
 #include "frame/anchored_popover.h"
 #include "frame/me_popover.h"
 #include "frame/phone_menu.h"
+#include "frame/quick_openers.h"
 #include "platform/quit_app.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
@@ -574,4 +575,39 @@ TEST(QuitTest, TheStandInFlushesThenExitsWithZero) {
     test::await(runStandInQuit(s.c, [&](int code) { codes.push_back(code); }, std::chrono::milliseconds(200)));
     EXPECT_EQ(codes, std::vector<int>{0});
     EXPECT_FALSE(s.c.read(userPrefsProvider.notifier()).saveTimerRunning());
+}
+
+TEST(PhoneMenuTest, ChoicesGoWhereTheyName) {
+    Signed s;
+    RouterConfig config;
+    for (const char* path : {"/", "/more/shortcuts", "/settings/profile", "/more/about", "/approvals", "/talk/new", "/home"})
+        config.routes.emplace_back(RouteDef{QString::fromLatin1(path), [](const RouteState&) { return new QWidget; }, {}});
+    Router router(config);
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(router.view());
+    window.resize(390, 844);
+    window.show();
+    test::pump();
+    const std::pair<const char*, const char*> cases[] = {
+        {"shortcuts", "/more/shortcuts"}, {"profile", "/settings/profile"}, {"about", "/more/about"},
+        {"approvals", "/approvals"},      {"new-chat", "/talk/new"},        {"home", "/home"}};
+    for (const auto& [id, path] : cases) {
+        SCOPED_TRACE(id);
+        test::await(runPhoneMenuChoice(router.view(), s.c, QString::fromLatin1(id)));
+        test::pump();
+        EXPECT_EQ(router.location(), QString::fromLatin1(path));
+    }
+    // The search page opens once, over the window, and closes with its back button.
+    QCoro::Task<void> search = runPhoneMenuChoice(router.view(), s.c, QStringLiteral("search"));
+    test::pump();
+    auto* page = window.findChild<QWidget*>(QStringLiteral("search-page"));
+    ASSERT_NE(page, nullptr);
+    QCoro::Task<void> again = openGlobalSearchPage(page, s.c);
+    test::pump();
+    EXPECT_EQ(window.findChildren<QWidget*>(QStringLiteral("search-page")).size(), 1);
+    page->findChild<QAbstractButton*>(QStringLiteral("search-page-back"))->click();
+    test::pump();
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("search-page")), nullptr);
 }
