@@ -23,6 +23,7 @@
 #include "store/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"
+#include "ui/scaffolding.h"
 #include "ui/icons/line_icon_glyph.h"
 #include "ui/palette.h"
 #include "ui/text_block.h"
@@ -242,12 +243,7 @@ void MeButton::openPopover() {
 MePopover::MePopover(Container& container, std::function<void(QString)> go, QWidget* parent)
     : QScrollArea(parent), container_(container), go_(std::move(go)) {
     setObjectName(QStringLiteral("me-popover-content"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
     body_ = new QWidget;
-    body_->setAutoFillBackground(false);
     const AppTheme& theme = themeOf(this);
     auto* col = new QVBoxLayout(body_);
     col->setContentsMargins(0, 16, 0, 6);
@@ -332,7 +328,7 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     quit_->setObjectName(QStringLiteral("me-quit"));
     col->addWidget(quit_);
     col->addStretch();
-    setWidget(body_);
+    makeClearScrollArea(body_, nullptr, this);  // the card's surface shows through
 
     bindMe(this, container, [this] { refresh(); });
     bindViewAll(this, [this] { refresh(); }, on(container, platformKindProvider), on(container, autoUpdateEnabledProvider),

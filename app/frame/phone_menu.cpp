@@ -447,6 +447,7 @@ void PhoneMenu::rebuildBody() {
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     body_ = body;
     scroll_->setWidget(body);
+    body->setAutoFillBackground(false);  // the panel's surface shows through
     scroll_->verticalScrollBar()->setValue(scrollTop);
 }
 
