@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "chat/frame_services.h"
 #include "chat/presence.h"
 #include "core/api_facade.h"
 #include "core/app_router.h"
@@ -113,6 +114,18 @@ int main(int argc, char** argv) {
         if (auto* reset = root->findChild<QAbstractButton*>(QStringLiteral("phone-menu-order-reset"))) reset->click();
         wait(200);
         closeTop(QStringLiteral("phone-menu"));
+
+        // A new-message preview: above the bottom edge on a phone width, bottom right on the desktop.
+        auto& arrivals = c.read(arrivalPreviewProvider.notifier());
+        arrivals.show({QStringLiteral("r1"), 1, QStringLiteral("이서준"), QStringLiteral("내일 회의 자료 보내 드렸어요. 확인 부탁드립니다.")});
+        wait(500);
+        shoot(*root, out + QStringLiteral("/arrival-390-") + t + QStringLiteral(".png"));
+        root->resize(1280, 720);
+        arrivals.show({QStringLiteral("r1"), 2, QStringLiteral("개발팀"), QStringLiteral("배포는 오후 4시에 합니다")});
+        wait(500);
+        shoot(*root, out + QStringLiteral("/arrival-1280-") + t + QStringLiteral(".png"));
+        arrivals.dismiss();
+        wait(200);
     }
     return 0;
 }
