@@ -19,7 +19,6 @@
 #include "platform/quit_app.h"
 #include "session/guest_badge.h"
 #include "session/session_notifier.h"
-#include "settings/my_status_control.h"
 #include "store/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"

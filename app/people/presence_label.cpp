@@ -8,7 +8,7 @@
 
 namespace kesto {
 
-QString presenceDisplayLabel(const QString& presence) {
+QString presenceWord(const QString& presence) {
     if (presence == QLatin1String("online")) return QStringLiteral("온라인");
     if (presence == QLatin1String("away")) return QStringLiteral("자리 비움");
     if (presence == QLatin1String("busy")) return QStringLiteral("다른 용무 중");
@@ -20,7 +20,7 @@ PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColo
     QFont f = font();
     f.setPixelSize(fontSize_);
     setFont(f);
-    setAccessibleName(presenceDisplayLabel(presence_));
+    setAccessibleName(presenceWord(presence_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bindTheme(this, [this] { update(); });
 }
@@ -28,7 +28,7 @@ PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColo
 void PresenceLabel::setPresence(const QString& presence) {
     if (presence == presence_) return;
     presence_ = presence;
-    setAccessibleName(presenceDisplayLabel(presence_));
+    setAccessibleName(presenceWord(presence_));
     updateGeometry();
     update();
 }
@@ -48,7 +48,7 @@ void PresenceLabel::setDot(int size, int gap) {
 
 QSize PresenceLabel::sizeHint() const {
     const QFontMetrics fm(font());
-    return {dot_ + gap_ + fm.horizontalAdvance(presenceDisplayLabel(presence_)), std::max(dot_, fm.height())};
+    return {dot_ + gap_ + fm.horizontalAdvance(presenceWord(presence_)), std::max(dot_, fm.height())};
 }
 
 QSize PresenceLabel::minimumSizeHint() const {
@@ -66,7 +66,7 @@ void PresenceLabel::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRect(0, y, dot_, dot_));
     p.setPen(color_.value_or(pal.textPrimary));
     const QRect textRect(dot_ + gap_, 0, std::max(0, width() - dot_ - gap_), height());
-    const QString text = QFontMetrics(font()).elidedText(presenceDisplayLabel(presence_), Qt::ElideRight, textRect.width());
+    const QString text = QFontMetrics(font()).elidedText(presenceWord(presence_), Qt::ElideRight, textRect.width());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

@@ -9,7 +9,7 @@
 namespace kesto {
 
 // "온라인", "자리 비움", "다른 용무 중", or "오프라인" for anything else.
-QString presenceDisplayLabel(const QString& presence);
+QString presenceWord(const QString& presence);
 
 class PresenceLabel : public QWidget {
     Q_OBJECT
