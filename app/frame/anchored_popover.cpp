@@ -300,20 +300,20 @@ void popWithResult(QWidget* context, const QString& text) {
         if (PopoverRoute* r = topPopoverRoute(context->window())) r->close(text);
 }
 
-PopoverRoute* topPopoverRoute(QWidget* window) {
+namespace {
+// The open route of the kind that was opened last over the window.
+template <class T>
+T* topOpenRoute(QWidget* window) {
     if (!window) return nullptr;
-    PopoverRoute* top = nullptr;
+    T* top = nullptr;
     for (QObject* o : window->children())
-        if (auto* r = qobject_cast<PopoverRoute*>(o); r && !r->isClosing()) top = r;
+        if (auto* r = qobject_cast<T*>(o); r && !r->isClosing()) top = r;
     return top;
 }
+}  // namespace
 
-PopoverBarrier* topPopover(QWidget* window) {
-    if (!window) return nullptr;
-    PopoverBarrier* top = nullptr;
-    for (QObject* o : window->children())
-        if (auto* b = qobject_cast<PopoverBarrier*>(o); b && !b->isClosing()) top = b;
-    return top;
-}
+PopoverRoute* topPopoverRoute(QWidget* window) { return topOpenRoute<PopoverRoute>(window); }
+
+PopoverBarrier* topPopover(QWidget* window) { return topOpenRoute<PopoverBarrier>(window); }
 
 }  // namespace kesto

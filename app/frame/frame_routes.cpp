@@ -2,6 +2,7 @@
 
 #include "frame/feature_pages.h"
 #include "frame/main_frame.h"
+#include "frame/phone_frame.h"
 #include "frame/workspace_layout.h"
 #include "settings/route_wrappers.h"
 
@@ -12,7 +13,8 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
 
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     routes.setShellView([&container](NavigationShell& s) {
-        auto makeFrame = [&container](NavigationShell& shell, bool) {
+        auto makeFrame = [&container](NavigationShell& shell, bool phone) -> ShellFrame* {
+            if (phone) return new PhoneFrame(container, shell);
             return new MainFrame(container, shell);
         };
         return new RouteShell(s, makeFrame);

@@ -19,6 +19,7 @@
 #include "core/router.h"
 #include "frame/anchored_popover.h"
 #include "frame/app_rail.h"
+#include "frame/logo_tile.h"
 #include "frame/me_popover.h"
 #include "frame/quick_openers.h"
 #include "session/session_notifier.h"
@@ -51,7 +52,6 @@ constexpr char32_t arrowUpDown = 0xE37D;
 constexpr char32_t close = 0xE1B2;
 constexpr char32_t arrowUp = 0xE04A;
 constexpr char32_t arrowDown = 0xE042;
-constexpr char32_t messageSquare = 0xE117;
 }  // namespace glyph
 
 constexpr std::chrono::milliseconds kSlide{220};
@@ -164,26 +164,6 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         paintIconGlyph(p, QRectF(10, 10, 20, 20), lineIcon(glyph::arrowUpDown), isChecked() ? pal.accent : pal.textPrimary,
                        devicePixelRatioF());
-    }
-};
-
-class LogoTile : public QWidget {
-public:
-    explicit LogoTile(QWidget* parent) : QWidget(parent) {
-        setFixedSize(28, 28);
-        bindTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppPalette& pal = AppPalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.logoFill);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        paintIconGlyph(p, QRectF(7, 7, 14, 14), lineIcon(glyph::messageSquare, QString::fromLatin1(kLucide500)),
-                       pal.onAccent, devicePixelRatioF());
     }
 };
 
@@ -345,7 +325,7 @@ PhoneMenu::PhoneMenu(Container& container, PopoverRoute& route, QWidget* parent)
     auto* head = new QHBoxLayout(header_);
     head->setContentsMargins(16, 10, 8, 6);
     head->setSpacing(0);
-    head->addWidget(new LogoTile(header_));
+    head->addWidget(new LogoTile(QStringLiteral("phone-menu-logo"), 28, 8, 14, header_));
     head->addSpacing(8);
     head->addWidget(new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, header_), 1);
     auto* toggle = new OrderToggle(header_);

@@ -73,6 +73,7 @@ BottomTabBar::BottomTabBar(std::vector<BottomTab> tabs, std::optional<int> selec
         o.key = t.key.isEmpty() ? QStringLiteral("bottom-tab-%1").arg(i) : t.key;
         o.icon = t.icon;
         o.selectedIcon = t.selectedIcon;
+        o.selectedBold = t.selectedBold;
         o.label = t.label;
         o.selected = selected_ == int(i);
         o.count = t.count;

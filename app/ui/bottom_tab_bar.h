@@ -24,6 +24,7 @@ struct BottomTab {
     qint64 count = 0;          // the badge; spoken with the word "안 읽음"
     QString key;               // the cell's key; "bottom-tab-" and the index when empty
     char32_t selectedIcon = 0;  // none: the icon in both forms
+    bool selectedBold = false;  // the selected icon in the medium weight
     QVariant replayKey;         // a new value plays the icon's motion once
 };
 

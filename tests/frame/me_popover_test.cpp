@@ -18,6 +18,7 @@
 #include "core/router.h"
 #include "frame/anchored_popover.h"
 #include "frame/me_popover.h"
+#include "frame/phone_frame.h"
 #include "frame/phone_menu.h"
 #include "frame/quick_openers.h"
 #include "platform/quit_app.h"
@@ -610,4 +611,26 @@ TEST(PhoneMenuTest, ChoicesGoWhereTheyName) {
     page->findChild<QAbstractButton*>(QStringLiteral("search-page-back"))->click();
     test::pump();
     EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("search-page")), nullptr);
+}
+
+TEST(PhoneMenuTest, ThePhoneTopBarsButtonsOpenTheMenuAndTheSearchPage) {
+    Signed s;
+    QWidget window;
+    window.resize(390, 844);
+    window.show();
+    const std::shared_ptr<PhoneTopBarActions> actions = s.c.read(phoneTopBarActionsProvider);
+    ASSERT_TRUE(actions->openMenu && actions->openSearch);
+    actions->openMenu(&window);
+    test::pump();
+    PopoverRoute* menu = topPopoverRoute(&window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("phone-menu-barrier"));
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("메뉴 닫기"));
+    menu->close(std::nullopt);
+    test::pump();
+    actions->openSearch(&window);
+    test::pump();
+    ASSERT_NE(window.findChild<QWidget*>(QStringLiteral("search-page")), nullptr);
+    topPopoverRoute(&window)->close(std::nullopt);
+    test::pump();
 }
