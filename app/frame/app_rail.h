@@ -161,15 +161,14 @@ public:
     // The alerts popover's open step (also what a tap on the entry runs).
     void openAlerts();
 
-signals:
-    void signOutRequested();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    QString editSignature() const;
+    QWidget* editItemFor(RailEntry* entry);
     void scheduleMeasure();
     void measure();
     void applyStagger();

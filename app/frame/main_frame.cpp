@@ -156,7 +156,6 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
     const ShellSection railSection = railSectionOfPath(path_);
     rail_ = new AppRail(
         container, railSection, [this](ShellSection s) { selectSection(s); }, false, entrance_);
-    connect(rail_, &AppRail::signOutRequested, this, &MainFrame::signOutRequested);
 
     mainColumn_ = new QWidget;
     mainColumn_->setObjectName(QStringLiteral("main-column"));
@@ -225,8 +224,10 @@ void MainFrame::setContent(QWidget* content) {
 
 void MainFrame::setPath(const QString& path) {
     if (path == path_) return;
+    const QString previous = path_;
     path_ = path;
     refresh();
+    focusBlocksForLocation(previous, path_);
 }
 
 void MainFrame::replayFrameEntrance() {
@@ -301,6 +302,7 @@ void MainFrame::refresh() {
     if (!home && !workspace_) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
 
     const bool editing = c.read(layoutEditProvider).has_value();
+    showEditBar(editing);
     if (workspace_) showWorkspace(home, editing);
     const bool narrow = isNarrowWidth(this);
     const bool allowed = isRightPanelShownNow(this, c) && !editing && !home;
@@ -333,7 +335,6 @@ void MainFrame::refresh() {
         railScrim_ = scrim;
         scrim->show();
         overlayRail_ = new AppRail(c, railSection, [this](ShellSection s) { selectSection(s); }, true);
-        connect(overlayRail_, &AppRail::signOutRequested, this, &MainFrame::signOutRequested);
         QPointer<MainFrame> self = this;
         railOverlayPanel_ = new OverlayRailPanel(
             [self] {
