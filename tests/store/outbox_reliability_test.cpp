@@ -2,7 +2,8 @@
 // while the server fails posts (500), cuts the answer after storing, answers 401 and refuses
 // some (422), the websocket is cut 20 times, and the session is taken down and started again
 // on the same database half-way. At the end every message is on the server and in the cache
-// exactly once, "sent" with what it carried, and the refused ones "failed" and nowhere else.
+// exactly once, "sent" with what it carried, and the refused ones the client heard of "failed" and
+// nowhere else.
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -163,9 +164,16 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
         }
         const QString clientId = rows.at(0, 0).toText();
         const QString status = rows.at(0, 1).toText();
-        if (refused.count(clientId)) {
+        // A refusal the client saw ends the message as failed and never on the server. A refusal
+        // lost with a cut connection looks like any dropped send to the client: it retries, and a
+        // retry the server takes makes the message an ordinary sent one, checked below.
+        if (refused.count(clientId) && status != QLatin1String("sent")) {
             ++failed;
-            if (status != QLatin1String("failed") || serverCount != 0) ++wrong;
+            if (status != QLatin1String("failed") || serverCount != 0) {
+                ++wrong;
+                ADD_FAILURE() << "refused " << clientId.toStdString() << ": status " << status.toStdString() << ", on server "
+                              << serverCount;
+            }
             continue;
         }
         if (serverCount == 0) {
@@ -181,8 +189,14 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
         for (const QString& id : cached.mentions) cachedMentions << id;
         if (status != QLatin1String("sent") || m.clientId != clientId || m.roomId != p.room || m.mentions != expectedMentions ||
             cachedMentions != expectedMentions || m.replyToId != p.replyToId || cached.replyToId != p.replyToId ||
-            rows.at(0, 5).toText() != m.id)
+            rows.at(0, 5).toText() != m.id) {
             ++wrong;
+            ADD_FAILURE() << "sent " << clientId.toStdString() << ": status " << status.toStdString() << ", id "
+                          << rows.at(0, 5).toText().toStdString() << " vs " << m.id.toStdString() << ", server client id "
+                          << m.clientId.toStdString() << ", mentions " << cachedMentions.join(',').toStdString() << " vs "
+                          << expectedMentions.join(',').toStdString() << ", reply " << cached.replyToId.value_or(QString()).toStdString()
+                          << " vs " << p.replyToId.value_or(QString()).toStdString();
+        }
     }
     int retried = 0;
     for (const auto& [clientId, n] : postsPerClient) retried += n - 1;
@@ -192,7 +206,7 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
                 server.chat().postFaultsLeft(), elapsed.elapsed() / 1000.0);
     std::fflush(stdout);
     EXPECT_EQ(sent + failed, kMessages);
-    EXPECT_EQ(failed, int(refused.size()));
+    EXPECT_LE(failed, int(refused.size()));
     EXPECT_GT(failed, 0);
     EXPECT_GT(retried, 0);
     EXPECT_EQ(duplicates, 0);
