@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <variant>
 
+#include "chat/room_routes.h"
+#include "chat/room_view.h"
 #include "core/async.h"
 #include "frame/feature_pages.h"
 #include "frame/frame_holders.h"
@@ -254,7 +256,7 @@ RouteDef roomBranch(Container* c, ShellSection section) {
     return page(shellSectionPath(section), [](const RouteState&) { return makeChatEmptyPane(); },
                 {page(QStringLiteral(":roomId"), [c](const RouteState& s) {
                      const QString id = s.param(QStringLiteral("roomId"));
-                     return new RoomOpenTransition(*c, id, makeRoomView(id));
+                     return new RoomOpenTransition(*c, id, new RoomView(*c, id));
                  })});
 }
 }  // namespace
@@ -265,8 +267,9 @@ std::vector<TopRoute> appRouteTable(Container& container) {
     routes.emplace_back(page(kRestoring, [](const RouteState&) { return makeRestoringPage(); }));
     routes.emplace_back(page(kLogin, [c](const RouteState&) { return makeLoginPage(*c); }));
     routes.emplace_back(page(kChangePassword, [c](const RouteState&) { return makeFirstLoginPasswordPage(*c); }));
-    routes.emplace_back(page(QStringLiteral("/chats/:roomId"),
-                             [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }));
+    routes.emplace_back(page(QStringLiteral("/chats/:roomId"), [c](const RouteState& s) {
+        return new RoomOpeningPage(*c, s.param(QStringLiteral("roomId")), c->read(homeLocationProvider));
+    }));
 
     ShellRouteDef shell;
     shell.branches.push_back(roomBranch(c, ShellSection::dm));

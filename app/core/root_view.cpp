@@ -115,7 +115,8 @@ PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
     setWindowTitle(kDefaultTitle);
     RouterConfig config;
     const QString key = key_;
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key](const RouteState&) { return makePopOutRoomPage(key); }, {}});
+    Container* c = &container;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [c, key](const RouteState&) { return makePopOutRoomPage(*c, key); }, {}});
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
     auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));

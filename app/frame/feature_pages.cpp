@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "chat/room_view.h"
 #include "frame/auth_card.h"
+#include "platform/chat_window_scope.h"
 #include "ui/panes.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
@@ -70,19 +72,11 @@ void ListPanePlaceholder::paintEvent(QPaintEvent*) {
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
 
-QWidget* makeRoomView(const QString& roomId) { return new PlaceholderScreen(QStringLiteral("open-") + roomId, roomId); }
-
-QWidget* makeRoomOpeningPage(const QString& roomId) {
-    auto* page = new PlaceholderScreen(QStringLiteral("room-opening"), roomId);
-    page->setProperty("roomId", roomId);
-    return page;
-}
-
 QWidget* makeNewConversationScreen() { return new PlaceholderScreen(QStringLiteral("new-conversation"), QStringLiteral("새 대화")); }
 
-QWidget* makePopOutRoomPage(const QString& windowKey) {
+QWidget* makePopOutRoomPage(Container& container, const QString& windowKey) {
     if (windowKey.startsWith(QLatin1String("draft:"))) return makeNewConversationScreen();
-    return makeRoomView(windowKey);
+    return new ChatWindowScope(windowKey, new RoomView(container, windowKey));
 }
 
 QWidget* makePersonPage(const QString& userId) {

@@ -15,6 +15,8 @@
 
 namespace kesto {
 
+class Container;
+
 // A plain page in a palette colour (the surface unless told otherwise).
 class SurfacePage : public QWidget {
     Q_OBJECT
@@ -53,10 +55,9 @@ protected:
 QWidget* makeRestoringPage();
 
 // Chat.
-QWidget* makeRoomView(const QString& roomId);
-QWidget* makeRoomOpeningPage(const QString& roomId);
 QWidget* makeNewConversationScreen();
-QWidget* makePopOutRoomPage(const QString& windowKey);
+// A pop-out window's room, inside the window's scope.
+QWidget* makePopOutRoomPage(Container& container, const QString& windowKey);
 
 // The bodies of the chat sections and the org chart before anything is chosen.
 QWidget* makeChatEmptyPane();
