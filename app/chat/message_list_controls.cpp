@@ -221,13 +221,14 @@ void MessageTile::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- arrival effect --------------------------------------------------------------------------
 
-MessageArrivalEffect::MessageArrivalEffect(bool arriving, QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+MessageArrivalEffect::MessageArrivalEffect(bool arriving, QWidget* child, double from, QWidget* parent)
+    : QWidget(parent), child_(child) {
     child_->setParent(this);
     setSizePolicy(child_->sizePolicy());
     if (arriving && !isReducedMotion()) {
         controller_ = new MotionController(std::chrono::milliseconds(kDurationMs), this);
         connect(controller_, &MotionController::valueChanged, this, [this] { place(); });
-        controller_->forward(0.0);
+        controller_->forward(std::clamp(from, 0.0, 1.0));
     }
     place();
 }

@@ -104,7 +104,8 @@ class MessageArrivalEffect : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDurationMs = 150;
-    MessageArrivalEffect(bool arriving, QWidget* child, QWidget* parent = nullptr);
+    // `from`: the share already run when the tile is built again during its entrance.
+    MessageArrivalEffect(bool arriving, QWidget* child, double from = 0, QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
     bool running() const;
     bool hasHeightForWidth() const override { return true; }

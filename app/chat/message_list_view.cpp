@@ -70,6 +70,7 @@ MessageListView::MessageListView(MessageListModel* model, RowBuilder builder, QW
     connect(model_, &QAbstractItemModel::modelReset, this, &MessageListView::onReset);
     recomputeTops();
     updateRange();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());  // at the newest end
 }
 
 bool MessageListView::hasPosition() const { return viewport()->height() > 0 && measuredWidth_ > 0; }
@@ -165,7 +166,8 @@ std::optional<QRect> MessageListView::rectOf(const QString& key) const {
 
 MessageListView::Anchor MessageListView::anchor() const {
     Anchor a;
-    const double off = offset();
+    // The offset of the last placement: a resize may already have changed the viewport.
+    const double off = lastOffset_;
     if (off <= 40) {
         a.atNewestEnd = true;
         a.screenTop = off;
@@ -255,18 +257,42 @@ void MessageListView::layout() {
         if (p < 0) continue;
         it.value()->setGeometry(0, int(std::lround(contentTop(p) - y)), viewport()->width(), heightAt(p));
     }
+    lastOffset_ = offset();
     laying_ = false;
     emit laidOut();
 }
 
+namespace {
+
+// The same entry showing the same row: its built widget can stay (and keeps its animation).
+bool sameEntry(const MessageListContent& a, int pa, const MessageListContent& b, int pb) {
+    if (pa <= 0 || pb <= 0) return false;  // the top block follows the room
+    const MessageListItem& x = a.items[size_t(pa - 1)];
+    const MessageListItem& y = b.items[size_t(pb - 1)];
+    if (x.kind != y.kind || x.startsGroup != y.startsGroup || x.day != y.day) return false;
+    if (x.row < 0 || y.row < 0) return x.row == y.row;
+    return a.rows[size_t(x.row)] == b.rows[size_t(y.row)];
+}
+
+}  // namespace
+
 void MessageListView::onReset() {
-    // Entries keep their measured heights by key; the view keeps its place.
+    // Entries keep their measured heights by key; the view keeps its place. Built entries that
+    // show the same rows stay; the others are built again.
     const Anchor a = anchor();
-    for (QWidget* w : std::as_const(rows_)) {
-        w->hide();
-        w->deleteLater();
+    const std::shared_ptr<const MessageListContent> next = model_->contentPointer();
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const int p = next->positions.value(it.key(), -1);
+        const int old = shown_ ? shown_->positions.value(it.key(), -1) : -1;
+        if (p >= 0 && old >= 0 && sameEntry(*shown_, old, *next, p)) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rows_.erase(it);
     }
-    rows_.clear();
+    shown_ = next;
     recomputeTops();
     updateRange();
     laying_ = true;
@@ -298,6 +324,7 @@ void MessageListView::resizeEvent(QResizeEvent* event) {
 
 void MessageListView::scrollContentsBy(int, int) {
     if (laying_) return;
+    lastOffset_ = offset();  // the new place is what the rows keep
     layout();
     emit scrolled();
 }

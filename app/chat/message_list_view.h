@@ -39,6 +39,7 @@ public:
     // Replaces the entries (one reset).
     void setContent(std::shared_ptr<const MessageListContent> content);
     const MessageListContent& content() const { return *content_; }
+    const std::shared_ptr<const MessageListContent>& contentPointer() const { return content_; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The position of a key; -1 when absent.
@@ -116,6 +117,7 @@ private:
     double scrollY() const;
 
     MessageListModel* model_;
+    std::shared_ptr<const MessageListContent> shown_;
     RowBuilder builder_;
     QHash<QString, int> measured_;
     int measuredWidth_ = -1;
@@ -126,6 +128,7 @@ private:
     QEasingCurve motionCurve_;
     std::function<void()> done_;
     bool laying_ = false;
+    double lastOffset_ = 0;
     bool emitting_ = false;
 };
 

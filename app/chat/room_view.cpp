@@ -698,7 +698,17 @@ QWidget* RoomView::buildRow(int position) {
         const QString id = *target;
         tile->onOpenReply = [this, id] { state_->jumpToMessage(id); };
     }
-    return new MessageArrivalEffect(s.arrivingClientId == row.clientId, tile);
+    // A tile built again while its entrance runs goes on from where it was.
+    double from = 0;
+    bool arriving = s.arrivingClientId == row.clientId;
+    if (arriving) {
+        entrances_[row.clientId].start();
+    } else if (const auto it = entrances_.find(row.clientId); it != entrances_.end()) {
+        from = double(it->elapsed()) / MessageArrivalEffect::kDurationMs;
+        if (from < 1) arriving = true;
+        else entrances_.erase(it);
+    }
+    return new MessageArrivalEffect(arriving, tile, from);
 }
 
 void RoomView::placeOverlays() {

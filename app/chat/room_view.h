@@ -4,6 +4,7 @@
 // read line when the room opens, the two floating list buttons, who is typing, and the read mark
 // reported exactly when the newest messages can be seen. Header and composer are stand-ins.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -207,6 +208,7 @@ private:
     QWidget* composer_;
     QDateTime now_;
     QString tileStamp_;
+    QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id
     bool mounted_ = true;
 };
 

@@ -51,6 +51,13 @@ protected:
         signIn(kMe);
         ASSERT_TRUE(waitFor([&] { return bool(session()); }));
         ASSERT_TRUE(waitOnline());
+        // Opened once the room's messages are all cached, so the placement sees them all.
+        const std::size_t all = server.chat().room(kRoom)->messages.size();
+        Subscription rows = container->listen(messagesProvider(kRoom), [](auto*, auto&) {});
+        ASSERT_TRUE(waitFor([&] {
+            const auto* v = container->read(messagesProvider(kRoom)).valueOrNull();
+            return v && v->size() == all;
+        }, 8000));
         window = std::make_unique<QWidget>();
         auto* col = new QVBoxLayout(window.get());
         col->setContentsMargins(0, 0, 0, 0);
