@@ -4,28 +4,25 @@
 #include <QUrl>
 #include <variant>
 
-#include "chat/room_routes.h"
-#include "chat/room_view.h"
-#include "core/async.h"
-#include "frame/feature_pages.h"
+#include "calendar/calendar_routes.h"
+#include "chat/chat_routes.h"
 #include "frame/frame_holders.h"
-#include "frame/main_frame.h"
+#include "frame/frame_routes.h"
 #include "frame/saved_layouts.h"
-#include "home/home_page.h"
-#include "home/room_open_transition.h"
-#include "settings/route_wrappers.h"
-#include "session/login_screen.h"
-#include "session/password_change_screen.h"
+#include "home/home_routes.h"
+#include "mail/mail_routes.h"
+#include "people/people_routes.h"
+#include "settings/settings_routes.h"
 #include "session/session_notifier.h"
+#include "session/session_routes.h"
+#include "ui/window_size_watch.h"
 
 namespace kesto {
 
-const QString kRestoringLocation = QStringLiteral("/restoring");
-
 namespace {
 const QString& kRestoring = kRestoringLocation;
-const QString kLogin = QStringLiteral("/login");
-const QString kChangePassword = QStringLiteral("/change-password");
+const QString& kLogin = kLoginLocation;
+const QString& kChangePassword = kChangePasswordLocation;
 const QString kPendingTaken = QStringLiteral("pendingTaken");
 
 bool signedInReady(const SessionState& s) {
@@ -34,7 +31,6 @@ bool signedInReady(const SessionState& s) {
 }
 }  // namespace
 
-const Provider<QString> homeLocationProvider{"homeLocationProvider", [](Ref&) { return QStringLiteral("/home"); }};
 
 const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pendingLocationProvider", [](Ref& ref) {
     auto n = std::make_shared<PendingLocationNotifier>();
@@ -247,97 +243,26 @@ const Provider<std::shared_ptr<Router>> routerProvider{"routerProvider", [](Ref&
 // ---- the table -------------------------------------------------------------------------------
 
 namespace {
-RouteDef page(const QString& path, PageBuilder build, std::vector<RouteDef> children = {}) {
-    return RouteDef{path, std::move(build), std::move(children)};
-}
-
-RouteDef roomBranch(Container* c, ShellSection section) {
-    // An opened room grows out of the room-list row it was opened from.
-    return page(shellSectionPath(section), [](const RouteState&) { return makeChatEmptyPane(); },
-                {page(QStringLiteral(":roomId"), [c](const RouteState& s) {
-                     const QString id = s.param(QStringLiteral("roomId"));
-                     return new RoomOpenTransition(*c, id, new RoomView(*c, id));
-                 })});
+// Every feature hands its routes in here; a new feature folder adds its line.
+void addFeatureRoutes(RouteRegistry& routes, Container& container) {
+    addFrameRoutes(routes, container);
+    addSessionRoutes(routes, container);
+    addChatRoutes(routes, container);
+    addMailRoutes(routes, container);
+    addCalendarRoutes(routes, container);
+    addPeopleRoutes(routes, container);
+    addSettingsRoutes(routes, container);
+    addHomeRoutes(routes, container);
 }
 }  // namespace
 
-std::vector<TopRoute> appRouteTable(Container& container) {
-    Container* c = &container;
-    std::vector<TopRoute> routes;
-    routes.emplace_back(page(kRestoring, [](const RouteState&) { return makeRestoringPage(); }));
-    routes.emplace_back(page(kLogin, [c](const RouteState&) { return makeLoginPage(*c); }));
-    routes.emplace_back(page(kChangePassword, [c](const RouteState&) { return makeFirstLoginPasswordPage(*c); }));
-    routes.emplace_back(page(QStringLiteral("/chats/:roomId"), [c](const RouteState& s) {
-        return new RoomOpeningPage(*c, s.param(QStringLiteral("roomId")), c->read(homeLocationProvider));
-    }));
+const Provider<std::shared_ptr<const RouteRegistry>> appRoutesProvider{"appRoutesProvider", [](Ref& ref) {
+    auto routes = std::make_shared<RouteRegistry>();
+    addFeatureRoutes(*routes, ref.container());
+    return std::shared_ptr<const RouteRegistry>(std::move(routes));
+}};
 
-    ShellRouteDef shell;
-    shell.branches.push_back(roomBranch(c, ShellSection::dm));
-    shell.branches.push_back(roomBranch(c, ShellSection::groups));
-    shell.branches.push_back(page(
-        QStringLiteral("/mail"), [](const RouteState&) { return makeMailScreen(); },
-        {page(QStringLiteral("compose"),
-              [](const RouteState& s) {
-                  // An extra of any other kind counts as none.
-                  std::optional<MailComposeArgs> args;
-                  if (const auto* a = std::any_cast<MailComposeArgs>(&s.extra)) args = *a;
-                  return makeMailComposeForm(args);
-              }),
-         page(QStringLiteral(":folder/:uid"), [](const RouteState& s) {
-             return makeMailReader(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));
-         })}));
-    shell.branches.push_back(page(QStringLiteral("/calendar"), [](const RouteState&) { return makeCalendarScreen(); }));
-    shell.branches.push_back(page(
-        QStringLiteral("/approvals"), [](const RouteState&) { return makeApprovalBoxesScreen(); },
-        {page(QStringLiteral(":id"), [](const RouteState& s) { return makeApprovalDocumentPage(s.param(QStringLiteral("id"))); })}));
-    shell.branches.push_back(page(
-        QStringLiteral("/notices"), [](const RouteState&) { return makeNoticesScreen(); },
-        {page(QStringLiteral(":id"), [](const RouteState& s) { return makeNoticePage(s.param(QStringLiteral("id"))); })}));
-    shell.branches.push_back(page(
-        QStringLiteral("/org"), [](const RouteState&) { return makeOrgEmptyPane(); },
-        {page(QStringLiteral(":userId"), [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
-
-    std::vector<RouteDef> settingsChildren{
-        page(QStringLiteral("profile"), [](const RouteState&) { return makeProfileEditor(); })};
-    for (SettingsPage p : settingsPages())
-        settingsChildren.push_back(page(settingsPageName(p), [p](const RouteState&) { return makeSettingsPageView(p); }));
-    shell.branches.push_back(page(
-        QStringLiteral("/settings"),
-        [](const RouteState&) { return makeSettingsPageView(SettingsPage::account); },
-        std::move(settingsChildren)));
-
-    shell.branches.push_back(page(
-        QStringLiteral("/talk"), [](const RouteState&) { return makeChatEmptyPane(); },
-        {page(QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }),
-         page(QStringLiteral("person/:userId"),
-              [](const RouteState& s) { return makePersonPage(s.param(QStringLiteral("userId"))); })}));
-
-    std::vector<RouteDef> moreChildren;
-    for (MoreEntry e : moreEntries()) {
-        const std::optional<QString> path = moreEntryPath(e);
-        if (!path) continue;  // an entry without a path gets no route
-        moreChildren.push_back(page(path->mid(6), [e](const RouteState&) { return makeMoreEntryPage(e); }));
-    }
-    shell.branches.push_back(page(
-        QStringLiteral("/more"),
-        [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); },
-        std::move(moreChildren)));
-    shell.branches.push_back(page(QStringLiteral("/home"), [c](const RouteState&) { return makeHomePage(*c); }));
-    // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
-    shell.build = [&container](NavigationShell& s) {
-        auto makeFrame = [&container](NavigationShell& shell, bool) {
-            auto* view = new MainFrame(container, shell);
-            // Sign-out never waits for the network; the session moves the router to "/login".
-            QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
-                runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
-            });
-            return view;
-        };
-        return new RouteShell(s, makeFrame);
-    };
-    routes.emplace_back(std::move(shell));
-    return routes;
-}
+std::vector<TopRoute> appRouteTable(Container& container) { return container.read(appRoutesProvider)->table(); }
 
 void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra) {
     const std::optional<LayoutBlock> pane = SectionPaneScope::blockOf(context);

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "core/route_registry.h"
 #include "core/router.h"
 #include "core/shell_section.h"
 #include "core/state_container.h"
@@ -23,12 +24,6 @@
 class QWidget;
 
 namespace kesto {
-
-// The plain page shown while the stored session is restored.
-extern const QString kRestoringLocation;
-
-// "/home": the first location and where a signed-in user goes from the entry screens.
-extern const Provider<QString> homeLocationProvider;
 
 // A location to open once the user can use the app; cleared when the session signs out.
 class PendingLocationNotifier : public Notifier<std::optional<QString>> {
@@ -120,7 +115,9 @@ extern const Provider<std::shared_ptr<Router>> routerProvider;
 // The rules the router was made with.
 extern const Provider<std::shared_ptr<AppRouting>> appRoutingProvider;
 
-// The route table (top routes, then the shell with its eleven branches).
+// Every feature's routes, handed in once per container (addFeatureRoutes in app_router.cpp).
+extern const Provider<std::shared_ptr<const RouteRegistry>> appRoutesProvider;
+// The route table (top routes, then the shell with its eleven branches) built from them.
 std::vector<TopRoute> appRouteTable(Container& container);
 
 // Navigation of mail, calendar, organisation and approvals: inside a pane of the location's own

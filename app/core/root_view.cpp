@@ -8,7 +8,6 @@
 #include "core/root_wrappers.h"
 #include "core/router.h"
 #include "frame/badge_counts.h"
-#include "frame/feature_pages.h"
 #include "calendar/calendar_holders.h"
 #include "chat/chat_holders.h"
 #include "chat/session_event_bridge.h"
@@ -115,8 +114,8 @@ PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
     setWindowTitle(kDefaultTitle);
     RouterConfig config;
     const QString key = key_;
-    Container* c = &container;
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [c, key](const RouteState&) { return makePopOutRoomPage(*c, key); }, {}});
+    std::shared_ptr<const RouteRegistry> routes = container.read(appRoutesProvider);
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key, routes](const RouteState&) { return routes->makePopOutPage(key); }, {}});
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
     auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));

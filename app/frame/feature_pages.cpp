@@ -4,9 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "chat/room_view.h"
 #include "frame/auth_card.h"
-#include "platform/chat_window_scope.h"
 #include "ui/panes.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
@@ -73,11 +71,6 @@ void ListPanePlaceholder::paintEvent(QPaintEvent*) {
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
 
 QWidget* makeNewConversationScreen() { return new PlaceholderScreen(QStringLiteral("new-conversation"), QStringLiteral("새 대화")); }
-
-QWidget* makePopOutRoomPage(Container& container, const QString& windowKey) {
-    if (windowKey.startsWith(QLatin1String("draft:"))) return makeNewConversationScreen();
-    return new ChatWindowScope(windowKey, new RoomView(container, windowKey));
-}
 
 QWidget* makePersonPage(const QString& userId) {
     auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);

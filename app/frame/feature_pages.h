@@ -15,8 +15,6 @@
 
 namespace kesto {
 
-class Container;
-
 // A plain page in a palette colour (the surface unless told otherwise).
 class SurfacePage : public QWidget {
     Q_OBJECT
@@ -56,8 +54,6 @@ QWidget* makeRestoringPage();
 
 // Chat.
 QWidget* makeNewConversationScreen();
-// A pop-out window's room, inside the window's scope.
-QWidget* makePopOutRoomPage(Container& container, const QString& windowKey);
 
 // The bodies of the chat sections and the org chart before anything is chosen.
 QWidget* makeChatEmptyPane();

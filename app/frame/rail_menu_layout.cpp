@@ -173,6 +173,93 @@ std::vector<RailMenuItem> shortcutRailItems(const RailMenuLayout& layout) {
 }
 
 namespace {
+
+std::ptrdiff_t indexIn(const std::vector<RailMenuItem>& list, RailMenuItem item) {
+    const auto it = std::find(list.begin(), list.end(), item);
+    return it == list.end() ? -1 : it - list.begin();
+}
+
+RailMenuLayout withGroups(const RailMenuLayout& rail, std::vector<RailMenuItem> top, std::vector<RailMenuItem> bottom) {
+    return RailMenuLayout{std::move(top), std::move(bottom), rail.hidden, RailSide::left};
+}
+
+}  // namespace
+
+bool canMoveRailItemUp(const RailMenuLayout& rail, RailMenuItem item) {
+    if (item == RailMenuItem::talk) return false;
+    const auto top = indexIn(rail.order, item);
+    if (top >= 0) return top >= 2;  // the second place cannot pass talk
+    return indexIn(rail.bottom, item) >= 0;
+}
+
+bool canMoveRailItemDown(const RailMenuLayout& rail, RailMenuItem item) {
+    if (item == RailMenuItem::talk) return false;
+    if (indexIn(rail.order, item) >= 0) return true;
+    const auto bottom = indexIn(rail.bottom, item);
+    return bottom >= 0 && bottom + 1 < std::ssize(rail.bottom);
+}
+
+RailMenuLayout moveRailItemUp(const RailMenuLayout& rail, RailMenuItem item) {
+    if (!canMoveRailItemUp(rail, item)) return rail;
+    std::vector<RailMenuItem> top = rail.order;
+    std::vector<RailMenuItem> bottom = rail.bottom;
+    if (const auto i = indexIn(top, item); i >= 0) {
+        std::swap(top[i], top[i - 1]);
+    } else if (const auto j = indexIn(bottom, item); j == 0) {
+        bottom.erase(bottom.begin());
+        top.push_back(item);
+    } else {
+        std::swap(bottom[j], bottom[j - 1]);
+    }
+    return withGroups(rail, std::move(top), std::move(bottom));
+}
+
+RailMenuLayout moveRailItemDown(const RailMenuLayout& rail, RailMenuItem item) {
+    if (!canMoveRailItemDown(rail, item)) return rail;
+    std::vector<RailMenuItem> top = rail.order;
+    std::vector<RailMenuItem> bottom = rail.bottom;
+    if (const auto i = indexIn(top, item); i >= 0) {
+        if (i + 1 == std::ssize(top)) {
+            top.pop_back();
+            bottom.insert(bottom.begin(), item);
+        } else {
+            std::swap(top[i], top[i + 1]);
+        }
+    } else {
+        const auto j = indexIn(bottom, item);
+        std::swap(bottom[j], bottom[j + 1]);
+    }
+    return withGroups(rail, std::move(top), std::move(bottom));
+}
+
+RailMenuLayout moveRailItemBefore(const RailMenuLayout& rail, RailMenuItem dragged, RailMenuItem target) {
+    if (dragged == target || dragged == RailMenuItem::talk) return rail;
+    if (indexIn(rail.order, target) < 0 && indexIn(rail.bottom, target) < 0) return rail;
+    std::vector<RailMenuItem> top = rail.order;
+    std::vector<RailMenuItem> bottom = rail.bottom;
+    std::erase(top, dragged);
+    std::erase(bottom, dragged);
+    if (target == RailMenuItem::talk) {
+        top.insert(top.begin() + std::min<std::ptrdiff_t>(1, std::ssize(top)), dragged);
+    } else if (const auto i = indexIn(top, target); i >= 0) {
+        top.insert(top.begin() + i, dragged);
+    } else {
+        bottom.insert(bottom.begin() + indexIn(bottom, target), dragged);
+    }
+    return withGroups(rail, std::move(top), std::move(bottom));
+}
+
+RailMenuLayout toggleRailItemHidden(const RailMenuLayout& rail, RailMenuItem item) {
+    if (!hideable(item)) return rail;
+    RailMenuLayout out = rail;
+    if (!out.hidden.erase(item)) out.hidden.insert(item);
+    out.side = RailSide::left;
+    return out;
+}
+
+RailMenuLayout withDefaultRailOrder(const RailMenuLayout& rail) { return withGroups(rail, kTopDefaults, kBottomDefaults); }
+
+namespace {
 // The "rail" section alone, compared by value: writes to other sections leave it as it is.
 const NotifierProvider<PrefsSelectionNotifier> storedRailSectionProvider{
     "storedRailSectionProvider", [](Ref& ref) { return selectUserPrefs(ref, PreferenceSection::rail); }};

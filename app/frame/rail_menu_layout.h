@@ -50,6 +50,19 @@ std::vector<RailMenuItem> parseRailMenuItems(const Json* value);
 // visibleTop then visibleBottom, without settings: the first seven are the menu shortcuts.
 std::vector<RailMenuItem> shortcutRailItems(const RailMenuLayout& layout);
 
+// Pure edits of an arrangement for the rail's order mode and the phone menu's order editor: each
+// returns a new arrangement, or the input unchanged when the move is not allowed. `talk` stays first.
+bool canMoveRailItemUp(const RailMenuLayout& rail, RailMenuItem item);
+bool canMoveRailItemDown(const RailMenuLayout& rail, RailMenuItem item);
+RailMenuLayout moveRailItemUp(const RailMenuLayout& rail, RailMenuItem item);
+RailMenuLayout moveRailItemDown(const RailMenuLayout& rail, RailMenuItem item);
+// `dragged` in front of `target` in target's group; dropped on `talk` it lands second.
+RailMenuLayout moveRailItemBefore(const RailMenuLayout& rail, RailMenuItem dragged, RailMenuItem target);
+// Only the four hideable items (talk, approvals, notices, mine) are ever hidden.
+RailMenuLayout toggleRailItemHidden(const RailMenuLayout& rail, RailMenuItem item);
+// The default top and bottom groups; the hidden set kept.
+RailMenuLayout withDefaultRailOrder(const RailMenuLayout& rail);
+
 // The arrangement stored in the "rail" section (nothing hidden while workspace layouts are off).
 extern const Provider<RailMenuLayout> storedRailMenuLayoutProvider;
 // The arrangement the screens show: the working copy while the layout is edited.

@@ -5,6 +5,7 @@
 
 #include "chat/room_view.h"
 #include "core/app_router.h"
+#include "core/errors.h"
 #include "support/cached_rooms.h"
 #include "core/router.h"
 #include "frame/main_frame.h"
@@ -351,6 +352,86 @@ TEST_F(RouterTest, NavigateInShellHandsItsOwnSectionToThePane) {
     navigateInShell(inMail, *c, QStringLiteral("/calendar"));
     EXPECT_EQ(router().location(), QStringLiteral("/calendar"));
     EXPECT_EQ(events(LayoutBlock::calendar), 0);
+}
+
+namespace {
+// Every full path of a table: top routes, then the shell's branches, children after their parent.
+void collectPaths(const RouteDef& def, const QString& parent, QStringList& out) {
+    const QString full = parent.isEmpty() ? def.path : parent + QLatin1Char('/') + def.path;
+    out << full;
+    for (const RouteDef& child : def.routes) collectPaths(child, full, out);
+}
+
+QStringList tablePaths(const std::vector<TopRoute>& table) {
+    QStringList out;
+    for (const TopRoute& top : table) {
+        if (const auto* def = std::get_if<RouteDef>(&top)) collectPaths(*def, {}, out);
+        if (const auto* shell = std::get_if<ShellRouteDef>(&top)) {
+            out << QStringLiteral("(shell)");
+            for (const RouteDef& b : shell->branches) collectPaths(b, {}, out);
+        }
+    }
+    return out;
+}
+
+PageBuilder noPage() {
+    return [](const RouteState&) -> QWidget* { return nullptr; };
+}
+}  // namespace
+
+TEST(RouteTableTest, TheFeaturesHandInEveryRoute) {
+    Container c;
+    const QStringList expected{
+        "/restoring", "/login", "/change-password", "/chats/:roomId", "(shell)",
+        "/dm", "/dm/:roomId", "/groups", "/groups/:roomId",
+        "/mail", "/mail/compose", "/mail/:folder/:uid", "/calendar",
+        "/approvals", "/approvals/:id", "/notices", "/notices/:id", "/org", "/org/:userId",
+        "/settings", "/settings/profile", "/settings/account", "/settings/chat", "/settings/mail",
+        "/settings/background", "/settings/login", "/settings/system",
+        "/talk", "/talk/new", "/talk/person/:userId",
+        "/more", "/more/shortcuts", "/more/about", "/home"};
+    EXPECT_EQ(tablePaths(appRouteTable(c)), expected);
+}
+
+TEST(RouteTableTest, BranchesFollowTheSectionsWhateverTheOrderTheyCameIn) {
+    RouteRegistry r;
+    r.addTop({QStringLiteral("/b"), noPage(), {}});
+    r.addTop({QStringLiteral("/a"), noPage(), {}});
+    r.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), noPage(), {}});  // before the branch's page
+    for (auto it = shellSections().rbegin(); it != shellSections().rend(); ++it) r.setBranchPage(*it, noPage());
+    r.addBranchRoute(ShellSection::talk, {QStringLiteral("person/:userId"), noPage(), {}});
+    EXPECT_THROW(r.table(), StateError);  // no shell view yet
+    r.setShellView([](NavigationShell&) -> QWidget* { return nullptr; });
+    const QStringList paths = tablePaths(r.table());
+    EXPECT_EQ(paths.mid(0, 5), (QStringList{"/b", "/a", "(shell)", "/dm", "/groups"}));
+    EXPECT_EQ(paths.mid(paths.indexOf(QStringLiteral("/talk")), 4),
+              (QStringList{"/talk", "/talk/new", "/talk/person/:userId", "/more"}));
+    EXPECT_EQ(paths.last(), QStringLiteral("/home"));
+}
+
+TEST(RouteTableTest, AMissingOrSecondRegistrationIsNamed) {
+    RouteRegistry r;
+    r.setShellView([](NavigationShell&) -> QWidget* { return nullptr; });
+    for (ShellSection s : shellSections())
+        if (s != ShellSection::notices) r.setBranchPage(s, noPage());
+    r.addBranchRoute(ShellSection::notices, {QStringLiteral(":id"), noPage(), {}});  // children alone are no branch
+    try {
+        r.table();
+        ADD_FAILURE() << "a branch without its first page was accepted";
+    } catch (const StateError& e) {
+        EXPECT_NE(std::string(e.what()).find("/notices"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(r.setBranchPage(ShellSection::mail, noPage()), StateError);
+    EXPECT_THROW(r.setShellView([](NavigationShell&) -> QWidget* { return nullptr; }), StateError);
+    EXPECT_THROW(r.makePopOutPage(QStringLiteral("r1")), StateError);
+    r.setPopOutPage([](const QString& key) {
+        auto* w = new QWidget;
+        w->setObjectName(key);
+        return w;
+    });
+    std::unique_ptr<QWidget> page(r.makePopOutPage(QStringLiteral("r1")));
+    EXPECT_EQ(page->objectName(), QStringLiteral("r1"));
+    EXPECT_THROW(r.setPopOutPage([](const QString&) -> QWidget* { return nullptr; }), StateError);
 }
 
 TEST(RouterEngineTest, EmptyNavigatorIsAZeroBoxAndNotedWorkRunsOncePerNavigation) {

@@ -196,6 +196,60 @@ TEST(RailMenuLayoutTest, ShortcutItemsAndHints) {
     EXPECT_EQ(shortcutKeyText(PlatformKind::windows, custom, "menu2"), std::nullopt);
 }
 
+TEST(RailMenuLayoutTest, OrderEditsAsATable) {
+    using I = RailMenuItem;
+    // Defaults: top [talk, approvals, notices, mine], bottom [calendar, org, settings, mail].
+    const RailMenuLayout d = RailMenuLayout::defaults().copyWith(std::nullopt, std::nullopt, std::set<I>{I::mine});
+    struct Case {
+        const char* what;
+        RailMenuLayout result;
+        std::vector<I> top;
+        std::vector<I> bottom;
+    };
+    const std::vector<I> topD{I::talk, I::approvals, I::notices, I::mine};
+    const std::vector<I> bottomD{I::calendar, I::org, I::settings, I::mail};
+    const Case cases[] = {
+        {"talk never moves up", moveRailItemUp(d, I::talk), topD, bottomD},
+        {"talk never moves down", moveRailItemDown(d, I::talk), topD, bottomD},
+        {"the second place cannot pass talk", moveRailItemUp(d, I::approvals), topD, bottomD},
+        {"a top item swaps up", moveRailItemUp(d, I::notices), {I::talk, I::notices, I::approvals, I::mine}, bottomD},
+        {"a top item swaps down", moveRailItemDown(d, I::approvals), {I::talk, I::notices, I::approvals, I::mine}, bottomD},
+        {"the last top item becomes the first bottom one", moveRailItemDown(d, I::mine), {I::talk, I::approvals, I::notices},
+         {I::mine, I::calendar, I::org, I::settings, I::mail}},
+        {"the first bottom item becomes the last top one", moveRailItemUp(d, I::calendar),
+         {I::talk, I::approvals, I::notices, I::mine, I::calendar}, {I::org, I::settings, I::mail}},
+        {"a bottom item moves up", moveRailItemUp(d, I::mail), topD, {I::calendar, I::org, I::mail, I::settings}},
+        {"the last bottom item cannot move down", moveRailItemDown(d, I::mail), topD, bottomD},
+        {"a bottom item moves down", moveRailItemDown(d, I::org), topD, {I::calendar, I::settings, I::org, I::mail}},
+        {"dropped on talk lands second", moveRailItemBefore(d, I::mail, I::talk), {I::talk, I::mail, I::approvals, I::notices, I::mine},
+         {I::calendar, I::org, I::settings}},
+        {"dropped in front of a bottom item", moveRailItemBefore(d, I::approvals, I::settings), {I::talk, I::notices, I::mine},
+         {I::calendar, I::org, I::approvals, I::settings, I::mail}},
+        {"dropped in front of a top item", moveRailItemBefore(d, I::org, I::notices), {I::talk, I::approvals, I::org, I::notices, I::mine},
+         {I::calendar, I::settings, I::mail}},
+        {"talk cannot be dragged", moveRailItemBefore(d, I::talk, I::mail), topD, bottomD},
+        {"dropped on itself", moveRailItemBefore(d, I::org, I::org), topD, bottomD},
+        {"the default order", withDefaultRailOrder(moveRailItemBefore(moveRailItemUp(d, I::calendar), I::mail, I::talk)), topD, bottomD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.order, c.top);
+        EXPECT_EQ(c.result.bottom, c.bottom);
+        EXPECT_EQ(c.result.hidden, std::set<I>{I::mine});  // moves keep the hidden set
+    }
+    EXPECT_FALSE(canMoveRailItemUp(d, I::approvals));
+    EXPECT_TRUE(canMoveRailItemUp(d, I::calendar));
+    EXPECT_FALSE(canMoveRailItemDown(d, I::mail));
+
+    // A target outside both groups leaves the arrangement as it is.
+    const RailMenuLayout partial{{I::talk, I::approvals}, {I::org}, {}, RailSide::left};
+    EXPECT_EQ(moveRailItemBefore(partial, I::approvals, I::mail), partial);
+
+    EXPECT_EQ(toggleRailItemHidden(d, I::mine).hidden, std::set<I>{});
+    EXPECT_EQ(toggleRailItemHidden(d, I::notices).hidden, (std::set<I>{I::mine, I::notices}));
+    EXPECT_EQ(toggleRailItemHidden(d, I::settings), d);  // not a hideable item
+}
+
 TEST(ShortcutSettingsTest, TolerantReading) {
     struct Case {
         const char* stored;

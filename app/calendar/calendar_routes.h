@@ -1,0 +1,12 @@
+#pragma once
+
+// The calendar's branch.
+
+#include "core/route_registry.h"
+#include "core/state_container.h"
+
+namespace kesto {
+
+void addCalendarRoutes(RouteRegistry& routes, Container& container);
+
+}  // namespace kesto

@@ -1,0 +1,13 @@
+#pragma once
+
+// Chat's routes: the room-opening page, the two room branches, the conversations branch and the
+// pop-out window's page.
+
+#include "core/route_registry.h"
+#include "core/state_container.h"
+
+namespace kesto {
+
+void addChatRoutes(RouteRegistry& routes, Container& container);
+
+}  // namespace kesto

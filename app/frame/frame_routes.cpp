@@ -1,0 +1,41 @@
+#include "frame/frame_routes.h"
+
+#include "core/async.h"
+#include "frame/feature_pages.h"
+#include "frame/main_frame.h"
+#include "frame/workspace_layout.h"
+#include "session/session_notifier.h"
+#include "settings/route_wrappers.h"
+
+namespace kesto {
+
+void addFrameRoutes(RouteRegistry& routes, Container& container) {
+    routes.addTop({kRestoringLocation, [](const RouteState&) { return makeRestoringPage(); }, {}});
+
+    // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
+    routes.setShellView([&container](NavigationShell& s) {
+        auto makeFrame = [&container](NavigationShell& shell, bool) {
+            auto* view = new MainFrame(container, shell);
+            // Sign-out never waits for the network; the session moves the router to "/login".
+            QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
+                runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
+            });
+            return view;
+        };
+        return new RouteShell(s, makeFrame);
+    });
+
+    routes.setBranchPage(ShellSection::approvals, [](const RouteState&) { return makeApprovalBoxesScreen(); });
+    routes.addBranchRoute(ShellSection::approvals, {QStringLiteral(":id"), [](const RouteState& s) {
+                                                        return makeApprovalDocumentPage(s.param(QStringLiteral("id")));
+                                                    }, {}});
+
+    routes.setBranchPage(ShellSection::more, [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); });
+    for (MoreEntry e : moreEntries()) {
+        const std::optional<QString> path = moreEntryPath(e);
+        if (!path) continue;  // an entry without a path gets no route
+        routes.addBranchRoute(ShellSection::more, {path->mid(6), [e](const RouteState&) { return makeMoreEntryPage(e); }, {}});
+    }
+}
+
+}  // namespace kesto

@@ -1,0 +1,12 @@
+#pragma once
+
+// Mail's branch: the mail screen, the compose form and the reader.
+
+#include "core/route_registry.h"
+#include "core/state_container.h"
+
+namespace kesto {
+
+void addMailRoutes(RouteRegistry& routes, Container& container);
+
+}  // namespace kesto
