@@ -11,42 +11,75 @@ namespace {
 
 bool isLineKind(const QString& kind) { return kind == QLatin1String("system") || kind == QLatin1String("notice"); }
 
-QDateTime localMidnight(const QDateTime& local) { return QDateTime(local.date(), QTime(0, 0), local.timeSpec()); }
-
 }  // namespace
+
+MessageItemsBuilder::MessageItemsBuilder(QString myId, std::optional<std::int64_t> readSeq, std::int64_t maxSeq)
+    : myId_(std::move(myId)), readSeq_(readSeq), maxSeq_(maxSeq), readLinePlaced_(!readSeq) {}
+
+QDate MessageItemsBuilder::localDate(const QDateTime& at) {
+    // The zone's offset is looked up once per hour of UTC time: zones change it on whole hours,
+    // and a lookup costs a system call.
+    const qint64 secs = at.toSecsSinceEpoch();
+    const qint64 hour = secs >= 0 ? secs / 3600 : (secs - 3599) / 3600;
+    if (hour != hour_) {
+        hour_ = hour;
+        offset_ = QDateTime::fromSecsSinceEpoch(hour * 3600, Qt::UTC).toLocalTime().offsetFromUtc();
+    }
+    return QDateTime::fromSecsSinceEpoch(secs + offset_, Qt::UTC).date();
+}
+
+void MessageItemsBuilder::resume(const MessageListItems& items, const std::vector<MessageRow>& rows) {
+    readLinePlaced_ = !readSeq_ || readLineIndex(items) >= 0;
+    lastDay_.reset();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->kind == MessageListItem::Kind::day) {
+            lastDay_ = it->day.date();
+            break;
+        }
+    previous_ = !items.empty() && items.back().kind == MessageListItem::Kind::message ? items.back().row : -1;
+    (void)rows;
+}
+
+void MessageItemsBuilder::add(const std::vector<MessageRow>& rows, int from, MessageListItems& items) {
+    for (int i = from; i < int(rows.size()); ++i) {
+        const MessageRow& row = rows[size_t(i)];
+        const bool line = isLineKind(row.kind);
+        if (line && (!row.body || row.body->isEmpty())) continue;
+        const QDate day = localDate(row.createdAt);
+        if (!readLinePlaced_ && !line && row.seq && *readSeq_ < *row.seq && *row.seq <= maxSeq_ && row.senderId != myId_) {
+            items.push_back({MessageListItem::Kind::readLine, {}, -1, false});
+            readLinePlaced_ = true;
+            previous_ = -1;
+        }
+        if (!lastDay_ || *lastDay_ != day) {
+            items.push_back({MessageListItem::Kind::day, QDateTime(day, QTime(0, 0), Qt::LocalTime), -1, false});
+            lastDay_ = day;
+            previous_ = -1;
+        }
+        if (line) {
+            items.push_back({MessageListItem::Kind::notice, {}, i, false});
+            previous_ = -1;
+            continue;
+        }
+        const MessageRow* previous = previous_ >= 0 ? &rows[size_t(previous_)] : nullptr;
+        const bool joined = previous && previous->senderId == row.senderId &&
+                            std::abs(previous->createdAt.msecsTo(row.createdAt)) < 60000;
+        items.push_back({MessageListItem::Kind::message, {}, i, !joined});
+        previous_ = i;
+    }
+}
+
+bool sameItemFields(const MessageRow& a, const MessageRow& b) {
+    return a.clientId == b.clientId && a.seq == b.seq && a.senderId == b.senderId && a.kind == b.kind &&
+           a.createdAt == b.createdAt && (a.body && !a.body->isEmpty()) == (b.body && !b.body->isEmpty());
+}
 
 MessageListItems buildMessageItems(const std::vector<MessageRow>& rows, const QString& myId,
                                    std::optional<std::int64_t> readSeq, std::int64_t maxSeq) {
     MessageListItems items;
     items.reserve(rows.size() + rows.size() / 16 + 2);
-    bool readLinePlaced = !readSeq.has_value();
-    std::optional<QDate> lastDay;
-    const MessageRow* previous = nullptr;
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const MessageRow& row = rows[size_t(i)];
-        const bool line = isLineKind(row.kind);
-        if (line && (!row.body || row.body->isEmpty())) continue;
-        const QDateTime local = row.createdAt.toLocalTime();
-        if (!readLinePlaced && !line && row.seq && *readSeq < *row.seq && *row.seq <= maxSeq && row.senderId != myId) {
-            items.push_back({MessageListItem::Kind::readLine, {}, -1, false});
-            readLinePlaced = true;
-            previous = nullptr;
-        }
-        if (!lastDay || *lastDay != local.date()) {
-            items.push_back({MessageListItem::Kind::day, localMidnight(local), -1, false});
-            lastDay = local.date();
-            previous = nullptr;
-        }
-        if (line) {
-            items.push_back({MessageListItem::Kind::notice, {}, i, false});
-            previous = nullptr;
-            continue;
-        }
-        const bool joined = previous && previous->senderId == row.senderId &&
-                            std::abs(previous->createdAt.msecsTo(row.createdAt)) < 60000;
-        items.push_back({MessageListItem::Kind::message, {}, i, !joined});
-        previous = &row;
-    }
+    MessageItemsBuilder builder(myId, readSeq, maxSeq);
+    builder.add(rows, 0, items);
     return items;
 }
 

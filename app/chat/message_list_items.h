@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -34,6 +35,29 @@ using MessageListItems = std::vector<MessageListItem>;
 // Rows of one room oldest first; readSeq none means no read line. Runs break at 60 s.
 MessageListItems buildMessageItems(const std::vector<MessageRow>& rows, const QString& myId,
                                    std::optional<std::int64_t> readSeq, std::int64_t maxSeq);
+
+// The same pass in steps: rows appended to a room continue the items built for the rows before
+// them (with the same arguments), which the new rows never change.
+class MessageItemsBuilder {
+public:
+    MessageItemsBuilder(QString myId, std::optional<std::int64_t> readSeq, std::int64_t maxSeq);
+    // Takes up the state at the end of `items`, built from the rows before `rows[from]`.
+    void resume(const MessageListItems& items, const std::vector<MessageRow>& rows);
+    void add(const std::vector<MessageRow>& rows, int from, MessageListItems& out);
+
+private:
+    QDate localDate(const QDateTime& at);
+    QString myId_;
+    std::optional<std::int64_t> readSeq_;
+    std::int64_t maxSeq_;
+    bool readLinePlaced_;
+    std::optional<QDate> lastDay_;
+    int previous_ = -1;  // row index of the previous message in the run
+    qint64 hour_ = std::numeric_limits<qint64>::min();
+    int offset_ = 0;
+};
+// The fields the items are made of are the same (other fields may differ).
+bool sameItemFields(const MessageRow& a, const MessageRow& b);
 
 // The keys other code finds the entries by.
 inline const QString kReadLineKey = QStringLiteral("read-line");

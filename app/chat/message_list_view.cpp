@@ -14,7 +14,7 @@ MessageListModel::MessageListModel(QObject* parent)
     : QAbstractListModel(parent), content_(std::make_shared<MessageListContent>()) {
     auto empty = std::make_shared<MessageListContent>();
     empty->keys << kChatTopKey;
-    empty->positions.insert(kChatTopKey, 0);
+    empty->positions->insert(kChatTopKey, 0);
     content_ = empty;
 }
 
@@ -131,10 +131,12 @@ int MessageListView::estimateFor(int position) const {
 
 int MessageListView::heightAt(int position) const { return tops_[size_t(position) + 1] - tops_[size_t(position)]; }
 
-void MessageListView::recomputeTops() {
+void MessageListView::recomputeTops(int from) {
     const QStringList& keys = model_->content().keys;
-    tops_.assign(size_t(keys.size()) + 1, 0);
-    for (int p = 0; p < int(keys.size()); ++p) {
+    from = std::clamp(from, 0, int(tops_.size()) - 1);
+    tops_.resize(size_t(keys.size()) + 1, 0);
+    if (from == 0) tops_[0] = 0;
+    for (int p = from; p < int(keys.size()); ++p) {
         const auto it = measured_.constFind(keys.at(p));
         tops_[size_t(p) + 1] = tops_[size_t(p)] + (it != measured_.constEnd() ? it.value() : estimateFor(p));
     }
@@ -282,8 +284,9 @@ void MessageListView::onReset() {
     const Anchor a = anchor();
     const std::shared_ptr<const MessageListContent> next = model_->contentPointer();
     for (auto it = rows_.begin(); it != rows_.end();) {
-        const int p = next->positions.value(it.key(), -1);
-        const int old = shown_ ? shown_->positions.value(it.key(), -1) : -1;
+        const int p = next->positions->value(it.key(), -1);
+        int old = shown_ ? shown_->positions->value(it.key(), -1) : -1;
+        if (old >= int(shown_ ? shown_->keys.size() : 0) || (old >= 0 && shown_->keys.at(old) != it.key())) old = -1;
         if (p >= 0 && old >= 0 && sameEntry(*shown_, old, *next, p)) {
             ++it;
             continue;
@@ -292,8 +295,12 @@ void MessageListView::onReset() {
         it.value()->deleteLater();
         it = rows_.erase(it);
     }
+    // Entries only appended (the positions are shared): the heights before them stand.
+    const bool appended = shown_ && shown_->positions == next->positions && next->keys.size() >= shown_->keys.size() &&
+                          int(tops_.size()) == int(shown_->keys.size()) + 1;
+    const int keep = appended ? int(shown_->keys.size()) : 0;
     shown_ = next;
-    recomputeTops();
+    recomputeTops(keep);
     updateRange();
     laying_ = true;
     restore(a);

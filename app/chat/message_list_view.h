@@ -27,7 +27,9 @@ struct MessageListContent {
     std::vector<MessageRow> rows;
     MessageListItems items;
     QStringList keys;  // one per position, the top block's first
-    QHash<QString, int> positions;
+    // Shared with the content that came before when rows were only appended (only added to).
+    std::shared_ptr<QHash<QString, int>> positions = std::make_shared<QHash<QString, int>>();
+    std::shared_ptr<QHash<QString, int>> rowById = std::make_shared<QHash<QString, int>>();  // server id -> row
 };
 
 class MessageListModel : public QAbstractListModel {
@@ -43,7 +45,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The position of a key; -1 when absent.
-    int positionOf(const QString& key) const { return content_->positions.value(key, -1); }
+    int positionOf(const QString& key) const { return content_->positions->value(key, -1); }
     // Position 0 is the top block; an item's position is its index + 1.
     const MessageListItem* itemAt(int position) const;
 
@@ -107,7 +109,8 @@ private:
     void finishMotion();
     Anchor anchor() const;
     void restore(const Anchor& a);
-    void recomputeTops();
+    // From a position on; the tops before it stay.
+    void recomputeTops(int from = 0);
     void updateRange();
     // Builds the rows near the viewport and measures them; true when a height changed.
     bool buildVisible();

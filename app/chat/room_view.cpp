@@ -238,7 +238,7 @@ void RoomViewState::maybeMarkRead() {
 }
 
 void RoomViewState::onMessagesChanged(const MessageRows& rows) {
-    pendingRows_ = rows;
+    // The rows themselves are taken from the holder when the list is built again.
     ++messagesVersion_;
     messagesLoaded = true;
     std::optional<QString> newId;
@@ -261,21 +261,47 @@ void RoomViewState::onMessagesChanged(const MessageRows& rows) {
 
 void RoomViewState::updateContent() {
     const QString me = myId();
-    if (messagesVersion_ == builtVersion_ && readSeq == builtReadSeq_ && maxSeq == builtMaxSeq_ && me == builtMyId_) return;
+    const bool sameArguments = readSeq == builtReadSeq_ && maxSeq == builtMaxSeq_ && me == builtMyId_;
+    if (messagesVersion_ == builtVersion_ && sameArguments) return;
     auto next = std::make_shared<MessageListContent>();
-    if (messagesVersion_ != builtVersion_) next->rows = std::move(pendingRows_);
-    else next->rows = content_->rows;
-    pendingRows_ = {};
-    next->items = buildMessageItems(next->rows, me, readSeq, maxSeq);
-    next->keys.reserve(qsizetype(next->items.size()) + 1);
-    next->keys << kChatTopKey;
-    for (const MessageListItem& item : next->items) next->keys << messageListItemKey(item, next->rows);
-    next->positions.reserve(next->keys.size());
-    for (int i = 0; i < int(next->keys.size()); ++i) next->positions.insert(next->keys.at(i), i);
-    rowById_.clear();
-    rowById_.reserve(qsizetype(next->rows.size()));
-    for (int i = 0; i < int(next->rows.size()); ++i)
-        if (const auto& id = next->rows[size_t(i)].id) rowById_.insert(*id, i);
+    const MessageRows* current = container_.read(messagesHolder_).valueOrNull();
+    next->rows = current ? *current : content_->rows;
+    const MessageListContent& old = *content_;
+    // Rows only appended after rows whose item fields stayed: the items before them stay too.
+    int from = -1;
+    if (sameArguments && builtVersion_ != ~0ull && !old.rows.empty() && next->rows.size() >= old.rows.size()) {
+        from = int(old.rows.size());
+        for (int i = 0; i < from; ++i)
+            if (!sameItemFields(old.rows[size_t(i)], next->rows[size_t(i)])) {
+                from = -1;
+                break;
+            }
+    }
+    MessageItemsBuilder builder(me, readSeq, maxSeq);
+    if (from > 0) {
+        next->items = old.items;
+        next->keys = old.keys;
+        next->positions = old.positions;
+        next->rowById = old.rowById;
+        builder.resume(next->items, next->rows);
+    } else {
+        from = 0;
+        next->items.reserve(next->rows.size() + next->rows.size() / 16 + 2);
+        next->keys.reserve(qsizetype(next->rows.size() + next->rows.size() / 16 + 3));
+        next->keys << kChatTopKey;
+        next->positions->reserve(qsizetype(next->rows.size() + next->rows.size() / 16 + 3));
+        next->positions->insert(kChatTopKey, 0);
+        next->rowById->reserve(qsizetype(next->rows.size()));
+    }
+    const std::size_t firstNew = next->items.size();
+    builder.add(next->rows, from, next->items);
+    for (std::size_t k = firstNew; k < next->items.size(); ++k) {
+        const QString key = messageListItemKey(next->items[k], next->rows);
+        next->positions->insert(key, int(next->keys.size()));
+        next->keys << key;
+    }
+    for (int i = from; i < int(next->rows.size()); ++i)
+        if (const auto& id = next->rows[size_t(i)].id) next->rowById->insert(*id, i);
     items = next->items;
     builtVersion_ = messagesVersion_;
     builtReadSeq_ = readSeq;
@@ -306,7 +332,8 @@ void RoomViewState::rebuild() {
         // Taken while the view is being placed; frozen afterwards so the line stays put.
         if (!readSeq || *readSeq < room->room.myLastReadSeq) readSeq = room->room.myLastReadSeq;
         std::int64_t highest = 0;
-        const MessageRows& rows = messagesVersion_ != builtVersion_ ? pendingRows_ : messages();
+        const MessageRows* current = container_.read(messagesHolder_).valueOrNull();
+        const MessageRows& rows = current ? *current : messages();
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             if (it->seq) {
                 highest = *it->seq;
@@ -558,7 +585,7 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     s->subscriptions_.push_back(container.listen(userActiveProvider, onTrue));
 
     bindViewAll(this, [this] {
-        state_->rebuild();
+            state_->rebuild();
         draw();
     }, state_->changes, on(container, roomListProvider), on(container, usersByIdProvider), on(container, chatSessionProvider));
     bindTheme(this, [this] {
@@ -685,7 +712,7 @@ QWidget* RoomView::buildRow(int position) {
     c.names = &s.names;
     c.usersById = &s.usersById;
     c.rowById = [this](const QString& id) -> const MessageRow* {
-        const int i = state_->rowById_.value(id, -1);
+        const int i = model_->content().rowById->value(id, -1);
         const MessageRows& all = model_->content().rows;
         return i >= 0 && i < int(all.size()) ? &all[size_t(i)] : nullptr;
     };

@@ -153,8 +153,6 @@ private:
     std::optional<std::int64_t> builtReadSeq_;
     std::int64_t builtMaxSeq_ = -1;
     QString builtMyId_;
-    QHash<QString, int> rowById_;
-    MessageRows pendingRows_;
     std::shared_ptr<const MessageListContent> content_;
     LifeGuard containerAlive_;
     friend class RoomView;
