@@ -125,9 +125,9 @@ void DevChat::seedBigRoom() {
         int day = int(i / perDay);
         if (day >= 3) day += 2;
         const QDateTime when = at.addDays(day).addSecs((i % perDay) * 25);
-        const bool notice = i > 0 && i % 400 == 0;
+        const bool notice = i % perDay == 4;
         const QString sender = people.at((i / 3) % people.size());
-        const QString text = notice ? QStringLiteral("%1 님이 방 이름을 바꿨습니다").arg(sender)
+        const QString text = notice ? QStringLiteral("방 이름이 '프로젝트 전체방'으로 바뀌었습니다")
                                     : QStringLiteral("%1 (%2)").arg(lines.at(i % lines.size())).arg(i + 1);
         post(sender, id, QStringLiteral("big-%1").arg(i), notice ? QStringLiteral("notice") : QStringLiteral("text"),
              text);

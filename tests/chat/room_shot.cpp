@@ -29,7 +29,7 @@ using namespace kesto;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, buttons, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("room.png")});
@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     const QString page = cli.value(QStringLiteral("page"));
     Router& router = *c.read(routerProvider);
     if (page == QLatin1String("opening")) {
+        // The server's room list answers late: the page waits for it.
+        server.injectFault(QStringLiteral("/api/rooms"), dev::Fault::slow(std::chrono::seconds(20)));
         router.go(QStringLiteral("/chats/r-unknown"));
         test::wait(400);
     } else if (page == QLatin1String("missing")) {
@@ -76,6 +78,18 @@ int main(int argc, char** argv) {
     } else {
         router.go(QStringLiteral("/groups/r-big"));
         test::wait(3000);
+        if (page == QLatin1String("days")) {
+            // A day break with a notice below it, a few days back.
+            if (auto* view = root->findChild<RoomView*>()) {
+                const MessageRows& rows = view->state().messages();
+                for (std::size_t i = rows.size(); i-- > 0;)
+                    if (rows[i].kind == QLatin1String("notice") && i >= 3 && rows[i - 3].id) {
+                        view->state().jumpToMessage(rows[i - 3].id);  // the first of its day
+                        break;
+                    }
+                test::wait(600);
+            }
+        }
         if (page == QLatin1String("buttons")) {
             if (auto* view = root->findChild<RoomView*>()) {
                 view->list()->jumpTo(0);
@@ -88,6 +102,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    test::wait(qEnvironmentVariableIntValue("SHOT_WAIT"));
     test::shoot(*root, cli.value(QStringLiteral("shot")));
     return 0;
 }
