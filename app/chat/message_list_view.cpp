@@ -225,8 +225,7 @@ bool MessageListView::buildVisible() {
             ++it;
             continue;
         }
-        it.value()->deleteLater();
-        it.value()->hide();
+        dropRow(it.value());
         it = rows_.erase(it);
     }
     return changed;
@@ -291,8 +290,7 @@ void MessageListView::onReset() {
             ++it;
             continue;
         }
-        it.value()->hide();
-        it.value()->deleteLater();
+        dropRow(it.value());
         it = rows_.erase(it);
     }
     // Entries only appended (the positions are shared): the heights before them stand.
@@ -301,6 +299,10 @@ void MessageListView::onReset() {
     const int keep = appended ? int(shown_->keys.size()) : 0;
     shown_ = next;
     recomputeTops(keep);
+    settleAt(a);
+}
+
+void MessageListView::settleAt(const Anchor& a) {
     updateRange();
     laying_ = true;
     restore(a);
@@ -310,10 +312,7 @@ void MessageListView::onReset() {
 }
 
 void MessageListView::refreshBuiltRows() {
-    for (QWidget* w : std::as_const(rows_)) {
-        w->hide();
-        w->deleteLater();
-    }
+    for (QWidget* w : std::as_const(rows_)) dropRow(w);
     rows_.clear();
     layout();
 }
@@ -321,12 +320,7 @@ void MessageListView::refreshBuiltRows() {
 void MessageListView::resizeEvent(QResizeEvent* event) {
     const Anchor a = anchor();
     QAbstractScrollArea::resizeEvent(event);
-    updateRange();
-    laying_ = true;
-    restore(a);
-    laying_ = false;
-    layout();
-    emit scrolled();
+    settleAt(a);
 }
 
 void MessageListView::scrollContentsBy(int, int) {

@@ -109,6 +109,13 @@ private:
     void finishMotion();
     Anchor anchor() const;
     void restore(const Anchor& a);
+    // The range, the anchor's place and the rows after a change of size or content.
+    void settleAt(const Anchor& a);
+    // Rows go after the current event (one may be handling it).
+    static void dropRow(QWidget* row) {
+        row->hide();
+        row->deleteLater();
+    }
     // From a position on; the tops before it stay.
     void recomputeTops(int from = 0);
     void updateRange();

@@ -32,6 +32,7 @@
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
+#include "support/stall_watch.h"
 #include "ui/motion.h"
 #include "ui/ui_kit.h"
 
@@ -43,32 +44,6 @@ class BenchSessions : public ChatSessionNotifier {
 public:
     using ChatSessionNotifier::ChatSessionNotifier;
     void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
-
-struct StallWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worstUs = 0;
-    StallWatch() {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed() / 1000;
-            worstUs = std::max(worstUs, now - last - 1000);
-            last = now;
-        });
-    }
-    void start() {
-        worstUs = 0;
-        clock.start();
-        last = 0;
-        timer.start();
-    }
-    void stop() {
-        timer.stop();
-        worstUs = std::max(worstUs, clock.nsecsElapsed() / 1000 - last - 1000);
-    }
 };
 
 double residentMb() {
@@ -229,7 +204,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double rssScrolled = residentMb();
     // Arrivals: stored, streamed back and taken in by the view; the loop watched meanwhile.
-    StallWatch watch;
+    test::StallWatch watch;
     for (const char* room : {"big", "other"}) {
         qint64 worstUs = 0;
         for (int i = 0; i < arrivals; ++i) {
