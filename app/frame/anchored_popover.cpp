@@ -86,45 +86,140 @@ PopoverGeometry placePopover(const QRectF& anchor, const QSizeF& window, double 
     return g;
 }
 
-PopoverBarrier::PopoverBarrier(QWidget* window, const QRectF& anchor, double width, PopoverPlacement placement,
-                               const QString& key, const QString& barrierLabel, QWidget* content)
-    : QWidget(window), anchor_(anchor), width_(width), placement_(placement), content_(content) {
-    setObjectName(key + QStringLiteral("-barrier"));
-    setAccessibleName(barrierLabel);
+PopoverRoute::PopoverRoute(QWidget* window, Options options) : QWidget(window), o_(std::move(options)) {
+    setObjectName(o_.key + QStringLiteral("-barrier"));
+    setAccessibleName(o_.barrierLabel);
     setFocusPolicy(Qt::StrongFocus);
-    card_ = new PopoverCard(this);
-    card_->setObjectName(key);
-    auto* col = new QVBoxLayout(card_);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (content) col->addWidget(content);
-    repaintOnPaletteChange(card_);
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    fade_ = new MotionController(isReducedMotion() ? std::chrono::milliseconds(0) : kFade, this);
-    auto* effect = new QGraphicsOpacityEffect(this);
-    effect->setOpacity(0);
-    setGraphicsEffect(effect);
-    connect(fade_, &MotionController::valueChanged, this, [this, effect](double v) {
-        effect->setOpacity(v);
-        if (v >= 1 && !closing_) setGraphicsEffect(nullptr);  // no offscreen rendering while open
+    const bool reduced = isReducedMotion();
+    animation_ = new MotionController(reduced ? std::chrono::milliseconds(0) : o_.openTime, this);
+    connect(animation_, &MotionController::valueChanged, this, [this] {
+        if (o_.barrierColor) update();
     });
-    connect(fade_, &MotionController::statusChanged, this, [this](MotionController::Status s) {
+    connect(animation_, &MotionController::statusChanged, this, [this](MotionController::Status s) {
         if (closing_ && s == MotionController::Status::dismissed) deleteLater();
     });
-    place();
-    raise();
-    show();
-    fade_->forward(0.0);
+    if (o_.barrierColor) repaintOnPaletteChange(this);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
 }
 
-PopoverBarrier::~PopoverBarrier() {
+PopoverRoute::~PopoverRoute() {
     if (!closing_ && onClosed) {
         closing_ = true;
         onClosed(std::nullopt);
     }
 }
 
-void PopoverBarrier::place() {
+void PopoverRoute::open() {
+    relayout();
+    raise();
+    show();
+    animation_->forward(0.0);
+}
+
+void PopoverRoute::setPage(QWidget* page) {
+    page_ = page;
+    if (!page) return;
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->show();
+}
+
+void PopoverRoute::relayout() {
+    if (page_) page_->setGeometry(rect());
+}
+
+bool PopoverRoute::isBarrierAt(const QPoint&) const { return true; }
+
+void PopoverRoute::close(std::optional<QString> value) {
+    if (closing_) return;
+    closing_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (onClosed) {
+        auto done = std::move(onClosed);
+        onClosed = nullptr;
+        done(std::move(value));
+    }
+    if (!isReducedMotion()) animation_->setDuration(o_.closeTime);
+    if (animation_->duration().count() == 0 || animation_->value() <= 0) deleteLater();
+    else animation_->reverse();
+}
+
+void PopoverRoute::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (isBarrierAt(event->position().toPoint())) close(std::nullopt);
+}
+
+void PopoverRoute::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PopoverRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverRoute::paintEvent(QPaintEvent*) {
+    if (!o_.barrierColor) return;
+    QColor c = AppPalette::of(this).*o_.barrierColor;
+    c.setAlphaF(c.alphaF() * std::clamp(animation_->value(), 0.0, 1.0));
+    QPainter p(this);
+    p.fillRect(rect(), c);
+}
+
+void PopoverRoute::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The page takes the focus when it opens, else the layer (so Esc reaches it).
+    QWidget* target = page_ ? page_->focusProxy() : nullptr;
+    if (!target && page_) {
+        const auto focusable = page_->findChildren<QWidget*>();
+        for (QWidget* w : focusable)
+            if (w->focusPolicy() & Qt::TabFocus) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : this)->setFocus(Qt::PopupFocusReason);
+}
+
+PopoverBarrier::PopoverBarrier(QWidget* window, const QRectF& anchor, double width, PopoverPlacement placement,
+                               const QString& key, const QString& barrierLabel, QWidget* content)
+    : PopoverRoute(window, Options{key, barrierLabel, nullptr, kFade, kFade}), anchor_(anchor), width_(width),
+      placement_(placement), content_(content) {
+    card_ = new PopoverCard;
+    card_->setObjectName(key);
+    auto* col = new QVBoxLayout(card_);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (content) col->addWidget(content);
+    setPage(card_);
+    repaintOnPaletteChange(card_);
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    connect(animation(), &MotionController::valueChanged, this, [this](double v) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect && isClosing() && v < 1) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        if (!effect) return;
+        effect->setOpacity(v);
+        if (v >= 1 && !isClosing()) setGraphicsEffect(nullptr);  // no offscreen rendering while open
+    });
+    open();
+}
+
+bool PopoverBarrier::isBarrierAt(const QPoint& point) const { return !card_->geometry().contains(point); }
+
+void PopoverBarrier::relayout() {
     const PopoverGeometry g = placePopover(anchor_, QSizeF(size()), width_, placement_);
     const int w = int(g.width);
     QLayout* l = card_->layout();
@@ -142,82 +237,17 @@ void PopoverBarrier::paintEvent(QPaintEvent*) {
     paintBoxShadows(p, QRectF(card_->geometry()), kCardRadius, AppPalette::of(this).shadowPopover);
 }
 
-void PopoverBarrier::close(std::optional<QString> value) {
-    if (closing_) return;
-    closing_ = true;
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!graphicsEffect()) {
-        auto* effect = new QGraphicsOpacityEffect(this);
-        effect->setOpacity(1);
-        setGraphicsEffect(effect);
-        connect(fade_, &MotionController::valueChanged, effect, [effect](double v) { effect->setOpacity(v); });
-    }
-    if (onClosed) {
-        auto done = std::move(onClosed);
-        onClosed = nullptr;
-        done(std::move(value));
-    }
-    if (fade_->duration().count() == 0 || fade_->value() <= 0) deleteLater();
-    else fade_->reverse();
-}
-
-void PopoverBarrier::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (!card_->geometry().contains(event->position().toPoint())) close(std::nullopt);
-}
-
-void PopoverBarrier::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        close(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool PopoverBarrier::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void PopoverBarrier::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The content takes the focus when it opens, else the barrier (so Esc reaches it).
-    QWidget* target = content_ ? content_->focusProxy() : nullptr;
-    if (!target && content_) {
-        const auto focusable = content_->findChildren<QWidget*>();
-        for (QWidget* w : focusable)
-            if (w->focusPolicy() & Qt::TabFocus) {
-                target = w;
-                break;
-            }
-    }
-    (target ? target : this)->setFocus(Qt::PopupFocusReason);
-}
-
 namespace {
 struct PopoverWait {
     std::optional<QString> value;
     bool done = false;
     Wakeup wake;
 };
-}  // namespace
 
-QCoro::Task<std::optional<QString>> showAnchoredPopover(QWidget* anchor, double width, PopoverPlacement placement,
-                                                        QString key, QString barrierLabel,
-                                                        std::function<QWidget*()> content) {
-    QWidget* window = anchor->window();
-    // An anchor that is not laid out gives an empty rectangle at the origin.
-    QRectF rect;
-    if (anchor->isVisible() && !anchor->size().isEmpty())
-        rect = QRectF(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
-    QPointer<QWidget> previous = QApplication::focusWidget();
+// Waits for the route to close and gives the focus back to where it was.
+QCoro::Task<std::optional<QString>> awaitRoute(PopoverRoute* route, QPointer<QWidget> previous) {
     auto wait = std::make_shared<PopoverWait>();
-    auto* barrier = new PopoverBarrier(window, rect, width, placement, key, barrierLabel, content ? content() : nullptr);
-    barrier->onClosed = [wait](std::optional<QString> value) {
+    route->onClosed = [wait](std::optional<QString> value) {
         wait->value = std::move(value);
         wait->done = true;
         wait->wake.fire();
@@ -228,22 +258,62 @@ QCoro::Task<std::optional<QString>> showAnchoredPopover(QWidget* anchor, double 
     co_return result;
 }
 
+class PageRoute : public PopoverRoute {
+public:
+    PageRoute(QWidget* window, Options options, const std::function<QWidget*(PopoverRoute&)>& page)
+        : PopoverRoute(window, std::move(options)) {
+        if (page) setPage(page(*this));
+        open();
+    }
+};
+}  // namespace
+
+QCoro::Task<std::optional<QString>> showPopoverRoute(QWidget* context, PopoverRoute::Options options,
+                                                     std::function<QWidget*(PopoverRoute& route)> page) {
+    QPointer<QWidget> previous = QApplication::focusWidget();
+    auto* route = new PageRoute(context->window(), std::move(options), page);
+    std::optional<QString> result = co_await awaitRoute(route, previous);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> showAnchoredPopover(QWidget* anchor, double width, PopoverPlacement placement,
+                                                        QString key, QString barrierLabel,
+                                                        std::function<QWidget*()> content) {
+    QWidget* window = anchor->window();
+    // An anchor that is not laid out gives an empty rectangle at the origin.
+    QRectF rect;
+    if (anchor->isVisible() && !anchor->size().isEmpty())
+        rect = QRectF(QPointF(anchor->mapTo(window, QPoint(0, 0))), QSizeF(anchor->size()));
+    QPointer<QWidget> previous = QApplication::focusWidget();
+    auto* barrier = new PopoverBarrier(window, rect, width, placement, key, barrierLabel, content ? content() : nullptr);
+    std::optional<QString> result = co_await awaitRoute(barrier, previous);
+    co_return result;
+}
+
 void popWithResult(QWidget* context, const QString& text) {
     for (QWidget* w = context; w; w = w->parentWidget())
-        if (auto* b = qobject_cast<PopoverBarrier*>(w)) {
-            b->close(text);
+        if (auto* r = qobject_cast<PopoverRoute*>(w)) {
+            r->close(text);
             return;
         }
     if (context)
-        if (PopoverBarrier* b = topPopover(context->window())) b->close(text);
+        if (PopoverRoute* r = topPopoverRoute(context->window())) r->close(text);
 }
 
-PopoverBarrier* topPopover(QWidget* window) {
+namespace {
+// The open route of the kind that was opened last over the window.
+template <class T>
+T* topOpenRoute(QWidget* window) {
     if (!window) return nullptr;
-    PopoverBarrier* top = nullptr;
+    T* top = nullptr;
     for (QObject* o : window->children())
-        if (auto* b = qobject_cast<PopoverBarrier*>(o); b && !b->isClosing()) top = b;
+        if (auto* r = qobject_cast<T*>(o); r && !r->isClosing()) top = r;
     return top;
 }
+}  // namespace
+
+PopoverRoute* topPopoverRoute(QWidget* window) { return topOpenRoute<PopoverRoute>(window); }
+
+PopoverBarrier* topPopover(QWidget* window) { return topOpenRoute<PopoverBarrier>(window); }
 
 }  // namespace kesto

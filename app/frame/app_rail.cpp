@@ -22,6 +22,7 @@
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
+#include "frame/logo_tile.h"
 #include "frame/rail_menu_layout.h"
 #include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
@@ -49,7 +50,6 @@ constexpr char32_t ellipsis = 0xE0B6;
 constexpr char32_t circleUser = 0xE461;
 constexpr char32_t bell = 0xE059;
 constexpr char32_t chevronRight = 0xE06F;
-constexpr char32_t messageSquare = 0xE117;
 }  // namespace rg
 
 char32_t sectionGlyph(ShellSection section) {
@@ -95,26 +95,6 @@ protected:
     }
 };
 
-class RailLogo : public QWidget {
-public:
-    explicit RailLogo(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("top-logo"));
-        setFixedSize(32, 32);
-        repaintOnPaletteChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppPalette& pal = AppPalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.logoFill);
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
-        paintIconGlyph(p, QRectF(8, 8, 16, 16), lineIcon(rg::messageSquare, QString::fromLatin1(kLucide500)), pal.onAccent,
-                       devicePixelRatioF());
-    }
-};
 
 }  // namespace
 
@@ -628,14 +608,14 @@ void AppRail::rebuild() {
             if (wide_) {
                 hrow->setContentsMargins(20, 12, 10, 28);
                 hrow->setSpacing(10);
-                hrow->addWidget(new RailLogo(header));
+                hrow->addWidget(new LogoTile(QStringLiteral("top-logo"), 32, 9, 16, header));
                 auto* title = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(16, 700), &AppPalette::textPrimary, header);
                 title->setObjectName(QStringLiteral("top-title"));
                 title->setMaximumLines(1);
                 hrow->addWidget(title, 1);
             } else {
                 hrow->setContentsMargins(0, 12, 0, 28);
-                hrow->addWidget(new RailLogo(header), 0, Qt::AlignHCenter);
+                hrow->addWidget(new LogoTile(QStringLiteral("top-logo"), 32, 9, 16, header), 0, Qt::AlignHCenter);
             }
             col->addWidget(header);
             scroll_ = makeScroll(QStringLiteral("rail-scroll"));

@@ -23,6 +23,11 @@ const NotifierProvider<FlagNotifier> mainWindowFocusedProvider{
 const NotifierProvider<CountNotifier> mainWindowRestoreCountProvider{
     "mainWindowRestoreCountProvider", [](Ref&) { return std::make_shared<CountNotifier>(); }};
 
+const std::shared_ptr<OptionalOffset>& phoneTabBarTopNotifier() {
+    static const auto top = std::make_shared<OptionalOffset>();  // never disposed: the arrival host outlives frames
+    return top;
+}
+
 // ---- persisted flags ------------------------------------------------------------------------
 
 namespace {

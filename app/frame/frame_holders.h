@@ -14,6 +14,7 @@
 #include "core/async_value.h"
 #include "core/platform_kind.h"
 #include "core/state_container.h"
+#include "ui/reporters.h"
 #include "ui/window_size_watch.h"
 
 class QWidget;
@@ -47,6 +48,12 @@ extern const NotifierProvider<FlagNotifier> mainWindowVisibleProvider;
 extern const NotifierProvider<FlagNotifier> mainWindowFocusedProvider;
 // Increased each time the main window comes back from minimised.
 extern const NotifierProvider<CountNotifier> mainWindowRestoreCountProvider;
+
+// ---- the phone tab bar -----------------------------------------------------------------------
+
+// The window y of the phone tab bar's top edge; none while no tab bar is on screen. One for the
+// whole process, written by the tab bar's reporter after each frame in which it moved.
+const std::shared_ptr<OptionalOffset>& phoneTabBarTopNotifier();
 
 // ---- rail and right panel -------------------------------------------------------------------
 

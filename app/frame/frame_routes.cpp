@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "frame/feature_pages.h"
 #include "frame/main_frame.h"
+#include "frame/phone_frame.h"
 #include "frame/workspace_layout.h"
 #include "session/session_notifier.h"
 #include "settings/route_wrappers.h"
@@ -14,7 +15,8 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
 
     // Pages of this router never animate, so the backdrop's instant page and the plain page agree.
     routes.setShellView([&container](NavigationShell& s) {
-        auto makeFrame = [&container](NavigationShell& shell, bool) {
+        auto makeFrame = [&container](NavigationShell& shell, bool phone) -> ShellFrame* {
+            if (phone) return new PhoneFrame(container, shell);
             auto* view = new MainFrame(container, shell);
             // Sign-out never waits for the network; the session moves the router to "/login".
             QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {

@@ -70,6 +70,17 @@ QWidget* makeFrameListPane(ShellSection section, const QString& location) {
     return pane;
 }
 
+QWidget* makeChatFailurePage(Container& container, const ChatSessionFailure& failure, QWidget* parent) {
+    // The card keeps its own width; the page centres it.
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("chat-data-failure"));
+    auto* col = new QVBoxLayout(page);
+    col->addStretch(2);
+    col->addWidget(new ChatDataErrorCard(container, failure, page), 0, Qt::AlignHCenter);
+    col->addStretch(3);
+    return page;
+}
+
 namespace {
 // A piece of the frame that goes: out of sight at once, deleted after the event.
 template <class T>
@@ -121,7 +132,7 @@ protected:
 }  // namespace
 
 MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* parent)
-    : QWidget(parent), container_(container), shell_(shell) {
+    : ShellFrame(parent), container_(container), shell_(shell) {
     setObjectName(QStringLiteral("main-frame"));
     setFocusPolicy(Qt::ClickFocus);
     entrance_ = new MotionController(std::chrono::milliseconds(350), this);
@@ -245,13 +256,7 @@ void MainFrame::showFailure(bool failed) {
     if (failed && failure) {
         if (!failureCard_ || shownFailure_ != failure) {
             dropLater(failureCard_);
-            // The card keeps its own width; the page centres it.
-            failureCard_ = new QWidget(this);
-            failureCard_->setObjectName(QStringLiteral("chat-data-failure"));
-            auto* col = new QVBoxLayout(failureCard_);
-            col->addStretch(2);
-            col->addWidget(new ChatDataErrorCard(container_, *failure, failureCard_), 0, Qt::AlignHCenter);
-            col->addStretch(3);
+            failureCard_ = makeChatFailurePage(container_, *failure, this);
             shownFailure_ = failure;
             stack_->addWidget(failureCard_);
         }

@@ -13,6 +13,7 @@
 #include "core/shell_section.h"
 #include "frame/app_rail.h"
 #include "frame/frame_holders.h"
+#include "frame/shell_frame.h"
 #include "frame/side_panel.h"
 #include "store/chat_session.h"
 
@@ -48,8 +49,10 @@ int listPaneWidth(int availableWidth);
 // The list pane a section shows (none for home), keyed as the frame's list panes are.
 QWidget* makeFrameListPane(ShellSection section, const QString& location);
 QString frameListPaneKey(ShellSection section);
+// The page shown in place of the frame while the chat data cannot be opened.
+QWidget* makeChatFailurePage(Container& container, const ChatSessionFailure& failure, QWidget* parent);
 
-class MainFrame : public QWidget {
+class MainFrame : public ShellFrame {
     Q_OBJECT
 public:
     static constexpr int kGap = 12;
@@ -58,12 +61,10 @@ public:
     ~MainFrame() override;
 
     NavigationShell& shell() const { return shell_; }
-    // The routed content (the shell's branch stack), moved here from where it was.
-    void setContent(QWidget* content);
-    QWidget* content() const { return content_; }
-    // The location shown, as the router reports it.
-    void setPath(const QString& path);
-    const QString& path() const { return path_; }
+    void setContent(QWidget* content) override;
+    QWidget* content() const override { return content_; }
+    void setPath(const QString& path) override;
+    const QString& path() const override { return path_; }
 
     // The rail's and the shortcuts' way to switch sections.
     void selectSection(ShellSection section);

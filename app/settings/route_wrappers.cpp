@@ -78,8 +78,8 @@ QWidget* RouteShell::content() const { return shell_.branchStack(); }
 
 void RouteShell::build(bool phone) {
     phone_ = phone;
-    MainFrame* old = frame_;
-    MainFrame* next = makeFrame_(shell_, phone);
+    ShellFrame* old = frame_;
+    ShellFrame* next = makeFrame_(shell_, phone);
     next->setPath(shell_.router().location());
     next->setContent(shell_.branchStack());  // moves the same content, with its pages, over
     holder_->layout()->addWidget(next);

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "frame/main_frame.h"
+#include "frame/shell_frame.h"
 #include "ui/buttons.h"
 
 class QStackedLayout;
@@ -72,9 +72,9 @@ class RouteShell : public QWidget {
     Q_OBJECT
 public:
     // Makes the frame of a form (phone or desktop).
-    using FrameFactory = std::function<MainFrame*(NavigationShell& shell, bool phone)>;
+    using FrameFactory = std::function<ShellFrame*(NavigationShell& shell, bool phone)>;
     RouteShell(NavigationShell& shell, FrameFactory makeFrame, QWidget* parent = nullptr);
-    MainFrame* frame() const { return frame_; }
+    ShellFrame* frame() const { return frame_; }
     bool phoneForm() const { return phone_; }
     QWidget* content() const;
     ShortcutHost* shortcutHost() const { return host_; }
@@ -85,7 +85,7 @@ private:
     FrameFactory makeFrame_;
     ShortcutHost* host_;
     QWidget* holder_;
-    QPointer<MainFrame> frame_;
+    QPointer<ShellFrame> frame_;
     bool phone_ = false;
     WindowSizeWatch* watch_;
 };

@@ -7,6 +7,7 @@
 
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
+#include "ui/tabs.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -16,49 +17,8 @@ constexpr std::chrono::milliseconds kMarkTime{200};
 constexpr double kMarkWidth = 26;
 constexpr double kMarkHeight = 2;
 constexpr int kTabHeight = 56;
+constexpr int kCellTop = 6;  // the cell's icon box starts this far below the bar's edge
 constexpr double kLabelRoom = 12;  // taken off each tab's width for its label
-
-// One tab: icon over label, in the accent when selected.
-class TabItem : public QAbstractButton {
-public:
-    TabItem(const BottomTab& tab, const BottomTabBar* bar, int index, QWidget* parent)
-        : QAbstractButton(parent), tab_(tab), bar_(bar), index_(index) {
-        setObjectName(QStringLiteral("bottom-tab-%1").arg(index));
-        setText(tab.label);
-        setAccessibleName(tab.label);
-        if (tab.unread) setAccessibleDescription(QStringLiteral("안 읽음"));
-        setMinimumHeight(kTabHeight);
-        setCursor(Qt::PointingHandCursor);
-        repaintOnPaletteChange(this);
-    }
-    QSize sizeHint() const override { return {64, kTabHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& pal = AppPalette::of(this);
-        const bool selected = bar_->selected() == index_;
-        const QColor color = selected ? pal.accent : pal.iconInactive;
-        const QRectF iconRect((width() - 24) / 2.0, 8, 24, 24);
-        if (tab_.icon) paintGlyph(p, iconRect, tab_.icon, color, 22);
-        if (tab_.unread) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.badge);
-            p.drawEllipse(QPointF(iconRect.right() + 1, iconRect.top() + 3), 4, 4);
-        }
-        const double scale = bar_->labelScale();
-        QFont f = themeOf(this).font(12 * scale, selected ? 600 : 500);
-        p.setFont(f);
-        p.setPen(color);
-        p.drawText(QRectF(0, 34, width(), height() - 36), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, tab_.label);
-    }
-
-private:
-    BottomTab tab_;
-    const BottomTabBar* bar_;
-    int index_;
-};
 
 class MarkLayer : public QWidget {
 public:
@@ -105,13 +65,26 @@ BottomTabBar::BottomTabBar(std::vector<BottomTab> tabs, std::optional<int> selec
     fromVisibility_ = toVisibility_ = selected ? 1 : 0;
     mark_->setValue(1);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 1, 0, 0);
+    row->setContentsMargins(0, 1 + kCellTop, 0, 0);
     row->setSpacing(0);
     for (size_t i = 0; i < tabs_.size(); ++i) {
-        auto* item = new TabItem(tabs_[i], this, int(i), this);
-        connect(item, &QAbstractButton::clicked, this, [this, i] {
+        const BottomTab& t = tabs_[i];
+        BadgedTabItem::Options o;
+        o.key = t.key.isEmpty() ? QStringLiteral("bottom-tab-%1").arg(i) : t.key;
+        o.icon = t.icon;
+        o.selectedIcon = t.selectedIcon;
+        o.selectedBold = t.selectedBold;
+        o.label = t.label;
+        o.selected = selected_ == int(i);
+        o.count = t.count;
+        o.countWord = QStringLiteral("안 읽음");
+        o.replayKey = t.replayKey;
+        o.color = &AppPalette::iconInactive;
+        o.onTap = [this, i] {
             if (onTap_) onTap_(int(i));
-        });
+        };
+        auto* item = new BadgedTabItem(std::move(o), this);
+        item->setMinimumHeight(kTabHeight - kCellTop);
         row->addWidget(item, 1);
         items_.push_back(item);
     }
@@ -149,8 +122,17 @@ void BottomTabBar::setSelected(std::optional<int> selected) {
     }
     selected_ = selected;
     mark_->forward(0);
-    for (auto* item : items_) item->update();
+    for (size_t i = 0; i < items_.size(); ++i) items_[i]->setSelected(selected_ == int(i));
     markLayer_->update();
+}
+
+void BottomTabBar::setTabs(std::vector<BottomTab> tabs) {
+    for (size_t i = 0; i < items_.size() && i < tabs.size(); ++i) {
+        items_[i]->setCount(tabs[i].count);
+        items_[i]->setReplayKey(tabs[i].replayKey);
+        tabs_[i].count = tabs[i].count;
+        tabs_[i].replayKey = tabs[i].replayKey;
+    }
 }
 
 QFont BottomTabBar::labelFont() const { return themeOf(this).font(12, 600); }
@@ -191,6 +173,8 @@ void BottomTabBar::paintEvent(QPaintEvent*) {
 
 void BottomTabBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const double scale = labelScale();
+    for (auto* item : items_) item->setLabelScale(scale);
     markLayer_->setGeometry(rect());
     markLayer_->raise();
 }

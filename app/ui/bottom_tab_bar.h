@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,10 +15,17 @@ namespace kesto {
 
 class MotionController;
 
+class BadgedTabItem;
+
+// One cell of the tab bar.
 struct BottomTab {
     char32_t icon = 0;
     QString label;
-    bool unread = false;
+    qint64 count = 0;          // the badge; spoken with the word "안 읽음"
+    QString key;               // the cell's key; "bottom-tab-" and the index when empty
+    char32_t selectedIcon = 0;  // none: the icon in both forms
+    bool selectedBold = false;  // the selected icon in the medium weight
+    QVariant replayKey;         // a new value plays the icon's motion once
 };
 
 // The selection mark of the tab bar: a 26 by 2 bar along the top edge, centred on its tab.
@@ -32,7 +40,8 @@ struct TabMarkPainter {
     void paint(QPainter& p, double barWidth) const;
 };
 
-// The phone build's bottom tab bar ("bottom-tab-bar") whose mark slides between tabs.
+// The phone tab bar ("bottom-tab-bar"): equal cells of BadgedTabItem, a mark that slides to the
+// selected one in 200 ms, labels scaled down together when the widest does not fit.
 class BottomTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +51,9 @@ public:
     void setSelected(std::optional<int> selected);
     std::optional<int> selected() const { return selected_; }
     const std::vector<BottomTab>& tabs() const { return tabs_; }
+    // New counts and replay keys for the same cells (their number, icons and labels stay).
+    void setTabs(std::vector<BottomTab> tabs);
+    BadgedTabItem* item(int index) const { return items_.at(size_t(index)); }
 
     double markPosition() const;
     double markVisibility() const;
@@ -71,7 +83,7 @@ private:
     double fromVisibility_ = 0, toVisibility_ = 0;
     MotionController* mark_;
     QWidget* markLayer_;
-    std::vector<QAbstractButton*> items_;
+    std::vector<BadgedTabItem*> items_;
     // The label scale and the inputs it was worked out from.
     mutable std::optional<double> scale_;
     mutable QString scaleKey_;

@@ -68,7 +68,8 @@ QString BadgedTabItem::spokenLabel() const {
 
 void BadgedTabItem::refresh() {
     setChecked(o_.selected);
-    icon_->setIcon(lineIcon(o_.selected && o_.selectedIcon ? o_.selectedIcon : o_.icon));
+    const char32_t glyph = o_.selected && o_.selectedIcon ? o_.selectedIcon : o_.icon;
+    icon_->setIcon(o_.selected && o_.selectedBold ? lineIcon(glyph, QString::fromLatin1(kLucide500)) : lineIcon(glyph));
     icon_->setColorRole(o_.selected ? o_.selectedColor : o_.color);
     icon_->setReplayValue(o_.replayKey);
     setAccessibleName(spokenLabel());

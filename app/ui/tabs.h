@@ -25,6 +25,7 @@ public:
         QString key;
         char32_t icon = 0;
         char32_t selectedIcon = 0;
+        bool selectedBold = false;  // the selected icon in the medium weight
         QString label;
         bool selected = false;
         qint64 count = 0;

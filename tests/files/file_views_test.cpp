@@ -441,17 +441,18 @@ TEST_F(RoomFilesTest, ASavedFileDeletedSinceIsDownloadedAgain) {
     post(QStringLiteral("u002"), QStringLiteral("a"));
     auto* v = view();
     ASSERT_TRUE(waitFor([&] { return row(v, QStringLiteral("a")) != nullptr; }));
-    auto* button = row(v, QStringLiteral("a"))->findChild<MorphButton*>(QStringLiteral("room-file-download-a"));
-    button->click();
+    // The list may lay its rows out anew between steps: the button is looked up each time.
+    auto button = [&] { return row(v, QStringLiteral("a"))->findChild<MorphButton*>(QStringLiteral("room-file-download-a")); };
+    button()->click();
     ASSERT_TRUE(waitFor([&] { auto e = downloads().entry(QStringLiteral("file:a")); return e && e->phase == DownloadProgressState::done; }));
     const QString first = downloads().entry(QStringLiteral("file:a"))->file;
     viewTurn();
-    EXPECT_EQ(button->state(), MorphState::done);
+    EXPECT_EQ(button()->state(), MorphState::done);
     QFile::remove(first);
-    button->click();
+    button()->click();
     ASSERT_TRUE(waitFor([&] { auto e = downloads().entry(QStringLiteral("file:a")); return e && e->phase == DownloadProgressState::done && QFileInfo::exists(e->file); }));
     EXPECT_TRUE(opener->opened.isEmpty());
-    button->click();  // saved and there: opened
+    button()->click();  // saved and there: opened
     ASSERT_TRUE(waitFor([&] { return !opener->opened.isEmpty(); }));
 }
 

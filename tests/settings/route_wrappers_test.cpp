@@ -190,7 +190,7 @@ TEST(RouteShellTest, LocationChangesKeepTheFrameWidthSwapsIt) {
     RouteShell* shell = r.routeShell();
     ASSERT_NE(shell, nullptr);
     ASSERT_NE(shell->shortcutHost(), nullptr);
-    QPointer<MainFrame> frame = shell->frame();
+    QPointer<ShellFrame> frame = shell->frame();
     QWidget* content = shell->content();
     EXPECT_EQ(frame->objectName(), QStringLiteral("main-frame"));
     EXPECT_EQ(frame->path(), QStringLiteral("/talk"));

@@ -105,7 +105,7 @@ TEST(FocusSwapTest, OffScreenItJumpsToTheEnd) {
 namespace {
 std::vector<BottomTab> tabs(int n, const QString& label = QStringLiteral("홈")) {
     std::vector<BottomTab> out;
-    for (int i = 0; i < n; ++i) out.push_back({0xE0F5, label, false});
+    for (int i = 0; i < n; ++i) out.push_back({0xE0F5, label, 0});
     return out;
 }
 }  // namespace

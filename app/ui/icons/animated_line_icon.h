@@ -32,6 +32,7 @@ public:
     QColor color() const;
     // A new, non-empty replay value plays the motion at once.
     void setReplayValue(const QVariant& value);
+    const QVariant& replayValue() const { return replay_; }
 
     void play(bool leadIn = false) { state_->play(leadIn); }
     void stopIfWaiting() { state_->stopIfWaiting(); }

@@ -1,0 +1,847 @@
+#include "frame/phone_frame.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "chat/frame_services.h"
+#include "chat/presence.h"
+#include "core/async.h"
+#include "core/intranet_site.h"
+#include "core/router.h"
+#include "frame/alert_centre.h"
+#include "frame/anchored_popover.h"
+#include "frame/app_rail.h"
+#include "frame/badge_counts.h"
+#include "frame/frame_holders.h"
+#include "frame/frame_sections.h"
+#include "frame/logo_tile.h"
+#include "frame/main_frame.h"
+#include "ui/bottom_tab_bar.h"
+#include "ui/buttons.h"
+#include "ui/focus_swap_transition.h"
+#include "ui/icons/animated_line_icon.h"
+#include "ui/icons/icon_motion_trigger_region.h"
+#include "ui/motion.h"
+#include "ui/paint_utils.h"
+#include "ui/reporters.h"
+#include "ui/scaffolding.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+#include "ui/window_size_watch.h"
+
+namespace kesto {
+
+namespace {
+namespace pg {
+constexpr char32_t house = 0xE0F5;
+constexpr char32_t megaphone = 0xE235;
+constexpr char32_t messageCircleMore = 0xE565;
+constexpr char32_t badgeCheck = 0xE241;
+constexpr char32_t circleEllipsis = 0xE346;
+constexpr char32_t search = 0xE151;
+constexpr char32_t bell = 0xE059;
+constexpr char32_t menu = 0xE115;
+constexpr char32_t circleUser = 0xE461;
+}  // namespace pg
+
+IconGlyph light(char32_t cp) { return lineIcon(cp, QString::fromLatin1(kLucide300)); }
+IconGlyph medium(char32_t cp) { return lineIcon(cp, QString::fromLatin1(kLucide500)); }
+
+constexpr int kTopBarHeight = 56;
+constexpr int kHeaderRow = 52;
+
+// A 48 by 48 icon button of the top bar: transparent, a round state layer, an animated glyph.
+class TopBarIconButton : public HoverButton {
+public:
+    TopBarIconButton(const QString& key, const QString& glyphKey, char32_t glyph, const QString& tooltip, QWidget* parent)
+        : HoverButton(parent) {
+        setObjectName(key);
+        setFixedSize(48, 48);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setTooltipText(tooltip);
+        icon_ = new AnimatedLineIcon(light(glyph), this);
+        icon_->setObjectName(glyphKey);
+        icon_->setIconSize(24);
+        icon_->setColorRole(&AppPalette::textPrimary);
+        icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon_->setGeometry(12, 12, 24, 24);
+        new IconMotionTriggerRegion(this);
+        repaintOnPaletteChange(this);
+    }
+    AnimatedLineIcon* icon() const { return icon_; }
+    void setTooltipText(const QString& text) {
+        setToolTip(text);
+        setAccessibleName(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!isHovered() && !isDown()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppPalette::of(this).accentHover);
+        p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+
+private:
+    AnimatedLineIcon* icon_;
+};
+
+// A small round badge, optionally ringed in the surface colour.
+class DotBadge : public QWidget {
+public:
+    DotBadge(const QString& key, double ring, QWidget* parent) : QWidget(parent), ring_(ring) {
+        setObjectName(key);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int side = int(std::ceil(8 + 2 * ring));
+        setFixedSize(side, side);
+        repaintOnPaletteChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppPalette& pal = AppPalette::of(this);
+        const QPointF c(width() / 2.0, height() / 2.0);
+        p.setPen(Qt::NoPen);
+        if (ring_ > 0) {
+            p.setBrush(pal.surface);
+            p.drawEllipse(c, 4 + ring_, 4 + ring_);
+        }
+        p.setBrush(pal.badge);
+        p.drawEllipse(c, 4, 4);
+    }
+
+private:
+    double ring_;
+};
+
+
+// The tab bar's place reporter, which can be asked to report again.
+class TabBarTopReporter : public OffsetReporter {
+public:
+    TabBarTopReporter(QWidget* child, QWidget* parent) : OffsetReporter(child, phoneTabBarTopNotifier(), parent) {}
+    void reportAgain() { reportNow(); }
+};
+
+// A location's router, or none when the widget is outside every router's view.
+Router* findRouter(const QWidget* widget) {
+    try {
+        return &routerOf(widget);
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+// ---- tabs and locations ----------------------------------------------------------------------
+
+const std::array<PhoneTab, 5>& phoneTabs() {
+    static const std::array<PhoneTab, 5> all{PhoneTab::home, PhoneTab::notices, PhoneTab::talk, PhoneTab::approvals,
+                                             PhoneTab::more};
+    return all;
+}
+
+QString phoneTabMemberName(PhoneTab tab) {
+    switch (tab) {
+    case PhoneTab::home: return QStringLiteral("home");
+    case PhoneTab::notices: return QStringLiteral("notices");
+    case PhoneTab::talk: return QStringLiteral("talk");
+    case PhoneTab::approvals: return QStringLiteral("approvals");
+    case PhoneTab::more: return QStringLiteral("more");
+    }
+    return {};
+}
+
+QString phoneTabText(PhoneTab tab) { return QStringLiteral("PhoneTab.") + phoneTabMemberName(tab); }
+
+QString phoneTabLabel(PhoneTab tab) {
+    switch (tab) {
+    case PhoneTab::home: return QStringLiteral("홈");
+    case PhoneTab::notices: return QStringLiteral("공지");
+    case PhoneTab::talk: return QStringLiteral("사내대화");
+    case PhoneTab::approvals: return QStringLiteral("결재");
+    case PhoneTab::more: return QStringLiteral("더보기");
+    }
+    return {};
+}
+
+std::optional<ShellSection> phoneTabSection(PhoneTab tab) {
+    switch (tab) {
+    case PhoneTab::home: return ShellSection::home;
+    case PhoneTab::notices: return ShellSection::notices;
+    case PhoneTab::talk: return ShellSection::talk;
+    case PhoneTab::approvals: return ShellSection::approvals;
+    case PhoneTab::more: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace {
+char32_t phoneTabGlyph(PhoneTab tab) {
+    switch (tab) {
+    case PhoneTab::home: return pg::house;
+    case PhoneTab::notices: return pg::megaphone;
+    case PhoneTab::talk: return pg::messageCircleMore;
+    case PhoneTab::approvals: return pg::badgeCheck;
+    case PhoneTab::more: return pg::circleEllipsis;
+    }
+    return pg::circleEllipsis;
+}
+}  // namespace
+
+IconGlyph phoneTabIcon(PhoneTab tab) { return light(phoneTabGlyph(tab)); }
+
+IconGlyph phoneTabSelectedIcon(PhoneTab tab) {
+    // "더보기" keeps the light weight in both forms.
+    return tab == PhoneTab::more ? light(phoneTabGlyph(tab)) : medium(phoneTabGlyph(tab));
+}
+
+std::optional<PhoneTab> phoneTabOfSection(ShellSection section) {
+    for (PhoneTab tab : phoneTabs())
+        if (phoneTabSection(tab) == section) return tab;
+    return std::nullopt;
+}
+
+const std::set<QString>& phoneRootPaths() {
+    static const std::set<QString> paths{QStringLiteral("/home"),     QStringLiteral("/talk"), QStringLiteral("/notices"),
+                                         QStringLiteral("/approvals"), QStringLiteral("/settings"), QStringLiteral("/dm"),
+                                         QStringLiteral("/groups"),    QStringLiteral("/org")};
+    return paths;
+}
+
+QString locationPathPart(const QString& location) { return QUrl(location).path(); }
+
+bool isPhoneRootLocation(const QString& location) { return phoneRootPaths().count(locationPathPart(location)) > 0; }
+
+QString moreMenuSubLabel(RailMenuItem item) {
+    switch (item) {
+    case RailMenuItem::talk: return QStringLiteral("1:1 · 단체 대화");
+    case RailMenuItem::org: return QStringLiteral("직원 찾기");
+    case RailMenuItem::notices: return QStringLiteral("회사 공지");
+    case RailMenuItem::approvals: return QStringLiteral("결재할 문서");
+    case RailMenuItem::mail: return QStringLiteral("사내 메일");
+    case RailMenuItem::calendar: return QStringLiteral("일정");
+    case RailMenuItem::mine: return QStringLiteral("사내 사이트");
+    case RailMenuItem::settings: return QStringLiteral("앱 설정");
+    }
+    return {};
+}
+
+std::vector<MorphMenuEntry> moreMenuEntries(const RailMenuLayout& arrangement) {
+    std::vector<MorphMenuEntry> out;
+    out.push_back({QStringLiteral("home"), QStringLiteral("홈"), QStringLiteral("오늘 한눈에"), light(pg::house),
+                   medium(pg::house), QStringLiteral("/home")});
+    for (RailMenuItem item : shortcutRailItems(arrangement)) {
+        MorphMenuEntry e;
+        e.id = railMenuItemName(item);
+        e.label = railMenuItemLabel(item);
+        e.subLabel = moreMenuSubLabel(item);
+        if (const std::optional<ShellSection> section = shellSectionOfRailItem(item)) {
+            e.icon = railItemIcon(*section);
+            e.selectedIcon = railItemSelectedIcon(*section);
+            e.path = shellSectionPath(*section);
+        } else {
+            e.icon = light(pg::circleUser);
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+const Provider<std::shared_ptr<PhoneTopBarActions>> phoneTopBarActionsProvider{
+    "phoneTopBarActionsProvider", [](Ref&) { return std::make_shared<PhoneTopBarActions>(); }};
+
+// ---- the bars --------------------------------------------------------------------------------
+
+QString phoneAlertsTooltip(std::int64_t total) {
+    return total < 1 ? QStringLiteral("알림") : QStringLiteral("알림, 새 소식 있음");
+}
+
+PhoneMenuButton::PhoneMenuButton(Container& container, QWidget* parent) : QWidget(parent) {
+    setFixedSize(48, 48);
+    button_ = new AppIconButton(pg::menu, QStringLiteral("메뉴"), 48, 24, &AppPalette::accent, this);
+    button_->setObjectName(QStringLiteral("phone-menu"));
+    new IconMotionTriggerRegion(button_);
+    // 2 px below the glyph box's top, at its right edge (the ring reaches past it).
+    dot_ = new DotBadge(QStringLiteral("menu-dot"), 1.5, this);
+    dot_->move(36 - 8 - 1, 12 + 2 - 1);
+    dot_->hide();
+    Container* c = &container;
+    connect(button_, &QAbstractButton::clicked, this, [this, c] {
+        const std::shared_ptr<PhoneTopBarActions> actions = c->read(phoneTopBarActionsProvider);
+        if (actions && actions->openMenu) actions->openMenu(this);
+    });
+    bindView(this, container, railCountsProvider, [this](const RailCounts& counts) { dot_->setVisible(counts.mail > 0); });
+}
+
+bool PhoneMenuButton::dotShown() const { return !dot_->isHidden(); }
+
+PhoneTopBar::PhoneTopBar(Container& container, const QString& key, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(key);
+    setFixedHeight(kTopBarHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(0);
+    menu_ = new PhoneMenuButton(container, this);
+    row->addWidget(menu_);
+    row->addSpacing(2);
+    row->addWidget(new LogoTile(QStringLiteral("phone-logo"), 28, 8, 14, this));
+    row->addSpacing(8);
+    auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, this);
+    word->setObjectName(QStringLiteral("phone-word"));
+    word->setMaximumLines(1);
+    row->addWidget(word);
+    row->addStretch(1);
+    auto* search = new TopBarIconButton(QStringLiteral("phone-search"), QStringLiteral("gnb-search-glyph"), pg::search,
+                                        QStringLiteral("통합 검색"), this);
+    search_ = search;
+    row->addWidget(search);
+    auto* alerts = new TopBarIconButton(QStringLiteral("phone-alerts"), QStringLiteral("gnb-bell-glyph"), pg::bell,
+                                        QStringLiteral("알림"), this);
+    alerts_ = alerts;
+    bell_ = alerts->icon();
+    alertsDot_ = new DotBadge(QStringLiteral("phone-alerts-dot"), 0, alerts);
+    alertsDot_->move(28, 11);
+    alertsDot_->hide();
+    row->addWidget(alerts);
+    Container* c = &container;
+    connect(search_, &QAbstractButton::clicked, this, [this, c] {
+        const std::shared_ptr<PhoneTopBarActions> actions = c->read(phoneTopBarActionsProvider);
+        if (actions && actions->openSearch) actions->openSearch(this);
+    });
+    connect(alerts_, &QAbstractButton::clicked, this, [this, c] { openAlertsSheet(this, *c); });
+    bindView(this, container, railCountsProvider, [this](const RailCounts& n) {
+        refresh(n.approvals + n.direct + n.group + n.mail + n.notices);
+    });
+    repaintOnPaletteChange(this);
+}
+
+bool PhoneTopBar::alertsDotShown() const { return !alertsDot_->isHidden(); }
+
+void PhoneTopBar::refresh(std::int64_t total) {
+    static_cast<TopBarIconButton*>(alerts_)->setTooltipText(phoneAlertsTooltip(total));
+    // The bell plays once when news first arrives.
+    bell_->setReplayValue(total >= 1 ? QVariant(true) : QVariant());
+    alertsDot_->setVisible(total > 0);
+}
+
+void PhoneTopBar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
+
+PhoneTabBar::PhoneTabBar(Container& container, std::optional<PhoneTab> selected, std::function<void(PhoneTab)> onTab,
+                         const QString& key, QWidget* parent)
+    : QWidget(parent), container_(container), selected_(selected), onTab_(std::move(onTab)) {
+    std::vector<BottomTab> tabs;
+    for (PhoneTab tab : phoneTabs()) {
+        BottomTab t;
+        t.icon = phoneTabGlyph(tab);
+        t.selectedIcon = phoneTabGlyph(tab);
+        t.selectedBold = tab != PhoneTab::more;
+        t.label = phoneTabLabel(tab);
+        t.key = QStringLiteral("tab-") + phoneTabMemberName(tab);
+        tabs.push_back(std::move(t));
+    }
+    std::optional<int> index;
+    if (selected) index = int(std::find(phoneTabs().begin(), phoneTabs().end(), *selected) - phoneTabs().begin());
+    control_ = new BottomTabBar(std::move(tabs), index, [this](int i) { tapped(i); });
+    control_->setObjectName(key);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* reporter = new TabBarTopReporter(control_, this);
+    col->addWidget(reporter);
+    // A bar that goes (a pushed page's) clears the value; one still on screen gives it again.
+    QPointer<TabBarTopReporter> again = reporter;
+    topWatch_ = phoneTabBarTopNotifier()->listen([again] {
+        if (again && !phoneTabBarTopNotifier()->value()) again->reportAgain();
+    });
+    bindViewAll(
+        this,
+        [this] {
+            const RailCounts counts = container_.read(railCountsProvider);
+            const int arrivals = container_.read(arrivalPreviewProvider).arrivalCounter;
+            std::vector<BottomTab> next = control_->tabs();
+            for (size_t i = 0; i < next.size(); ++i) {
+                const PhoneTab tab = phoneTabs()[i];
+                const std::optional<ShellSection> section = phoneTabSection(tab);
+                next[i].count = section ? sectionBadgeCount(*section, counts) : 0;
+                // The talk icon plays once for every arrival that pulses it.
+                next[i].replayKey = tab == PhoneTab::talk && arrivals > 0 ? QVariant(arrivals) : QVariant();
+            }
+            control_->setTabs(std::move(next));
+        },
+        on(container, railCountsProvider), on(container, arrivalPreviewProvider));
+}
+
+void PhoneTabBar::setSelected(std::optional<PhoneTab> selected) {
+    selected_ = selected;
+    std::optional<int> index;
+    if (selected) index = int(std::find(phoneTabs().begin(), phoneTabs().end(), *selected) - phoneTabs().begin());
+    control_->setSelected(index);
+}
+
+void PhoneTabBar::tapped(int index) {
+    const PhoneTab tab = phoneTabs().at(size_t(index));
+    if (tab == PhoneTab::more) {
+        openMoreTabMenu(this, container_);
+        return;
+    }
+    if (onTab_) onTab_(tab);
+}
+
+namespace {
+QCoro::Task<> runMoreMenu(QPointer<QWidget> bar, Container* container, std::vector<MorphMenuEntry> entries, QString current,
+                          QPointer<Router> router, std::optional<QRectF> origin, std::optional<double> anchor) {
+    PopoverRoute::Options options;
+    options.key = QStringLiteral("morph-menu");
+    options.barrierLabel = QStringLiteral("메뉴 닫기");
+    options.barrierColor = &AppPalette::scrim;
+    options.openTime = std::chrono::milliseconds(350);
+    options.closeTime = std::chrono::milliseconds(230);
+    QWidget* owner = bar;
+    std::function<QWidget*(PopoverRoute&)> page = [entries, current, origin, anchor, owner](PopoverRoute& route) -> QWidget* {
+        // The menu goes with the tab bar (a widening to the desktop frame).
+        QObject::connect(owner, &QObject::destroyed, &route, [r = &route] { r->close(std::nullopt); });
+        return new MorphMenuPanel(entries, current, route.animation(), origin, anchor);
+    };
+    const std::optional<QString> id = co_await showPopoverRoute(bar, std::move(options), std::move(page));
+    if (!id || !bar) co_return;
+    const QString chosen = *id;
+    const auto isChosen = [chosen](const MorphMenuEntry& e) { return e.id == chosen; };
+    const auto it = std::find_if(entries.begin(), entries.end(), isChosen);
+    if (it == entries.end()) co_return;
+    if (it->path) {
+        if (router) router->go(*it->path);
+    } else {
+        openIntranetSite(bar, *container);
+    }
+}
+
+// The bottom sheet of the alert centre: it slides up from the window's bottom over the scrim.
+class AlertsSheetPage : public QWidget {
+public:
+    AlertsSheetPage(Container& container, MotionController* animation) : animation_(animation) {
+        setObjectName(QStringLiteral("alerts-sheet-page"));
+        sheet_ = new Sheet(this);
+        sheet_->setObjectName(QStringLiteral("alerts-sheet"));
+        auto* col = new QVBoxLayout(sheet_);
+        col->setContentsMargins(12, 20, 12, 12);
+        QPointer<QWidget> at = sheet_;
+        centre_ = new AlertCentre(
+            container, [at](const QString& path) {
+                if (at) popWithResult(at, path);
+            },
+            false);
+        col->addWidget(makeClearScrollArea(centre_));
+        connect(animation, &MotionController::valueChanged, this, [this] { place(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (sheet_->geometry().contains(event->position().toPoint())) event->accept();
+        else event->ignore();
+    }
+
+private:
+    class Sheet : public QWidget {
+    public:
+        explicit Sheet(QWidget* parent) : QWidget(parent) { repaintOnPaletteChange(this); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const AppPalette& pal = AppPalette::of(this);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 16), 16, 16);
+            p.fillPath(path, pal.raisedSurface);
+            p.setPen(Qt::NoPen);
+            p.setBrush(pal.faint);
+            p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);  // the grip
+        }
+    };
+    void place() {
+        const int contentHeight = centre_->heightForWidth(width()) + 32 + 2;
+        const int h = std::min(height(), contentHeight);
+        const double t = easeOutCubic().valueForProgress(std::clamp(animation_->value(), 0.0, 1.0));
+        sheet_->setGeometry(0, int(std::lround(height() - h * t)), width(), h);
+    }
+    QPointer<MotionController> animation_;
+    QWidget* sheet_;
+    AlertCentre* centre_;
+};
+
+QCoro::Task<> runAlertsSheet(QPointer<QWidget> context, Container* container) {
+    PopoverRoute::Options options;
+    options.key = QStringLiteral("alerts-sheet");
+    options.barrierLabel = QStringLiteral("알림 닫기");
+    options.barrierColor = &AppPalette::scrim;
+    options.openTime = std::chrono::milliseconds(250);
+    options.closeTime = std::chrono::milliseconds(200);
+    std::function<QWidget*(PopoverRoute&)> page = [container](PopoverRoute& route) -> QWidget* {
+        return new AlertsSheetPage(*container, route.animation());
+    };
+    const std::optional<QString> path = co_await showPopoverRoute(context, std::move(options), std::move(page));
+    if (!path || !context) co_return;
+    if (Router* router = findRouter(context)) router->go(*path);
+}
+}  // namespace
+
+void openMoreTabMenu(QWidget* tabBar, Container& container) {
+    std::optional<QRectF> origin;
+    std::optional<double> anchor;
+    // Out of the fifth cell; a bar not laid out yet leaves the panel its own open rectangle.
+    if (tabBar->isVisible() && !tabBar->size().isEmpty()) {
+        const QPointF topLeft = tabBar->mapTo(tabBar->window(), QPointF(0, 0));
+        const double L = topLeft.x();
+        const double T = topLeft.y();
+        const double w = tabBar->width() / 5.0;
+        origin = QRectF(L + 4 * w, T, w, 56);
+        anchor = T - 8;
+    }
+    std::vector<MorphMenuEntry> entries = moreMenuEntries(container.read(storedRailMenuLayoutProvider));
+    Router* router = findRouter(tabBar);
+    QString current = router ? router->location() : QString();
+    runDetached(runMoreMenu(tabBar, &container, std::move(entries), std::move(current), router, origin, anchor),
+                QStringLiteral("메뉴를 열지 못했습니다"));
+}
+
+void openAlertsSheet(QWidget* context, Container& container) {
+    runDetached(runAlertsSheet(context, &container), QStringLiteral("알림을 열지 못했습니다"));
+}
+
+// ---- page frames -----------------------------------------------------------------------------
+
+PhoneHeader::PhoneHeader(Container& container, const QString& title, QWidget* trailing, bool divider, QWidget* parent)
+    : QWidget(parent), divider_(divider) {
+    setObjectName(QStringLiteral("phone-header"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, divider ? 1 : 0);
+    col->setSpacing(0);
+    topBar_ = new PhoneTopBar(container, QStringLiteral("phone-top-bar"), this);
+    col->addWidget(topBar_);
+    auto* rowBox = new QWidget(this);
+    rowBox->setFixedHeight(kHeaderRow);
+    auto* row = new QHBoxLayout(rowBox);
+    row->setContentsMargins(16, 0, 8, 0);
+    row->setSpacing(0);
+    auto* titleBlock = new TextBlock(title, themeOf(this).font(24, 700), &AppPalette::textPrimary, rowBox);
+    titleBlock->setObjectName(QStringLiteral("phone-title"));
+    titleBlock->setAccessibleDescription(QStringLiteral("제목"));
+    titleBlock->setLineHeight(1.25);
+    titleBlock->setMaximumLines(2);
+    row->addWidget(titleBlock, 1, Qt::AlignVCenter);
+    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+    col->addWidget(rowBox);
+    repaintOnPaletteChange(this);
+}
+
+void PhoneHeader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const AppPalette& pal = AppPalette::of(this);
+    p.fillRect(rect(), pal.surface);
+    if (divider_) p.fillRect(QRect(0, height() - 1, width(), 1), pal.divider);
+}
+
+PhoneListPage::PhoneListPage(Container& container, PhoneListPageOptions o, QWidget* parent)
+    : QWidget(parent), body_(o.body), card_(o.card), backToChat_(o.backToChat) {
+    setObjectName(QStringLiteral("phone-list-page"));
+    setFocusPolicy(Qt::ClickFocus);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    header_ = new PhoneHeader(container, o.title, o.trailing, o.divider && !o.card, this);
+    col->addWidget(header_);
+    if (!body_) body_ = new QWidget;
+    if (card_) {
+        auto* card = new ContentCard(body_);
+        card->setObjectName(QStringLiteral("phone-list-card"));
+        card->setBackdrop(&AppPalette::canvas);
+        cardBox_ = new QWidget(this);
+        auto* box = new QVBoxLayout(cardBox_);
+        box->setContentsMargins(12, 8, 12, 8);
+        box->addWidget(card);
+        col->addWidget(cardBox_, 1);
+    } else {
+        col->addWidget(body_, 1);
+    }
+    if (o.floatingButton) {
+        floating_ = o.floatingButton;
+        floating_->setParent(this);
+        floating_->raise();
+    }
+    repaintOnPaletteChange(this);
+}
+
+void PhoneListPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The side margin narrows on the smallest windows.
+    const int m = window()->width() >= 360 ? 12 : 8;
+    if (cardBox_) cardBox_->layout()->setContentsMargins(m, 8, m, 8);
+    if (floating_) {
+        const QSize s = floating_->sizeHint();
+        floating_->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
+    }
+}
+
+void PhoneListPage::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), AppPalette::of(this).*(card_ ? &AppPalette::canvas : &AppPalette::surface));
+}
+
+void PhoneListPage::keyPressEvent(QKeyEvent* event) {
+    if (backToChat_ && event->key() == Qt::Key_Back) {
+        event->accept();
+        QPointer<PhoneListPage> self = this;
+        const BackOrGoTalk back = backOrGoTalk([self](const QString& location) {
+            if (!self) return;
+            if (Router* router = findRouter(self)) router->go(location);
+        });
+        back.onPop(false);  // the system back never pops the section page
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget* makePhoneSectionListPage(Container& container, ShellSection section, const QString& location) {
+    PhoneListPageOptions o;
+    switch (section) {
+    case ShellSection::talk:
+    case ShellSection::dm:
+    case ShellSection::groups: o.title = QStringLiteral("사내대화"); break;
+    case ShellSection::org:
+        o.title = QStringLiteral("조직도");
+        o.backToChat = true;
+        break;
+    case ShellSection::notices:
+        o.title = QStringLiteral("공지");
+        o.backToChat = true;
+        break;
+    case ShellSection::approvals:
+        o.title = QStringLiteral("결재");
+        o.backToChat = true;
+        break;
+    default: return nullptr;
+    }
+    // The section's list until its own phone list comes.
+    o.body = makeFrameListPane(section, location);
+    return new PhoneListPage(container, std::move(o));
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+namespace {
+// The routed content on the surface colour.
+class PhoneContentSurface : public QWidget {
+public:
+    PhoneContentSurface() {
+        setObjectName(QStringLiteral("phone-content"));
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        repaintOnPaletteChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
+};
+}  // namespace
+
+PhoneFrame::PhoneFrame(Container& container, NavigationShell& shell, QWidget* parent)
+    : ShellFrame(parent), container_(container), shell_(shell) {
+    setObjectName(QStringLiteral("phone-frame"));
+    setFocusPolicy(Qt::ClickFocus);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    frameRoot_ = new QWidget(this);
+    stack_->addWidget(frameRoot_);
+    auto* col = new QVBoxLayout(frameRoot_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    topBar_ = new PhoneTopBar(container, QStringLiteral("shell-gnb"), frameRoot_);
+    col->addWidget(topBar_);
+    auto* pages = new QWidget;
+    pageStack_ = new QStackedLayout(pages);
+    pageStack_->setContentsMargins(0, 0, 0, 0);
+    contentSurface_ = new PhoneContentSurface;
+    pageStack_->addWidget(contentSurface_);
+    contentSwap_ = new FocusSwapTransition(pages, int(ShellSection::home), frameRoot_);
+    contentSwap_->setObjectName(QStringLiteral("phone-content-swap"));
+    col->addWidget(contentSwap_, 1);
+    tabBar_ = new PhoneTabBar(container, std::nullopt, [this](PhoneTab tab) { onTab(tab); }, QStringLiteral("phone-tab-bar"),
+                              frameRoot_);
+    col->addWidget(tabBar_);
+    bindView(this, container, chatSessionFailure, [this](const std::optional<ChatSessionFailure>&) { showFailure(); });
+    // Both stay loaded while the frame is shown.
+    bindView(this, container, presenceMapProvider, [](const PresenceMap&) {});
+    bindView(this, container, intranetPortalAddressProvider, [](const AsyncValue<std::optional<QString>>&) {});
+    new WindowSizeWatch(this, [this](QSize) { refresh(); });
+}
+
+void PhoneFrame::setContent(QWidget* content) {
+    if (content == content_) return;
+    content_ = content;
+    if (content) {
+        contentSurface_->layout()->addWidget(content);
+        content->show();
+    }
+}
+
+void PhoneFrame::setPath(const QString& path) {
+    if (path == path_) return;
+    path_ = path;
+    refresh();
+}
+
+QWidget* PhoneFrame::listPage() const {
+    return listPage_ && pageStack_->currentWidget() == listPage_ ? listPage_.data() : nullptr;
+}
+
+void PhoneFrame::onTab(PhoneTab tab) {
+    const std::optional<ShellSection> section = phoneTabSection(tab);
+    if (!section) return;  // "더보기" opens its menu in the tab bar
+    const int index = int(*section);
+    shell_.goBranch(index, shell_.currentIndex() == index);
+}
+
+void PhoneFrame::showFailure() {
+    const std::optional<ChatSessionFailure> failure = container_.read(chatSessionFailure);
+    if (failure) {
+        if (!failureCard_ || shownFailure_ != failure) {
+            if (failureCard_) failureCard_->deleteLater();
+            failureCard_ = makeChatFailurePage(container_, *failure, this);
+            shownFailure_ = failure;
+            stack_->addWidget(failureCard_);
+        }
+        stack_->setCurrentWidget(failureCard_);
+        return;
+    }
+    stack_->setCurrentWidget(frameRoot_);
+    if (failureCard_) {
+        failureCard_->hide();
+        failureCard_->deleteLater();
+    }
+    shownFailure_.reset();
+}
+
+void PhoneFrame::refresh() {
+    const ShellSection section = railSectionOfPath(path_);
+    const bool root = isPhoneRootLocation(path_);
+    topBar_->setVisible(!root);
+    // At a section's root the list side is the page; the routed content stays in the stack.
+    QWidget* shown = contentSurface_;
+    if (root) {
+        if (!listPage_ || listSection_ != section) {
+            if (listPage_) {
+                pageStack_->removeWidget(listPage_);
+                listPage_->hide();
+                listPage_->deleteLater();
+            }
+            listPage_ = makePhoneSectionListPage(container_, section, path_);
+            listSection_ = section;
+            if (listPage_) pageStack_->addWidget(listPage_);
+        }
+        if (listPage_) shown = listPage_;
+    }
+    pageStack_->setCurrentWidget(shown);
+    contentSwap_->setIdentity(int(section));
+    tabBar_->setSelected(phoneTabOfSection(section));
+}
+
+// ---- pushed pages ----------------------------------------------------------------------------
+
+PhoneRouteFrame::PhoneRouteFrame(Container& container, QString name, QWidget* page, std::optional<PhoneTab> tab, Router* router,
+                                 QWidget* window)
+    : QWidget(window), container_(container), name_(std::move(name)), page_(page) {
+    setObjectName(name_ + QStringLiteral("-route"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    topBar_ = new PhoneTopBar(container, name_ + QStringLiteral("-gnb"), this);
+    col->addWidget(topBar_);
+    if (!page_) page_ = new QWidget;
+    col->addWidget(page_, 1);
+    follow(router);
+    std::optional<PhoneTab> selected = tab;
+    if (!selected) {
+        const std::optional<QString> at = opened_ ? opened_ : router_ ? std::optional<QString>(router_->location()) : std::nullopt;
+        if (at) selected = phoneTabOfSection(railSectionOfPath(locationPathPart(*at)));
+    }
+    tabBar_ = new PhoneTabBar(container, selected, [this](PhoneTab t) { tabChosen(t); }, name_ + QStringLiteral("-tabs"), this);
+    col->addWidget(tabBar_);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    repaintOnPaletteChange(this);
+    raise();
+    show();
+    setFocus(Qt::OtherFocusReason);
+}
+
+PhoneRouteFrame::~PhoneRouteFrame() { QObject::disconnect(routerLink_); }
+
+void PhoneRouteFrame::follow(Router* router) {
+    if (router == router_) return;
+    QObject::disconnect(routerLink_);
+    router_ = router;
+    opened_.reset();
+    if (!router) return;
+    opened_ = router->location();
+    routerLink_ = connect(router, &Router::locationChanged, this, [this](const QString& l) { locationChanged(l); });
+}
+
+void PhoneRouteFrame::locationChanged(const QString& location) {
+    // A notification or a shortcut that goes elsewhere closes the page too.
+    if (!opened_ || location.isEmpty() || location == *opened_) return;
+    opened_.reset();
+    close();
+}
+
+void PhoneRouteFrame::tabChosen(PhoneTab tab) {
+    const std::optional<ShellSection> section = phoneTabSection(tab);
+    if (!section) return;
+    opened_.reset();
+    QPointer<Router> router = router_;
+    close();
+    if (router) router->go(shellSectionPath(*section));
+}
+
+void PhoneRouteFrame::close() {
+    if (closing_) return;
+    closing_ = true;
+    QObject::disconnect(routerLink_);
+    hide();
+    deleteLater();
+}
+
+bool PhoneRouteFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhoneRouteFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PhoneRouteFrame::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
+
+PhoneRouteFrame* pushPhoneRouteFrame(QWidget* context, Container& container, const QString& name, QWidget* page,
+                                     std::optional<PhoneTab> tab) {
+    return new PhoneRouteFrame(container, name, page, tab, findRouter(context), context->window());
+}
+
+}  // namespace kesto
