@@ -133,8 +133,10 @@ int MessageListView::heightAt(int position) const { return tops_[size_t(position
 
 void MessageListView::recomputeTops(int from) {
     const QStringList& keys = model_->content().keys;
-    from = std::clamp(from, 0, int(tops_.size()) - 1);
+    // The tops up to `from` stand; a new or shorter table starts again from the beginning.
+    from = tops_.empty() ? 0 : std::min(std::max(from, 0), int(tops_.size()) - 1);
     tops_.resize(size_t(keys.size()) + 1, 0);
+    if (from > int(keys.size())) from = 0;
     if (from == 0) tops_[0] = 0;
     for (int p = from; p < int(keys.size()); ++p) {
         const auto it = measured_.constFind(keys.at(p));
