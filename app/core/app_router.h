@@ -19,6 +19,7 @@
 #include "core/shell_section.h"
 #include "core/state_container.h"
 #include "chat/chat_holders.h"
+#include "frame/section_events.h"
 #include "frame/workspace_layout.h"
 
 class QWidget;
@@ -48,31 +49,6 @@ std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QS
 // any other location unchanged.
 std::optional<QString> normalizeChatsLocation(const QString& location, const RoomTypeLookup& roomTypeOfId,
                                               const QString& homeLocation);
-
-struct SectionTarget {
-    QString location;
-    std::any extra;
-    int event = 0;  // the event number it was put with; the extra itself cannot be compared
-    bool operator==(const SectionTarget& o) const { return location == o.location && event == o.event; }
-};
-
-// Section targets and event numbers: each pane takes its block's target when the number changes.
-struct SectionEvents {
-    std::map<LayoutBlock, SectionTarget> targets;
-    std::map<LayoutBlock, int> counts;
-    int counter = 0;  // shared by all sections
-};
-
-class SectionEventsNotifier : public Notifier<SectionEvents> {
-public:
-    SectionEventsNotifier() : Notifier(SectionEvents{}) {}
-    // Stores the target for the block (replacing an earlier one), then bumps the block.
-    void put(LayoutBlock block, const QString& location, std::any extra);
-    void bump(LayoutBlock block);
-};
-extern const NotifierProvider<SectionEventsNotifier> sectionEventsProvider;
-extern const Provider<std::map<LayoutBlock, SectionTarget>> sectionTargetsProvider;
-extern const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider;
 
 // ---- the router ------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
 #include "frame/logo_tile.h"
+#include "frame/rail_edit_item.h"
 #include "frame/rail_menu_layout.h"
 #include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
@@ -484,6 +485,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
         if (item == RailMenuItem::talk && arrivals >= 1) o.replayKey = arrivals;
         o.size = size;
         if (editing) o.onTap = nullptr;
+        if (editing && layout.hidden.count(item)) o.opacity = 0.4;
         return base(o);
     };
     const std::int64_t total = counts.approvals + counts.direct + counts.group + counts.mail + counts.notices;
@@ -554,7 +556,7 @@ void AppRail::rebuild() {
     std::vector<RailEntryOptions> top = topOptions();
     std::vector<RailEntryOptions> bottom = bottomOptions();
 
-    QString signature = QString::number(wide_) + QString::number(editing_);
+    QString signature = QString::number(wide_) + QString::number(editing_) + editSignature();
     for (const auto& o : top) signature += QLatin1Char('|') + o.key;
     signature += QLatin1Char('/');
     for (const auto& o : bottom) signature += QLatin1Char('|') + o.key;
@@ -592,7 +594,8 @@ void AppRail::rebuild() {
                 auto* e = new RailEntry(std::move(o));
                 if (wide_) e->setHoverGroup(hoverGroup_);
                 entries_.push_back(e);
-                into->addWidget(e, 0, wide_ ? Qt::Alignment() : Qt::AlignHCenter);
+                if (QWidget* edit = editItemFor(e)) into->addWidget(edit, 0, Qt::AlignHCenter);
+                else into->addWidget(e, 0, wide_ ? Qt::Alignment() : Qt::AlignHCenter);
                 into->addSpacing(below);
             }
         };
@@ -672,6 +675,26 @@ void AppRail::rebuild() {
     } else {
         scheduleMeasure();
     }
+}
+
+// While editing: what the edit rows show, so that a change of it builds them again.
+QString AppRail::editSignature() const {
+    const std::optional<LayoutEditState>& edit = container_.read(layoutEditProvider);
+    if (!edit) return {};
+    QString out = edit->railOrderMode ? QStringLiteral("o") : QStringLiteral("-");
+    for (RailMenuItem item : edit->rail.allItems()) {
+        const RailEditOptions o = railEditOptions(edit->rail, edit->railOrderMode, item);
+        out += railMenuItemName(item) + QString::number(o.hidden) + QString::number(o.canMoveUp) + QString::number(o.canMoveDown);
+    }
+    return out;
+}
+
+QWidget* AppRail::editItemFor(RailEntry* entry) {
+    const std::optional<LayoutEditState>& edit = container_.read(layoutEditProvider);
+    if (!editing_ || !edit || !entry->objectName().startsWith(QLatin1String("nav-"))) return nullptr;
+    const std::optional<RailMenuItem> item = railMenuItemByName(entry->objectName().mid(4));
+    if (!item) return nullptr;
+    return new RailEditItem(container_, railEditOptions(edit->rail, edit->railOrderMode, *item), entry);
 }
 
 void AppRail::scheduleMeasure() {

@@ -170,6 +170,8 @@ protected:
 
 private:
     void rebuild();
+    QString editSignature() const;
+    QWidget* editItemFor(RailEntry* entry);
     void scheduleMeasure();
     void measure();
     void applyStagger();

@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "approvals/approval_pages.h"
 #include "frame/auth_card.h"
+#include "mail/mail_pages.h"
+#include "notices/notice_views.h"
 #include "ui/panes.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
@@ -80,35 +83,18 @@ QWidget* makePersonPage(const QString& userId) {
 
 QWidget* makeMailScreen() { return new PlaceholderScreen(QStringLiteral("mail-screen"), QStringLiteral("메일")); }
 
-QWidget* makeMailComposeForm(const std::optional<MailComposeArgs>& args) {
-    auto* page = new PlaceholderScreen(QStringLiteral("mail-compose"), QStringLiteral("메일 쓰기"));
-    if (args) page->setProperty("subject", args->subject);
-    return page;
-}
+QWidget* makeMailComposeForm(const std::optional<MailComposeArgs>& args) { return new MailComposePage(args); }
 
-QWidget* makeMailReader(const QString& folder, const QString& uid) {
-    auto* page = new PlaceholderScreen(QStringLiteral("mail-reader"), uid);
-    page->setProperty("folder", folder);
-    page->setProperty("uid", uid);
-    return page;
-}
+QWidget* makeMailReader(const QString& folder, const QString& uid) { return new MailMessagePage(folder, uid); }
 
 QWidget* makeCalendarScreen() { return new PlaceholderScreen(QStringLiteral("calendar-screen"), QStringLiteral("일정")); }
 QWidget* makeApprovalBoxesScreen() { return new PlaceholderScreen(QStringLiteral("approval-boxes"), QStringLiteral("결재")); }
 
-QWidget* makeApprovalDocumentPage(const QString& id) {
-    auto* page = new PlaceholderScreen(QStringLiteral("approval-document"), id);
-    page->setProperty("documentId", id);
-    return page;
-}
+QWidget* makeApprovalDocumentPage(const QString& id) { return new ApprovalDocumentPage(id); }
 
 QWidget* makeNoticesScreen() { return new PlaceholderScreen(QStringLiteral("notices-screen"), QStringLiteral("공지")); }
 
-QWidget* makeNoticePage(const QString& id) {
-    auto* page = new PlaceholderScreen(QStringLiteral("notice-page"), id);
-    page->setProperty("noticeId", id);
-    return page;
-}
+QWidget* makeNoticePage(const QString& id) { return new NoticePage(id); }
 
 QWidget* makeSettingsPageView(SettingsPage page) {
     return new PlaceholderScreen(QStringLiteral("settings-page-") + settingsPageName(page), settingsPageLabel(page));

@@ -225,8 +225,10 @@ void MainFrame::setContent(QWidget* content) {
 
 void MainFrame::setPath(const QString& path) {
     if (path == path_) return;
+    const QString previous = path_;
     path_ = path;
     refresh();
+    focusBlocksForLocation(previous, path_);
 }
 
 void MainFrame::replayFrameEntrance() {
@@ -301,6 +303,7 @@ void MainFrame::refresh() {
     if (!home && !workspace_) listSwap_->setFixedWidth(listPaneWidth(panes_->width()));
 
     const bool editing = c.read(layoutEditProvider).has_value();
+    showEditBar(editing);
     if (workspace_) showWorkspace(home, editing);
     const bool narrow = isNarrowWidth(this);
     const bool allowed = isRightPanelShownNow(this, c) && !editing && !home;

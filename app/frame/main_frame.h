@@ -89,6 +89,8 @@ public:
     WindowContentFrame* windowFrame() const { return windowFrame_; }
     // The user's workspace in place of the fixed panes (none while workspace layouts are off).
     WorkspaceTreeView* workspace() const { return workspace_; }
+    // The layout edit bar while editing.
+    QWidget* editBar() const { return editBar_; }
 
 signals:
     void signOutRequested();
@@ -104,6 +106,8 @@ private:
     void showFailure(bool failed);
     void mountWorkspace();
     void showWorkspace(bool home, bool editing);
+    void showEditBar(bool editing);
+    void focusBlocksForLocation(const QString& previous, const QString& next);
 
     Container& container_;
     NavigationShell& shell_;
@@ -142,6 +146,8 @@ private:
     bool panelFloats_ = false;
     bool railOverlayOpen_ = false;
     WorkspaceTreeView* workspace_ = nullptr;  // a child of the panes
+    QPointer<QWidget> editBar_;               // under the top bar while the layout is edited
+    Subscription warningSubscription_;
 };
 
 }  // namespace kesto

@@ -143,6 +143,17 @@ void CurrentLayoutNotifier::deleteSavedLayout(const QString& name) {
     });
 }
 
+void CurrentLayoutNotifier::restoreCurrentName(const QString& name) {
+    if (!enabled_) return;
+    const std::vector<WorkspaceLayout> saved = savedLayouts();
+    const auto it = std::find_if(saved.begin(), saved.end(), [&](const WorkspaceLayout& l) { return l.name == name; });
+    if (it == saved.end()) return;
+    setState(*it);
+    updateLayoutsSection([name](std::vector<Json> items) { return savedLayoutsDocument(name, items); });
+}
+
+std::vector<WorkspaceLayout> CurrentLayoutNotifier::savedLayouts() const { return container_->read(savedLayoutsProvider); }
+
 // ---- holders -----------------------------------------------------------------------------------
 
 const NotifierProvider<CurrentLayoutNotifier> currentLayoutProvider{"currentLayoutProvider", [](Ref& ref) {

@@ -43,6 +43,10 @@ public:
     // A message for the user, or none when it was stored.
     std::optional<QString> saveLayoutAs(const QString& name, const WorkspaceLayout& edited);
     void deleteSavedLayout(const QString& name);
+    void applyDefaultLayout() { applyLayout(defaultWorkspaceLayout()); }
+    // Makes a saved layout of that name current again, the items untouched.
+    void restoreCurrentName(const QString& name);
+    std::vector<WorkspaceLayout> savedLayouts() const;
 
 private:
     Container* container_;

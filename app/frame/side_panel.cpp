@@ -392,6 +392,7 @@ void FavoritesListView::mouseReleaseEvent(QMouseEvent* event) {
     if (!index.isValid() || index.data(FavoritesModel::KindRole).toInt() == int(FavoritesModel::RowKind::cooperatorLabel)) return;
     const QString id = index.data(FavoritesModel::PersonIdRole).toString();
     if (FavoriteRowDelegate::profileArea(visualRect(index)).contains(event->position().toPoint())) openProfile(id);
+    else if (choose_) choose_(id);
     else openRoom(id);
 }
 
@@ -419,7 +420,7 @@ QCoro::Task<void> FavoritesListView::runOpenRoom(QString personId) {
     try {
         const RoomRef room = co_await openDirectRoom(session, personId);
         if (!alive) co_return;
-        openPathInBody(this, roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
+        openPathInBody(this, container_, roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
         if (isNarrowWidth(this)) setRightPanelOpen(this, container_, false);
     } catch (const ApiError& e) {
         if (alive) showSnackMessage(this, e.message());

@@ -105,6 +105,8 @@ public:
     void openRoom(const QString& personId);
     void openProfile(const QString& personId);
     bool isBusy(const QString& personId) const { return busy_.count(personId) > 0; }
+    // A tap on a row (not its avatar) goes here instead of opening the room.
+    void setChooseCallback(std::function<void(const QString& personId)> choose) { choose_ = std::move(choose); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -114,6 +116,7 @@ private:
     Container& container_;
     FavoritesModel* model_;
     std::set<QString> busy_;
+    std::function<void(const QString&)> choose_;
     TaskScope scope_;
 };
 

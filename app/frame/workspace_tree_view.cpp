@@ -228,14 +228,16 @@ QWidget* WorkspaceTreeView::blockContent(LayoutBlock block) {
         QWidget* content = builder_ ? builder_(block) : nullptr;
         auto* scope = new SectionPaneScope(block, content, parking_);
         scope->setObjectName(QStringLiteral("block-") + layoutBlockName(block));
-        slot = scope;
+        scopes_[block] = scope;
+        slot = decorator_ ? decorator_(block, scope) : scope;
+        if (slot != scope) slot->setParent(parking_);
     }
     return slot;
 }
 
 QWidget* WorkspaceTreeView::releaseBlock(LayoutBlock block) {
-    auto it = blocks_.find(block);
-    if (it == blocks_.end() || !it->second) return nullptr;
+    auto it = scopes_.find(block);
+    if (it == scopes_.end() || !it->second) return nullptr;
     auto* scope = static_cast<SectionPaneScope*>(it->second.data());
     QWidget* content = scope->layout()->count() ? scope->layout()->itemAt(0)->widget() : nullptr;
     if (content) scope->layout()->removeWidget(content);
@@ -244,7 +246,8 @@ QWidget* WorkspaceTreeView::releaseBlock(LayoutBlock block) {
 }
 
 void WorkspaceTreeView::restoreBlock(LayoutBlock block, QWidget* content) {
-    auto* scope = static_cast<SectionPaneScope*>(blockContent(block));
+    blockContent(block);
+    auto* scope = static_cast<SectionPaneScope*>(scopes_[block].data());
     if (!content || content->parentWidget() == scope) return;
     scope->layout()->addWidget(content);
     content->show();

@@ -103,6 +103,9 @@ public:
     void setActivationCounters(std::map<LayoutBlock, int> counters);
     // Not editing: the new layout becomes current; editing: the edited one.
     void setChangeCallback(ChangeCallback onChange) { onChange_ = std::move(onChange); }
+    // Wraps each block's content once, when it is first built (the edit frame with its head).
+    using BlockDecorator = std::function<QWidget*(LayoutBlock, QWidget* content)>;
+    void setBlockDecorator(BlockDecorator decorator) { decorator_ = std::move(decorator); }
 
     // The block's one content widget (built on first use); the same for the view's whole life.
     QWidget* blockContent(LayoutBlock block);
@@ -132,6 +135,8 @@ private:
 
     BlockBuilder builder_;
     ChangeCallback onChange_;
+    BlockDecorator decorator_;
+    std::map<LayoutBlock, QPointer<QWidget>> scopes_;
     WorkspaceLayout layout_;
     bool editing_ = false;
     std::map<LayoutBlock, int> counters_;

@@ -368,8 +368,9 @@ void HomeRecentChatsCard::refresh() {
         o.key = QStringLiteral("home-recent-") + room.room.id;
         QPointer<QWidget> self = list;
         const QString path = roomRoutePath(room.room.id, room.room.type);
-        o.onTap = [self, path] {
-            if (self) openPathInBody(self, path);
+        Container* c = &container_;
+        o.onTap = [self, c, path] {
+            if (self) openPathInBody(self, *c, path);
         };
         col->addWidget(new RoomListRow(room, std::move(o), list));
     }

@@ -4,6 +4,7 @@
 
 #include "core/chat_records.h"
 #include "core/router.h"
+#include "frame/section_events.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"
@@ -33,8 +34,8 @@ QCoro::Task<void> showPersonCard(QWidget* anchor, Container&, QString userId, Po
 
 void showGlobalSearchPanel(QWidget*) {}
 
-void openPathInBody(QWidget* context, const QString& path) {
-    // Until the workspace has its own body block the body is the routed content.
+void openPathInBody(QWidget* context, Container& container, const QString& path) {
+    container.read(sectionEventsProvider.notifier()).bump(LayoutBlock::body);
     if (context) routerOf(context).go(path);
 }
 

@@ -22,6 +22,6 @@ QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString 
 // The global search overlay; the search screens give it its content.
 void showGlobalSearchPanel(QWidget* context);
 // Brings the body forward and goes to the path.
-void openPathInBody(QWidget* context, const QString& path);
+void openPathInBody(QWidget* context, Container& container, const QString& path);
 
 }  // namespace kesto

@@ -4,6 +4,7 @@
 // pop-out windows are built the list stays empty.
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,5 +28,14 @@ public:
 };
 
 extern const NotifierProvider<ChatWindowRegistry> chatWindowRegistryProvider;
+
+// Opens a pop-out chat window for a key (a room id, or "draft:..."); runs onClosed when it closes.
+// The desktop start-up supplies it where pop-out windows exist.
+using ChatWindowOpener = std::function<void(std::function<void()> onClosed, QString key)>;
+extern const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider;
+extern const Provider<bool> canOpenChatWindowsProvider;
+// A new conversation in a window of its own ("draft:" and a number counting up per window);
+// true when the window is shown. A failure of the opener passes on.
+bool openNewChatPopOut(Container& container);
 
 }  // namespace kesto

@@ -87,9 +87,6 @@ ChatWindowOpener makeChatWindowOpener() {
     };
 }
 
-const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider{
-    "chatWindowOpenerProvider", [](Ref&) -> std::optional<ChatWindowOpener> { return std::nullopt; }};
-
 const Provider<QString> windowTitleProvider{"windowTitleProvider", [](Ref&) { return QString::fromLatin1(kMainWindowTitle); }};
 
 }  // namespace kesto

@@ -11,6 +11,7 @@
 
 #include "core/preferences.h"
 #include "core/state_container.h"
+#include "platform/chat_window_registry.h"
 
 namespace kesto {
 
@@ -32,9 +33,7 @@ inline constexpr QSize kMainWindowMinimumSize{360, 560};
 // None where there is no desktop (no engine, as in tests).
 QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs);
 
-// Opens a pop-out chat window for a key (a room id, or "draft:..."); runs onClosed when it closes.
-using ChatWindowOpener = std::function<void(std::function<void()> onClosed, QString key)>;
-extern const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider;
+// The pop-out window opener of the desktop.
 ChatWindowOpener makeChatWindowOpener();
 
 extern const Provider<QString> windowTitleProvider;

@@ -432,6 +432,14 @@ SurfaceFill::SurfaceFill(QWidget* parent) : QWidget(parent) { repaintOnPaletteCh
 
 void SurfaceFill::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
 
+QWidget* fillWithChild(QWidget* host, QWidget* child) {
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(child);
+    return child;
+}
+
 void clearLayoutWidgets(QLayout* layout, QWidget* keep) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget(); w && w != keep) {

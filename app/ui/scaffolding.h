@@ -235,6 +235,8 @@ protected:
 
 // Empties a layout; its widgets (except `keep`) are hidden at once and deleted later.
 void clearLayoutWidgets(QLayout* layout, QWidget* keep = nullptr);
+// The host filled by the one child, edge to edge; gives the child.
+QWidget* fillWithChild(QWidget* host, QWidget* child);
 
 // A frameless vertical scroll view over content that shows what lies behind it (the view and
 // the content paint no background of their own).

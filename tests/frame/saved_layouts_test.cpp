@@ -172,5 +172,63 @@ TEST_F(SavedLayoutsTest, TheEditStateOperations) {
     EXPECT_EQ(edit().state()->layout, named("집중", defaultWorkspaceLayout().root));
 }
 
+TEST_F(SavedLayoutsTest, FinishStoresBothAndCancelDropsTheWorkingCopy) {
+    auto& e = edit();
+    // Finish writes the rail section even unchanged.
+    e.start(*container);
+    ASSERT_TRUE(e.editing());
+    EXPECT_EQ(e.state()->startName, kDefaultLayoutName);
+    EXPECT_EQ(sectionOf(container->read(userPrefsProvider), P::rail), std::nullopt);
+    e.start(*container);  // already editing: the same working copy
+    e.finish(*container);
+    EXPECT_FALSE(e.editing());
+    EXPECT_EQ(sectionOf(container->read(userPrefsProvider), P::rail), std::optional(RailMenuLayout::defaults().toJson()));
+    EXPECT_EQ(names(), (std::vector<QString>{"기본"}));
+
+    // Everything reset, then cancelled: storage as it was.
+    store(QStringLiteral("집중"), {named("집중", kTabbed).toJson()});
+    RailMenuLayout hidden = RailMenuLayout::defaults();
+    hidden.hidden.insert(RailMenuItem::notices);
+    prefs().setSection(P::rail, hidden.toJson());
+    const std::optional<Json> layoutsBefore = section();
+    e.start(*container);
+    e.resetToDefaults();
+    EXPECT_EQ(e.state()->layout, defaultWorkspaceLayout());
+    EXPECT_TRUE(e.state()->rail.hidden.empty());
+    EXPECT_EQ(e.state()->startName, QStringLiteral("집중"));
+    e.cancel(*container);
+    EXPECT_FALSE(e.editing());
+    EXPECT_EQ(section(), layoutsBefore);
+    EXPECT_EQ(container->read(railMenuLayoutProvider), hidden);
+    EXPECT_EQ(container->read(currentLayoutProvider).name, QStringLiteral("집중"));
+}
+
+TEST_F(SavedLayoutsTest, CancelAfterASaveUnderANewNameGoesBackToTheStartLayout) {
+    auto& e = edit();
+    store(QStringLiteral("집중"), {named("집중", kTabbed).toJson()});
+    e.start(*container);
+    ASSERT_EQ(saveEditedLayoutAs(*container, QStringLiteral("새 배치")), std::nullopt);
+    EXPECT_EQ(container->read(currentLayoutProvider).name, QStringLiteral("새 배치"));
+    e.cancel(*container);
+    EXPECT_EQ(container->read(currentLayoutProvider), named("집중", kTabbed));
+    EXPECT_EQ(names(), (std::vector<QString>{"집중", "새 배치"}));  // the save stays
+
+    // The start layout deleted meanwhile: the default one.
+    e.start(*container);
+    deleteSavedLayoutFromEdit(*container, QStringLiteral("집중"));
+    ASSERT_EQ(saveEditedLayoutAs(*container, QStringLiteral("또 하나")), std::nullopt);
+    e.cancel(*container);
+    EXPECT_EQ(container->read(currentLayoutProvider).name, kDefaultLayoutName);
+}
+
+TEST_F(SavedLayoutsTest, EditingIsOfferedOnlyOnThePcShape) {
+    prefs().setSection(P::shape, Json{{"mode", "mobile"}});
+    EXPECT_FALSE(container->read(layoutEditAvailableProvider));
+    edit().start(*container);
+    EXPECT_FALSE(edit().editing());
+    prefs().setSection(P::shape, Json{{"mode", "pc"}});
+    EXPECT_TRUE(container->read(layoutEditAvailableProvider));
+}
+
 }  // namespace
 }  // namespace kesto::test

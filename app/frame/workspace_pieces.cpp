@@ -1,0 +1,317 @@
+#include "frame/workspace_pieces.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "approvals/approval_pages.h"
+#include "core/bind.h"
+#include "core/intranet_site.h"
+#include "core/router.h"
+#include "frame/feature_pages.h"
+#include "frame/frame_sections.h"
+#include "frame/new_chat_window.h"
+#include "home/sample_data_flags.h"
+#include "mail/mail_api.h"
+#include "mail/mail_pages.h"
+#include "notices/notice_views.h"
+#include "people/people_pieces.h"
+#include "people/people_views.h"
+#include "platform/chat_window_registry.h"
+#include "store/chat_session.h"
+#include "ui/buttons.h"
+#include "ui/scaffolding.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr char32_t kArrowLeft = 0xE048;
+constexpr char32_t kPlus = 0xE13D;
+constexpr char32_t kUser = 0xE461;  // a user in a circle
+
+// The sub-page header's strip: the surface with a bottom border.
+class SubPageHeader : public SurfacePage {
+public:
+    using SurfacePage::SurfacePage;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        SurfacePage::paintEvent(e);
+        QPainter p(this);
+        p.fillRect(QRect(0, height() - 1, width(), 1), AppPalette::of(this).border);
+    }
+};
+
+std::optional<PieceLocation> locationOf(const std::optional<SectionTarget>& t) {
+    if (!t) return std::nullopt;
+    return PieceLocation{t->location, t->extra};
+}
+}  // namespace
+
+// ---- PieceFrame -----------------------------------------------------------------------------------
+
+PieceFrame::PieceFrame(Container& container, LayoutBlock block, QString rootPath, QWidget* rootPage, SubPageBuilder subPage,
+                       ConnectedSystem source, bool fixedLocation, QWidget* parent)
+    : QWidget(parent), container_(container), block_(block), rootPath_(std::move(rootPath)),
+      subPageBuilder_(std::move(subPage)), root_(rootPage) {
+    setObjectName(QStringLiteral("piece-") + layoutBlockName(block));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = makeClearScrollArea(nullptr, this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
+    auto* content = new SurfacePage(&AppPalette::background);
+    content->setMinimumHeight(kMinContentHeight);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* stackHost = new QWidget;
+    stack_ = new QStackedLayout(stackHost);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(root_);
+    subColumn_ = new QWidget;
+    auto* subCol = new QVBoxLayout(subColumn_);
+    subCol->setContentsMargins(0, 0, 0, 0);
+    subCol->setSpacing(0);
+    auto* header = new SubPageHeader(&AppPalette::surface, subColumn_);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(8, 6, 8, 7);
+    back_ = new AppButton(ButtonKind::text, QStringLiteral("뒤로"), header);
+    back_->setObjectName(QStringLiteral("piece-back"));
+    back_->setIcon(kArrowLeft);
+    Container* c = &container;
+    connect(back_, &QAbstractButton::clicked, this, [c, block, path = rootPath_] {
+        c->read(sectionEventsProvider.notifier()).put(block, path, std::any());
+    });
+    headerRow->addWidget(back_);
+    headerRow->addStretch();
+    subCol->addWidget(header);
+    stack_->addWidget(subColumn_);
+    col->addWidget(withSourceBanner(container, source, stackHost, content), 1);
+    scroll_->setWidget(content);
+    stack_->setCurrentWidget(root_);
+    if (!fixedLocation) {
+        bindView(this, container, sectionTargetsProvider, [this](const std::map<LayoutBlock, SectionTarget>& targets) {
+            const auto it = targets.find(block_);
+            const std::optional<SectionTarget> entry = it == targets.end() ? std::nullopt : std::optional(it->second);
+            const int event = entry ? entry->event : 0;
+            if (event == shownEvent_) return;
+            shownEvent_ = event;
+            showLocation(locationOf(entry));
+        });
+    }
+}
+
+void PieceFrame::setFixedLocation(std::optional<PieceLocation> location) { showLocation(location); }
+
+void PieceFrame::showLocation(const std::optional<PieceLocation>& location) {
+    QWidget* next = nullptr;
+    if (location && subPageBuilder_) next = subPageBuilder_(locationSegments(location->location), location->extra);
+    if (sub_) {
+        sub_->hide();
+        sub_->deleteLater();
+    }
+    sub_ = next;
+    if (next) {
+        subColumn_->layout()->addWidget(next);
+        static_cast<QVBoxLayout*>(subColumn_->layout())->setStretchFactor(next, 1);
+        next->show();
+        stack_->setCurrentWidget(subColumn_);
+    } else {
+        // The root page was never taken down: its scroll position and state are as they were.
+        stack_->setCurrentWidget(root_);
+    }
+}
+
+// ---- MailBlockPage --------------------------------------------------------------------------------
+
+QWidget* mailSubPage(const QStringList& segments, const std::any& extra) {
+    if (segments.size() == 2 && segments.at(1) == QLatin1String("compose")) {
+        const auto* args = std::any_cast<MailComposeArgs>(&extra);
+        return new MailComposePage(args ? std::optional(*args) : std::nullopt);
+    }
+    if (segments.size() == 3) return new MailMessagePage(segments.at(1), segments.at(2));
+    return nullptr;
+}
+
+MailBlockPage::MailBlockPage(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("mail-block"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    frame_ = new PieceFrame(
+        container, LayoutBlock::mail, QStringLiteral("/mail"), new MailPage,
+        [](const QStringList& segments, const std::any& extra) { return mailSubPage(segments, extra); },
+        ConnectedSystem::mail, true, this);
+    col->addWidget(frame_);
+    const auto targets = container.read(sectionTargetsProvider);
+    const auto it = targets.find(LayoutBlock::mail);
+    if (it != targets.end()) show(it->second);
+    QPointer<MailBlockPage> self = this;
+    subscription_ = container.listen(sectionTargetsProvider, [self](const std::map<LayoutBlock, SectionTarget>* previous,
+                                                                    const std::map<LayoutBlock, SectionTarget>& next) {
+        if (!self) return;
+        const auto n = next.find(LayoutBlock::mail);
+        std::optional<SectionTarget> entry = n == next.end() ? std::nullopt : std::optional(n->second);
+        if (previous) {
+            const auto p = previous->find(LayoutBlock::mail);
+            const std::optional<SectionTarget> before = p == previous->end() ? std::nullopt : std::optional(p->second);
+            if (before == entry) return;
+        }
+        if (entry) self->entryChanged(entry);
+    });
+}
+
+MailBlockPage::~MailBlockPage() = default;
+
+void MailBlockPage::show(const SectionTarget& target) {
+    shown_ = target;
+    frame_->setFixedLocation(PieceLocation{target.location, target.extra});
+}
+
+void MailBlockPage::entryChanged(const std::optional<SectionTarget>& entry) {
+    if (!entry) return;
+    if (puttingBack_) {
+        shown_->event = entry->event;
+        return;
+    }
+    // The shown location again: nothing changes, a held one is dropped.
+    const bool same = shown_ && entry->location == shown_->location && !entry->extra.has_value() && !shown_->extra.has_value();
+    if (same) {
+        held_.reset();
+        return;
+    }
+    if (!isMailComposeDirty(container_)) {
+        show(*entry);
+        return;
+    }
+    held_ = entry;
+    if (!asking_) scope_.start(ask(), QStringLiteral("메일 위치를 바꾸지 못했습니다"));
+}
+
+QCoro::Task<void> MailBlockPage::ask() {
+    LifeGuard alive = scope_.guard();
+    asking_ = true;
+    const bool discard = co_await confirmDiscardMail(this);
+    if (!alive) co_return;
+    asking_ = false;
+    if (!held_) co_return;
+    if (discard) {
+        const SectionTarget next = *held_;
+        held_.reset();
+        container_.read(mailComposeRegistryProvider.notifier()).setDirty(false);
+        show(next);
+        co_return;
+    }
+    held_.reset();
+    if (!shown_) co_return;
+    // The compose form stays: the mail block's entry goes back to what it shows.
+    puttingBack_ = true;
+    container_.read(sectionEventsProvider.notifier()).put(LayoutBlock::mail, shown_->location, shown_->extra);
+    puttingBack_ = false;
+}
+
+// ---- the small pieces -----------------------------------------------------------------------------
+
+void pressNewChatPiece(QWidget* context, Container& container) {
+    if (!container.read(canOpenChatWindowsProvider)) container.read(sectionEventsProvider.notifier()).bump(LayoutBlock::body);
+    openNewChatWindow(context, container);
+}
+
+namespace {
+QWidget* centredOnSurface(QWidget* child, const QString& key) {
+    auto* area = new SurfacePage(&AppPalette::surface);
+    area->setObjectName(key);
+    auto* col = new QVBoxLayout(area);
+    col->addStretch();
+    col->addWidget(child, 0, Qt::AlignHCenter);
+    col->addStretch();
+    return area;
+}
+
+QWidget* newChatPiece(Container& container) {
+    auto* button = new AppButton(ButtonKind::outlined, QStringLiteral("새 대화"));
+    button->setObjectName(QStringLiteral("piece-new-chat"));
+    button->setIcon(kPlus);
+    QWidget* area = centredOnSurface(button, QStringLiteral("piece-newChat"));
+    Container* c = &container;
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, c] { pressNewChatPiece(button, *c); });
+    bindView(button, container, chatSessionProvider,
+             [button](const std::shared_ptr<ChatSession>& session) { button->setEnabled(session != nullptr); });
+    return area;
+}
+
+QWidget* minePiece(Container& container) {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* figure = new AppIconButton(kUser, {}, 40, 24, &AppPalette::textSecondary, box);
+    figure->setAttribute(Qt::WA_TransparentForMouseEvents);
+    figure->setFocusPolicy(Qt::NoFocus);
+    col->addWidget(figure, 0, Qt::AlignHCenter);
+    col->addSpacing(8);
+    auto* title = new TextBlock(QStringLiteral("DUDI"), themeOf(box).font(14, 700), &AppPalette::textPrimary, box);
+    title->setAlignment(Qt::AlignHCenter);
+    col->addWidget(title, 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    auto* open = new AppButton(ButtonKind::outlined, QStringLiteral("사이트 열기"), box);
+    open->setObjectName(QStringLiteral("piece-mine-open"));
+    Container* c = &container;
+    QObject::connect(open, &QAbstractButton::clicked, open, [open, c] { openIntranetSite(open, *c); });
+    col->addWidget(open, 0, Qt::AlignHCenter);
+    return centredOnSurface(box, QStringLiteral("piece-mine"));
+}
+
+QWidget* favoritesPiece(Container& container, const QString& location) {
+    auto* area = new SurfacePage(&AppPalette::surface);
+    area->setObjectName(QStringLiteral("piece-favorites"));
+    Container* c = &container;
+    QPointer<QWidget> self = area;
+    fillWithChild(area, new FavoritesView(
+        container, orgFocusId(location),
+        [c, self](const Person& person) {
+            if (self)
+                openPathInBody(self, *c, QStringLiteral("/talk/person/") + QString::fromUtf8(QUrl::toPercentEncoding(person.id)));
+        },
+        12, area));
+    return area;
+}
+}  // namespace
+
+QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location) {
+    switch (block) {
+    case LayoutBlock::org: {
+        auto* piece = new QWidget;
+        piece->setObjectName(QStringLiteral("piece-org"));
+        fillWithChild(piece, new OrgView(container, orgFocusId(location), false));
+        return piece;
+    }
+    case LayoutBlock::favorites: return favoritesPiece(container, location);
+    case LayoutBlock::newChat: return newChatPiece(container);
+    case LayoutBlock::mine: return minePiece(container);
+    case LayoutBlock::mail: return new MailBlockPage(container);
+    case LayoutBlock::approvals:
+        return new PieceFrame(
+            container, block, QStringLiteral("/approvals"), new ApprovalsPage,
+            [](const QStringList& s, const std::any&) -> QWidget* { return s.size() >= 2 ? new ApprovalDocumentPage(s.at(1)) : nullptr; },
+            ConnectedSystem::intranet);
+    case LayoutBlock::notices:
+        return new PieceFrame(
+            container, block, QStringLiteral("/notices"), new NoticeListPane(std::nullopt, false, true),
+            [](const QStringList& s, const std::any&) -> QWidget* { return s.size() >= 2 ? new NoticePage(s.at(1)) : nullptr; },
+            ConnectedSystem::intranet);
+    case LayoutBlock::calendar:
+        // The calendar's own piece comes with the calendar screens.
+        return new EmptyPane(layoutBlockLabel(block), QStringLiteral("이 칸은 아직 준비 중이에요"));
+    case LayoutBlock::list:
+    case LayoutBlock::body: break;
+    }
+    return nullptr;
+}
+
+}  // namespace kesto
