@@ -13,6 +13,9 @@ const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider{"arrivalPr
     return std::make_shared<ArrivalPreviewNotifier>();
 }};
 
+const Provider<int> arrivalCounterProvider{
+    "arrivalCounterProvider", [](Ref& ref) { return ref.watch(arrivalPreviewProvider).arrivalCounter; }};
+
 QCoro::Task<RoomRef> openDirectRoom(std::shared_ptr<ChatSession> session, QString personId) {
     std::shared_ptr<ChatApi> api = session->chatApi;
     RoomDetail detail = co_await api->openDirectRoom(personId);

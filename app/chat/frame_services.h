@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/chat_records.h"
 #include "core/state_container.h"
@@ -15,19 +16,33 @@ namespace kesto {
 
 class ChatSession;
 
-// The arrival preview's state as far as the frame reads it: a counter that grows by one for
-// every arriving message allowed to pulse the chat entry.
+// A message the arrival preview shows: its room, its number in the room and what the card says.
+struct ArrivalPreviewItem {
+    QString roomId;
+    qint64 seq = 0;
+    QString title;
+    QString text;
+    bool operator==(const ArrivalPreviewItem&) const = default;
+};
+
+// The arrival preview's state: a counter that grows by one for every arriving message allowed to
+// pulse the chat entry, and the message shown, if any.
 struct ArrivalPreviewState {
     int arrivalCounter = 0;
+    std::optional<ArrivalPreviewItem> item;
     bool operator==(const ArrivalPreviewState&) const = default;
 };
 class ArrivalPreviewNotifier : public Notifier<ArrivalPreviewState> {
 public:
     ArrivalPreviewNotifier() : Notifier(ArrivalPreviewState{}) {}
-    void countArrival() { setState({state().arrivalCounter + 1}); }
+    void countArrival() { setState({state().arrivalCounter + 1, state().item}); }
+    void show(ArrivalPreviewItem item) { setState({state().arrivalCounter, std::move(item)}); }
+    void dismiss() { setState({state().arrivalCounter, std::nullopt}); }
 };
 // Starts again for each signed-in user.
 extern const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider;
+// The arrival counter alone: a shown or dismissed card changes nothing for its readers.
+extern const Provider<int> arrivalCounterProvider;
 
 // A room by its key.
 struct RoomRef {

@@ -32,11 +32,11 @@ constexpr char32_t kCheck = 0xE06C;
 // One item of the menu: the value's presence label and a check mark when it is the one shown.
 class PresenceMenuRow : public QWidget {
 public:
-    PresenceMenuRow(const QString& value, bool checked, QAction* action)
+    PresenceMenuRow(const QString& value, bool checked, QAction* action, int height)
         : value_(value), checked_(checked), action_(action) {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
-        setMinimumSize(180, 40);
+        setMinimumSize(180, height);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 40, 0);
         auto* label = new PresenceLabel(value, 14);
@@ -109,13 +109,13 @@ void PresenceMenuButton::setPresence(const QString& presence) {
 }
 
 void PresenceMenuButton::refreshTexts() {
-    setAccessibleName(QStringLiteral("내 상태 ") + presenceDisplayLabel(presence_) + QStringLiteral(", 바꾸기"));
+    setAccessibleName(QStringLiteral("내 상태 ") + presenceWord(presence_) + QStringLiteral(", 바꾸기"));
 }
 
 QSize PresenceMenuButton::sizeHint() const {
     if (child_) return child_->sizeHint();
     const QFontMetrics fm(themeOf(this).font(13, 500));
-    return {kPadX + kDot + kGap + fm.horizontalAdvance(presenceDisplayLabel(presence_)) + 4 + kChevron + kPadX - 4, kHeight};
+    return {kPadX + kDot + kGap + fm.horizontalAdvance(presenceWord(presence_)) + 4 + kChevron + kPadX - 4, kHeight};
 }
 
 QSize PresenceMenuButton::minimumSizeHint() const {
@@ -147,7 +147,7 @@ void PresenceMenuButton::paintEvent(QPaintEvent*) {
     const int chevronLeft = width() - kPadX + 4 - kChevron;
     const QRect textRect(textLeft, 0, std::max(0, chevronLeft - 4 - textLeft), height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(presenceDisplayLabel(presence_), Qt::ElideRight, textRect.width()));
+               QFontMetrics(f).elidedText(presenceWord(presence_), Qt::ElideRight, textRect.width()));
     const QPixmap chevron = iconGlyphPixmap(lineIcon(kChevronDown), kChevron, pal.textSecondary, devicePixelRatioF());
     p.drawPixmap(QPoint(chevronLeft, (height() - kChevron) / 2), chevron);
 }
@@ -156,14 +156,14 @@ void PresenceMenuButton::showMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(keyPrefix_ + QStringLiteral("-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setProperty("kestoMenuRowHeight", 40);
+    menu->setProperty("kestoMenuRowHeight", rowHeight_);
     for (const QString& value : choices()) {
         auto* a = new QWidgetAction(menu);
         a->setObjectName(keyPrefix_ + QLatin1Char('-') + value);
-        a->setText(presenceDisplayLabel(value));
+        a->setText(presenceWord(value));
         a->setCheckable(true);
         a->setChecked(value == presence_);
-        auto* row = new PresenceMenuRow(value, value == presence_, a);
+        auto* row = new PresenceMenuRow(value, value == presence_, a, rowHeight_);
         row->setObjectName(a->objectName());
         a->setDefaultWidget(row);
         connect(a, &QAction::triggered, this, [this, menu, value] {

@@ -21,6 +21,8 @@ public:
                        bool fillWidth = false, QWidget* parent = nullptr);
     void setPresence(const QString& presence);
     const QString& presence() const { return presence_; }
+    // The height of the menu's rows (40 unless set).
+    void setMenuRowHeight(int height) { rowHeight_ = height; }
     // The menu while it is open (tests).
     QMenu* openMenu() const;
     QSize sizeHint() const override;
@@ -41,6 +43,7 @@ private:
     QString keyPrefix_;
     QWidget* child_ = nullptr;
     bool fillWidth_ = false;
+    int rowHeight_ = 40;
     QPointer<QMenu> menu_;
 };
 

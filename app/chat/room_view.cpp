@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "chat/arrival_preview.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
 #include "core/log.h"
@@ -19,6 +20,7 @@
 #include "ui/buttons.h"
 #include "ui/motion.h"
 #include "ui/panes.h"
+#include "ui/reporters.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -542,10 +544,12 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     typing_->setContentsMargins(16, 4, 16, 4);
     typing_->hide();
     col->addWidget(typing_);
-    composer_ = new QWidget(column_);
+    composer_ = new QWidget;
     composer_->setObjectName(QStringLiteral("composer-box"));
     composer_->setFixedHeight(64);
-    col->addWidget(composer_);
+    // Its window rectangle keeps the arrival card clear of it (main window only: set when shown).
+    composerReporter_ = new RectReporter(composer_, nullptr, column_);
+    col->addWidget(composerReporter_);
 
     connect(jumpReadLine_, &QAbstractButton::clicked, state_, [this] { state_->jumpToReadLine(); });
     connect(newMessage_, &QAbstractButton::clicked, state_, [this] {
@@ -764,6 +768,7 @@ void RoomView::resizeEvent(QResizeEvent* event) {
 
 void RoomView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    composerReporter_->setTarget(ChatWindowScope::of(this) ? nullptr : composerRectNotifier());
     if (state_) state_->onSurroundingsChanged();
 }
 

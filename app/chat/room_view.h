@@ -204,6 +204,7 @@ private:
     AppButton* newMessage_;
     QLabel* typing_;
     QWidget* composer_;
+    RectReporter* composerReporter_;
     QDateTime now_;
     QString tileStamp_;
     QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id

@@ -9,6 +9,7 @@
 #include "core/router.h"
 #include "frame/badge_counts.h"
 #include "calendar/calendar_holders.h"
+#include "chat/arrival_preview.h"
 #include "chat/chat_holders.h"
 #include "chat/session_event_bridge.h"
 #include "store/chat_session.h"
@@ -50,6 +51,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, sessionEventBridgeProvider));
     subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
+    subscriptions_.push_back(keepAlive(container, mainWindowStateSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));
     subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));
@@ -64,7 +66,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
 
     // From the innermost to the outermost; the views are made once and keep their state.
     QWidget* routed = router_->view();
-    auto* arrival = new ArrivalPreviewHost(routed);
+    auto* arrival = new ArrivalPreviewOverlayEntry(container, routed);
     auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
     auto* update = new UpdateRunner(router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);

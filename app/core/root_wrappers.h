@@ -125,11 +125,4 @@ public:
     using BackAwareWrapper::BackAwareWrapper;
 };
 
-// The routed screen with the new-message preview card over it.
-class ArrivalPreviewHost : public PassThroughWrapper {
-    Q_OBJECT
-public:
-    using PassThroughWrapper::PassThroughWrapper;
-};
-
 }  // namespace kesto

@@ -24,6 +24,7 @@
 #include "frame/layout_edit.h"
 #include "frame/logo_tile.h"
 #include "frame/rail_edit_item.h"
+#include "frame/me_popover.h"
 #include "frame/rail_menu_layout.h"
 #include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
@@ -410,7 +411,7 @@ AppRail::AppRail(Container& container, ShellSection section, std::function<void(
     });
     if (animation_) connect(animation_, &MotionController::valueChanged, this, [this] { applyStagger(); });
     bindViewAll(
-        this, [this] { rebuild(); }, on(container, railCountsProvider), on(container, arrivalPreviewProvider),
+        this, [this] { rebuild(); }, on(container, railCountsProvider), on(container, arrivalCounterProvider),
         on(container, railMenuLayoutProvider), on(container, layoutEditProvider), on(container, railExpandedProvider),
         on(container, narrowRailOpenProvider), on(container, shortcutSettingsProvider));
     new WindowSizeWatch(this, [this](QSize) { rebuild(); });
@@ -432,7 +433,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
     Container& c = container_;
     const RailMenuLayout layout = c.read(railMenuLayoutProvider);
     const RailCounts counts = c.read(railCountsProvider);
-    const int arrivals = c.read(arrivalPreviewProvider).arrivalCounter;
+    const int arrivals = c.read(arrivalCounterProvider);
     const PlatformKind platform = c.read(platformKindProvider);
     const ShortcutSettings shortcuts = c.read(shortcutSettingsProvider);
     const bool editing = editing_;
@@ -649,10 +650,8 @@ void AppRail::rebuild() {
             col->addWidget(scroll_, 1);
         }
         col->addSpacing(6);
-        // The user's own button; sign-out sits here until the own popover exists.
-        auto* own = new AppIconButton(rg::circleUser, QStringLiteral("로그아웃"), 40, 22, &AppPalette::iconInactive, content_);
-        own->setObjectName(QStringLiteral("rail-sign-out"));
-        connect(own, &QAbstractButton::clicked, this, &AppRail::signOutRequested);
+        // The user's own button: it opens the me popover.
+        auto* own = new MeButton(container_, content_);
         own_ = own;
         if (wide_) {
             auto* ownRow = new QHBoxLayout;

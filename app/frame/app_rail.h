@@ -161,9 +161,6 @@ public:
     // The alerts popover's open step (also what a tap on the entry runs).
     void openAlerts();
 
-signals:
-    void signOutRequested();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

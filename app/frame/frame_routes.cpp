@@ -1,11 +1,9 @@
 #include "frame/frame_routes.h"
 
-#include "core/async.h"
 #include "frame/feature_pages.h"
 #include "frame/main_frame.h"
 #include "frame/phone_frame.h"
 #include "frame/workspace_layout.h"
-#include "session/session_notifier.h"
 #include "settings/route_wrappers.h"
 
 namespace kesto {
@@ -17,12 +15,7 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
     routes.setShellView([&container](NavigationShell& s) {
         auto makeFrame = [&container](NavigationShell& shell, bool phone) -> ShellFrame* {
             if (phone) return new PhoneFrame(container, shell);
-            auto* view = new MainFrame(container, shell);
-            // Sign-out never waits for the network; the session moves the router to "/login".
-            QObject::connect(view, &MainFrame::signOutRequested, view, [&container] {
-                runDetached(container.read(sessionProvider.notifier()).logout(), QStringLiteral("로그아웃하지 못했습니다"));
-            });
-            return view;
+            return new MainFrame(container, shell);
         };
         return new RouteShell(s, makeFrame);
     });

@@ -156,7 +156,6 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
     const ShellSection railSection = railSectionOfPath(path_);
     rail_ = new AppRail(
         container, railSection, [this](ShellSection s) { selectSection(s); }, false, entrance_);
-    connect(rail_, &AppRail::signOutRequested, this, &MainFrame::signOutRequested);
 
     mainColumn_ = new QWidget;
     mainColumn_->setObjectName(QStringLiteral("main-column"));
@@ -336,7 +335,6 @@ void MainFrame::refresh() {
         railScrim_ = scrim;
         scrim->show();
         overlayRail_ = new AppRail(c, railSection, [this](ShellSection s) { selectSection(s); }, true);
-        connect(overlayRail_, &AppRail::signOutRequested, this, &MainFrame::signOutRequested);
         QPointer<MainFrame> self = this;
         railOverlayPanel_ = new OverlayRailPanel(
             [self] {

@@ -92,9 +92,6 @@ public:
     // The layout edit bar while editing.
     QWidget* editBar() const { return editBar_; }
 
-signals:
-    void signOutRequested();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

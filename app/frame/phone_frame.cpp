@@ -24,6 +24,8 @@
 #include "frame/frame_sections.h"
 #include "frame/logo_tile.h"
 #include "frame/main_frame.h"
+#include "frame/phone_menu.h"
+#include "frame/quick_openers.h"
 #include "ui/bottom_tab_bar.h"
 #include "ui/buttons.h"
 #include "ui/focus_swap_transition.h"
@@ -260,8 +262,15 @@ std::vector<MorphMenuEntry> moreMenuEntries(const RailMenuLayout& arrangement) {
     return out;
 }
 
-const Provider<std::shared_ptr<PhoneTopBarActions>> phoneTopBarActionsProvider{
-    "phoneTopBarActionsProvider", [](Ref&) { return std::make_shared<PhoneTopBarActions>(); }};
+const Provider<std::shared_ptr<PhoneTopBarActions>> phoneTopBarActionsProvider{"phoneTopBarActionsProvider", [](Ref& ref) {
+    auto actions = std::make_shared<PhoneTopBarActions>();
+    Container* c = &ref.container();
+    actions->openMenu = [c](QWidget* context) { runDetached(showPhoneMenu(context, *c), QStringLiteral("메뉴를 열지 못했습니다")); };
+    actions->openSearch = [c](QWidget* context) {
+        runDetached(openGlobalSearchPage(context, *c), QStringLiteral("검색을 열지 못했습니다"));
+    };
+    return actions;
+}};
 
 // ---- the bars --------------------------------------------------------------------------------
 
@@ -369,7 +378,7 @@ PhoneTabBar::PhoneTabBar(Container& container, std::optional<PhoneTab> selected,
         this,
         [this] {
             const RailCounts counts = container_.read(railCountsProvider);
-            const int arrivals = container_.read(arrivalPreviewProvider).arrivalCounter;
+            const int arrivals = container_.read(arrivalCounterProvider);
             std::vector<BottomTab> next = control_->tabs();
             for (size_t i = 0; i < next.size(); ++i) {
                 const PhoneTab tab = phoneTabs()[i];
@@ -380,7 +389,7 @@ PhoneTabBar::PhoneTabBar(Container& container, std::optional<PhoneTab> selected,
             }
             control_->setTabs(std::move(next));
         },
-        on(container, railCountsProvider), on(container, arrivalPreviewProvider));
+        on(container, railCountsProvider), on(container, arrivalCounterProvider));
 }
 
 void PhoneTabBar::setSelected(std::optional<PhoneTab> selected) {

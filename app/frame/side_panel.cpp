@@ -25,6 +25,7 @@
 #include "frame/task_row.h"
 #include "people/favorites.h"
 #include "people/people_views.h"
+#include "people/presence_label.h"
 #include "session/session_notifier.h"
 #include "settings/list_pieces.h"
 #include "settings/my_status_control.h"

@@ -8,12 +8,7 @@
 
 namespace kesto {
 
-namespace {
-constexpr int kDot = 8;
-constexpr int kGap = 6;
-}  // namespace
-
-QString presenceDisplayLabel(const QString& presence) {
+QString presenceWord(const QString& presence) {
     if (presence == QLatin1String("online")) return QStringLiteral("온라인");
     if (presence == QLatin1String("away")) return QStringLiteral("자리 비움");
     if (presence == QLatin1String("busy")) return QStringLiteral("다른 용무 중");
@@ -25,7 +20,7 @@ PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColo
     QFont f = font();
     f.setPixelSize(fontSize_);
     setFont(f);
-    setAccessibleName(presenceDisplayLabel(presence_));
+    setAccessibleName(presenceWord(presence_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bindTheme(this, [this] { update(); });
 }
@@ -33,7 +28,7 @@ PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColo
 void PresenceLabel::setPresence(const QString& presence) {
     if (presence == presence_) return;
     presence_ = presence;
-    setAccessibleName(presenceDisplayLabel(presence_));
+    setAccessibleName(presenceWord(presence_));
     updateGeometry();
     update();
 }
@@ -44,27 +39,34 @@ void PresenceLabel::setElides(bool on) {
     updateGeometry();
 }
 
+void PresenceLabel::setDot(int size, int gap) {
+    dot_ = size;
+    gap_ = gap;
+    updateGeometry();
+    update();
+}
+
 QSize PresenceLabel::sizeHint() const {
     const QFontMetrics fm(font());
-    return {kDot + kGap + fm.horizontalAdvance(presenceDisplayLabel(presence_)), std::max(kDot, fm.height())};
+    return {dot_ + gap_ + fm.horizontalAdvance(presenceWord(presence_)), std::max(dot_, fm.height())};
 }
 
 QSize PresenceLabel::minimumSizeHint() const {
     if (!elides_) return sizeHint();
-    return {kDot, std::max(kDot, QFontMetrics(font()).height())};
+    return {dot_, std::max(dot_, QFontMetrics(font()).height())};
 }
 
 void PresenceLabel::paintEvent(QPaintEvent*) {
     const AppPalette& pal = AppPalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int y = (height() - kDot) / 2;
+    const int y = (height() - dot_) / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(presenceColor(pal, presence_));
-    p.drawEllipse(QRect(0, y, kDot, kDot));
+    p.drawEllipse(QRect(0, y, dot_, dot_));
     p.setPen(color_.value_or(pal.textPrimary));
-    const QRect textRect(kDot + kGap, 0, std::max(0, width() - kDot - kGap), height());
-    const QString text = QFontMetrics(font()).elidedText(presenceDisplayLabel(presence_), Qt::ElideRight, textRect.width());
+    const QRect textRect(dot_ + gap_, 0, std::max(0, width() - dot_ - gap_), height());
+    const QString text = QFontMetrics(font()).elidedText(presenceWord(presence_), Qt::ElideRight, textRect.width());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

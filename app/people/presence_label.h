@@ -9,7 +9,7 @@
 namespace kesto {
 
 // "온라인", "자리 비움", "다른 용무 중", or "오프라인" for anything else.
-QString presenceDisplayLabel(const QString& presence);
+QString presenceWord(const QString& presence);
 
 class PresenceLabel : public QWidget {
     Q_OBJECT
@@ -20,6 +20,8 @@ public:
     const QString& presence() const { return presence_; }
     // Gives way to a narrow parent with an ellipsis.
     void setElides(bool on);
+    // The dot's diameter and the gap after it (8 and 6 unless set).
+    void setDot(int size, int gap);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -31,6 +33,8 @@ private:
     int fontSize_;
     std::optional<QColor> color_;
     bool elides_ = false;
+    int dot_ = 8;
+    int gap_ = 6;
 };
 
 }  // namespace kesto

@@ -25,10 +25,16 @@ public:
     void setTitleBarBrightness(Brightness brightness);
     // Writes the stored brightness to the window, once one is stored and the window is known.
     void applyTitleBarBrightness();
+    // From now on writes the main window's focus, its visibility and its restores from minimised
+    // into the frame's three holders (starting with the state it has now). False while the
+    // window is not known yet; ask again later.
+    bool watchWindowState(Container& container);
 
 private:
+    QWidget* window();
     std::function<QWidget*()> findWindow_;
     QPointer<QWidget> window_;
+    QPointer<QObject> stateWatcher_;
     std::optional<Brightness> brightness_;
 };
 
@@ -36,9 +42,11 @@ private:
 // there is no window and nothing is written.
 extern const Provider<std::shared_ptr<MainWindowController>> mainWindowControllerProvider;
 
-// Both work by themselves once created: the window's title bar follows the app's brightness,
+// They work by themselves once created: the window's title bar follows the app's brightness,
 // new messages are announced. The root view keeps them alive.
 extern const BackgroundHolder windowThemeSyncProvider;
+// Keeps the frame's main-window holders (focused, visible, restore count) in step with the window.
+extern const BackgroundHolder mainWindowStateSyncProvider;
 extern const BackgroundHolder messageArrivalProvider;
 
 // A pop-out window's title: the room's title followed by " - KESTO v2".

@@ -7,19 +7,13 @@
 #include "chat/frame_services.h"
 #include "chat/presence.h"
 #include "core/bind.h"
+#include "people/presence_label.h"
 #include "session/session_notifier.h"
 #include "ui/avatar.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
 namespace kesto {
-
-QString presenceWord(const QString& presence) {
-    if (presence == QLatin1String("online")) return QStringLiteral("온라인");
-    if (presence == QLatin1String("away")) return QStringLiteral("자리 비움");
-    if (presence == QLatin1String("busy")) return QStringLiteral("다른 용무 중");
-    return QStringLiteral("오프라인");
-}
 
 namespace {
 QColor presenceColour(const AppPalette& pal, const QString& presence) {

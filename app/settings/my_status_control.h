@@ -11,9 +11,6 @@ class Container;
 class PersonAvatar;
 class TextBlock;
 
-// The presence word: "온라인", "자리 비움", "다른 용무 중", else "오프라인".
-QString presenceWord(const QString& presence);
-
 class MyStatusControl : public QWidget {
     Q_OBJECT
 public:

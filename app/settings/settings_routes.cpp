@@ -1,16 +1,43 @@
 #include "settings/settings_routes.h"
 
+#include <QVBoxLayout>
+
+#include "core/bind.h"
 #include "frame/feature_pages.h"
+#include "frame/layout_edit.h"
+#include "frame/layout_edit_view.h"
 #include "settings/settings_pages.h"
 
 namespace kesto {
 
-void addSettingsRoutes(RouteRegistry& routes, Container&) {
+namespace {
+
+// The chat settings page until its own cards exist: the title and the layout-editing section,
+// shown while layout editing is available.
+QWidget* makeChatSettingsPage(Container& container) {
+    auto* page = makeSettingsPageView(SettingsPage::chat);
+    auto* entry = new LayoutEditEntrySection(container, page);
+    if (auto* col = qobject_cast<QVBoxLayout*>(page->layout())) {
+        col->insertSpacing(1, 20);
+        col->insertWidget(2, entry);
+    }
+    bindView(entry, container, layoutEditAvailableProvider, [entry](bool available) { entry->setVisible(available); });
+    return page;
+}
+
+}  // namespace
+
+void addSettingsRoutes(RouteRegistry& routes, Container& container) {
     routes.setBranchPage(ShellSection::settings, [](const RouteState&) { return makeSettingsPageView(SettingsPage::account); });
     routes.addBranchRoute(ShellSection::settings, {QStringLiteral("profile"), [](const RouteState&) { return makeProfileEditor(); }, {}});
+    Container* c = &container;
     for (SettingsPage p : settingsPages())
         routes.addBranchRoute(ShellSection::settings,
-                              {settingsPageName(p), [p](const RouteState&) { return makeSettingsPageView(p); }, {}});
+                              {settingsPageName(p),
+                               [p, c](const RouteState&) {
+                                   return p == SettingsPage::chat ? makeChatSettingsPage(*c) : makeSettingsPageView(p);
+                               },
+                               {}});
 }
 
 }  // namespace kesto

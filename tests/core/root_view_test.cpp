@@ -72,7 +72,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
     const char* names[] = {"kesto::SystemBarsAnnotation", "kesto::FocusRingOverlay",   "kesto::FocusWrapAround",
                            "kesto::NotificationRouteOpener", "kesto::PlainRootWrapper", "kesto::PhoneTouchTargets",
                            "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdateRunner",
-                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewHost"};
+                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewOverlayEntry"};
     const auto& chain = root->wrapperChain();
     ASSERT_EQ(chain.size(), std::size(names));
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -232,7 +232,7 @@ TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {
     EXPECT_EQ(stack->currentWidget(), content);
 }
 
-TEST(AppRootTest, TheShellOffersSignOut) {
+TEST(AppRootTest, TheRailFootOpensTheMePopover) {
     Container c(chatSeams());
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
     AppRoot root(c);
@@ -240,10 +240,6 @@ TEST(AppRootTest, TheShellOffersSignOut) {
     test::pump(std::chrono::milliseconds(20));
     auto* shell = root.findChild<MainFrame*>();
     ASSERT_NE(shell, nullptr);
-    auto* button = shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out"));
-    ASSERT_NE(button, nullptr);
-    int asked = 0;
-    QObject::connect(shell, &MainFrame::signOutRequested, [&] { ++asked; });
-    button->click();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shell->findChild<QAbstractButton*>(QStringLiteral("rail-sign-out")), nullptr);
+    EXPECT_NE(shell->findChild<QAbstractButton*>(QStringLiteral("me-avatar")), nullptr);
 }

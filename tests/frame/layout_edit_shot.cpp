@@ -130,6 +130,12 @@ int main(int argc, char** argv) {
             c.read(sectionEventsProvider.notifier()).put(B::notices, QStringLiteral("/notices/n1"), {});
             wait(700);
             shoot(*root, out + QStringLiteral("/pieces-") + s + QLatin1Char('-') + t + QStringLiteral(".png"));
+            // The chat settings page with the layout-editing section.
+            c.read(shotLayout.notifier()).set(defaultWorkspaceLayout());
+            c.read(routerProvider)->go(QStringLiteral("/settings/chat"));
+            wait(500);
+            shoot(*root, out + QStringLiteral("/settings-entry-") + s + QLatin1Char('-') + t + QStringLiteral(".png"));
+            c.read(routerProvider)->go(QStringLiteral("/talk"));
         }
         root->showMaximized();
         edit.begin(focus, false);

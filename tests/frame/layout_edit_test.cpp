@@ -160,6 +160,21 @@ TEST(LayoutEditTest, EditingShowsTheBarHeadsAndAreasAndNoPanel) {
     EXPECT_FALSE(f.find(QStringLiteral("block-head-list"))->isVisible());
 }
 
+TEST(LayoutEditTest, TheChatSettingsPageStartsEditing) {
+    EditFrame f;
+    f.go(QStringLiteral("/settings/chat"));
+    auto* start = f.find<QAbstractButton>(QStringLiteral("layout-edit-open-settings"));
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(start->text(), QStringLiteral("화면 편집 시작"));
+    start->click();
+    f.settle();
+    EXPECT_TRUE(f.c.read(layoutEditProvider).has_value());
+    EXPECT_TRUE(f.frame()->editBar());
+    EXPECT_EQ(start->text(), QStringLiteral("편집 중이에요"));
+    EXPECT_FALSE(start->isEnabled());
+}
+
 TEST(LayoutEditTest, ABlockIsNeverAcceptedOnItsOwnAreasAndMovesOnAnothers) {
     EditFrame f;
     f.begin(defaultWorkspaceLayout().root);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include "engine/host_names.h"
+#include "frame/frame_holders.h"
 #include "platform/desktop_holders.h"
 #include "settings/appearance_settings.h"
 
@@ -36,6 +39,66 @@ TEST(WindowThemeSync, TheTitleBarPropertyFollowsTheResolvedBrightness) {
     EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 2);
     platform.platformChanged(Brightness::light);
     EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 1);
+}
+
+// A real window (offscreen) writes the frame's three holders: focus in and out, shown, hidden
+// to the tray, minimised, and each restore from minimised counted.
+TEST(MainWindowState, FocusVisibilityAndRestoresFollowTheWindow) {
+    QWidget window;
+    window.resize(640, 480);
+    Container c({mainWindowControllerProvider.overrideWithValue(std::make_shared<MainWindowController>([&] { return &window; }))});
+    c.read(mainWindowStateSyncProvider);
+    auto focused = [&] { return c.read(mainWindowFocusedProvider); };
+    auto visible = [&] { return c.read(mainWindowVisibleProvider); };
+    auto restores = [&] { return c.read(mainWindowRestoreCountProvider); };
+    // Not shown yet (as a start hidden to the tray): neither visible nor focused.
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(focused());
+
+    window.show();
+    EXPECT_TRUE(visible());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_TRUE(focused());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    EXPECT_FALSE(focused());
+
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(focused());
+    EXPECT_EQ(restores(), 0);
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(focused());  // a restore brings the focus back
+    EXPECT_EQ(restores(), 1);
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_EQ(restores(), 2);
+
+    // Hidden to the tray: not visible, and an activation gives no focus.
+    window.hide();
+    EXPECT_FALSE(visible());
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_FALSE(focused());
+}
+
+TEST(MainWindowState, AStartMinimisedIsNotFocusedAndALateWindowIsWatchedOnTheNextTurn) {
+    QWidget window;
+    window.setWindowState(Qt::WindowMinimized);
+    window.show();
+    bool known = false;
+    Container c({mainWindowControllerProvider.overrideWithValue(
+        std::make_shared<MainWindowController>([&]() -> QWidget* { return known ? &window : nullptr; }))});
+    c.read(mainWindowStateSyncProvider);
+    EXPECT_TRUE(c.read(mainWindowFocusedProvider));  // nothing known yet
+    known = true;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c.read(mainWindowFocusedProvider));
+    EXPECT_FALSE(c.read(mainWindowVisibleProvider));
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(c.read(mainWindowRestoreCountProvider), 1);
+    EXPECT_TRUE(c.read(mainWindowVisibleProvider));
 }
 
 }  // namespace

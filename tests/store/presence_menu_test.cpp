@@ -36,7 +36,7 @@ TEST(PresenceMenuButtonTest, ShowsTheLabelAndOffersThreeKeyedChoices) {
         const char* presence;
         const char* label;
     } labels[] = {{"online", "온라인"}, {"away", "자리 비움"}, {"busy", "다른 용무 중"}, {"offline", "오프라인"}, {"", "오프라인"}};
-    for (const auto& l : labels) EXPECT_EQ(presenceDisplayLabel(l.presence), QString::fromUtf8(l.label));
+    for (const auto& l : labels) EXPECT_EQ(presenceWord(l.presence), QString::fromUtf8(l.label));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "platform/quit_app.h"
+
+#include <QCoreApplication>
+
+#include "core/async.h"
+#include "core/log.h"
+#include "settings/user_prefs.h"
+
+namespace kesto {
+
+QCoro::Task<void> runStandInQuit(Container& container, std::function<void(int)> exit, std::chrono::milliseconds limit) {
+    LifeGuard life = container.lifetime();
+    try {
+        QCoro::Task<void> flush = container.read(userPrefsProvider.notifier()).flushNow();
+        co_await withTimeout(std::move(flush), limit);
+    } catch (const TimeoutError&) {
+        logError(QStringLiteral("종료 전에 설정을 다 보내지 못했습니다"), QStringLiteral("time limit"));
+    } catch (...) {
+        logError(QStringLiteral("종료 전에 설정을 저장하지 못했습니다"), std::current_exception());
+    }
+    if (!life.alive()) co_return;
+    exit(0);
+}
+
+const Provider<QuitAction> quitAppProvider{"quitAppProvider", [](Ref& ref) -> QuitAction {
+    Container* container = &ref.container();
+    return [container] {
+        std::function<void(int)> exit = [](int code) { QCoreApplication::exit(code); };
+        runDetached(runStandInQuit(*container, exit), QStringLiteral("종료하지 못했습니다"));
+    };
+}};
+
+}  // namespace kesto
