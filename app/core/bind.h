@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -109,6 +110,24 @@ QObject* bindView(QObject* view, Container& container, const H& holder, F fn) {
     b->hold(container.listen(*h, [b](const auto*, const auto&) { b->mark(); }));
     b->deliver();
     return b;
+}
+
+// Follows one holder's changes: fn(before, now) once per turn when the latest value differs from
+// the one last seen (the value at binding time is the first "before"). For views that react to a
+// transition (focus gained, lock lifted) rather than to the value itself.
+template <class H, class F>
+QObject* bindViewTransitions(QObject* view, Container& container, const H& holder, F fn) {
+    using T = std::decay_t<decltype(container.read(holder))>;
+    auto seen = std::make_shared<std::optional<T>>();
+    return bindView(view, container, holder, [seen, fn = std::move(fn)](const T& now) mutable {
+        if (!*seen) {
+            *seen = now;
+            return;
+        }
+        if (**seen == now) return;
+        const T before = std::exchange(**seen, now);
+        fn(before, now);
+    });
 }
 
 // Follows several sources with one callback: fn() now and once per turn after any change.

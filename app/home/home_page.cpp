@@ -594,26 +594,27 @@ HomePage::HomePage(Container& container, QWidget* parent) : QWidget(parent), con
     bareColumn(this)->addWidget(scroll_);
     repaintOnPaletteChange(this);
 
-    subscriptions_.push_back(container.listen(homeOpeningProvider, [this](const std::optional<HomeOpening>*,
-                                                                          const std::optional<HomeOpening>& next) { onOpening(next); }));
-    subscriptions_.push_back(container.listen(mainWindowFocusedProvider, [this](const bool* before, const bool& now) {
-        if (!(before && !*before && now)) return;
+    // Transitions, not values: each reacts to a change it has seen since the last turn.
+    bindViewTransitions(this, container, homeOpeningProvider,
+                        [this](const std::optional<HomeOpening>&, const std::optional<HomeOpening>& next) { onOpening(next); });
+    bindViewTransitions(this, container, mainWindowFocusedProvider, [this](bool before, bool now) {
+        if (!(!before && now)) return;
         if (isAtHome() && container_.read(todayAgendaProvider).events.hasError()) refreshCalendarEventsAction(container_);
         if (tryDeferred(true)) return;
         if (!deferred_ && !isAppLockCovering(container_.read(appLockProvider))) requestFor(HomeOpeningTrigger::focused);
-    }));
-    subscriptions_.push_back(container.listen(mainWindowRestoreCountProvider, [this](const int*, const int&) {
+    });
+    bindViewTransitions(this, container, mainWindowRestoreCountProvider, [this](int, int) {
         if (tryDeferred(true)) return;
         if (!deferred_ && !isAppLockCovering(container_.read(appLockProvider))) requestFor(HomeOpeningTrigger::restored);
-    }));
-    subscriptions_.push_back(container.listen(mainWindowVisibleProvider, [this](const bool* before, const bool& now) {
-        if (before && !*before && now) tryDeferred(true);
-    }));
-    subscriptions_.push_back(container.listen(appLockProvider, [this](const AppLockState* before, const AppLockState& now) {
-        if (!(before && isAppLockCovering(*before) && !isAppLockCovering(now))) return;
+    });
+    bindViewTransitions(this, container, mainWindowVisibleProvider, [this](bool before, bool now) {
+        if (!before && now) tryDeferred(true);
+    });
+    bindViewTransitions(this, container, appLockProvider, [this](const AppLockState& before, const AppLockState& now) {
+        if (!(isAppLockCovering(before) && !isAppLockCovering(now))) return;
         if (tryDeferred(true)) return;
         if (!deferred_) requestFor(HomeOpeningTrigger::unlocked);
-    }));
+    });
     relayout();
 }
 

@@ -250,7 +250,6 @@ private:
     bool wide_ = false;
     QPointer<Router> router_;
     QMetaObject::Connection locationConnection_;
-    std::vector<Subscription> subscriptions_;
 
     QScrollArea* scroll_;
     QWidget* column_;

@@ -48,6 +48,26 @@ TEST(ViewBinding, OneDeliveryPerTurnWithTheLatestValue) {
     EXPECT_EQ(rebuilds, 2);
 }
 
+TEST(ViewBinding, TransitionsGiveTheValueSeenBeforeAndTheLatest) {
+    Container c;
+    QObject view;
+    std::vector<std::pair<int, int>> seen;
+    bindViewTransitions(&view, c, number, [&](int before, int now) { seen.emplace_back(before, now); });
+    EXPECT_TRUE(seen.empty());  // the value at binding time is no transition
+    c.read(number.notifier()).set(1);
+    c.read(number.notifier()).set(2);
+    test::viewTurn();
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 2}}));
+    // There and back within one turn is no change.
+    c.read(number.notifier()).set(5);
+    c.read(number.notifier()).set(2);
+    test::viewTurn();
+    EXPECT_EQ(seen.size(), 1u);
+    c.read(number.notifier()).set(3);
+    test::viewTurn();
+    EXPECT_EQ(seen.back(), (std::pair<int, int>{2, 3}));
+}
+
 TEST(ViewBinding, NeverCallsAViewThatIsGone) {
     Container c;
     auto& n = c.read(number.notifier());
