@@ -110,6 +110,35 @@ void DevChat::seedDemoRooms() {
          QStringLiteral("오늘 회의 자료 공유드릴게요"));
 }
 
+void DevChat::seedBigRoom() {
+    const QString id = QStringLiteral("r-big");
+    const QStringList people{QStringLiteral("u002"), QStringLiteral("u003"), QStringLiteral("u006"), QStringLiteral("u001")};
+    createRoom(id, QStringLiteral("group"), people, QStringLiteral("프로젝트 전체방")).ownerId = QStringLiteral("u002");
+    const QStringList lines{QStringLiteral("오늘 일정 공유드립니다"), QStringLiteral("확인했습니다"),
+                            QStringLiteral("회의실은 3층 대회의실입니다"), QStringLiteral("자료는 오후에 올릴게요"),
+                            QStringLiteral("네, 좋습니다"), QStringLiteral("배포는 내일 오전으로 미루겠습니다.\n검토 부탁드립니다")};
+    const int total = 2000;
+    // Eight days ago at 09:00 Seoul; the fourth and fifth days are silent.
+    QDateTime at = QDateTime(QDate::currentDate().addDays(-8), QTime(0, 0), Qt::UTC);
+    const qint64 perDay = total / 6;
+    for (int i = 0; i < total; ++i) {
+        int day = int(i / perDay);
+        if (day >= 3) day += 2;
+        const QDateTime when = at.addDays(day).addSecs((i % perDay) * 25);
+        const bool notice = i % perDay == 4;
+        const QString sender = people.at((i / 3) % people.size());
+        const QString text = notice ? QStringLiteral("방 이름이 '프로젝트 전체방'으로 바뀌었습니다")
+                                    : QStringLiteral("%1 (%2)").arg(lines.at(i % lines.size())).arg(i + 1);
+        post(sender, id, QStringLiteral("big-%1").arg(i), notice ? QStringLiteral("notice") : QStringLiteral("text"),
+             text);
+        rooms_.at(id).messages.back().createdAt = when;
+    }
+    DevRoom& room = rooms_.at(id);
+    room.pinnedMessageId = room.messages.at(5).id;
+    room.pinnedBy = QStringLiteral("u002");
+    room.reads[QStringLiteral("u001")] = room.lastSeq - 30;
+}
+
 QJsonObject DevChat::personJson(const QString& userId) const {
     static const char* keys[] = {"id", "employeeNo", "name", "departmentName", "position", "title", "photoUrl", "presence", "active"};
     QJsonObject out;

@@ -88,6 +88,9 @@ public:
     const std::map<QString, DevRoom>& rooms() const { return rooms_; }
     // A couple of rooms for the demo program.
     void seedDemoRooms();
+    // "r-big": 2,000 messages over a week with notices, a pinned notice, two silent days and
+    // u001's read mark 30 messages before the end.
+    void seedBigRoom();
 
     // A new message (pushed to the members), or the one already stored under that client id.
     const DevMessage& post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.chat().seedDemoRooms();
+    server.chat().seedBigRoom();
     server.files().seedDemoFiles();
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;

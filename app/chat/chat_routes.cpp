@@ -1,7 +1,10 @@
 #include "chat/chat_routes.h"
 
+#include "chat/room_routes.h"
+#include "chat/room_view.h"
 #include "frame/feature_pages.h"
 #include "home/room_open_transition.h"
+#include "platform/chat_window_scope.h"
 
 namespace kesto {
 
@@ -11,20 +14,24 @@ void addRoomBranch(RouteRegistry& routes, Container* c, ShellSection section) {
     // An opened room grows out of the room-list row it was opened from.
     routes.addBranchRoute(section, {QStringLiteral(":roomId"), [c](const RouteState& s) {
                                         const QString id = s.param(QStringLiteral("roomId"));
-                                        return new RoomOpenTransition(*c, id, makeRoomView(id));
+                                        return new RoomOpenTransition(*c, id, new RoomView(*c, id));
                                     }, {}});
 }
 }  // namespace
 
 void addChatRoutes(RouteRegistry& routes, Container& container) {
     Container* c = &container;
-    routes.addTop({QStringLiteral("/chats/:roomId"),
-                   [](const RouteState& s) { return makeRoomOpeningPage(s.param(QStringLiteral("roomId"))); }, {}});
+    routes.addTop({QStringLiteral("/chats/:roomId"), [c](const RouteState& s) {
+                       return new RoomOpeningPage(*c, s.param(QStringLiteral("roomId")), c->read(homeLocationProvider));
+                   }, {}});
     addRoomBranch(routes, c, ShellSection::dm);
     addRoomBranch(routes, c, ShellSection::groups);
     routes.setBranchPage(ShellSection::talk, [](const RouteState&) { return makeChatEmptyPane(); });
     routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }, {}});
-    routes.setPopOutPage([](const QString& windowKey) { return makePopOutRoomPage(windowKey); });
+    routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {
+        if (isDraftRoomId(windowKey)) return makeNewConversationScreen();
+        return new ChatWindowScope(windowKey, new RoomView(*c, windowKey));
+    });
 }
 
 }  // namespace kesto

@@ -34,7 +34,11 @@ std::shared_ptr<StreamNotifier<T>> followSession(Ref& ref, T empty, Watch watch)
     }
     std::weak_ptr<StreamNotifier<T>> weak = n;
     auto onData = [weak](const T& value) {
-        if (auto self = weak.lock()) self->set(AsyncValue<T>::data(value));
+        auto self = weak.lock();
+        if (!self) return;
+        // A watch runs again after every commit to its tables: an equal answer is not copied.
+        if (const T* now = self->state().valueOrNull(); now && self->state().hasValue() && *now == value) return;
+        self->set(AsyncValue<T>::data(value));
     };
     auto onError = [weak](std::exception_ptr e) {
         if (auto self = weak.lock()) self->set(AsyncValue<T>::failure(e, self->state().value));

@@ -31,7 +31,6 @@ bool signedInReady(const SessionState& s) {
 }
 }  // namespace
 
-const Provider<QString> homeLocationProvider{"homeLocationProvider", [](Ref&) { return QStringLiteral("/home"); }};
 
 const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pendingLocationProvider", [](Ref& ref) {
     auto n = std::make_shared<PendingLocationNotifier>();

@@ -26,9 +26,6 @@ class QWidget;
 
 namespace kesto {
 
-// "/home": the first location and where a signed-in user goes from the entry screens.
-extern const Provider<QString> homeLocationProvider;
-
 // A location to open once the user can use the app; cleared when the session signs out.
 class PendingLocationNotifier : public Notifier<std::optional<QString>> {
 public:

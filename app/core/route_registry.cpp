@@ -4,6 +4,8 @@
 
 namespace kesto {
 
+const Provider<QString> homeLocationProvider{"homeLocationProvider", [](Ref&) { return QStringLiteral("/home"); }};
+
 const QString kRestoringLocation = QStringLiteral("/restoring");
 const QString kLoginLocation = QStringLiteral("/login");
 const QString kChangePasswordLocation = QStringLiteral("/change-password");

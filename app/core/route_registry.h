@@ -13,6 +13,7 @@
 
 #include "core/router.h"
 #include "core/shell_section.h"
+#include "core/state_container.h"
 
 namespace kesto {
 
@@ -20,6 +21,9 @@ namespace kesto {
 extern const QString kRestoringLocation;      // the plain page while the stored session is restored
 extern const QString kLoginLocation;
 extern const QString kChangePasswordLocation;
+// "/home": the first location, where a signed-in user goes from the entry screens and where a
+// room that cannot be opened falls back to.
+extern const Provider<QString> homeLocationProvider;
 
 class RouteRegistry {
 public:

@@ -73,20 +73,7 @@ void ListPanePlaceholder::paintEvent(QPaintEvent*) {
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
 
-QWidget* makeRoomView(const QString& roomId) { return new PlaceholderScreen(QStringLiteral("open-") + roomId, roomId); }
-
-QWidget* makeRoomOpeningPage(const QString& roomId) {
-    auto* page = new PlaceholderScreen(QStringLiteral("room-opening"), roomId);
-    page->setProperty("roomId", roomId);
-    return page;
-}
-
 QWidget* makeNewConversationScreen() { return new PlaceholderScreen(QStringLiteral("new-conversation"), QStringLiteral("새 대화")); }
-
-QWidget* makePopOutRoomPage(const QString& windowKey) {
-    if (windowKey.startsWith(QLatin1String("draft:"))) return makeNewConversationScreen();
-    return makeRoomView(windowKey);
-}
 
 QWidget* makePersonPage(const QString& userId) {
     auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);

@@ -53,10 +53,7 @@ protected:
 QWidget* makeRestoringPage();
 
 // Chat.
-QWidget* makeRoomView(const QString& roomId);
-QWidget* makeRoomOpeningPage(const QString& roomId);
 QWidget* makeNewConversationScreen();
-QWidget* makePopOutRoomPage(const QString& windowKey);
 
 // The bodies of the chat sections and the org chart before anything is chosen.
 QWidget* makeChatEmptyPane();

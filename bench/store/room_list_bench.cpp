@@ -22,6 +22,7 @@
 #include "store/sync_engine.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
+#include "support/stall_watch.h"
 
 using namespace kesto;
 
@@ -70,33 +71,7 @@ QByteArray page(const QString& room, qint64 from, qint64 to) {
         .toJson(QJsonDocument::Compact);
 }
 
-// The longest gap between two ticks of a 1 ms timer, beyond the 1 ms itself.
-struct StallWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worstUs = 0;
-    StallWatch() {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed() / 1000;
-            worstUs = std::max(worstUs, now - last - 1000);
-            last = now;
-        });
-    }
-    void start() {
-        worstUs = 0;
-        clock.start();
-        last = 0;
-        timer.start();
-    }
-    // The time since the last tick counts too: a load that never lets the timer run is one stall.
-    void stop() {
-        timer.stop();
-        worstUs = std::max(worstUs, clock.nsecsElapsed() / 1000 - last - 1000);
-    }
-};
+
 
 }  // namespace
 
@@ -124,7 +99,7 @@ int main(int argc, char** argv) {
     auto db = test::await(openChatDatabase(QStringLiteral("bench"), keys));
     auto engine = std::make_shared<SyncEngine>(chatApi, db, QStringLiteral("u1"), [](std::exception_ptr) {});
 
-    StallWatch watch;
+    test::StallWatch watch;
     std::printf("room-list load, %d rooms of %d members, %d behind after the first\n", kRooms, kMembers, kBehind);
     std::vector<double> warm;
     qint64 worstStall = 0;

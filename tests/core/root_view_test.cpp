@@ -7,7 +7,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "chat/room_view.h"
 #include "core/app_router.h"
+#include "platform/chat_window_scope.h"
 #include "core/root_view.h"
 #include "core/root_wrappers.h"
 #include "core/router.h"
@@ -160,7 +162,9 @@ TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
     window.show();
     test::pump();
     EXPECT_EQ(root->router().location(), QStringLiteral("/room"));
-    EXPECT_NE(window.findChild<QWidget*>(QStringLiteral("open-r1")), nullptr);
+    ASSERT_NE(window.findChild<RoomView*>(), nullptr);
+    EXPECT_EQ(window.findChild<RoomView*>()->state().roomId, QStringLiteral("r1"));
+    EXPECT_NE(ChatWindowScope::of(window.findChild<RoomView*>()), nullptr);
     EXPECT_NE(window.findChild<ToastPlacementScope*>(), nullptr);
     EXPECT_NE(window.findChild<FocusRingOverlay*>(), nullptr);
 

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "chat/room_view.h"
 #include "core/app_router.h"
 #include "core/errors.h"
 #include "support/cached_rooms.h"
@@ -181,7 +182,8 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->property("folder").toString(), QStringLiteral("INBOX"));
     router().go(QStringLiteral("/dm/r1"));
-    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("open-r1")), nullptr);
+    ASSERT_NE(window->findChild<RoomView*>(), nullptr);
+    EXPECT_EQ(window->findChild<RoomView*>()->state().roomId, QStringLiteral("r1"));
     router().go(QStringLiteral("/more/about"));
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("more-entry-about")), nullptr);
     router().go(QStringLiteral("/more/layoutEdit"));  // an entry without a path has no route
@@ -221,7 +223,7 @@ TEST_F(RouterTest, ShellKeepsEachBranchsStack) {
     EXPECT_EQ(shell->currentIndex(), int(ShellSection::home));
 
     router().go(QStringLiteral("/dm/r1"));
-    QPointer<QWidget> room = window->findChild<QWidget*>(QStringLiteral("open-r1"));
+    QPointer<QWidget> room = window->findChild<RoomView*>();
     ASSERT_TRUE(room);
     EXPECT_EQ(shell->navigator(int(ShellSection::dm))->depth(), 2);  // "/dm" under "/dm/r1"
     router().push(QStringLiteral("/dm/r9"));

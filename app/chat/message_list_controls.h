@@ -1,0 +1,184 @@
+#pragma once
+
+// The small controls of a room's message list: the day pill, the read line, notice lines, the
+// pinned notice bar above the list, the side panels' header bar, the entrance of a message that
+// just arrived, and the stand-ins of the message tile and the room's top block.
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "chat/message_list_items.h"
+
+namespace kesto {
+
+class AppButton;
+class AppIconButton;
+class MotionController;
+
+inline constexpr char32_t kCalendarGlyph = 0xE063;
+inline constexpr char32_t kArrowUpGlyph = 0xE04A;
+inline constexpr char32_t kArrowDownGlyph = 0xE042;
+inline constexpr char32_t kCloseGlyph = 0xE1B2;
+
+// A centred pill with a calendar icon and the day's label (key "date-pill").
+class DayPill : public QWidget {
+    Q_OBJECT
+public:
+    DayPill(const QDateTime& day, const QDateTime& now, QWidget* parent = nullptr);
+    QString label() const { return label_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {200, heightForWidth(400)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+};
+
+// "여기까지 읽었어요" between two rules.
+class ReadLine : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kText;
+    static const QString kAccessibleText;
+    explicit ReadLine(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {200, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A system or notice message: centred secondary text.
+class NoticeLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeLine(const QString& text, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {200, heightForWidth(400)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+// The message row until the bubble is built: name at the start of a run, the text in a plain
+// bubble, the reply line, the highlight after a jump.
+class MessageTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageTile(MessageTileData data, QWidget* parent = nullptr);
+    const MessageTileData& data() const { return data_; }
+    // A tap on the reply line (the room view jumps to the answered message).
+    std::function<void()> onOpenReply;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {300, heightForWidth(600)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Layout {
+        QRectF name, reply, bubble, text;
+        int height = 0;
+    };
+    Layout layoutFor(int width) const;
+    QString shownText() const;
+    MessageTileData data_;
+};
+
+// Wraps a message tile; when told that the message just arrived, slides and fades it in over
+// 150 ms once (none under reduced motion).
+class MessageArrivalEffect : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDurationMs = 150;
+    // `from`: the share already run when the tile is built again during its entrance.
+    MessageArrivalEffect(bool arriving, QWidget* child, double from = 0, QWidget* parent = nullptr);
+    QWidget* child() const { return child_; }
+    bool running() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return child_->heightForWidth(width); }
+    QSize sizeHint() const override { return child_->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    QWidget* child_;
+    MotionController* controller_ = nullptr;
+};
+
+// The oldest end of the list: the room's name or the direct room's partner.
+class ChatTopBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatTopBlock(const QString& title, QWidget* parent = nullptr);
+    QString title() const { return title_; }
+    QSize sizeHint() const override { return {200, 96}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+};
+
+// The room notice above the list (key "pinned-bar"); a tap jumps to it, "해제" removes it when
+// the room view offers that.
+class PinnedNoticeBar : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kPrefix;
+    PinnedNoticeBar(const PinnedMessage& pinned, std::function<void()> onTap,
+                    std::function<void()> onUnpin = {}, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    AppButton* unpinButton() const { return unpin_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {300, heightForWidth(600)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF textRect(int width) const;
+    QString text_;
+    std::function<void()> onTap_;
+    AppButton* unpin_ = nullptr;
+};
+
+// The 52-pixel header of side panels and pages: a bold title and one icon button.
+class PanelHeaderBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 52;
+    PanelHeaderBar(const QString& title, const QString& tooltip, std::function<void()> action, QWidget* parent = nullptr);
+    QString title() const { return title_; }
+    AppIconButton* button() const { return button_; }
+    QSize sizeHint() const override { return {300, kHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString title_;
+    AppIconButton* button_;
+};
+
+}  // namespace kesto

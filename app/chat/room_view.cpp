@@ -1,0 +1,780 @@
+#include "chat/room_view.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "chat/arrival_preview.h"
+#include "chat/message_list_controls.h"
+#include "chat/message_list_view.h"
+#include "core/log.h"
+#include "frame/frame_holders.h"
+#include "platform/chat_window_scope.h"
+#include "platform/idle_watcher.h"
+#include "store/chat_session.h"
+#include "store/room_store.h"
+#include "store/sync_engine.h"
+#include "ui/buttons.h"
+#include "ui/motion.h"
+#include "ui/panes.h"
+#include "ui/reporters.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+bool isRouteOnTop(const QWidget* widget) {
+    // Pages of other routes and branches are hidden: the one shown is the top of every level.
+    if (!widget || !widget->isVisible()) return false;
+    const QWidget* window = widget->window();
+    return window->isVisible() && !window->isMinimized();
+}
+
+// ---- state -----------------------------------------------------------------------------------
+
+RoomViewState::RoomViewState(Container& container, QString id, RoomView* view)
+    : QObject(view),
+      roomId(std::move(id)),
+      container_(container),
+      view_(view),
+      messagesHolder_(messagesProvider(roomId)),
+      clock_(container.read(clockProvider)),
+      content_(std::make_shared<MessageListContent>()),
+      containerAlive_(container.lifetime()) {}
+
+RoomViewState::~RoomViewState() {
+    // The end of the view: the side panel flag goes back after the current work.
+    if (membersPanelOpen || filesPanelOpen) releaseSidePanelFlagLater();
+    if (dropWindow) dropWindow->clearDropHandler();
+    typingSubscription_.reset();
+    subscriptions_.clear();
+    scope_.end();
+}
+
+const MessageRows& RoomViewState::messages() const { return content_->rows; }
+
+QString RoomViewState::myId() const { return session ? session->account.id : QString(); }
+
+void RoomViewState::startSession(std::shared_ptr<ChatSession> s) { (void)s; }
+
+void RoomViewState::releaseSidePanelFlagLater() {
+    Container* c = &container_;
+    LifeGuard alive = containerAlive_;
+    const void* owner = this;
+    QTimer::singleShot(0, [c, alive, owner] {
+        if (!alive) return;
+        try {
+            c->read(roomPanelClaimProvider.notifier()).releaseBy(owner);
+        } catch (...) {
+        }
+    });
+}
+
+std::int64_t RoomViewState::highestLoadedSeq() const {
+    const MessageRows& rows = messages();
+    std::int64_t best = 0;
+    // Rows come by seq with pending ones last: the first seq from the end is the highest.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (it->seq) return std::max(best, *it->seq);
+    return best;
+}
+
+void RoomViewState::onSessionChanged(const std::shared_ptr<ChatSession>& next) {
+    if (next == session) return;
+    session = next;
+    typingSubscription_.reset();
+    if (!next) return;
+    scope_.start(firstSync(next), QStringLiteral("대화방을 불러오지 못했습니다"));
+    if (next->realtime) {
+        typingSubscription_ = std::make_unique<QObject>();
+        connect(next->realtime.get(), &RealtimeClient::typingEvents, typingSubscription_.get(),
+                [this](const TypingEvent& e) { onTyping(e); });
+    }
+}
+
+QCoro::Task<void> RoomViewState::firstSync(std::shared_ptr<ChatSession> s) {
+    const LifeGuard guard = scope_.guard();
+    const QString id = roomId;
+    try {
+        if (s->syncEngine) co_await s->syncEngine->loadRoomOnce(id);
+    } catch (...) {
+        // The sync reports its own errors.
+    }
+    if (!guard) co_return;
+    try {
+        const std::optional<RoomRow> found = co_await RoomStore::findRoom(*s->database, id);
+        if (guard && view_->mounted() && found && !positioned && (!readSeq || *readSeq < found->myLastReadSeq))
+            readSeq = found->myLastReadSeq;
+    } catch (...) {
+    }
+    if (guard) markInitialLoadDone();
+}
+
+void RoomViewState::markInitialLoadDone() {
+    loadWaitTimer_.reset();
+    if (!view_->mounted() || initialLoadDone) return;
+    initialLoadDone = true;
+    changed();
+}
+
+void RoomViewState::onLinkStatus(std::optional<RealtimeLinkState> status) {
+    const std::optional<RealtimeLinkState> previous = std::exchange(lastLinkStatus_, status);
+    if (status != RealtimeLinkState::online || !previous || *previous == RealtimeLinkState::online) return;
+    if (!session || !session->syncEngine) return;
+    auto sync = session->syncEngine;
+    scope_.start([](std::shared_ptr<SyncEngine> engine, QString id) -> QCoro::Task<void> {
+        try {
+            co_await engine->loadRoomOnce(id);
+        } catch (...) {
+        }
+    }(sync, roomId), QStringLiteral("대화방을 다시 맞추지 못했습니다"));
+}
+
+void RoomViewState::onTyping(const TypingEvent& e) {
+    if (e.roomId != roomId || e.userId == myId() || !room || room->room.type != QLatin1String("direct")) return;
+    typingUserId = e.userId;
+    changed();
+    typingTimer_ = clock_->startTimer(kTypingLife, [this] {
+        typingTimer_.reset();
+        if (!view_->mounted()) return;
+        typingUserId.reset();
+        changed();
+    });
+}
+
+void RoomViewState::attachDropTarget() {
+    ChatWindowScope* target = ChatWindowScope::of(view_);
+    if (target == dropWindow) return;
+    if (dropWindow) dropWindow->clearDropHandler();
+    dropWindow = target;
+    if (!target) return;
+    target->setDropHandler([this, guard = scope_.guard()](const QStringList& paths) {
+        if (!guard || !view_->mounted() || paths.isEmpty()) return;
+        if (onDroppedPaths) onDroppedPaths(paths);
+    });
+}
+
+void RoomViewState::onSurroundingsChanged() {
+    attachDropTarget();
+    // No pane marks the view inactive yet: outside a workspace pane it is active.
+    const bool active = true;
+    if (active && paneWasActive == false) {
+        resetTransientState();
+        changed();
+    }
+    paneWasActive = active;
+    if (isRouteOnTop(view_)) scheduleMarkRead();
+}
+
+void RoomViewState::setSidePanels(bool files, bool members) {
+    if (files == filesPanelOpen && members == membersPanelOpen) return;
+    filesPanelOpen = files;
+    membersPanelOpen = members;
+    changed();
+    if (ChatWindowScope::of(view_)) return;
+    auto& claim = container_.read(roomPanelClaimProvider.notifier());
+    if (files || members) claim.claim(this);
+    else claim.releaseBy(this);
+}
+
+void RoomViewState::resetTransientState() {
+    readSeq.reset();
+    maxSeq = 0;
+    positioned = false;
+    readLineStale = false;
+    readLineAbove = false;
+    readLineOffset.reset();
+    readLineButtonDismissed = false;
+    readLineButtonTimer_.reset();
+}
+
+bool RoomViewState::isWindowFocused() const {
+    if (const ChatWindowScope* scope = ChatWindowScope::of(view_)) return !scope->windowClosed() && scope->isForegroundWindow();
+    return container_.read(mainWindowFocusedProvider);
+}
+
+void RoomViewState::scheduleMarkRead() {
+    if (markReadQueued_) return;
+    markReadQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        markReadQueued_ = false;
+        maybeMarkRead();
+    });
+}
+
+void RoomViewState::maybeMarkRead() {
+    // Cheap exits first: this runs after every update.
+    if (!session || !view_->mounted()) return;
+    if (!room || !positioned || jumping) return;
+    const std::int64_t a = room->room.myLastReadSeq;
+    if (isWindowFocused() && container_.read(userActiveProvider)) {
+        if (!atBottom) return;
+        if (!isRouteOnTop(view_)) return;
+        if (a >= highestLoadedSeq()) return;
+        if (readLineStale) {
+            readLineStale = false;
+            if (readLineIndex(items) < 0 || readSeq != a) {
+                // First show the read line above what came while the user was away.
+                resetTransientState();
+                changed();
+                return;
+            }
+        }
+        if (!session->syncEngine) return;
+        scope_.start([](std::shared_ptr<SyncEngine> engine, QString id) -> QCoro::Task<void> {
+            try {
+                co_await engine->markRoomRead(id);
+            } catch (...) {
+            }
+        }(session->syncEngine, roomId), QStringLiteral("읽음 표시를 하지 못했습니다"));
+        return;
+    }
+    const QString me = myId();
+    for (const MessageRow& m : messages())
+        if (m.seq && *m.seq > a && m.senderId != me) {
+            readLineStale = true;
+            return;
+        }
+}
+
+void RoomViewState::onMessagesChanged(const MessageRows& rows) {
+    // The rows themselves are taken from the holder when the list is built again.
+    ++messagesVersion_;
+    messagesLoaded = true;
+    std::optional<QString> newId;
+    if (!rows.empty()) newId = rows.back().clientId;
+    if (lastNewestClientId && newId && *lastNewestClientId != *newId) {
+        const MessageRow& newest = rows.back();
+        const bool notice = newest.kind == QLatin1String("notice");
+        if (newest.senderId == myId()) {
+            // Scrolled once the new row is laid out.
+            QTimer::singleShot(0, this, [this] { scrollToLatest(); });
+        } else if (!atBottom && !notice) {
+            newMessageMarker = true;
+        } else if (atBottom && !notice) {
+            arrivingClientId = newId;
+        }
+    }
+    if (newId) lastNewestClientId = newId;
+    changed();
+}
+
+void RoomViewState::updateContent() {
+    const QString me = myId();
+    const bool sameArguments = readSeq == builtReadSeq_ && maxSeq == builtMaxSeq_ && me == builtMyId_;
+    if (messagesVersion_ == builtVersion_ && sameArguments) return;
+    auto next = std::make_shared<MessageListContent>();
+    const MessageRows* current = container_.read(messagesHolder_).valueOrNull();
+    next->rows = current ? *current : content_->rows;
+    const MessageListContent& old = *content_;
+    // Rows only appended after rows whose item fields stayed: the items before them stay too.
+    int from = -1;
+    if (sameArguments && builtVersion_ != ~0ull && !old.rows.empty() && next->rows.size() >= old.rows.size()) {
+        from = int(old.rows.size());
+        for (int i = 0; i < from; ++i)
+            if (!sameItemFields(old.rows[size_t(i)], next->rows[size_t(i)])) {
+                from = -1;
+                break;
+            }
+    }
+    MessageItemsBuilder builder(me, readSeq, maxSeq);
+    if (from > 0) {
+        next->items = old.items;
+        next->keys = old.keys;
+        next->positions = old.positions;
+        next->rowById = old.rowById;
+        builder.resume(next->items, next->rows);
+    } else {
+        from = 0;
+        next->items.reserve(next->rows.size() + next->rows.size() / 16 + 2);
+        next->keys.reserve(qsizetype(next->rows.size() + next->rows.size() / 16 + 3));
+        next->keys << kChatTopKey;
+        next->positions->reserve(qsizetype(next->rows.size() + next->rows.size() / 16 + 3));
+        next->positions->insert(kChatTopKey, 0);
+        next->rowById->reserve(qsizetype(next->rows.size()));
+    }
+    const std::size_t firstNew = next->items.size();
+    builder.add(next->rows, from, next->items);
+    for (std::size_t k = firstNew; k < next->items.size(); ++k) {
+        const QString key = messageListItemKey(next->items[k], next->rows);
+        next->positions->insert(key, int(next->keys.size()));
+        next->keys << key;
+    }
+    for (int i = from; i < int(next->rows.size()); ++i)
+        if (const auto& id = next->rows[size_t(i)].id) next->rowById->insert(*id, i);
+    items = next->items;
+    builtVersion_ = messagesVersion_;
+    builtReadSeq_ = readSeq;
+    builtMaxSeq_ = maxSeq;
+    builtMyId_ = me;
+    content_ = next;
+    view_->model_->setContent(content_);
+}
+
+void RoomViewState::rebuild() {
+    const std::shared_ptr<ChatSession> current = container_.read(chatSessionProvider);
+    onSessionChanged(current);
+    if (!session) {
+        room.reset();
+        return;
+    }
+    room.reset();
+    if (const RoomList* rooms = container_.read(roomListProvider).valueOrNull())
+        for (const RoomWithMembers& r : *rooms)
+            if (r.room.id == roomId) {
+                room = r;
+                break;
+            }
+    if (!room) return;
+    if (const UsersById* users = container_.read(usersByIdProvider).valueOrNull()) usersById = *users;
+    names = roomNamesMap(room->members, usersById);
+    if (!positioned) {
+        // Taken while the view is being placed; frozen afterwards so the line stays put.
+        if (!readSeq || *readSeq < room->room.myLastReadSeq) readSeq = room->room.myLastReadSeq;
+        std::int64_t highest = 0;
+        const MessageRows* current = container_.read(messagesHolder_).valueOrNull();
+        const MessageRows& rows = current ? *current : messages();
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            if (it->seq) {
+                highest = *it->seq;
+                break;
+            }
+        if (highest > maxSeq) maxSeq = highest;
+    }
+    updateContent();
+    if (initialLoadDone && !positioned && messagesLoaded && !positionQueued_) {
+        positionQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            positionQueued_ = false;
+            positionAtReadLine();
+        });
+    }
+    scheduleMarkRead();
+}
+
+// ---- scrolling -------------------------------------------------------------------------------
+
+void RoomViewState::scrollToLatest() {
+    MessageListView* list = view_->list_;
+    if (!list->hasPosition() || !(list->offset() <= 0)) list->animateTo(0, kLatestMs, easeOut());
+}
+
+void RoomViewState::scrollToItem(int index, const QString& key, double alignment, std::function<void()> done) {
+    MessageListView* list = view_->list_;
+    const int position = index + 1;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (!view_->mounted()) break;
+        if (list->builtRow(key)) {
+            const double target = std::clamp(list->revealOffset(position, alignment), 0.0, list->maxExtent());
+            list->animateTo(target, kRevealMs, easeInOutCubic(), std::move(done));
+            return;
+        }
+        if (!list->hasPosition()) break;
+        // Far from the built part: jump by estimate, then half a screen at a time. The list lays
+        // itself out at once, so the next try sees the rows of the new place.
+        const int n = int(items.size());
+        const int r = n - 1 - index;
+        const double maxE = list->maxExtent();
+        double target = std::clamp(double(r) / std::max(n - 1, 1) * maxE, 0.0, maxE);
+        if (std::abs(target - list->offset()) < 1)
+            target = std::clamp(list->offset() + (r > 0 ? 1 : -1) * list->viewportHeight() / 2, 0.0, maxE);
+        list->jumpTo(target);
+    }
+    if (done) done();
+}
+
+void RoomViewState::positionAtReadLine() {
+    if (positioned || !view_->mounted()) return;
+    const int index = readLineIndex(items);
+    positioned = true;
+    changed();
+    MessageListView* list = view_->list_;
+    if (index >= 0 && list->hasPosition()) {
+        const int position = index + 1;
+        if (list->builtRow(kReadLineKey)) {
+            const double o = list->revealOffset(position, 0);
+            const double h = list->heightAt(position);
+            const double cur = list->offset();
+            if (o >= cur && o + h <= cur + list->viewportHeight()) {
+                updateReadLineButton();
+                scheduleMarkRead();
+                return;
+            }
+        }
+        jumping = true;
+        scrollToItem(index, kReadLineKey, 1.0, [this, guard = scope_.guard()] {
+            if (!guard) return;
+            jumping = false;
+            updateReadLineButton();
+            scheduleMarkRead();
+        });
+        return;
+    }
+    updateReadLineButton();
+    scheduleMarkRead();
+}
+
+void RoomViewState::jumpToMessage(const std::optional<QString>& messageId) {
+    if (!messageId) return;
+    const MessageRows& rows = messages();
+    int index = -1;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const MessageListItem& item = items[size_t(i)];
+        if (item.kind == MessageListItem::Kind::message && rows[size_t(item.row)].id == messageId) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return;
+    const QString clientId = rows[size_t(items[size_t(index)].row)].clientId;
+    highlightedClientId = clientId;
+    changed();
+    highlightTimer_ = clock_->startTimer(kHighlightLife, [this] {
+        highlightTimer_.reset();
+        if (!view_->mounted()) return;
+        highlightedClientId.reset();
+        changed();
+    });
+    scrollToItem(index, messageItemKey(clientId), 0.5);
+}
+
+void RoomViewState::jumpToReadLine() {
+    const int index = readLineIndex(items);
+    readLineButtonDismissed = true;
+    changed();
+    if (index >= 0) scrollToItem(index, kReadLineKey, 1.0);
+}
+
+void RoomViewState::onScroll() {
+    MessageListView* list = view_->list_;
+    if (!list->hasPosition()) return;
+    updateReadLineButton();
+    const double off = list->offset();
+    const bool nowAtBottom = off <= kBottomSlack;  // NaN counts as not at the bottom
+    if (nowAtBottom != atBottom) {
+        atBottom = nowAtBottom;
+        if (atBottom) newMessageMarker = false;
+        changed();
+        if (atBottom) scheduleMarkRead();
+    }
+}
+
+void RoomViewState::updateReadLineButton() {
+    MessageListView* list = view_->list_;
+    if (!view_->mounted() || !positioned || !list->hasPosition()) return;
+    const int index = readLineIndex(items);
+    if (index >= 0 && list->builtRow(kReadLineKey)) readLineOffset = list->revealOffset(index + 1, 0);
+    const bool above = index >= 0 && readLineOffset && *readLineOffset > list->offset() + list->viewportHeight();
+    if (above == readLineAbove) return;
+    readLineAbove = above;
+    changed();
+    if (above && !readLineButtonDismissed && !readLineButtonTimer_) {
+        readLineButtonTimer_ = clock_->startTimer(kReadLineButtonLife, [this] {
+            if (!view_->mounted()) return;
+            // The handle stays set: the button's timer runs once until the line is taken afresh.
+            readLineButtonDismissed = true;
+            changed();
+        });
+    }
+}
+
+// ---- view ------------------------------------------------------------------------------------
+
+namespace {
+
+QLabel* label(const QString& key, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(key);
+    return l;
+}
+
+}  // namespace
+
+RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
+    : QWidget(parent), container_(container), state_(new RoomViewState(container, roomId, this)) {
+    setObjectName(QStringLiteral("room-view"));
+    model_ = new MessageListModel(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    notFound_ = label(QStringLiteral("room-not-found"), this);
+    notFound_->setAlignment(Qt::AlignCenter);
+    column_ = new QWidget(this);
+    column_->setObjectName(QStringLiteral("chat-backdrop-pane"));
+    outer->addWidget(notFound_);
+    outer->addWidget(column_);
+
+    auto* col = new QVBoxLayout(column_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    header_ = new QWidget(column_);
+    header_->setObjectName(QStringLiteral("room-header"));
+    header_->setFixedHeight(56);
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(16, 0, 16, 0);
+    headerTitle_ = label(QStringLiteral("room-header-title"), header_);
+    headerRow->addWidget(headerTitle_);
+    col->addWidget(header_);
+
+    messageArea_ = new QWidget(column_);
+    messageArea_->setObjectName(QStringLiteral("chat-backdrop"));
+    messageArea_->setAutoFillBackground(true);
+    auto* areaLayout = new QVBoxLayout(messageArea_);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    list_ = new MessageListView(model_, [this](int position) { return buildRow(position); }, messageArea_);
+    areaLayout->addWidget(list_);
+    emptyText_ = label(QStringLiteral("room-empty"), messageArea_);
+    emptyText_->setText(QStringLiteral("대화를 시작해 보세요"));
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->hide();
+    jumpReadLine_ = new AppButton(ButtonKind::outlined, QStringLiteral("안 읽은 곳으로"), messageArea_);
+    jumpReadLine_->setObjectName(QStringLiteral("jump-read-line"));
+    jumpReadLine_->setIcon(kArrowUpGlyph);
+    jumpReadLine_->hide();
+    newMessage_ = new AppButton(ButtonKind::solid, QStringLiteral("새 메시지 ↓"), messageArea_);
+    newMessage_->setObjectName(QStringLiteral("new-message-button"));
+    newMessage_->hide();
+    messageArea_->installEventFilter(this);
+    col->addWidget(messageArea_, 1);
+
+    typing_ = label(QStringLiteral("typing-line"), column_);
+    typing_->setContentsMargins(16, 4, 16, 4);
+    typing_->hide();
+    col->addWidget(typing_);
+    composer_ = new QWidget;
+    composer_->setObjectName(QStringLiteral("composer-box"));
+    composer_->setFixedHeight(64);
+    // Its window rectangle keeps the arrival card clear of it (main window only: set when shown).
+    composerReporter_ = new RectReporter(composer_, nullptr, column_);
+    col->addWidget(composerReporter_);
+
+    connect(jumpReadLine_, &QAbstractButton::clicked, state_, [this] { state_->jumpToReadLine(); });
+    connect(newMessage_, &QAbstractButton::clicked, state_, [this] {
+        state_->newMessageMarker = false;
+        state_->changed();
+        state_->scrollToLatest();
+    });
+    connect(list_, &MessageListView::scrolled, state_, [this] { state_->onScroll(); });
+
+    // Start: the first sync is awaited at most 2 s.
+    state_->loadWaitTimer_ = state_->clock_->startTimer(RoomViewState::kFirstSyncWait, [this] {
+        state_->loadWaitTimer_.reset();
+        state_->markInitialLoadDone();
+    });
+    state_->onSessionChanged(container.read(chatSessionProvider));
+    RoomViewState* s = state_;
+    s->subscriptions_.push_back(container.listen(
+        s->messagesHolder_, [s](const AsyncValue<MessageRows>*, const AsyncValue<MessageRows>& next) {
+            if (next.hasValue()) s->onMessagesChanged(*next.value);
+        }));
+    if (const auto& now = container.read(s->messagesHolder_); now.hasValue()) s->onMessagesChanged(*now.value);
+    s->subscriptions_.push_back(container.listen(realtimeStatusProvider, [s](const auto*, const std::optional<RealtimeLinkState>& next) {
+        s->onLinkStatus(next);
+    }));
+    s->lastLinkStatus_ = container.read(realtimeStatusProvider);
+    s->subscriptions_.push_back(container.listen(roomPanelClaimProvider, [s](const RoomPanelClaim* previous, const RoomPanelClaim& next) {
+        if (previous && previous->claimed && !next.claimed && !ChatWindowScope::of(s->view_) &&
+            (s->membersPanelOpen || s->filesPanelOpen)) {
+            s->membersPanelOpen = s->filesPanelOpen = false;
+            s->changed();
+        }
+    }));
+    auto onTrue = [s](const bool* previous, const bool& next) {
+        if (next && !(previous && *previous)) s->scheduleMarkRead();
+    };
+    s->subscriptions_.push_back(container.listen(mainWindowFocusedProvider, onTrue));
+    s->subscriptions_.push_back(container.listen(userActiveProvider, onTrue));
+
+    bindViewAll(this, [this] {
+            state_->rebuild();
+        draw();
+    }, state_->changes, on(container, roomListProvider), on(container, usersByIdProvider), on(container, chatSessionProvider));
+    bindTheme(this, [this] {
+        const AppPalette& pal = AppPalette::of(this);
+        QPalette p = messageArea_->palette();
+        p.setColor(QPalette::Window, pal.chatBackgroundStandard);
+        messageArea_->setPalette(p);
+        list_->refreshBuiltRows();
+        update();
+    });
+}
+
+RoomView::~RoomView() {
+    mounted_ = false;
+    delete state_;
+    state_ = nullptr;
+}
+
+int RoomView::indexOfKey(const QString& key) const { return model_->positionOf(key); }
+
+std::optional<QRect> RoomView::rectOfKey(const QString& key) const { return list_->rectOf(key); }
+
+QWidget* RoomView::jumpReadLineButton() const { return jumpReadLine_; }
+QWidget* RoomView::newMessageButton() const { return newMessage_; }
+QString RoomView::typingText() const { return typing_->isVisible() || !typing_->isHidden() ? typing_->text() : QString(); }
+
+void RoomView::draw() {
+    const RoomViewState& s = *state_;
+    const AppPalette& pal = AppPalette::of(this);
+    if (!s.session) {
+        notFound_->hide();
+        column_->hide();
+        return;
+    }
+    if (!s.room) {
+        column_->hide();
+        notFound_->show();
+        const bool loaded = container_.read(roomListProvider).hasValue();
+        notFound_->setText(loaded ? QStringLiteral("대화방을 찾을 수 없습니다") : QString());
+        return;
+    }
+    notFound_->hide();
+    column_->show();
+    headerTitle_->setText(s.room->title(s.myId()));
+    headerTitle_->setFont(themeOf(this).font(16, 700));
+
+    // The pinned notice bar, made again only when the notice changes.
+    if (s.room->room.pinnedMessageJson != pinnedJson_) {
+        pinnedJson_ = s.room->room.pinnedMessageJson;
+        delete pinned_;
+        pinned_ = nullptr;
+        if (pinnedJson_) {
+            try {
+                const PinnedMessage pinned = PinnedMessage::fromJson(json::parse(pinnedJson_->toUtf8()));
+                const QString id = pinned.id;
+                pinned_ = new PinnedNoticeBar(pinned, [this, id] { state_->jumpToMessage(id); }, {}, column_);
+                static_cast<QVBoxLayout*>(column_->layout())->insertWidget(1, pinned_);
+            } catch (...) {
+                logDebugLine(QStringLiteral("방 공지를 읽지 못했습니다: "), describeException(std::current_exception()));
+            }
+        }
+    }
+
+    emptyText_->setVisible(s.items.empty() && s.messagesLoaded);
+    jumpReadLine_->setVisible(s.readLineAbove && !s.readLineButtonDismissed);
+    newMessage_->setVisible(s.newMessageMarker);
+    const QString typingName = s.typingUserId ? s.names.value(*s.typingUserId) : QString();
+    typing_->setVisible(!typingName.isEmpty());
+    typing_->setText(typingName.isEmpty() ? QString() : typingName + QStringLiteral("님이 입력 중…"));
+    QFont f = themeOf(this).font(12, 400);
+    typing_->setFont(f);
+    QPalette tp = typing_->palette();
+    tp.setColor(QPalette::WindowText, pal.textSecondary);
+    typing_->setPalette(tp);
+    notFound_->setPalette(tp);
+    emptyText_->setPalette(tp);
+    placeOverlays();
+
+    // Tiles show the highlight and the names: built rows follow them.
+    const QString stamp = s.highlightedClientId.value_or(QString()) + QLatin1Char('|') + QString::number(s.names.size()) +
+                          QLatin1Char('|') + QString::number(isPhoneWidth(this));
+    now_ = container_.read(clockProvider)->now();
+    if (stamp != tileStamp_) {
+        const bool first = tileStamp_.isEmpty();
+        tileStamp_ = stamp;
+        if (!first) list_->refreshBuiltRows();
+    }
+    if (const std::optional<QString> arriving = s.arrivingClientId) {
+        // The entrance was handed to the row just built; the mark goes after this frame.
+        QTimer::singleShot(0, state_, [this, arriving] {
+            if (state_->arrivingClientId == arriving) state_->arrivingClientId.reset();
+        });
+    }
+}
+
+QWidget* RoomView::buildRow(int position) {
+    const RoomViewState& s = *state_;
+    if (position == 0) {
+        QString title;
+        if (s.room) {
+            title = s.room->displayName(s.myId());
+            if (s.room->room.type == QLatin1String("direct"))
+                for (const UserRow& m : s.room->members)
+                    if (m.id != s.myId()) {
+                        const auto it = s.usersById.find(m.id);
+                        title = it != s.usersById.end() ? it->second.name : m.name;
+                        break;
+                    }
+        }
+        return new ChatTopBlock(title);
+    }
+    const MessageListItem* item = model_->itemAt(position);
+    const MessageRows& rows = model_->content().rows;
+    if (!item) return new QWidget;
+    if (now_.isNull()) now_ = container_.read(clockProvider)->now();
+    switch (item->kind) {
+    case MessageListItem::Kind::day: return new DayPill(item->day, now_.toLocalTime());
+    case MessageListItem::Kind::readLine: return new ReadLine;
+    case MessageListItem::Kind::notice: return new NoticeLine(rows[size_t(item->row)].body.value_or(QString()));
+    case MessageListItem::Kind::message: break;
+    }
+    const MessageRow& row = rows[size_t(item->row)];
+    MessageTileContext c;
+    c.names = &s.names;
+    c.usersById = &s.usersById;
+    c.rowById = [this](const QString& id) -> const MessageRow* {
+        const int i = model_->content().rowById->value(id, -1);
+        const MessageRows& all = model_->content().rows;
+        return i >= 0 && i < int(all.size()) ? &all[size_t(i)] : nullptr;
+    };
+    c.myId = s.myId();
+    c.highlightedClientId = s.highlightedClientId;
+    c.arrivingClientId = s.arrivingClientId;
+    c.phoneWidth = isPhoneWidth(this);
+    auto* tile = new MessageTile(makeMessageTile(row, item->startsGroup, c));
+    if (const auto& target = row.replyToId) {
+        const QString id = *target;
+        tile->onOpenReply = [this, id] { state_->jumpToMessage(id); };
+    }
+    // A tile built again while its entrance runs goes on from where it was.
+    double from = 0;
+    bool arriving = s.arrivingClientId == row.clientId;
+    if (arriving) {
+        entrances_[row.clientId].start();
+    } else if (const auto it = entrances_.find(row.clientId); it != entrances_.end()) {
+        from = double(it->elapsed()) / MessageArrivalEffect::kDurationMs;
+        if (from < 1) arriving = true;
+        else entrances_.erase(it);
+    }
+    return new MessageArrivalEffect(arriving, tile, from);
+}
+
+void RoomView::placeOverlays() {
+    const int w = messageArea_->width();
+    const QSize a = jumpReadLine_->sizeHint();
+    jumpReadLine_->setGeometry((w - a.width()) / 2, 10, a.width(), a.height());
+    const QSize b = newMessage_->sizeHint();
+    newMessage_->setGeometry((w - b.width()) / 2, messageArea_->height() - 12 - b.height(), b.width(), b.height());
+    emptyText_->setGeometry(messageArea_->rect());
+    jumpReadLine_->raise();
+    newMessage_->raise();
+}
+
+bool RoomView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == messageArea_ && event->type() == QEvent::Resize) {
+        placeOverlays();
+        state_->scheduleMarkRead();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoomView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void RoomView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    composerReporter_->setTarget(ChatWindowScope::of(this) ? nullptr : composerRectNotifier());
+    if (state_) state_->onSurroundingsChanged();
+}
+
+void RoomView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (state_) state_->onSurroundingsChanged();
+}
+
+}  // namespace kesto

@@ -1,0 +1,214 @@
+#pragma once
+
+// The screen of one conversation: the room's cached messages as a virtualised list placed at the
+// read line when the room opens, the two floating list buttons, who is typing, and the read mark
+// reported exactly when the newest messages can be seen. Header and composer are stand-ins.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "chat/chat_state.h"
+#include "chat/message_list_items.h"
+#include "core/async.h"
+#include "core/bind.h"
+#include "core/clock.h"
+#include "store/chat_database.h"
+
+class QLabel;
+
+namespace kesto {
+
+class AppButton;
+class ChatSession;
+class ChatWindowScope;
+class Container;
+class MessageListModel;
+struct MessageListContent;
+class MessageListView;
+class PinnedNoticeBar;
+class RectReporter;
+class RoomView;
+struct TypingEvent;
+enum class RealtimeLinkState;
+
+// True when the page holding the widget is the one its window shows (each navigator level's
+// topmost route is the one around it) and the window is shown.
+bool isRouteOnTop(const QWidget* widget);
+
+class RoomViewState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kFirstSyncWait{2};
+    static constexpr std::chrono::seconds kTypingLife{3};
+    static constexpr std::chrono::seconds kHighlightLife{2};
+    static constexpr std::chrono::seconds kReadLineButtonLife{8};
+    static constexpr double kBottomSlack = 40;
+    static constexpr int kLatestMs = 200;
+    static constexpr int kRevealMs = 150;
+    static constexpr int kMaxAttempts = 20;
+
+    RoomViewState(Container& container, QString roomId, RoomView* view);
+    ~RoomViewState() override;
+
+    const QString roomId;
+
+    // The fields the view draws from.
+    std::optional<std::int64_t> readSeq;
+    std::int64_t maxSeq = 0;
+    bool readLineStale = false;
+    bool initialLoadDone = false;
+    bool positioned = false;
+    bool jumping = false;
+    bool readLineAbove = false;
+    bool readLineButtonDismissed = false;
+    std::optional<bool> paneWasActive;
+    std::optional<QString> typingUserId;
+    std::optional<QString> highlightedClientId;
+    bool atBottom = true;
+    bool newMessageMarker = false;
+    bool searchOpen = false;
+    bool membersPanelOpen = false;
+    bool filesPanelOpen = false;
+    std::optional<QString> lastNewestClientId;
+    std::optional<QString> arrivingClientId;
+    MessageListItems items;
+    // The rows last received from the room's messages holder (the list's own copy).
+    const MessageRows& messages() const;
+    bool messagesLoaded = false;
+    std::optional<RoomWithMembers> room;
+    std::shared_ptr<ChatSession> session;
+    std::optional<double> readLineOffset;
+    QPointer<ChatWindowScope> dropWindow;
+    NamesMap names;
+    UsersById usersById;
+
+    bool readLineButtonTimerRunning() const { return bool(readLineButtonTimer_); }
+    // Dropped files of the pop-out window the view is in (uploads install it).
+    std::function<void(const QStringList& paths)> onDroppedPaths;
+    QString myId() const;
+
+    // The list position, jumps and buttons.
+    void scrollToLatest();
+    void jumpToMessage(const std::optional<QString>& messageId);
+    void jumpToReadLine();
+    void positionAtReadLine();
+    void onScroll();
+    void updateReadLineButton();
+    void onMessagesChanged(const MessageRows& rows);
+    // Reaches the item (built or estimated, up to 20 tries), then reveals it with the alignment.
+    void scrollToItem(int index, const QString& key, double alignment, std::function<void()> done = {});
+
+    // Read marks.
+    void maybeMarkRead();
+    // One zero-delay step after the current work, however many ask.
+    void scheduleMarkRead();
+    void resetTransientState();
+    bool isWindowFocused() const;
+
+    void onSessionChanged(const std::shared_ptr<ChatSession>& next);
+    void markInitialLoadDone();
+    void onTyping(const TypingEvent& event);
+    void onSurroundingsChanged();
+    void setSidePanels(bool files, bool members);
+    void toggleMembersPanel() { setSidePanels(false, !membersPanelOpen); }
+    void toggleFilesPanel() { setSidePanels(!filesPanelOpen, false); }
+    void closeSidePanels() { setSidePanels(false, false); }
+
+    // What the state derives before the view draws (called once per turn after changes).
+    void rebuild();
+    // The content given to the list; rebuilt only when its inputs change.
+    Changes changes;
+    void changed() { changes.notify(); }
+
+private:
+    void startSession(std::shared_ptr<ChatSession> session);
+    void onLinkStatus(std::optional<RealtimeLinkState> status);
+    void attachDropTarget();
+    void releaseSidePanelFlagLater();
+    void updateContent();
+    QCoro::Task<void> firstSync(std::shared_ptr<ChatSession> session);
+    std::int64_t highestLoadedSeq() const;
+
+    Container& container_;
+    RoomView* view_;
+    NotifierProvider<StreamNotifier<MessageRows>> messagesHolder_;
+    std::shared_ptr<Clock> clock_;
+    TaskScope scope_;
+    TaskScope sessionScope_;
+    TimerHandle loadWaitTimer_, typingTimer_, highlightTimer_, readLineButtonTimer_;
+    std::unique_ptr<QObject> typingSubscription_;
+    std::vector<Subscription> subscriptions_;
+    std::optional<RealtimeLinkState> lastLinkStatus_;
+    bool markReadQueued_ = false;
+    bool positionQueued_ = false;
+    // What the shown items were built from.
+    std::uint64_t messagesVersion_ = 0, builtVersion_ = ~0ull;
+    std::optional<std::int64_t> builtReadSeq_;
+    std::int64_t builtMaxSeq_ = -1;
+    QString builtMyId_;
+    std::shared_ptr<const MessageListContent> content_;
+    LifeGuard containerAlive_;
+    friend class RoomView;
+};
+
+class RoomView : public QWidget {
+    Q_OBJECT
+public:
+    RoomView(Container& container, const QString& roomId, QWidget* parent = nullptr);
+    ~RoomView() override;
+
+    RoomViewState& state() const { return *state_; }
+    MessageListView* list() const { return list_; }
+    MessageListModel* model() const { return model_; }
+    // The position of an item's key in the model and its rectangle in the list's viewport
+    // (tests and the jumps); -1 and none when absent.
+    int indexOfKey(const QString& key) const;
+    std::optional<QRect> rectOfKey(const QString& key) const;
+    QWidget* jumpReadLineButton() const;
+    QWidget* newMessageButton() const;
+    QString typingText() const;
+    bool mounted() const { return mounted_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    friend class RoomViewState;
+    void draw();
+    QWidget* buildRow(int position);
+    void placeOverlays();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Container& container_;
+    RoomViewState* state_;
+    MessageListModel* model_;
+    MessageListView* list_;
+    QWidget* column_;
+    QLabel* notFound_;
+    QWidget* header_;
+    QLabel* headerTitle_;
+    PinnedNoticeBar* pinned_ = nullptr;
+    std::optional<QString> pinnedJson_;
+    QWidget* messageArea_;
+    QLabel* emptyText_;
+    AppButton* jumpReadLine_;
+    AppButton* newMessage_;
+    QLabel* typing_;
+    QWidget* composer_;
+    RectReporter* composerReporter_;
+    QDateTime now_;
+    QString tileStamp_;
+    QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id
+    bool mounted_ = true;
+};
+
+}  // namespace kesto

@@ -1,0 +1,108 @@
+// Screenshots of a room (the seeded big room of the dev server) and of the opening page.
+//   kesto-room-shot --page room|buttons|opening|missing --theme light|dark --size 1280x720 --shot out.png
+// Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "chat/message_list_view.h"
+#include "chat/room_view.h"
+#include "core/app_router.h"
+#include "core/config.h"
+#include "core/preferences.h"
+#include "core/root_view.h"
+#include "core/router.h"
+#include "core/service_holders.h"
+#include "dev_server.h"
+#include "chat_routes.h"
+#include "frame/frame_holders.h"
+#include "session/session_notifier.h"
+#include "settings/appearance_settings.h"
+#include "store/chat_session.h"
+#include "support/memory_secure_store.h"
+#include "support/screenshot.h"
+#include "ui/ui_kit.h"
+
+using namespace kesto;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
+    cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
+    cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("room.png")});
+    cli.process(app);
+    installUiKit();
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+
+    dev::DevServer server;
+    if (!server.start({})) return 1;
+    server.chat().seedDemoRooms();
+    server.chat().seedBigRoom();
+    auto store = std::make_shared<test::MemorySecureStore>();
+    const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
+    store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
+    store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+    auto prefs = Preferences::load(QDir(dir.path()).filePath(QStringLiteral("prefs.json")));
+    Container c({preferencesProvider.overrideWithValue(prefs),
+                 appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
+                 secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store)),
+                 sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
+    c.read(themeModeProvider.notifier()).set(cli.value(QStringLiteral("theme")) == QLatin1String("dark") ? AppThemeMode::dark
+                                                                                                        : AppThemeMode::light);
+    c.read(mainWindowFocusedProvider.notifier()).set(true);
+    QWidget* root = makeRootView(c);
+    const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    root->resize(size.value(0).toInt(), size.value(1).toInt());
+    root->show();
+    UserProfile me;
+    me.id = QStringLiteral("u001");
+    me.employeeNo = QStringLiteral("1001");
+    me.name = QStringLiteral("김민준");
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+    test::wait(1500);  // the link, the room list and the first catch-ups
+
+    const QString page = cli.value(QStringLiteral("page"));
+    Router& router = *c.read(routerProvider);
+    if (page == QLatin1String("opening")) {
+        // The server's room list answers late: the page waits for it.
+        server.injectFault(QStringLiteral("/api/rooms"), dev::Fault::slow(std::chrono::seconds(20)));
+        router.go(QStringLiteral("/chats/r-unknown"));
+        test::wait(400);
+    } else if (page == QLatin1String("missing")) {
+        router.go(QStringLiteral("/groups/r-nope"));
+        test::wait(600);
+    } else {
+        router.go(QStringLiteral("/groups/r-big"));
+        test::wait(3000);
+        if (page == QLatin1String("days")) {
+            // A day break with a notice below it, a few days back.
+            if (auto* view = root->findChild<RoomView*>()) {
+                const MessageRows& rows = view->state().messages();
+                for (std::size_t i = rows.size(); i-- > 0;)
+                    if (rows[i].kind == QLatin1String("notice") && i >= 3 && rows[i - 3].id) {
+                        view->state().jumpToMessage(rows[i - 3].id);  // the first of its day
+                        break;
+                    }
+                test::wait(600);
+            }
+        }
+        if (page == QLatin1String("buttons")) {
+            if (auto* view = root->findChild<RoomView*>()) {
+                view->list()->jumpTo(0);
+                test::wait(200);
+                view->list()->jumpTo(260);
+                test::wait(200);
+                server.chat().post(QStringLiteral("u002"), QStringLiteral("r-big"), QStringLiteral("shot-1"), QStringLiteral("text"),
+                                   QStringLiteral("방금 도착한 메시지"));
+                test::wait(800);
+            }
+        }
+    }
+    test::wait(qEnvironmentVariableIntValue("SHOT_WAIT"));
+    test::shoot(*root, cli.value(QStringLiteral("shot")));
+    return 0;
+}

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "chat/message_list_controls.h"
+#include "chat/message_list_view.h"
+#include "chat/room_view.h"
+#include "frame/frame_holders.h"
+#include "platform/idle_watcher.h"
+#include "store/realtime_client.h"
+#include "store/session_fixture.h"
+#include "support/coro_test.h"
+#include "support/manual_clock.h"
+#include "ui/motion.h"
+
+using namespace kesto;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kRoom = QStringLiteral("g-1");
+const QString kMe = QStringLiteral("u001");
+const QString kPeer = QStringLiteral("u002");
+
+class RoomViewTest : public test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        setReducedMotionOverride(true);  // scrolls land at once
+    }
+    void TearDown() override {
+        window.reset();
+        setReducedMotionOverride(std::nullopt);
+        SessionTest::TearDown();
+    }
+    // A room of `count` messages of the peer, read by me up to `readUpTo`.
+    void seed(int count, qint64 readUpTo, const QString& type = QStringLiteral("group")) {
+        server.chat().createRoom(kRoom, type, {kMe, kPeer}, type == QLatin1String("group") ? std::optional(QStringLiteral("기획팀")) : std::nullopt);
+        for (int i = 1; i <= count; ++i) postAs(kPeer, QStringLiteral("메시지 %1").arg(i));
+        server.chat().markRead(kMe, kRoom, readUpTo);
+    }
+    void postAs(const QString& user, const QString& text, const QString& kind = QStringLiteral("text")) {
+        server.chat().post(user, kRoom, QStringLiteral("c-%1").arg(++posted), kind, text);
+    }
+    void start(bool focused = true) {
+        makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
+        container->read(mainWindowFocusedProvider.notifier()).set(focused);
+        seedTokens(kMe);
+        signIn(kMe);
+        ASSERT_TRUE(waitFor([&] { return bool(session()); }));
+        ASSERT_TRUE(waitOnline());
+        // Opened once the room's messages are all cached, so the placement sees them all.
+        const std::size_t all = server.chat().room(kRoom)->messages.size();
+        Subscription rows = container->listen(messagesProvider(kRoom), [](auto*, auto&) {});
+        ASSERT_TRUE(waitFor([&] {
+            const auto* v = container->read(messagesProvider(kRoom)).valueOrNull();
+            return v && v->size() == all;
+        }, 8000));
+        window = std::make_unique<QWidget>();
+        auto* col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        view = new RoomView(*container, kRoom);
+        col->addWidget(view);
+        window->resize(600, 500);
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
+        test::pump(10ms);
+    }
+    RoomViewState& state() { return view->state(); }
+    MessageListView* list() { return view->list(); }
+    std::int64_t cachedReadSeq() {
+        if (const RoomList* rooms = container->read(roomListProvider).valueOrNull())
+            for (const RoomWithMembers& r : *rooms)
+                if (r.room.id == kRoom) return r.room.myLastReadSeq;
+        return -1;
+    }
+    qint64 serverReadSeq() { return server.chat().room(kRoom)->reads[kMe]; }
+    bool settled() { return !list()->animating() && !state().jumping; }
+    QString clientIdOfSeq(qint64 seq) {
+        for (const MessageRow& m : state().messages())
+            if (m.seq == seq) return m.clientId;
+        return {};
+    }
+    QString idOfSeq(qint64 seq) {
+        for (const MessageRow& m : state().messages())
+            if (m.seq == seq) return m.id.value_or(QString());
+        return {};
+    }
+
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::unique_ptr<QWidget> window;
+    QPointer<RoomView> view;
+    int posted = 0;
+};
+
+}  // namespace
+
+TEST_F(RoomViewTest, OpensAtTheReadLineAndMarksReadOnlyAtTheBottom) {
+    seed(40, 10);
+    start();
+    EXPECT_EQ(state().readSeq, 10);
+    EXPECT_EQ(state().maxSeq, 40);
+    const std::optional<QRect> line = view->rectOfKey(kReadLineKey);
+    ASSERT_TRUE(line);
+    EXPECT_NEAR(line->top(), 0, 1);  // the read line at the top edge, the unread below it
+    ASSERT_NE(list()->builtRow(kReadLineKey), nullptr);
+    EXPECT_EQ(list()->builtRow(kReadLineKey)->objectName(), kReadLineKey);
+    EXPECT_FALSE(state().atBottom);
+    test::pump(20ms);
+    EXPECT_EQ(cachedReadSeq(), 10);  // nothing reported away from the newest messages
+
+    list()->jumpTo(30);  // within 40 pixels of the newest end
+    ASSERT_TRUE(waitFor([&] { return cachedReadSeq() == 40; }));
+    EXPECT_TRUE(state().atBottom);
+    EXPECT_EQ(serverReadSeq(), 10);
+    clock->advance(500ms);  // the report goes out after its pause
+    ASSERT_TRUE(waitFor([&] { return serverReadSeq() == 40; }));
+    EXPECT_EQ(state().readSeq, 10);  // frozen while the view stays
+}
+
+TEST_F(RoomViewTest, OwnUnreadRowsMakeNoReadLineAndTheListStaysAtTheNewest) {
+    seed(5, 5);
+    postAs(kMe, QStringLiteral("내가 쓴 글"));
+    start();
+    EXPECT_EQ(readLineIndex(state().items), -1);
+    EXPECT_EQ(list()->offset(), 0);
+    EXPECT_TRUE(state().atBottom);
+}
+
+TEST_F(RoomViewTest, AShortListShowsTheReadLineWithoutAJumpAndIsMarkedReadAtOnce) {
+    seed(3, 1);
+    start();
+    EXPECT_GE(readLineIndex(state().items), 0);
+    EXPECT_EQ(list()->maxExtent(), 0);
+    EXPECT_EQ(list()->offset(), 0);
+    ASSERT_TRUE(waitFor([&] { return cachedReadSeq() == 3; }));
+}
+
+TEST_F(RoomViewTest, UnfocusedArrivalsWaitAndFocusMovesTheReadLineAboveThem) {
+    seed(5, 5);
+    start(false);
+    postAs(kPeer, QStringLiteral("자리 비운 사이"));
+    ASSERT_TRUE(waitFor([&] { return state().messages().size() == 6; }));
+    test::pump(20ms);
+    EXPECT_TRUE(state().readLineStale);
+    EXPECT_EQ(cachedReadSeq(), 5);
+    EXPECT_EQ(readLineIndex(state().items), -1);
+
+    container->read(mainWindowFocusedProvider.notifier()).set(true);
+    // First the line is taken afresh above the new message, then the next step reports it.
+    ASSERT_TRUE(waitFor([&] { return readLineIndex(state().items) >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return cachedReadSeq() == 6; }));
+    EXPECT_FALSE(state().readLineStale);
+}
+
+TEST_F(RoomViewTest, AnIdleUserMarksNothing) {
+    seed(5, 5);
+    start();
+    container->read(userActiveProvider.notifier()).set(false);
+    postAs(kPeer, QStringLiteral("새 글"));
+    ASSERT_TRUE(waitFor([&] { return state().messages().size() == 6; }));
+    test::pump(20ms);
+    EXPECT_EQ(cachedReadSeq(), 5);
+    EXPECT_TRUE(state().readLineStale);
+    container->read(userActiveProvider.notifier()).set(true);
+    ASSERT_TRUE(waitFor([&] { return cachedReadSeq() == 6; }));
+}
+
+TEST_F(RoomViewTest, ArrivalsScrolledUpShowTheMarkerNoticesDoNotAndOwnMessagesScrollDown) {
+    seed(60, 60);
+    start();
+    list()->jumpTo(600);
+    ASSERT_FALSE(state().atBottom);
+    postAs(kPeer, QStringLiteral("위에 있을 때"));
+    ASSERT_TRUE(waitFor([&] { return state().newMessageMarker; }));
+    test::viewTurn();
+    EXPECT_TRUE(view->newMessageButton()->isVisible());
+    static_cast<QAbstractButton*>(view->newMessageButton())->click();
+    ASSERT_TRUE(waitFor([&] { return list()->offset() == 0 && state().atBottom; }));
+    EXPECT_FALSE(state().newMessageMarker);
+
+    // Scrolling down by hand hides it too.
+    list()->jumpTo(600);
+    postAs(kPeer, QStringLiteral("또"));
+    ASSERT_TRUE(waitFor([&] { return state().newMessageMarker; }));
+    list()->jumpTo(0);
+    EXPECT_FALSE(state().newMessageMarker);
+
+    // My own message: back to the newest, no marker.
+    list()->jumpTo(600);
+    postAs(kMe, QStringLiteral("내 글"));
+    ASSERT_TRUE(waitFor([&] { return list()->offset() == 0; }));
+    EXPECT_FALSE(state().newMessageMarker);
+}
+
+TEST_F(RoomViewTest, AtTheBottomAnArrivalAnimatesInOnceAndANoticeDoesNot) {
+    seed(5, 5);
+    start();
+    setReducedMotionOverride(false);
+    postAs(kPeer, QStringLiteral("바로 도착"));
+    ASSERT_TRUE(waitFor([&] { return state().messages().size() == 6; }));
+    const QString arrived = state().messages().back().clientId;
+    test::viewTurn();
+    auto* effect = list()->builtRow(messageItemKey(arrived))->findChild<MessageArrivalEffect*>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->running());
+    test::pump(5ms);
+    EXPECT_EQ(state().arrivingClientId, std::nullopt);  // cleared after the frame
+
+    list()->jumpTo(100);
+    server.chat().post(kPeer, kRoom, QStringLiteral("n-1"), QStringLiteral("notice"), QStringLiteral("공지가 바뀌었습니다"));
+    ASSERT_TRUE(waitFor([&] { return state().messages().size() == 7; }));
+    test::viewTurn();
+    EXPECT_FALSE(state().newMessageMarker);
+    EXPECT_EQ(state().arrivingClientId, std::nullopt);
+}
+
+TEST_F(RoomViewTest, JumpsReachFarMessagesCentreAndHighlightThem) {
+    seed(400, 400);
+    start();
+    EXPECT_LT(list()->builtRowCount(), 60);  // only rows near the viewport exist
+    const QString target = idOfSeq(3);
+    const QString clientId = clientIdOfSeq(3);
+    state().jumpToMessage(target);
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    EXPECT_EQ(state().highlightedClientId, clientId);
+    const std::optional<QRect> r = view->rectOfKey(messageItemKey(clientId));
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->center().y(), list()->viewportHeight() / 2, 40);
+    EXPECT_NE(list()->builtRow(messageItemKey(clientId)), nullptr);
+    clock->advance(2s);
+    EXPECT_EQ(state().highlightedClientId, std::nullopt);
+
+    const double before = list()->offset();
+    state().jumpToMessage(QStringLiteral("msg-not-loaded"));
+    state().jumpToMessage(std::nullopt);
+    EXPECT_EQ(list()->offset(), before);
+    EXPECT_EQ(state().highlightedClientId, std::nullopt);
+}
+
+TEST_F(RoomViewTest, TheReadLineButtonHidesAfterEightSecondsOnce) {
+    seed(200, 100);
+    start();
+    list()->jumpTo(0);
+    test::viewTurn();
+    ASSERT_TRUE(state().readLineAbove);
+    EXPECT_TRUE(view->jumpReadLineButton()->isVisible());
+    EXPECT_TRUE(state().readLineButtonTimerRunning());
+    clock->advance(8s);
+    test::viewTurn();
+    EXPECT_TRUE(state().readLineButtonDismissed);
+    EXPECT_FALSE(view->jumpReadLineButton()->isVisible());
+    // Up to the line and back: it stays away.
+    state().jumpToReadLine();
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    list()->jumpTo(0);
+    test::viewTurn();
+    EXPECT_TRUE(state().readLineAbove);
+    EXPECT_FALSE(view->jumpReadLineButton()->isVisible());
+}
+
+TEST_F(RoomViewTest, TheButtonJumpsBackToTheReadLine) {
+    seed(200, 100);
+    start();
+    list()->jumpTo(0);
+    test::viewTurn();
+    static_cast<QAbstractButton*>(view->jumpReadLineButton())->click();
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    EXPECT_NEAR(view->rectOfKey(kReadLineKey)->top(), 0, 1);
+    EXPECT_TRUE(state().readLineButtonDismissed);
+}
+
+TEST_F(RoomViewTest, TypingShowsForDirectRoomsOnlyForThreeSeconds) {
+    seed(2, 2, QStringLiteral("direct"));
+    start();
+    emit session()->realtime->typingEvents(TypingEvent{kRoom, kPeer});
+    emit session()->realtime->typingEvents(TypingEvent{kRoom, kMe});  // never my own
+    test::viewTurn();
+    EXPECT_EQ(state().typingUserId, kPeer);
+    EXPECT_TRUE(view->typingText().endsWith(QStringLiteral("님이 입력 중…")));
+    clock->advance(2s);
+    emit session()->realtime->typingEvents(TypingEvent{kRoom, kPeer});
+    clock->advance(2s);
+    EXPECT_EQ(state().typingUserId, kPeer);  // the timer restarted
+    clock->advance(1s);
+    test::viewTurn();
+    EXPECT_EQ(state().typingUserId, std::nullopt);
+    EXPECT_TRUE(view->typingText().isEmpty());
+}
+
+TEST_F(RoomViewTest, TypingInAGroupRoomIsIgnored) {
+    seed(2, 2);
+    start();
+    emit session()->realtime->typingEvents(TypingEvent{kRoom, kPeer});
+    test::viewTurn();
+    EXPECT_EQ(state().typingUserId, std::nullopt);
+}
+
+TEST_F(RoomViewTest, SignOutDrawsNothingAndReportsNothing) {
+    seed(5, 5);
+    start();
+    const int reads = server.requestCount(QStringLiteral("/api/rooms/g-1/read"));
+    signOut();
+    ASSERT_TRUE(waitFor([&] { return !session(); }));
+    test::viewTurn();
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("chat-backdrop-pane"))->isVisible());
+    list()->jumpTo(0);
+    test::pump(20ms);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/rooms/g-1/read")), reads);
+}
+
+TEST_F(RoomViewTest, ARoomTheCacheDoesNotHoldSaysSo) {
+    seed(1, 1);
+    makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
+    seedTokens(kMe);
+    signIn(kMe);
+    ASSERT_TRUE(waitFor([&] { return bool(session()); }));
+    window = std::make_unique<QWidget>();
+    auto* col = new QVBoxLayout(window.get());
+    view = new RoomView(*container, QStringLiteral("nowhere"));
+    col->addWidget(view);
+    window->show();
+    auto* text = view->findChild<QLabel*>(QStringLiteral("room-not-found"));
+    ASSERT_TRUE(waitFor([&] { return text->text() == QStringLiteral("대화방을 찾을 수 없습니다"); }));
+    EXPECT_TRUE(text->isVisible());
+}
