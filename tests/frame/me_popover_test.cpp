@@ -25,6 +25,7 @@
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
 #include "store/chat_session.h"
+#include "support/chat_sessions.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
 #include "ui/motion.h"
@@ -35,11 +36,6 @@ using namespace kesto;
 
 namespace {
 
-class TestChatSessions : public ChatSessionNotifier {
-public:
-    using ChatSessionNotifier::ChatSessionNotifier;
-    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
 
 class TestUpdater : public AutoUpdateController {
 public:
@@ -64,7 +60,7 @@ struct Signed {
         : c([&] {
               extra.push_back(test::sessionWithoutRestore());
               extra.push_back(clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)));
-              extra.push_back(chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<TestChatSessions>(ref.container()); }));
+              extra.push_back(test::settableChatSessions());
               // Synced preferences without a local copy; nothing reaches a server.
               extra.push_back(userPrefsProvider.overrideWith([](Ref& ref) {
                   return std::make_shared<UserPrefsNotifier>(ref.container(), ref.read(chatSessionProvider), nullptr);
@@ -74,10 +70,7 @@ struct Signed {
               return extra;
           }()) {
         c.read(sessionProvider.notifier()).setSession(SessionSignedIn{user, false});
-        auto session = std::make_shared<ChatSession>();
-        session->account = user;
-        session->chatApi = std::make_shared<ChatApi>(nullptr);  // no server: nothing may be sent
-        static_cast<TestChatSessions&>(c.read(chatSessionProvider.notifier())).put(session);
+        test::putChatSession(c, user, std::make_shared<ChatApi>(nullptr));  // no server: nothing may be sent
     }
 };
 
@@ -143,7 +136,7 @@ TEST(MeButtonTest, BusyShowsRedWhateverTheLivePresenceAndOnlineShowsTheLiveOne) 
 
 TEST(MeButtonTest, NothingWithoutAChatSession) {
     Container c({test::sessionWithoutRestore(),
-                 chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<TestChatSessions>(ref.container()); })});
+                 test::settableChatSessions()});
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me(), false});
     MeButton button(c);
     test::viewTurn();

@@ -23,6 +23,7 @@
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
 #include "store/chat_session.h"
+#include "support/chat_sessions.h"
 #include "support/cached_rooms.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
@@ -32,11 +33,6 @@ using test::shoot;
 using test::wait;
 
 namespace {
-class ShotChatSessions : public ChatSessionNotifier {
-public:
-    using ChatSessionNotifier::ChatSessionNotifier;
-    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +44,7 @@ int main(int argc, char** argv) {
     QFile::remove(prefsFile);
     Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
                  sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<ShotChatSessions>(ref.container()); }),
+                 test::settableChatSessions(),
                  roomListProvider.overrideWithValue(AsyncValue<RoomList>::data({})),
                  railCountsProvider.overrideWithValue(RailCounts{2, 3, 1, 5, 1})});
     auto& theme = c.read(themeModeProvider.notifier());
@@ -67,10 +63,7 @@ int main(int argc, char** argv) {
     user.statusMessage = QStringLiteral("오늘은 재택 근무, 오후 3시까지 회의");
     user.presence = QStringLiteral("online");
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{user, false});
-    auto session = std::make_shared<ChatSession>();
-    session->account = user;
-    session->chatApi = std::make_shared<ChatApi>(c.read(apiClientProvider));  // reaches no server
-    static_cast<ShotChatSessions&>(c.read(chatSessionProvider.notifier())).put(session);
+    test::putChatSession(c, user, std::make_shared<ChatApi>(c.read(apiClientProvider)));  // reaches no server
     c.read(myPresenceProvider.notifier()).setPresence(QStringLiteral("away"));
     auto& router = *c.read(routerProvider);
     router.go(QStringLiteral("/talk"));

@@ -25,6 +25,7 @@
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
 #include "store/chat_session.h"
+#include "support/chat_sessions.h"
 #include "support/cached_rooms.h"
 #include "support/screenshot.h"
 #include "ui/motion.h"
@@ -53,12 +54,6 @@ const NotifierProvider<AgendaValue> shotWeek{
 const NotifierProvider<RoomsValue> shotRooms{"shotRooms", [](Ref&) { return std::make_shared<RoomsValue>(AsyncValue<RoomList>::data({})); }};
 const NotifierProvider<FlagsValue> shotFlags{"shotFlags", [](Ref&) { return std::make_shared<FlagsValue>(SampleDataFlags{}); }};
 
-// A chat session of the signed-in user without a server behind it.
-class ShotChatSessions : public ChatSessionNotifier {
-public:
-    using ChatSessionNotifier::ChatSessionNotifier;
-    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
 
 class ShotFavorites : public FavoritesNotifier {
 public:
@@ -108,7 +103,7 @@ int main(int argc, char** argv) {
     prefs->setString(kOpeningLongDayKey, formatIsoDate(QDateTime::currentDateTimeUtc()));  // no opening at first
     Container c({preferencesProvider.overrideWithValue(prefs),
                  sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<ShotChatSessions>(ref.container()); }),
+                 test::settableChatSessions(),
                  roomListProvider.overrideWith([](Ref& ref) { return ref.watch(shotRooms); }),
                  railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
                  favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
@@ -143,10 +138,7 @@ int main(int argc, char** argv) {
     user.statusMessage = QStringLiteral("오늘은 재택 근무");
     user.presence = QStringLiteral("online");
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{user, false});
-    auto session = std::make_shared<ChatSession>();
-    session->account = user;
-    session->chatApi = std::make_shared<ChatApi>(c.read(apiClientProvider));  // reaches no server
-    static_cast<ShotChatSessions&>(c.read(chatSessionProvider.notifier())).put(session);
+    test::putChatSession(c, user, std::make_shared<ChatApi>(c.read(apiClientProvider)));  // reaches no server
 
     c.read(shotCounts.notifier()).set(RailCounts{3, 5, 2, 4, 1});
     const QDateTime now = QDateTime::currentDateTimeUtc();
