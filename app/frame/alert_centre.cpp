@@ -20,11 +20,6 @@
 namespace kesto {
 
 namespace {
-constexpr char32_t kMessagesSquare = 0xE40D;
-constexpr char32_t kMegaphone = 0xE235;
-constexpr char32_t kBadgeCheck = 0xE241;
-constexpr char32_t kMail = 0xE10F;
-constexpr char32_t kBellOff = 0xE05A;
 
 // The do-not-disturb row of the popover form.
 class DndRow : public QAbstractButton {
@@ -45,7 +40,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || isDown()) p.fillRect(rect(), pal.hoverFill);
-        paintIconGlyph(p, QRectF(16, (height() - 18) / 2.0, 18, 18), lineIcon(kBellOff), pal.textSecondary, devicePixelRatioF());
+        paintIconGlyph(p, QRectF(16, (height() - 18) / 2.0, 18, 18), lineIcon(glyph::bellOff), pal.textSecondary, devicePixelRatioF());
         const QFont f = themeOf(this).font(14, 400);
         p.setFont(f);
         p.setPen(pal.textPrimary);
@@ -120,10 +115,10 @@ void AlertCentre::rebuild(const RailCounts& counts) {
         std::int64_t count;
     };
     const Row rows[] = {
-        {QStringLiteral("/talk"), kMessagesSquare, QStringLiteral("사내대화"), QStringLiteral("안 읽은 대화"), counts.direct + counts.group},
-        {QStringLiteral("/notices"), kMegaphone, QStringLiteral("공지"), QStringLiteral("새 공지"), counts.notices},
-        {QStringLiteral("/approvals"), kBadgeCheck, QStringLiteral("결재"), QStringLiteral("결재할 문서"), counts.approvals},
-        {QStringLiteral("/mail"), kMail, QStringLiteral("메일"), QStringLiteral("안 읽은 메일"), counts.mail},
+        {QStringLiteral("/talk"), glyph::messagesSquare, QStringLiteral("사내대화"), QStringLiteral("안 읽은 대화"), counts.direct + counts.group},
+        {QStringLiteral("/notices"), glyph::megaphone, QStringLiteral("공지"), QStringLiteral("새 공지"), counts.notices},
+        {QStringLiteral("/approvals"), glyph::badgeCheck, QStringLiteral("결재"), QStringLiteral("결재할 문서"), counts.approvals},
+        {QStringLiteral("/mail"), glyph::mail, QStringLiteral("메일"), QStringLiteral("안 읽은 메일"), counts.mail},
     };
     bool any = false;
     for (const Row& r : rows) {

@@ -39,36 +39,21 @@
 namespace kesto {
 
 namespace {
-namespace rg {
-constexpr char32_t house = 0xE0F5;
-constexpr char32_t messagesSquare = 0xE40D;
-constexpr char32_t network = 0xE125;
-constexpr char32_t megaphone = 0xE235;
-constexpr char32_t badgeCheck = 0xE241;
-constexpr char32_t mail = 0xE10F;
-constexpr char32_t calendarDays = 0xE2B9;
-constexpr char32_t settings = 0xE154;
-constexpr char32_t ellipsis = 0xE0B6;
-constexpr char32_t circleUser = 0xE461;
-constexpr char32_t bell = 0xE059;
-constexpr char32_t chevronRight = 0xE06F;
-}  // namespace rg
-
 char32_t sectionGlyph(ShellSection section) {
     switch (section) {
-    case ShellSection::home: return rg::house;
+    case ShellSection::home: return glyph::house;
     case ShellSection::talk:
     case ShellSection::dm:
-    case ShellSection::groups: return rg::messagesSquare;
-    case ShellSection::org: return rg::network;
-    case ShellSection::notices: return rg::megaphone;
-    case ShellSection::approvals: return rg::badgeCheck;
-    case ShellSection::mail: return rg::mail;
-    case ShellSection::calendar: return rg::calendarDays;
-    case ShellSection::settings: return rg::settings;
-    case ShellSection::more: return rg::ellipsis;
+    case ShellSection::groups: return glyph::messagesSquare;
+    case ShellSection::org: return glyph::network;
+    case ShellSection::notices: return glyph::megaphone;
+    case ShellSection::approvals: return glyph::badgeCheck;
+    case ShellSection::mail: return glyph::mail;
+    case ShellSection::calendar: return glyph::calendarDays;
+    case ShellSection::settings: return glyph::settings;
+    case ShellSection::more: return glyph::ellipsis;
     }
-    return rg::ellipsis;
+    return glyph::ellipsis;
 }
 
 constexpr std::chrono::milliseconds kSelectionMove{220};
@@ -388,7 +373,7 @@ void RailToggle::paintEvent(QPaintEvent*) {
     p.setBrush(pal.surface);
     p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     p.rotate(360.0 * turn());
-    paintIconGlyph(p, QRectF(-8, -8, 16, 16), lineIcon(rg::chevronRight), pal.textSecondary, devicePixelRatioF());
+    paintIconGlyph(p, QRectF(-8, -8, 16, 16), lineIcon(glyph::chevronRight), pal.textSecondary, devicePixelRatioF());
 }
 
 // ---- rail -----------------------------------------------------------------------------------
@@ -477,7 +462,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
             o.count = sectionBadgeCount(*s, counts);
             o.onTap = select(*s);
         } else {
-            o.icon = lineIcon(rg::circleUser);
+            o.icon = lineIcon(glyph::circleUser);
             o.onTap = [self, closeOverlay] {
                 closeOverlay();
                 if (self) openIntranetSite(self, self->container_);
@@ -495,7 +480,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
         o.key = QStringLiteral("nav-alerts");
         o.label = QStringLiteral("알림");
         o.tooltip = o.label;
-        o.icon = lineIcon(rg::bell);
+        o.icon = lineIcon(glyph::bell);
         o.dot = total > 0;
         if (o.dot) o.replayKey = true;
         o.onTap = [self] {

@@ -19,7 +19,6 @@ namespace kesto {
 namespace {
 
 // The org chart's icon (the Lucide "network" glyph).
-constexpr char32_t kTwoPeopleGlyph = 0xE1A4;
 
 TextBlock* titleText(const QString& title, QWidget* parent, double size = 18) {
     auto* t = new TextBlock(title, themeOf(parent).font(size, 700), &AppPalette::textPrimary, parent);
@@ -113,7 +112,7 @@ QWidget* makeChatEmptyPane() {
 }
 
 QWidget* makeOrgEmptyPane() {
-    return new EmptyPane(QStringLiteral("조직도"), QStringLiteral("직원을 골라 주세요"), kTwoPeopleGlyph);
+    return new EmptyPane(QStringLiteral("조직도"), QStringLiteral("직원을 골라 주세요"), glyph::users);
 }
 
 }  // namespace kesto

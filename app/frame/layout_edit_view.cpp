@@ -22,9 +22,6 @@
 namespace kesto {
 
 namespace {
-constexpr char32_t kGripGlyph = 0xE0EB;
-constexpr char32_t kCloseGlyph = 0xE1B2;
-constexpr char32_t kOrderGlyph = 0xE37D;
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
@@ -119,7 +116,7 @@ BlockHead::BlockHead(Container& container, LayoutBlock block, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 4, 1);
     row->setSpacing(4);
-    auto* grip = new AppIconButton(kGripGlyph, {}, 16, 16, &AppPalette::textTertiary, this);
+    auto* grip = new AppIconButton(glyph::grip, {}, 16, 16, &AppPalette::textTertiary, this);
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
     grip->setFocusPolicy(Qt::NoFocus);
     row->addWidget(grip);
@@ -128,7 +125,7 @@ BlockHead::BlockHead(Container& container, LayoutBlock block, QWidget* parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
     if (block != LayoutBlock::list && block != LayoutBlock::body) {
-        remove_ = new AppIconButton(kCloseGlyph, layoutBlockLabel(block) + QStringLiteral(" 빼기"), 24, 16,
+        remove_ = new AppIconButton(glyph::close, layoutBlockLabel(block) + QStringLiteral(" 빼기"), 24, 16,
                                     &AppPalette::textSecondary, this);
         remove_->setObjectName(QStringLiteral("block-remove-") + layoutBlockName(block));
         connect(remove_, &QAbstractButton::clicked, this, [this] {
@@ -394,7 +391,7 @@ public:
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
         if (onDelete) {
-            auto* del = new AppIconButton(kCloseGlyph, name + QStringLiteral(" 배치 지우기"), 22, 14, &AppPalette::textSecondary, this);
+            auto* del = new AppIconButton(glyph::close, name + QStringLiteral(" 배치 지우기"), 22, 14, &AppPalette::textSecondary, this);
             del->setObjectName(QStringLiteral("saved-layout-delete-") + name);
             connect(del, &QAbstractButton::clicked, this, std::move(onDelete));
             row->addWidget(del);
@@ -493,7 +490,7 @@ LayoutEditBar::LayoutEditBar(Container& container, QWidget* parent) : QWidget(pa
     auto* controls = new QWidget(this);
     auto* row = new WrapLayout(8, 6, Qt::AlignRight, controls);
     Container* c = &container;
-    orderToggle_ = new AppIconButton(kOrderGlyph, QStringLiteral("메뉴 순서"), 40, 22, &AppPalette::textPrimary, controls);
+    orderToggle_ = new AppIconButton(glyph::arrowUpDown, QStringLiteral("메뉴 순서"), 40, 22, &AppPalette::textPrimary, controls);
     orderToggle_->setObjectName(QStringLiteral("rail-order-toggle"));
     orderToggle_->setCheckable(true);
     connect(orderToggle_, &QAbstractButton::clicked, this, [c] { c->read(layoutEditProvider.notifier()).toggleRailOrderMode(); });

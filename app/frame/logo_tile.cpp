@@ -9,7 +9,6 @@
 namespace kesto {
 
 namespace {
-constexpr char32_t kMessageSquare = 0xE117;
 }  // namespace
 
 LogoTile::LogoTile(const QString& key, int side, double radius, double glyphSize, QWidget* parent)
@@ -27,7 +26,7 @@ void LogoTile::paintEvent(QPaintEvent*) {
     p.setBrush(pal.logoFill);
     p.drawRoundedRect(QRectF(rect()), radius_, radius_);
     const double inset = (width() - glyphSize_) / 2;
-    paintIconGlyph(p, QRectF(inset, inset, glyphSize_, glyphSize_), lineIcon(kMessageSquare, QString::fromLatin1(kLucide500)),
+    paintIconGlyph(p, QRectF(inset, inset, glyphSize_, glyphSize_), lineIcon(glyph::messageSquare, QString::fromLatin1(kLucide500)),
                    pal.onAccent, devicePixelRatioF());
 }
 

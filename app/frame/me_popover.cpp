@@ -29,18 +29,11 @@
 #include "ui/theme.h"
 #include "ui/toast.h"
 #include "update/auto_update.h"
+#include "ui/paint_utils.h"
 
 namespace kesto {
 
 namespace {
-
-namespace glyph {
-constexpr char32_t pencil = 0xE1F9;
-constexpr char32_t logOut = 0xE10E;
-constexpr char32_t rotateCw = 0xE149;
-constexpr char32_t power = 0xE140;
-constexpr char32_t chevronDown = 0xE06D;
-}  // namespace glyph
 
 const QString kProfilePath = QStringLiteral("/settings/profile");
 

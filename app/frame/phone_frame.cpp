@@ -42,18 +42,6 @@
 namespace kesto {
 
 namespace {
-namespace pg {
-constexpr char32_t house = 0xE0F5;
-constexpr char32_t megaphone = 0xE235;
-constexpr char32_t messageCircleMore = 0xE565;
-constexpr char32_t badgeCheck = 0xE241;
-constexpr char32_t circleEllipsis = 0xE346;
-constexpr char32_t search = 0xE151;
-constexpr char32_t bell = 0xE059;
-constexpr char32_t menu = 0xE115;
-constexpr char32_t circleUser = 0xE461;
-}  // namespace pg
-
 IconGlyph light(char32_t cp) { return lineIcon(cp, QString::fromLatin1(kLucide300)); }
 IconGlyph medium(char32_t cp) { return lineIcon(cp, QString::fromLatin1(kLucide500)); }
 
@@ -193,13 +181,13 @@ std::optional<ShellSection> phoneTabSection(PhoneTab tab) {
 namespace {
 char32_t phoneTabGlyph(PhoneTab tab) {
     switch (tab) {
-    case PhoneTab::home: return pg::house;
-    case PhoneTab::notices: return pg::megaphone;
-    case PhoneTab::talk: return pg::messageCircleMore;
-    case PhoneTab::approvals: return pg::badgeCheck;
-    case PhoneTab::more: return pg::circleEllipsis;
+    case PhoneTab::home: return glyph::house;
+    case PhoneTab::notices: return glyph::megaphone;
+    case PhoneTab::talk: return glyph::messageCircleMore;
+    case PhoneTab::approvals: return glyph::badgeCheck;
+    case PhoneTab::more: return glyph::circleEllipsis;
     }
-    return pg::circleEllipsis;
+    return glyph::circleEllipsis;
 }
 }  // namespace
 
@@ -243,8 +231,8 @@ QString moreMenuSubLabel(RailMenuItem item) {
 
 std::vector<MorphMenuEntry> moreMenuEntries(const RailMenuLayout& arrangement) {
     std::vector<MorphMenuEntry> out;
-    out.push_back({QStringLiteral("home"), QStringLiteral("홈"), QStringLiteral("오늘 한눈에"), light(pg::house),
-                   medium(pg::house), QStringLiteral("/home")});
+    out.push_back({QStringLiteral("home"), QStringLiteral("홈"), QStringLiteral("오늘 한눈에"), light(glyph::house),
+                   medium(glyph::house), QStringLiteral("/home")});
     for (RailMenuItem item : shortcutRailItems(arrangement)) {
         MorphMenuEntry e;
         e.id = railMenuItemName(item);
@@ -255,7 +243,7 @@ std::vector<MorphMenuEntry> moreMenuEntries(const RailMenuLayout& arrangement) {
             e.selectedIcon = railItemSelectedIcon(*section);
             e.path = shellSectionPath(*section);
         } else {
-            e.icon = light(pg::circleUser);
+            e.icon = light(glyph::circleUser);
         }
         out.push_back(std::move(e));
     }
@@ -280,7 +268,7 @@ QString phoneAlertsTooltip(std::int64_t total) {
 
 PhoneMenuButton::PhoneMenuButton(Container& container, QWidget* parent) : QWidget(parent) {
     setFixedSize(48, 48);
-    button_ = new AppIconButton(pg::menu, QStringLiteral("메뉴"), 48, 24, &AppPalette::accent, this);
+    button_ = new AppIconButton(glyph::menu, QStringLiteral("메뉴"), 48, 24, &AppPalette::accent, this);
     button_->setObjectName(QStringLiteral("phone-menu"));
     new IconMotionTriggerRegion(button_);
     // 2 px below the glyph box's top, at its right edge (the ring reaches past it).
@@ -313,11 +301,11 @@ PhoneTopBar::PhoneTopBar(Container& container, const QString& key, QWidget* pare
     word->setMaximumLines(1);
     row->addWidget(word);
     row->addStretch(1);
-    auto* search = new TopBarIconButton(QStringLiteral("phone-search"), QStringLiteral("gnb-search-glyph"), pg::search,
+    auto* search = new TopBarIconButton(QStringLiteral("phone-search"), QStringLiteral("gnb-search-glyph"), glyph::search,
                                         QStringLiteral("통합 검색"), this);
     search_ = search;
     row->addWidget(search);
-    auto* alerts = new TopBarIconButton(QStringLiteral("phone-alerts"), QStringLiteral("gnb-bell-glyph"), pg::bell,
+    auto* alerts = new TopBarIconButton(QStringLiteral("phone-alerts"), QStringLiteral("gnb-bell-glyph"), glyph::bell,
                                         QStringLiteral("알림"), this);
     alerts_ = alerts;
     bell_ = alerts->icon();

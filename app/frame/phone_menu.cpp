@@ -35,25 +35,11 @@
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
+#include "ui/paint_utils.h"
 
 namespace kesto {
 
 namespace {
-
-namespace glyph {
-constexpr char32_t house = 0xE0F5;
-constexpr char32_t circleUser = 0xE461;
-constexpr char32_t search = 0xE151;
-constexpr char32_t messageSquarePlus = 0xE40C;
-constexpr char32_t settings = 0xE154;
-constexpr char32_t keyboard = 0xE284;
-constexpr char32_t info = 0xE0F9;
-constexpr char32_t logOut = 0xE10E;
-constexpr char32_t arrowUpDown = 0xE37D;
-constexpr char32_t close = 0xE1B2;
-constexpr char32_t arrowUp = 0xE04A;
-constexpr char32_t arrowDown = 0xE042;
-}  // namespace glyph
 
 constexpr std::chrono::milliseconds kSlide{220};
 

@@ -14,10 +14,6 @@
 namespace kesto {
 
 namespace {
-constexpr char32_t kEyeGlyph = 0xE0BA;
-constexpr char32_t kEyeOffGlyph = 0xE0BB;
-constexpr char32_t kUpGlyph = 0xE04A;
-constexpr char32_t kDownGlyph = 0xE042;
 
 // The arrows: primary text when they can move, tertiary at 45 % and inert otherwise.
 class ArrowButton : public AppIconButton {
@@ -70,7 +66,7 @@ RailEditItem::RailEditItem(Container& container, RailEditOptions options, RailEn
     col->addWidget(normal_, 0, Qt::AlignHCenter);
     if (o_.item != RailMenuItem::talk) setCursor(Qt::OpenHandCursor);
     if (o_.canHide) {
-        hide_ = new AppIconButton(o_.hidden ? kEyeOffGlyph : kEyeGlyph,
+        hide_ = new AppIconButton(o_.hidden ? glyph::eyeOff : glyph::eye,
                                   o_.label + (o_.hidden ? QStringLiteral(" 보이기") : QStringLiteral(" 숨기기")), 24, 14,
                                   &AppPalette::textSecondary, this);
         hide_->setObjectName(QStringLiteral("rail-hide-") + name);
@@ -87,12 +83,12 @@ RailEditItem::RailEditItem(Container& container, RailEditOptions options, RailEn
         row->setSpacing(0);
         if (o_.item != RailMenuItem::talk) {
             const RailMenuItem item = o_.item;
-            up_ = new ArrowButton(kUpGlyph, QStringLiteral("위로"), o_.canMoveUp, arrows);
+            up_ = new ArrowButton(glyph::arrowUp, QStringLiteral("위로"), o_.canMoveUp, arrows);
             up_->setObjectName(QStringLiteral("rail-up-") + name);
             up_->setAccessibleName(o_.label + QStringLiteral(" 위로"));
             connect(up_, &QAbstractButton::clicked, this,
                     [this, item] { changeRail([item](const RailMenuLayout& r) { return moveRailItemUp(r, item); }); });
-            down_ = new ArrowButton(kDownGlyph, QStringLiteral("아래로"), o_.canMoveDown, arrows);
+            down_ = new ArrowButton(glyph::arrowDown, QStringLiteral("아래로"), o_.canMoveDown, arrows);
             down_->setObjectName(QStringLiteral("rail-down-") + name);
             down_->setAccessibleName(o_.label + QStringLiteral(" 아래로"));
             connect(down_, &QAbstractButton::clicked, this,

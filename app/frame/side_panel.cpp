@@ -43,14 +43,6 @@
 namespace kesto {
 
 namespace {
-constexpr char32_t kPanelRight = 0xE431;
-constexpr char32_t kPanelRightClose = 0xE432;
-constexpr char32_t kBadgeCheck = 0xE241;
-constexpr char32_t kMail = 0xE10F;
-constexpr char32_t kMegaphone = 0xE235;
-constexpr char32_t kCalendarDays = 0xE2B9;
-constexpr char32_t kPlus = 0xE13D;
-constexpr char32_t kUsers = 0xE1A4;
 
 // The loading placeholder of the cards: two soft bars.
 class LoadingBars : public QWidget {
@@ -211,7 +203,7 @@ void TopBar::refresh() {
     if (!toggle_) {
         QPointer<TopBar> self = this;
         toggle_ = new ToggleIconButton(
-            QStringLiteral("top-panel"), shown ? kPanelRightClose : kPanelRight, tip,
+            QStringLiteral("top-panel"), shown ? glyph::panelRightClose : glyph::panelRight, tip,
             [self] {
                 if (self) toggleRightPanel(self, self->container_);
             },
@@ -500,9 +492,9 @@ private:
             std::int64_t count;
         };
         const Candidate all[] = {
-            {QStringLiteral("approvals"), ShellSection::approvals, QStringLiteral("결재할 문서"), kBadgeCheck, QStringLiteral("건"), counts.approvals},
-            {QStringLiteral("mail"), ShellSection::mail, QStringLiteral("안 읽은 메일"), kMail, QStringLiteral("통"), counts.mail},
-            {QStringLiteral("notices"), ShellSection::notices, QStringLiteral("새 공지"), kMegaphone, QStringLiteral("건"), counts.notices},
+            {QStringLiteral("approvals"), ShellSection::approvals, QStringLiteral("결재할 문서"), glyph::badgeCheck, QStringLiteral("건"), counts.approvals},
+            {QStringLiteral("mail"), ShellSection::mail, QStringLiteral("안 읽은 메일"), glyph::mail, QStringLiteral("통"), counts.mail},
+            {QStringLiteral("notices"), ShellSection::notices, QStringLiteral("새 공지"), glyph::megaphone, QStringLiteral("건"), counts.notices},
         };
         bool any = false;
         for (const Candidate& c : all) {
@@ -606,7 +598,7 @@ private:
             col->addWidget(hint);
             auto* add = new AppButton(ButtonKind::outlined, QStringLiteral("조직도에서 추가"), box);
             add->setObjectName(QStringLiteral("panel-fav-all-members"));
-            add->setIcon(kUsers);
+            add->setIcon(glyph::users);
             connect(add, &QAbstractButton::clicked, box, toOrg);
             col->addWidget(add, 0, Qt::AlignLeft);
             layout()->addWidget(box);
@@ -694,11 +686,11 @@ RightSidePanel::RightSidePanel(Container& container, bool floating, QWidget* par
         on(container, sessionProvider), on(container, chatSessionProvider));
 
     cards->addWidget(new SidePanelSection(QStringLiteral("panel-today"), QStringLiteral("오늘 처리할 것"), new TodayTasksBody(container, nullptr)));
-    auto* agendaOpen = new SidePanelIconButton(QStringLiteral("panel-agenda-open"), kCalendarDays, QStringLiteral("캘린더 열기"), [self] {
+    auto* agendaOpen = new SidePanelIconButton(QStringLiteral("panel-agenda-open"), glyph::calendarDays, QStringLiteral("캘린더 열기"), [self] {
         if (self) routerOf(self).go(QStringLiteral("/calendar"));
     });
     cards->addWidget(new SidePanelSection(QStringLiteral("panel-agenda"), QStringLiteral("오늘 일정"), new AgendaBody(container, nullptr), agendaOpen));
-    auto* favAdd = new SidePanelIconButton(QStringLiteral("panel-fav-add"), kPlus, QStringLiteral("조직도에서 추가"), [self] {
+    auto* favAdd = new SidePanelIconButton(QStringLiteral("panel-fav-add"), glyph::plus, QStringLiteral("조직도에서 추가"), [self] {
         if (self) routerOf(self).go(QStringLiteral("/org"));
     });
     cards->addWidget(new SidePanelSection(QStringLiteral("panel-favorites"), QStringLiteral("즐겨찾기"), new FavoritesBody(container, nullptr), favAdd));

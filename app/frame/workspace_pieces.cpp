@@ -25,13 +25,11 @@
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
+#include "ui/paint_utils.h"
 
 namespace kesto {
 
 namespace {
-constexpr char32_t kArrowLeft = 0xE048;
-constexpr char32_t kPlus = 0xE13D;
-constexpr char32_t kUser = 0xE461;  // a user in a circle
 
 // The sub-page header's strip: the surface with a bottom border.
 class SubPageHeader : public SurfacePage {
@@ -83,7 +81,7 @@ PieceFrame::PieceFrame(Container& container, LayoutBlock block, QString rootPath
     headerRow->setContentsMargins(8, 6, 8, 7);
     back_ = new AppButton(ButtonKind::text, QStringLiteral("뒤로"), header);
     back_->setObjectName(QStringLiteral("piece-back"));
-    back_->setIcon(kArrowLeft);
+    back_->setIcon(glyph::arrowLeft);
     Container* c = &container;
     connect(back_, &QAbstractButton::clicked, this, [c, block, path = rootPath_] {
         c->read(sectionEventsProvider.notifier()).put(block, path, std::any());
@@ -236,7 +234,7 @@ QWidget* centredOnSurface(QWidget* child, const QString& key) {
 QWidget* newChatPiece(Container& container) {
     auto* button = new AppButton(ButtonKind::outlined, QStringLiteral("새 대화"));
     button->setObjectName(QStringLiteral("piece-new-chat"));
-    button->setIcon(kPlus);
+    button->setIcon(glyph::plus);
     QWidget* area = centredOnSurface(button, QStringLiteral("piece-newChat"));
     Container* c = &container;
     QObject::connect(button, &QAbstractButton::clicked, button, [button, c] { pressNewChatPiece(button, *c); });
@@ -250,7 +248,7 @@ QWidget* minePiece(Container& container) {
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* figure = new AppIconButton(kUser, {}, 40, 24, &AppPalette::textSecondary, box);
+    auto* figure = new AppIconButton(glyph::circleUser, {}, 40, 24, &AppPalette::textSecondary, box);
     figure->setAttribute(Qt::WA_TransparentForMouseEvents);
     figure->setFocusPolicy(Qt::NoFocus);
     col->addWidget(figure, 0, Qt::AlignHCenter);

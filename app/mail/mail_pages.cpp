@@ -6,23 +6,23 @@
 #include "frame/layout_edit.h"
 #include "mail/mail_api.h"
 #include "ui/scaffolding.h"
+#include "ui/paint_utils.h"
 
 namespace kesto {
 
 namespace {
-constexpr char32_t kMailGlyph = 0xE10F;
 }  // namespace
 
 MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mail-page"));
-    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("이 칸은 아직 준비 중이에요"), kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("이 칸은 아직 준비 중이에요"), glyph::mail));
 }
 
 MailComposePage::MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent)
     : QWidget(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("mail-compose"));
     if (args_) setProperty("subject", args_->subject);
-    fillWithChild(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), glyph::mail));
 }
 
 MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId, QWidget* parent)
@@ -30,7 +30,7 @@ MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId
     setObjectName(QStringLiteral("mail-reader"));
     setProperty("folder", folder);
     setProperty("uid", messageId);
-    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), messageId, kMailGlyph));
+    fillWithChild(this, new EmptyPane(QStringLiteral("메일"), messageId, glyph::mail));
 }
 
 QCoro::Task<bool> confirmDiscardMail(QWidget* context) {

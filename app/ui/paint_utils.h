@@ -14,7 +14,7 @@ namespace kesto {
 
 struct AppTheme;
 
-// Code points of the line-icon font the kit draws its few icons with.
+// Code points of the line-icon font, one table for every screen that draws its icons.
 namespace glyph {
 inline constexpr char32_t messageCircle = 0xE116;  // the chat icon
 inline constexpr char32_t check = 0xE06C;
@@ -29,6 +29,40 @@ inline constexpr char32_t search = 0xE151;
 inline constexpr char32_t copy = 0xE09E;
 inline constexpr char32_t chevronRight = 0xE06F;
 inline constexpr char32_t sortDown = 0xE047;  // a down arrow beside bars that narrow
+inline constexpr char32_t house = 0xE0F5;
+inline constexpr char32_t messageSquare = 0xE117;
+inline constexpr char32_t messagesSquare = 0xE40D;
+inline constexpr char32_t messageCircleMore = 0xE565;
+inline constexpr char32_t messageSquarePlus = 0xE40C;
+inline constexpr char32_t network = 0xE125;
+inline constexpr char32_t megaphone = 0xE235;
+inline constexpr char32_t badgeCheck = 0xE241;
+inline constexpr char32_t mail = 0xE10F;
+inline constexpr char32_t calendarDays = 0xE2B9;
+inline constexpr char32_t settings = 0xE154;
+inline constexpr char32_t ellipsis = 0xE0B6;
+inline constexpr char32_t circleEllipsis = 0xE346;
+inline constexpr char32_t circleUser = 0xE461;
+inline constexpr char32_t users = 0xE1A4;
+inline constexpr char32_t bell = 0xE059;
+inline constexpr char32_t bellOff = 0xE05A;
+inline constexpr char32_t menu = 0xE115;
+inline constexpr char32_t keyboard = 0xE284;
+inline constexpr char32_t info = 0xE0F9;
+inline constexpr char32_t logOut = 0xE10E;
+inline constexpr char32_t power = 0xE140;
+inline constexpr char32_t rotateCw = 0xE149;
+inline constexpr char32_t pencil = 0xE1F9;
+inline constexpr char32_t plus = 0xE13D;
+inline constexpr char32_t arrowUp = 0xE04A;
+inline constexpr char32_t arrowDown = 0xE042;
+inline constexpr char32_t arrowUpDown = 0xE37D;
+inline constexpr char32_t chevronDown = 0xE06D;
+inline constexpr char32_t panelRight = 0xE431;
+inline constexpr char32_t panelRightClose = 0xE432;
+inline constexpr char32_t grip = 0xE0EB;
+inline constexpr char32_t eye = 0xE0BA;
+inline constexpr char32_t eyeOff = 0xE0BB;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
