@@ -25,6 +25,8 @@ class QLabel;
 
 namespace kesto {
 
+struct MessageTileActions;
+
 class AppButton;
 class ChatSession;
 class ChatWindowScope;
@@ -175,6 +177,9 @@ public:
     QWidget* newMessageButton() const;
     QString typingText() const;
     bool mounted() const { return mounted_; }
+    // What the message rows' buttons and gestures do (the reply, menu and resend owners fill
+    // it); rows built later and rows already shown read it when pressed.
+    MessageTileActions& messageActions();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -185,6 +190,7 @@ private:
     friend class RoomViewState;
     void draw();
     QWidget* buildRow(int position);
+    QWidget* buildMessageTile(const MessageRow& row, bool startsGroup);
     void placeOverlays();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -209,6 +215,7 @@ private:
     QString tileStamp_;
     QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id
     bool mounted_ = true;
+    std::shared_ptr<MessageTileActions> messageActions_;
 };
 
 }  // namespace kesto

@@ -63,6 +63,9 @@ inline constexpr char32_t panelRightClose = 0xE432;
 inline constexpr char32_t grip = 0xE0EB;
 inline constexpr char32_t eye = 0xE0BA;
 inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t reply = 0xE22A;
+inline constexpr char32_t clock = 0xE087;
+inline constexpr char32_t triangleAlert = 0xE193;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
