@@ -63,7 +63,7 @@ protected:
         col->setContentsMargins(0, 0, 0, 0);
         view = new RoomView(*container, kRoom);
         col->addWidget(view);
-        window->resize(600, 500);
+        window->resize(600, windowHeight);
         window->show();
         ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
         test::pump(10ms);
@@ -91,6 +91,7 @@ protected:
 
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<QWidget> window;
+    int windowHeight = 500;
     QPointer<RoomView> view;
     int posted = 0;
 };
@@ -131,6 +132,7 @@ TEST_F(RoomViewTest, OwnUnreadRowsMakeNoReadLineAndTheListStaysAtTheNewest) {
 
 TEST_F(RoomViewTest, AShortListShowsTheReadLineWithoutAJumpAndIsMarkedReadAtOnce) {
     seed(3, 1);
+    windowHeight = 640;  // three rows in two runs and the read line fit with room to spare
     start();
     EXPECT_GE(readLineIndex(state().items), 0);
     EXPECT_EQ(list()->maxExtent(), 0);
