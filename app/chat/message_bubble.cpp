@@ -190,7 +190,9 @@ QFont MessageBubble::bodyFont() const {
 double MessageBubble::lineHeight() const { return 14 * 1.5; }
 
 const MessageBubble::TextLines& MessageBubble::linesFor(double width) const {
-    if (lines_.layout && std::abs(lines_.width - width) < 0.01) return lines_;
+    // Greedy breaking gives the same lines at any width between the widest line and the width
+    // they were broken at, so the measured layout serves the narrower bubble too.
+    if (lines_.layout && width <= lines_.width + 0.01 && width + 0.01 >= lines_.natural) return lines_;
     lines_ = {};
     lines_.width = width;
     auto layout = std::make_shared<QTextLayout>(text_, bodyFont());
