@@ -159,6 +159,7 @@ MessageBubble::MessageBubble(const MessageTileData& data, Container* container, 
         attachment_->setObjectName(QStringLiteral("attachment-") + data_.clientId);
         auto* card = new FileAttachmentCard(*container, *data_.file, data_.kind, data_.status == QLatin1String("sent"), attachment_);
         card->move(0, 0);
+        attachment_->installEventFilter(this);  // a thumbnail that arrives changes the card's size
     } else {
         text_ = data_.body;
         spans_ = mentionSpans(text_, data_.mentionNames);
@@ -263,6 +264,14 @@ QColor MessageBubble::fillColor() const {
 }
 
 QColor MessageBubble::borderColor() const { return bubbleBorderColor(border_.role, AppPalette::of(this)); }
+
+bool MessageBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == attachment_ && event->type() == QEvent::LayoutRequest) {
+        resizeEvent(nullptr);
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void MessageBubble::resizeEvent(QResizeEvent*) {
     const int content = std::max(1, width() - 2 * kPadX);

@@ -214,6 +214,16 @@ const MessageTile::Layout& MessageTile::layoutFor(int width) const {
 
 int MessageTile::heightForWidth(int width) const { return layoutFor(width).height; }
 
+bool MessageTile::event(QEvent* event) {
+    // The bubble's content changed its size (a thumbnail arrived): measure again, tell the list.
+    if (event->type() == QEvent::LayoutRequest) {
+        layout_.width = -1;
+        resizeEvent(nullptr);
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
 void MessageTile::resizeEvent(QResizeEvent*) {
     const Layout& l = layoutFor(width());
     bubble_->setGeometry(l.bubble);
@@ -289,6 +299,11 @@ MessageArrivalEffect::MessageArrivalEffect(bool arriving, QWidget* child, double
 bool MessageArrivalEffect::running() const { return controller_ && controller_->isAnimating(); }
 
 void MessageArrivalEffect::resizeEvent(QResizeEvent*) { place(); }
+
+bool MessageArrivalEffect::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
 
 void MessageArrivalEffect::place() {
     const double v = controller_ ? easeOutCubic().valueForProgress(controller_->value()) : 1.0;

@@ -100,6 +100,7 @@ public:
     QSize sizeHint() const override { return {300, heightForWidth(600)}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -143,6 +144,7 @@ public:
     QSize sizeHint() const override { return child_->sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "chat/message_list_controls.h"
 #include "chat/message_rules.h"
 #include "core/state_container.h"
+#include "files/file_card.h"
 #include "files/file_service.h"
 #include "store/chat_database.h"
 #include "support/manual_clock.h"
@@ -460,4 +461,28 @@ TEST(MessageTileView, HoverToolsFollowThePointerAndLeaveWithIt) {
     failed.phoneWidth = true;
     Shown f(new MessageTile(failed, std::nullopt, nullptr, nullptr), 380);
     EXPECT_EQ(f.find(QStringLiteral("failed-c1"))->height(), 48);
+}
+
+TEST(MessageTileView, AThumbnailThatArrivesGrowsTheRow) {
+    Container container({fileServiceProvider.overrideWithValue(nullptr)});
+    MessageTileData d = tileData(false);
+    d.kind = QStringLiteral("image");
+    ChatFile f;
+    f.id = QStringLiteral("f1");
+    f.name = QStringLiteral("사진.png");
+    f.hasThumbnail = true;
+    d.file = f;
+    QWidget host;
+    auto* tile = new MessageTile(d, std::nullopt, nullptr, &container);
+    tile->setParent(&host);
+    host.resize(700, 600);
+    tile->setGeometry(0, 0, 700, tile->heightForWidth(700));
+    host.show();
+    auto* card = tile->findChild<FileAttachmentCard*>();
+    ASSERT_TRUE(card && card->thumbnail());
+    const int before = tile->heightForWidth(700);
+    card->thumbnail()->setPicture(QImage(320, 320, QImage::Format_RGB32));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_GE(tile->heightForWidth(700), before + 320 - 120);
+    EXPECT_GE(tile->bubble()->height(), 320);
 }
