@@ -63,7 +63,7 @@ protected:
         col->setContentsMargins(0, 0, 0, 0);
         view = new RoomView(*container, kRoom);
         col->addWidget(view);
-        window->resize(600, 500);
+        window->resize(600, 600);  // the composer below takes about 100 of it
         window->show();
         ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
         test::pump(10ms);
