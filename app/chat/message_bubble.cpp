@@ -15,55 +15,58 @@
 
 namespace kesto {
 
+// The height of wrapped text in at most `maxLines` lines (0: any number).
+double wrappedHeight(const QFont& font, const QString& text, double width, int maxLines) {
+    const QFontMetricsF fm(font);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text);
+    const double h = std::max(fm.height(), r.height());
+    return maxLines > 0 ? std::min(h, fm.lineSpacing() * maxLines) : h;
+}
+
+// Draws text in at most `maxLines` lines, the last one elided.
+void drawLines(QPainter& p, const QRectF& rect, const QString& text, int maxLines, Qt::Alignment align) {
+    const QFontMetricsF fm(p.font());
+    QTextLayout layout(text, p.font());
+    layout.beginLayout();
+    QStringList lines;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(rect.width());
+        if (int(lines.size()) == maxLines - 1) {
+            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, rect.width());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    double y = rect.top() + (rect.height() - fm.lineSpacing() * lines.size()) / 2;
+    if (!(align & Qt::AlignVCenter)) y = rect.top();
+    for (const QString& l : lines) {
+        p.drawText(QRectF(rect.left(), y, rect.width(), fm.lineSpacing()), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, l);
+        y += fm.lineSpacing();
+    }
+}
+
 namespace {
 
 constexpr int kHoldMs = 500;
+
+// The mention runs of the spans, each in the given format.
+QList<QTextLayout::FormatRange> mentionRanges(const std::vector<MentionSpan>& spans, const QTextCharFormat& format) {
+    QList<QTextLayout::FormatRange> out;
+    qsizetype at = 0;
+    for (const MentionSpan& s : spans) {
+        if (s.mention) out << QTextLayout::FormatRange{int(at), int(s.text.size()), format};
+        at += s.text.size();
+    }
+    return out;
+}
 
 // Tabular text in a rect, at its start or its end.
 void drawTabularAligned(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& color, bool right) {
     const double w = tabularTextWidth(text, font);
     drawTabularText(p, QRectF(right ? r.right() - w : r.left(), r.top(), w, r.height()), text, font, color);
-}
-
-// Two lines at most, the second elided.
-void drawTwoLines(QPainter& p, const QRectF& rect, const QString& text) {
-    const QFontMetricsF fm(p.font());
-    QTextLayout layout(text, p.font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(rect.width());
-        if (lines.size() == 1) lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, rect.width());
-        else lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    double y = rect.top();
-    for (const QString& l : lines) {
-        p.drawText(QRectF(rect.left(), y, rect.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, l);
-        y += fm.lineSpacing();
-    }
-}
-
-int textLines(const QFont& font, const QString& text, double width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int n = 0;
-    while (n < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        ++n;
-    }
-    layout.endLayout();
-    return std::max(1, n);
 }
 
 }  // namespace
@@ -105,9 +108,8 @@ double MessageQuote::naturalWidth() const {
 
 int MessageQuote::heightForWidth(int width) const {
     const AppTheme& theme = themeOf(this);
-    const QFont small = theme.font(12, 400);
-    const int lines = textLines(small, preview_.text, width - 11.0);
-    return int(std::ceil(QFontMetricsF(theme.font(12, 700)).lineSpacing() + QFontMetricsF(small).lineSpacing() * lines));
+    const double text = wrappedHeight(theme.font(12, 400), preview_.text, width - 11.0, 2);
+    return int(std::ceil(QFontMetricsF(theme.font(12, 700)).lineSpacing() + text));
 }
 
 void MessageQuote::paintEvent(QPaintEvent*) {
@@ -126,7 +128,7 @@ void MessageQuote::paintEvent(QPaintEvent*) {
                QFontMetricsF(bold).elidedText(preview_.name, Qt::ElideRight, width() - 11));
     p.setFont(theme.font(12, 400));
     p.setPen(pal.textSecondary);
-    drawTwoLines(p, QRectF(11, nameH, width() - 11, height() - nameH), preview_.text);
+    drawLines(p, QRectF(11, nameH, width() - 11, height() - nameH), preview_.text, 2, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void MessageQuote::mouseReleaseEvent(QMouseEvent* event) {
@@ -200,19 +202,9 @@ const MessageBubble::TextLines& MessageBubble::linesFor(double width) const {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
-    qsizetype at = 0;
-    for (const MentionSpan& s : spans_) {
-        if (s.mention) {
-            QTextLayout::FormatRange r;
-            r.start = int(at);
-            r.length = int(s.text.size());
-            r.format.setFontWeight(QFont::Bold);
-            formats << r;
-        }
-        at += s.text.size();
-    }
-    layout->setFormats(formats);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    layout->setFormats(mentionRanges(spans_, bold));
     layout->beginLayout();
     double y = 0;
     const double lh = lineHeight();
@@ -331,20 +323,10 @@ void MessageBubble::paintEvent(QPaintEvent*) {
     const TextLines& l = linesFor(std::max(1, width() - 2 * kPadX));
     const double top = kPadY + (quote_ ? quote_->height() + 6 : 0);
     // Mentions: bold accent in my own bubble; in others' the chips paint them.
-    QList<QTextLayout::FormatRange> selections;
-    qsizetype at = 0;
-    for (const MentionSpan& s : spans_) {
-        if (s.mention) {
-            QTextLayout::FormatRange r;
-            r.start = int(at);
-            r.length = int(s.text.size());
-            r.format.setForeground(ownStyle_ ? pal.onAccentSoft : QColor(Qt::transparent));
-            selections << r;
-        }
-        at += s.text.size();
-    }
+    QTextCharFormat ink;
+    ink.setForeground(ownStyle_ ? pal.onAccentSoft : QColor(Qt::transparent));
     p.setPen(italic_ ? pal.textSecondary : pal.textPrimary);
-    l.layout->draw(&p, QPointF(kPadX, top), selections);
+    l.layout->draw(&p, QPointF(kPadX, top), mentionRanges(spans_, ink));
 }
 
 void MessageBubble::contextMenuEvent(QContextMenuEvent* event) {

@@ -4,6 +4,7 @@
 // card, the tail at the start of a run, the send-state column, the hover tool bar and the row
 // under a failed message. Outside text is laid out as plain text and painted, never as markup.
 
+#include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
@@ -21,6 +22,11 @@ namespace kesto {
 class AppButton;
 class AppIconButton;
 class Container;
+
+// The height of wrapped text in at most `maxLines` lines (0: any number).
+double wrappedHeight(const QFont& font, const QString& text, double width, int maxLines = 0);
+// Draws text in at most `maxLines` lines, the last one elided.
+void drawLines(QPainter& p, const QRectF& rect, const QString& text, int maxLines, Qt::Alignment align);
 
 // What the row's buttons and gestures do; the room view fills it.
 struct MessageTileActions {

@@ -19,39 +19,6 @@ namespace {
 
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignVCenter;
 
-// The height of wrapped text in at most `maxLines` lines (0: any number).
-double wrappedHeight(const QFont& font, const QString& text, double width, int maxLines = 0) {
-    const QFontMetricsF fm(font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text);
-    const double h = std::max(fm.height(), r.height());
-    return maxLines > 0 ? std::min(h, fm.lineSpacing() * maxLines) : h;
-}
-
-// Draws text in at most `maxLines` lines, the last one elided.
-void drawLines(QPainter& p, const QRectF& rect, const QString& text, int maxLines, Qt::Alignment align) {
-    const QFontMetricsF fm(p.font());
-    QTextLayout layout(text, p.font());
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(rect.width());
-        if (int(lines.size()) == maxLines - 1) {
-            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, rect.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    double y = rect.top() + (rect.height() - fm.lineSpacing() * lines.size()) / 2;
-    if (!(align & Qt::AlignVCenter)) y = rect.top();
-    for (const QString& l : lines) {
-        p.drawText(QRectF(rect.left(), y, rect.width(), fm.lineSpacing()), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, l);
-        y += fm.lineSpacing();
-    }
-}
-
 }  // namespace
 
 // ---- day pill --------------------------------------------------------------------------------
