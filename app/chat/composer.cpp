@@ -40,6 +40,15 @@ EnterKeyAction enterKeyAction(int key, bool press, bool autoRepeat, Qt::Keyboard
     return sendOnEnter && !isShiftHeld(modifiers) ? EnterKeyAction::send : EnterKeyAction::lineBreak;
 }
 
+QString attachChoiceName(AttachChoice choice) {
+    switch (choice) {
+    case AttachChoice::camera: return QStringLiteral("AttachChoice.camera");
+    case AttachChoice::gallery: return QStringLiteral("AttachChoice.gallery");
+    case AttachChoice::file: return QStringLiteral("AttachChoice.file");
+    }
+    return {};
+}
+
 std::optional<MentionQuery> mentionQueryBefore(const QString& text, int caret) {
     if (caret < 0 || caret > text.size()) return std::nullopt;
     // \z, not $: a "$" would also match before a final line break.
