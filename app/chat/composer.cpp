@@ -492,8 +492,12 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
 }
 
 Composer::~Composer() {
-    // The field's notifications end with the composer; the draft stays with the owner.
+    // The field's notifications end with the composer (its focus leaves while the children go);
+    // the draft stays with the owner.
+    field_->keyHandler = nullptr;
+    field_->onFocus = nullptr;
     disconnect(field_, nullptr, this, nullptr);
+    disconnect(field_->document()->documentLayout(), nullptr, this, nullptr);
 }
 
 QString Composer::text() const { return field_->toPlainText(); }
