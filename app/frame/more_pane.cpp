@@ -111,7 +111,14 @@ MorePane::MorePane(Container& container, const QString& location, QWidget* paren
 void MorePane::setLocation(const QString& location) {
     if (location == location_) return;
     location_ = location;
-    rebuild();
+    markSelected();
+}
+
+void MorePane::markSelected() {
+    const MoreEntry selected = moreEntryForPath(location_).value_or(defaultMoreEntry(container_.read(platformKindProvider)));
+    // layoutEdit has no path and is never the selected row.
+    for (MoreEntry e : moreEntries())
+        if (MenuRow* r = row(e)) r->setMenuSelected(e == selected && moreEntryPath(e).has_value());
 }
 
 bool MorePane::event(QEvent* event) {
@@ -122,29 +129,38 @@ bool MorePane::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-MenuRow* MorePane::row(MoreEntry entry) const {
+namespace {
+const QString& moreRowKey(MoreEntry entry) {
     static const QString keys[] = {QStringLiteral("more-shortcuts"), QStringLiteral("more-layout-edit"), QStringLiteral("more-about")};
-    return findChild<MenuRow*>(keys[int(entry)]);
+    return keys[int(entry)];
+}
+}  // namespace
+
+MenuRow* MorePane::row(MoreEntry entry) const {
+    // A selected row is named as the selection; its own key stays in "kestoKey". Rows of an
+    // earlier build wait hidden for their deletion.
+    for (int i = 0; i < rows_->count(); ++i)
+        if (auto* r = qobject_cast<MenuRow*>(rows_->itemAt(i)->widget()); r && r->property("kestoKey").toString() == moreRowKey(entry))
+            return r;
+    return nullptr;
 }
 
 void MorePane::rebuild() {
     Container& c = container_;
     clearLayoutWidgets(rows_);
     const PlatformKind platform = c.read(platformKindProvider);
-    const MoreEntry selected = moreEntryForPath(location_).value_or(defaultMoreEntry(platform));
     Container* container = &c;
     QPointer<MorePane> self = this;
     for (MoreEntry e : availableMoreEntries(platform, c.read(layoutEditAvailableProvider))) {
-        static const QString keys[] = {QStringLiteral("more-shortcuts"), QStringLiteral("more-layout-edit"), QStringLiteral("more-about")};
         auto onTap = [self, container, e] {
             if (!self) return;
             if (const std::optional<QString> path = moreEntryPath(e)) routerOf(self).go(*path);
             else container->read(layoutEditProvider.notifier()).start(*container);
         };
-        const bool isSelected = e == selected && moreEntryPath(e).has_value();
-        rows_->addWidget(new MenuRow(keys[int(e)], moreEntryIcon(e), moreEntryLabel(e), isSelected, false, onTap));
+        rows_->addWidget(new MenuRow(moreRowKey(e), moreEntryIcon(e), moreEntryLabel(e), false, false, onTap));
     }
     rows_->addStretch();
+    markSelected();
 }
 
 void MorePane::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).surface); }
@@ -218,7 +234,9 @@ QWidget* makeMoreRoutePage(Container& container, std::optional<MoreEntry> entry)
 
 // ---- the dialog ------------------------------------------------------------------------------
 
-ShortcutListDialog::ShortcutListDialog(Container& container, QWidget* parent) : DialogFrame({}, parent) {
+ShortcutListDialog::ShortcutListDialog(Container& container, QWidget* context)
+    : DialogFrame({}, context ? context->window() : nullptr) {
+    QWidget* parent = parentWidget();
     setObjectName(QStringLiteral("shortcut-help"));
     setAccessibleName(QStringLiteral("단축키"));
     setWindowTitle(QStringLiteral("단축키"));
@@ -265,8 +283,8 @@ ShortcutListDialog::ShortcutListDialog(Container& container, QWidget* parent) : 
     col->addWidget(scroller, 1);
     setBody(body);
 
-    // The router of the window the dialog stands over; closed first, then it navigates.
-    QPointer<QWidget> owner = parent;
+    // The router above the context; closed first, then it navigates.
+    QPointer<QWidget> owner = context;
     connect(openSettings, &QAbstractButton::clicked, this, [self, owner] {
         if (self) self->reject();
         if (owner) routerOf(owner).go(QStringLiteral("/more/shortcuts"));
@@ -302,7 +320,7 @@ void openShortcutList(QWidget* context, Container& container) {
     QWidget* window = context->window();
     // One at a time: a second press leaves the open list as it is.
     if (window->findChild<ShortcutListDialog*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    auto* dialog = new ShortcutListDialog(container, window);
+    auto* dialog = new ShortcutListDialog(container, context);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
 }

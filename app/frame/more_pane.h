@@ -50,6 +50,7 @@ protected:
 
 private:
     void rebuild();
+    void markSelected();
     Container& container_;
     QString location_;
     QVBoxLayout* rows_;
@@ -92,7 +93,8 @@ QWidget* makeMoreRoutePage(Container& container, std::optional<MoreEntry> entry)
 class ShortcutListDialog : public DialogFrame {
     Q_OBJECT
 public:
-    ShortcutListDialog(Container& container, QWidget* parent);
+    // Over the context's window; "단축키 설정 열기" navigates with the context's router.
+    ShortcutListDialog(Container& container, QWidget* context);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -99,8 +99,8 @@ QString keyLabel(std::uint64_t key) {
     }
     if (key < kPlane && key <= 0x10FFFF) {
         const char32_t c = char32_t(key);
+        if (!QChar::isPrint(c) || QChar::isSpace(c)) return QStringLiteral("?");
         const QString text = QString::fromUcs4(&c, 1);
-        if (text.trimmed().isEmpty()) return QStringLiteral("?");
         return text.toUpper();
     }
     return QStringLiteral("?");
