@@ -170,10 +170,30 @@ void MorePane::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPal
 namespace {
 
 // The content of an entry's page, in the bordered card for the shortcut list.
+// A section's card: the surface in a 1-pixel border, corner radius 14.
+class SectionCard : public QWidget {
+public:
+    SectionCard() { repaintOnPaletteChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppPalette& palette = AppPalette::of(this);
+        p.setPen(QPen(palette.border, 1));
+        p.setBrush(palette.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+};
+
 QWidget* moreEntryContent(Container& container, MoreEntry entry) {
-    if (entry == MoreEntry::shortcuts)
-        return new DetailCard(new ShortcutList(container, true), DetailCard::Options{QMargins(20, 16, 20, 16), std::nullopt, true});
-    return new AppInfoContent(container);
+    if (entry != MoreEntry::shortcuts) return new AppInfoContent(container);
+    auto* card = new SectionCard;
+    card->setObjectName(QStringLiteral("more-section-card"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->addWidget(new ShortcutList(container, true, card));
+    return card;
 }
 
 }  // namespace
