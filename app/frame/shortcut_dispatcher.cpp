@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "chat/talk_state.h"
 #include "core/async.h"
 #include "core/chat_records.h"
 #include "core/intranet_site.h"
@@ -115,11 +116,15 @@ std::optional<NeighbourRoom> pickNeighbourRoom(const std::vector<NeighbourRoom>&
     return std::nullopt;
 }
 
-std::vector<NeighbourRoom> visibleRoomList(Container& container, const std::optional<QString>&) {
+std::vector<NeighbourRoom> visibleRoomList(Container& container, const std::optional<QString>& currentId) {
     std::vector<NeighbourRoom> out;
     const AsyncValue<RoomList> list = container.read(roomListProvider);
     if (!list.hasValue()) return out;  // loading or failed: nothing to step through
-    for (const RoomWithMembers& r : *list.value) out.push_back({r.room.id, r.room.type, r.room.unreadCount});
+    // The sort and the unread-only filter the chat list applies now.
+    const TalkListSettings shown = effectiveTalkSettings(container.read(talkTabProvider), container.read(talkSortProvider),
+                                                         container.read(talkUnreadOnlyProvider), QString());
+    for (const RoomWithMembers& r : sortAndFilterRooms(*list.value, currentId, shown.sort, shown.unreadOnly))
+        out.push_back({r.room.id, r.room.type, r.room.unreadCount});
     return out;
 }
 
@@ -162,6 +167,8 @@ bool ShortcutDispatcher::dispatchGlobalShortcut(QKeyEvent& event) {
 
 std::function<bool()> ShortcutDispatcher::plan(const QKeyEvent& event) {
     if (!isVisible() || !shell_) return {};
+    // Every global binding holds Ctrl, Alt or Win (custom ones must): plain typing stops here.
+    if (!(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return {};
     Container& c = container_;
     const PlatformKind platform = c.read(platformKindProvider);
     const std::optional<KeyBindingMatch> match = findKeyBinding(event, platform, ShortcutArea::global, c.read(shortcutSettingsProvider));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "../core/routing_test_support.h"
+#include "chat/talk_state.h"
 #include "core/app_router.h"
 #include "core/helpers.h"
 #include "core/router.h"
@@ -301,6 +302,20 @@ TEST(ShortcutDispatchTest, RoomStepsFollowTheListOrder) {
     // The menu keys do not repeat.
     QKeyEvent menuRepeat(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, QString(), true);
     EXPECT_FALSE(f.dispatcher()->dispatchGlobalShortcut(menuRepeat));
+
+    // The chat list sorted by unread count and showing unread rooms only: the steps see its order.
+    ShortcutFrame sorted(1280, {roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(rooms)),
+                                talkSortProvider.overrideWithValue(TalkSort::unread)});
+    sorted.go(QStringLiteral("/talk"));
+    sorted.press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(sorted.router().location(), QStringLiteral("/dm/r2"));
+    ShortcutFrame unreadOnly(1280, {roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(rooms)),
+                                    talkUnreadOnlyProvider.overrideWithValue(true)});
+    unreadOnly.go(QStringLiteral("/groups/r1"));
+    unreadOnly.press(Qt::Key_Down, Qt::AltModifier);  // r1 stays listed as the open room; r3 is not
+    EXPECT_EQ(unreadOnly.router().location(), QStringLiteral("/dm/r2"));
+    unreadOnly.press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(unreadOnly.router().location(), QStringLiteral("/dm/r2"));
 }
 
 TEST(MorePaneTest, PaneAndDetailFollowTheLocation) {
