@@ -1,7 +1,7 @@
 #include "notices/notice_views.h"
 
 #include <QStandardItemModel>
-#include <QHBoxLayout>
+#include <QStackedLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -12,6 +12,7 @@
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
 #include "ui/rows.h"
+#include "ui/window_size_watch.h"
 
 namespace kesto {
 
@@ -68,9 +69,8 @@ void NoticeListPane::setPhoneSearchOpen(bool open) {
 
 NoticeSectionPage::NoticeSectionPage(Container& container, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("notice-section-page"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* sides = new QStackedLayout(this);
+    sides->setContentsMargins(0, 0, 0, 0);
     toggle_ = new HeaderIconButton(QStringLiteral("notice-search-toggle"), glyph::search, QStringLiteral("공지 검색"),
                                    [this] { toggleSearch(); }, false);
     list_ = new NoticeListPane(std::nullopt, true, searchOpen_);
@@ -81,8 +81,13 @@ NoticeSectionPage::NoticeSectionPage(Container& container, QWidget* parent) : QW
     o.body = withSourceBanner(container, ConnectedSystem::intranet, list_);
     listSide_ = new PhoneListPage(container, std::move(o), this);
     contentSide_ = new EmptyPane(QStringLiteral("공지"), QStringLiteral("공지를 골라 주세요"), kMegaphone, this);
-    row->addWidget(listSide_, 1);
-    row->addWidget(contentSide_, 2);
+    sides->addWidget(listSide_);
+    sides->addWidget(contentSide_);
+    // Phones show the list; wider windows show the list in the frame's pane and this side here.
+    auto* watch = new WindowSizeWatch(this, [this, sides](QSize size) {
+        sides->setCurrentWidget(isPhoneWidth(size.width()) ? static_cast<QWidget*>(listSide_) : contentSide_);
+    });
+    sides->setCurrentWidget(isPhoneWidth(watch->windowSize().width()) ? static_cast<QWidget*>(listSide_) : contentSide_);
 }
 
 void NoticeSectionPage::toggleSearch() {

@@ -44,8 +44,8 @@ private:
     bool phoneSearchOpen_;
 };
 
-// The page at "/notices": on phones the list side (the notice list under the intranet source
-// banner, with the search toggle in the page header), beside it the empty content side.
+// The page at "/notices": below phone width the list side (the notice list under the intranet
+// source banner, with the search toggle in the page header), wider the empty content side.
 class NoticeSectionPage : public QWidget {
     Q_OBJECT
 public:

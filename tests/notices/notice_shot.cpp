@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
             page->toggleSearch();
             test::wait(200);
             page->list()->header()->searchField()->editor()->setText(QStringLiteral("휴가"));
+            test::wait(200);
             test::shoot(*page, out + QStringLiteral("/notices-max%1-open-%2.png").arg(s, t));
             page->showNormal();
             page->resize(420, 700);
