@@ -63,6 +63,11 @@ inline constexpr char32_t panelRightClose = 0xE432;
 inline constexpr char32_t grip = 0xE0EB;
 inline constexpr char32_t eye = 0xE0BA;
 inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t star = 0xE176;
+inline constexpr char32_t wifiOff = 0xE1AF;
+inline constexpr char32_t userPlus = 0xE1A2;
+inline constexpr char32_t building = 0xE290;
+inline constexpr char32_t squarePen = 0xE172;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
