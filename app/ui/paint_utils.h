@@ -68,6 +68,10 @@ inline constexpr char32_t wifiOff = 0xE1AF;
 inline constexpr char32_t userPlus = 0xE1A2;
 inline constexpr char32_t building = 0xE290;
 inline constexpr char32_t squarePen = 0xE172;
+inline constexpr char32_t send = 0xE152;
+inline constexpr char32_t paperclip = 0xE12D;
+inline constexpr char32_t atSign = 0xE04E;
+inline constexpr char32_t reply = 0xE22A;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
