@@ -2,6 +2,7 @@
 
 #include "chat/room_routes.h"
 #include "chat/room_view.h"
+#include "chat/new_chat_screen.h"
 #include "chat/talk_page.h"
 #include "frame/main_frame.h"
 #include "frame/feature_pages.h"
@@ -36,9 +37,23 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
     auto& panes = container.read(listPaneBuildersProvider.notifier());
     for (ShellSection section : {ShellSection::talk, ShellSection::dm, ShellSection::groups})
         panes.put(section, [](Container& pc, const QString&) -> QWidget* { return new TalkPage(pc); });
-    routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }, {}});
+    routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [c](const RouteState&) { return makeNewChatRoutePage(*c); }, {}});
     routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {
-        if (isDraftRoomId(windowKey)) return makeNewConversationScreen();
+        if (isDraftRoomId(windowKey)) {
+            // A draft window: the made room opens in it through its own router.
+            auto self = std::make_shared<QPointer<QWidget>>();
+            NewChatScreen::Options o;
+            o.onCreated = [self](const RoomRef& room) {
+                if (!*self) return;
+                try {
+                    routerOf(*self).go(roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
+                } catch (const std::logic_error&) {
+                }
+            };
+            auto* screen = new NewChatScreen(*c, std::move(o));
+            *self = screen;
+            return new ChatWindowScope(windowKey, screen);
+        }
         return new ChatWindowScope(windowKey, new RoomView(*c, windowKey));
     });
 }
