@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         test::wait(800);
         if (page == QLatin1String("picker-search")) {
             if (auto* field = root->findChild<SearchField*>(QStringLiteral("invite-search")))
-                field->editor()->setText(QStringLiteral("개발"));
+                field->editor()->insert(QStringLiteral("개발"));
             test::wait(800);
         }
         if (auto* picker = root->findChild<PeoplePickerView*>()) {
