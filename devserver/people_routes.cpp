@@ -47,8 +47,10 @@ DevPeople::Favorites& DevPeople::favorites(const QString& userId) {
 
 QJsonObject DevPeople::memberJson(const QString& userId) {
     QJsonObject person = server_.chat().personJson(userId);
-    // A user who has reported a presence shows it; the others keep their stored one.
+    // A user who has reported a presence shows it, a connected one is online, the others keep
+    // their stored one.
     if (server_.chat().hasPresence(userId)) person.insert(QStringLiteral("presence"), server_.chat().presenceOf(userId).shown());
+    else if (server_.chat().hub().connectionCount(userId) > 0) person.insert(QStringLiteral("presence"), QStringLiteral("online"));
     return person;
 }
 

@@ -25,7 +25,7 @@ QString roomRowTimeLabel(const QDateTime& at, const QDateTime& now) {
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     if (calendarDaysBetween(a.date(), n.date()) == 0) return korean.toString(a.time(), QStringLiteral("a h:mm"));
     if (a.date().year() == n.date().year()) return korean.toString(a.date(), QStringLiteral("M.d"));
-    return korean.toString(a.date(), QStringLiteral("y.M.d"));
+    return korean.toString(a.date(), QStringLiteral("yyyy.M.d"));
 }
 
 QString formatUnreadBadgeCount(qint64 count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }

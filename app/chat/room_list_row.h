@@ -23,7 +23,7 @@ struct AppTheme;
 
 // Whole calendar days from the message's date to today's.
 qint64 calendarDaysBetween(const QDate& from, const QDate& to);
-// "오후 3:05" today, "M.d" earlier this year, "y.M.d" before (both in local time).
+// "오후 3:05" today, "M.d" earlier this year, the year too before that (both in local time).
 QString roomRowTimeLabel(const QDateTime& at, const QDateTime& now);
 // The number itself below 100, "99+" from 100 on.
 QString formatUnreadBadgeCount(qint64 count);
