@@ -203,12 +203,7 @@ public:
             const QRectF face(x, box.center().y() - 23, 46, 46);
             paintAvatarFace(*p, face, avatarInitials(r.person.name), QImage(), pal, theme);
             if (r.person.presence != QLatin1String("offline") && !r.person.presence.isEmpty()) {
-                const QRectF dot(face.right() - 12, face.bottom() - 12, 14, 14);
-                p->setPen(Qt::NoPen);
-                p->setBrush(pal.surface);
-                p->drawEllipse(dot);
-                p->setBrush(presenceColor(pal, r.person.presence));
-                p->drawEllipse(dot.adjusted(2, 2, -2, -2));
+                paintPresenceDot(*p, QRectF(face.right() - 12, face.bottom() - 12, 14, 14), r.person.presence, pal);
             }
             const double right = box.right() - 40;
             const QFont nameFont = theme.font(14, 600);

@@ -123,12 +123,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
         const QString presence = partnerPresence.value_or(who ? who->presence : QString());
         if (!presence.isEmpty() && presence != QLatin1String("offline")) {
             const double d = std::max(8.0, a * 0.3);
-            const QRectF dot(face.right() - d + 2, face.bottom() - d + 2, d, d);
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.surface);
-            p.drawEllipse(dot);
-            p.setBrush(presenceColor(pal, presence));
-            p.drawEllipse(dot.adjusted(2, 2, -2, -2));
+            paintPresenceDot(p, QRectF(face.right() - d + 2, face.bottom() - d + 2, d, d), presence, pal);
         }
     }
     const QColor secondary = selected ? pal.textPrimary : pal.textSecondary;

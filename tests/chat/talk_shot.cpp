@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
 
     const QString page = cli.value(QStringLiteral("page"));
     Router& router = *c.read(routerProvider);
+    // The chat list alone ("root", as the phone frame shows it), a new chat, or a room open beside it.
     router.go(page == QLatin1String("new-chat") || page.startsWith(QLatin1String("picker")) ? QStringLiteral("/talk/new")
-                                                                                              : QStringLiteral("/dm/r-dm-u001-u002"));
+              : page == QLatin1String("root")                                                  ? QStringLiteral("/talk")
+                                                                                                : QStringLiteral("/dm/r-dm-u001-u002"));
     test::wait(800);
     TalkPage* talk = root->findChild<TalkPage*>();
     if (page == QLatin1String("unread-empty")) {
