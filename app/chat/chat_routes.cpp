@@ -30,9 +30,6 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
     addRoomBranch(routes, c, ShellSection::dm, QStringLiteral("/dm"));
     addRoomBranch(routes, c, ShellSection::groups, QStringLiteral("/groups"));
     routes.setBranchPage(ShellSection::talk, [](const RouteState&) { return makeChatEmptyPane(); });
-    routes.addBranchRoute(ShellSection::talk, {QStringLiteral("person/:personId"), [](const RouteState& s) {
-                                                   return makePersonPage(s.param(QStringLiteral("personId")));
-                                               }, {}});
     // The chat list is the list pane of the three chat sections.
     auto& panes = container.read(listPaneBuildersProvider.notifier());
     for (ShellSection section : {ShellSection::talk, ShellSection::dm, ShellSection::groups})

@@ -297,7 +297,7 @@ QListView* pickerList(const QString& key, QAbstractItemModel* model) {
 
 PeoplePickerView::PeoplePickerView(Container& container, PeoplePicker options, PeoplePickerState::Search search, bool phone,
                                    QWidget* parent)
-    : QWidget(parent), container_(container), o_(std::move(options)) {
+    : QWidget(parent), container_(container), life_(container.lifetime()), o_(std::move(options)) {
     setObjectName(QStringLiteral("people-picker"));
     const std::shared_ptr<ChatSession> session = container.read(chatSessionProvider);
     const std::optional<QString> me = session ? std::optional<QString>(session->account.id) : std::nullopt;
@@ -425,6 +425,7 @@ void PeoplePickerView::expandAll() {
 }
 
 void PeoplePickerView::refresh() {
+    if (!life_.alive()) return;
     const std::shared_ptr<ChatSession> session = container_.read(chatSessionProvider);
     const std::optional<QString> me = session ? std::optional<QString>(session->account.id) : std::nullopt;
     const std::set<QString> excluded = o_.excludedIds;

@@ -131,6 +131,7 @@ private:
     void finish(std::optional<std::vector<Person>> result);
     void rowClicked(const PickerRow& row);
     Container& container_;
+    LifeGuard life_;
     PeoplePicker o_;
     PeoplePickerState* state_;
     std::optional<std::set<QString>> expanded_;

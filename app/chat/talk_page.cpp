@@ -148,7 +148,8 @@ void showActionFailure(QWidget* context, std::exception_ptr error) {
 
 }  // namespace
 
-TalkPage::TalkPage(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
+TalkPage::TalkPage(Container& container, QWidget* parent)
+    : QWidget(parent), container_(container), life_(container.lifetime()) {
     setObjectName(QStringLiteral("talk-page"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +245,7 @@ void TalkPage::rebuildHeader() {
 }
 
 void TalkPage::syncSearchOpen() {
+    if (!life_.alive()) return;
     const bool open = container_.read(roomSearchOpenProvider);
     if (!header_) return;
     if (phone_) {
@@ -269,7 +271,7 @@ QWidget* TalkPage::currentBody() const { return body_->currentWidget(); }
 void TalkPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool phone = isPhoneWidth(this);
-    if (phone != phone_) {
+    if (phone != phone_ && life_.alive()) {
         phone_ = phone;
         rebuildHeader();
         refresh();
@@ -277,6 +279,7 @@ void TalkPage::resizeEvent(QResizeEvent* event) {
 }
 
 void TalkPage::refresh() {
+    if (!life_.alive()) return;
     Container& c = container_;
     const std::vector<TalkTab> offered = talkTabsFor(phone_);
     const TalkTab tab = offeredTalkTab(c.read(talkTabProvider), offered);
@@ -446,13 +449,14 @@ QCoro::Task<void> TalkPage::runRoomRowChoice(QString roomId, QString value) {
 // ---- the dm and groups branches ---------------------------------------------------------------
 
 TalkSectionRedirect::TalkSectionRedirect(Container& container, QString path, QWidget* parent)
-    : QWidget(parent), container_(container), path_(std::move(path)) {
+    : QWidget(parent), container_(container), life_(container.lifetime()), path_(std::move(path)) {
     setObjectName(QStringLiteral("talk-section-redirect"));
     fillWithChild(this, new EmptyPane(QStringLiteral("사내대화"), QStringLiteral("대화방을 골라 주세요"), glyph::messagesSquare));
     QTimer::singleShot(0, this, [this] { check(); });
 }
 
 void TalkSectionRedirect::check() {
+    if (!life_.alive()) return;
     Router* router = nullptr;
     try {
         router = &routerOf(this);

@@ -80,6 +80,7 @@ private:
     QString myId() const;
 
     Container& container_;
+    LifeGuard life_;  // a change queued before the container went is dropped
     bool phone_ = false;
     bool personalHeader_ = false;
     QString search_;
@@ -106,6 +107,7 @@ public:
 private:
     void check();
     Container& container_;
+    LifeGuard life_;
     QString path_;
 };
 
