@@ -16,6 +16,7 @@
 #include "core/router.h"
 #include "frame/app_rail.h"
 #include "frame/feature_pages.h"
+#include "frame/more_pane.h"
 #include "frame/frame_sections.h"
 #include "frame/layout_edit.h"
 #include "frame/side_panel.h"
@@ -71,6 +72,11 @@ const NotifierProvider<ListPaneBuildersNotifier> listPaneBuildersProvider{
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location) {
     const QString key = frameListPaneKey(section);
     if (key.isEmpty()) return nullptr;
+    if (section == ShellSection::more) {
+        auto* more = new MorePane(container, location);
+        more->setProperty("location", location);
+        return more;
+    }
     const ListPaneBuilders& builders = container.read(listPaneBuildersProvider);
     QWidget* pane = nullptr;
     if (auto it = builders.bySection.find(section); it != builders.bySection.end() && it->second) {
