@@ -130,6 +130,7 @@ public:
         QString shown() const { return autoAway ? QStringLiteral("away") : chosen; }
     };
     const Presence& presenceOf(const QString& userId) { return presence_[userId]; }
+    bool hasPresence(const QString& userId) const { return presence_.count(userId) > 0; }
     // The room each user last said they look at (null: none); absent before the first report.
     const std::map<QString, std::optional<QString>>& viewing() const { return viewing_; }
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "chat_routes.h"
 #include "dev_server.h"
@@ -44,7 +45,56 @@ DevPeople::Favorites& DevPeople::favorites(const QString& userId) {
     return favorites_[userId] = demo;
 }
 
+QJsonObject DevPeople::memberJson(const QString& userId) {
+    QJsonObject person = server_.chat().personJson(userId);
+    // A user who has reported a presence shows it, a connected one is online, the others keep
+    // their stored one.
+    if (server_.chat().hasPresence(userId)) person.insert(QStringLiteral("presence"), server_.chat().presenceOf(userId).shown());
+    else if (server_.chat().hub().connectionCount(userId) > 0) person.insert(QStringLiteral("presence"), QStringLiteral("online"));
+    return person;
+}
+
+QJsonArray DevPeople::orgUnits(const QString& parentId) {
+    QJsonArray units;
+    for (const DemoDepartment& d : server_.data().departments) {
+        if (d.parentId != parentId) continue;
+        QJsonArray members;
+        for (const DemoUser& u : server_.data().users)
+            if (!u.guest && u.profile.value(QStringLiteral("departmentId")).toString() == d.id) members.append(memberJson(u.id()));
+        units.append(QJsonObject{{QStringLiteral("id"), d.id},
+                                 {QStringLiteral("name"), d.name},
+                                 {QStringLiteral("children"), orgUnits(d.id)},
+                                 {QStringLiteral("members"), members}});
+    }
+    return units;
+}
+
+QJsonArray DevPeople::searchUsers(const QString& query) {
+    QJsonArray out;
+    const QString q = query.trimmed();
+    if (q.isEmpty()) return out;
+    // Plain text comparison: the query is never part of anything that is evaluated.
+    for (const DemoUser& u : server_.data().users) {
+        if (u.guest) continue;
+        const QString name = u.profile.value(QStringLiteral("name")).toString();
+        const QString dept = u.profile.value(QStringLiteral("departmentName")).toString();
+        if (name.contains(q, Qt::CaseInsensitive) || dept.contains(q, Qt::CaseInsensitive)) out.append(memberJson(u.id()));
+    }
+    return out;
+}
+
 void DevPeople::addRoutes() {
+    server_.addAuthorizedRoute(QStringLiteral("/api/org/tree"), Method::Get,
+                               [this](const QHttpServerRequest&, const AccessClaims&) {
+                                   ++orgTreeReads_;
+                                   return QHttpServerResponse(orgUnits(QString()));
+                               });
+    server_.addAuthorizedRoute(QStringLiteral("/api/users"), Method::Get,
+                               [this](const QHttpServerRequest& request, const AccessClaims&) {
+                                   const QString q = QUrlQuery(request.url()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+                                   searches_ << q;
+                                   return QHttpServerResponse(searchUsers(q));
+                               });
     server_.addAuthorizedRoute(QStringLiteral("/api/favorites"), Method::Get,
                                [this](const QHttpServerRequest&, const AccessClaims& claims) {
                                    const Favorites& f = favorites(claims.userId);

@@ -1,8 +1,10 @@
 #pragma once
 
-// The favourites of the fake server (people and cooperating departments' people per user).
-// Tests set a user's lists.
+// The people routes of the fake server: the organisation tree from the demo departments, the
+// people search by name or department, and the favourites per user (tests set a user's lists).
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -21,11 +23,21 @@ public:
     };
     // The user's lists; a user never set gets the demo lists (other demo users).
     Favorites& favorites(const QString& userId);
+    // The units under a parent ("" for the roots) with their members, in demo order.
+    QJsonArray orgUnits(const QString& parentId);
+    // The people whose name or department holds the trimmed query (none for a blank one).
+    QJsonArray searchUsers(const QString& query);
+    // The q of every GET "/api/users", in order; the reads of the tree.
+    const QStringList& searches() const { return searches_; }
+    int orgTreeReads() const { return orgTreeReads_; }
 
 private:
     void addRoutes();
+    QJsonObject memberJson(const QString& userId);
     DevServer& server_;
     std::map<QString, Favorites> favorites_;
+    QStringList searches_;
+    int orgTreeReads_ = 0;
 };
 
 }  // namespace kesto::dev

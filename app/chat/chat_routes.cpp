@@ -2,6 +2,9 @@
 
 #include "chat/room_routes.h"
 #include "chat/room_view.h"
+#include "chat/new_chat_screen.h"
+#include "chat/talk_page.h"
+#include "frame/main_frame.h"
 #include "frame/feature_pages.h"
 #include "home/room_open_transition.h"
 #include "platform/chat_window_scope.h"
@@ -9,8 +12,8 @@
 namespace kesto {
 
 namespace {
-void addRoomBranch(RouteRegistry& routes, Container* c, ShellSection section) {
-    routes.setBranchPage(section, [](const RouteState&) { return makeChatEmptyPane(); });
+void addRoomBranch(RouteRegistry& routes, Container* c, ShellSection section, const QString& path) {
+    routes.setBranchPage(section, [c, path](const RouteState&) { return new TalkSectionRedirect(*c, path); });
     // An opened room grows out of the room-list row it was opened from.
     routes.addBranchRoute(section, {QStringLiteral(":roomId"), [c](const RouteState& s) {
                                         const QString id = s.param(QStringLiteral("roomId"));
@@ -24,12 +27,30 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
     routes.addTop({QStringLiteral("/chats/:roomId"), [c](const RouteState& s) {
                        return new RoomOpeningPage(*c, s.param(QStringLiteral("roomId")), c->read(homeLocationProvider));
                    }, {}});
-    addRoomBranch(routes, c, ShellSection::dm);
-    addRoomBranch(routes, c, ShellSection::groups);
+    addRoomBranch(routes, c, ShellSection::dm, QStringLiteral("/dm"));
+    addRoomBranch(routes, c, ShellSection::groups, QStringLiteral("/groups"));
     routes.setBranchPage(ShellSection::talk, [](const RouteState&) { return makeChatEmptyPane(); });
-    routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [](const RouteState&) { return makeNewConversationScreen(); }, {}});
+    // The chat list is the list pane of the three chat sections.
+    auto& panes = container.read(listPaneBuildersProvider.notifier());
+    for (ShellSection section : {ShellSection::talk, ShellSection::dm, ShellSection::groups})
+        panes.put(section, [](Container& pc, const QString&) -> QWidget* { return new TalkPage(pc); });
+    routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [c](const RouteState&) { return makeNewChatRoutePage(*c); }, {}});
     routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {
-        if (isDraftRoomId(windowKey)) return makeNewConversationScreen();
+        if (isDraftRoomId(windowKey)) {
+            // A draft window: the made room opens in it through its own router.
+            auto self = std::make_shared<QPointer<QWidget>>();
+            NewChatScreen::Options o;
+            o.onCreated = [self](const RoomRef& room) {
+                if (!*self) return;
+                try {
+                    routerOf(*self).go(roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
+                } catch (const std::logic_error&) {
+                }
+            };
+            auto* screen = new NewChatScreen(*c, std::move(o));
+            *self = screen;
+            return new ChatWindowScope(windowKey, screen);
+        }
         return new ChatWindowScope(windowKey, new RoomView(*c, windowKey));
     });
 }

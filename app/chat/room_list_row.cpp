@@ -1,114 +1,208 @@
 #include "chat/room_list_row.h"
 
-#include <QContextMenuEvent>
+#include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <cmath>
 
 #include "ui/avatar.h"
 #include "ui/badges.h"
+#include "ui/paint_utils.h"
 #include "ui/theme.h"
 
 namespace kesto {
 
 namespace {
-constexpr int kAvatar = 40;
-constexpr int kPadX = 12;
+constexpr double kPadX = 12;
+constexpr double kGap = 10;
 }  // namespace
 
-QString roomListTimeLabel(const QDateTime& at, const QDateTime& now) {
+qint64 calendarDaysBetween(const QDate& from, const QDate& to) { return from.daysTo(to); }
+
+QString roomRowTimeLabel(const QDateTime& at, const QDateTime& now) {
     const QDateTime a = at.toLocalTime(), n = now.toLocalTime();
-    if (a.date() == n.date()) return a.toString(QStringLiteral("HH:mm"));
-    if (a.date() == n.date().addDays(-1)) return QStringLiteral("어제");
-    if (a.date().year() == n.date().year()) return QStringLiteral("%1월 %2일").arg(a.date().month()).arg(a.date().day());
-    return QStringLiteral("%1. %2. %3.").arg(a.date().year()).arg(a.date().month()).arg(a.date().day());
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    if (calendarDaysBetween(a.date(), n.date()) == 0) return korean.toString(a.time(), QStringLiteral("a h:mm"));
+    if (a.date().year() == n.date().year()) return korean.toString(a.date(), QStringLiteral("M.d"));
+    return korean.toString(a.date(), QStringLiteral("yyyy.M.d"));
 }
 
-RoomListRow::RoomListRow(RoomWithMembers room, Options options, QWidget* parent)
-    : QAbstractButton(parent), room_(std::move(room)), o_(std::move(options)) {
-    if (!o_.key.isEmpty()) setObjectName(o_.key);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    QString spoken = title();
-    if (room_.room.unreadCount > 0) spoken += QStringLiteral(", 안 읽은 메시지 %1개").arg(room_.room.unreadCount);
-    if (!preview().isEmpty()) spoken += QStringLiteral(", ") + preview();
-    setAccessibleName(spoken);
-    if (room_.room.unreadCount > 0) badge_ = new RoomUnreadBadge(room_.room.unreadCount, room_.room.muted, this);
-    if (o_.onTap) connect(this, &QAbstractButton::clicked, this, [this] { o_.onTap(); });
+QString formatUnreadBadgeCount(qint64 count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
+
+QString groupInitials(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return {};
+    static const QRegularExpression ascii(QStringLiteral("^[A-Za-z0-9]{1,2}"));
+    if (const auto m = ascii.match(trimmed); m.hasMatch()) return m.captured(0).toUpper();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1);
+}
+
+void paintGroupRoomTile(QPainter& p, const QRectF& square, const QString& name, const AppPalette& pal, const AppTheme& theme) {
+    const double size = square.width();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accentSoft);
+    p.drawRoundedRect(square, 0.32 * size, 0.32 * size);
+    const QString initials = groupInitials(name);
+    if (initials.isEmpty()) {
+        paintGlyph(p, square, glyph::users, pal.onAccentSoft, 0.5 * size);
+    } else {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, initials);
+        int count = 0;
+        while (graphemes.toNextBoundary() > 0) ++count;
+        p.setFont(theme.font((count < 2 ? 0.42 : 0.34) * size, 700));
+        p.setPen(pal.onAccentSoft);
+        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, initials);
+    }
+    p.restore();
+}
+
+GroupRoomTile::GroupRoomTile(const QString& name, int size, QWidget* parent) : QWidget(parent), name_(name), size_(size) {
+    setObjectName(QStringLiteral("group-room-tile"));
+    setFixedSize(size, size);
+    setAccessibleName(name);
     repaintOnPaletteChange(this);
 }
 
-QString RoomListRow::title() const { return room_.title(o_.myId); }
-
-QString RoomListRow::preview() const { return room_.room.lastMessagePreview.value_or(QString()).simplified(); }
-
-QString RoomListRow::timeLabel() const {
-    return room_.room.lastMessageAt ? roomListTimeLabel(*room_.room.lastMessageAt, o_.now) : QString();
-}
-
-QSize RoomListRow::sizeHint() const { return {280, o_.previewLines > 1 ? 72 : 60}; }
-
-void RoomListRow::resizeEvent(QResizeEvent*) {
-    if (badge_) badge_->move(width() - kPadX - badge_->sizeHint().width(), height() / 2 + 2);
-}
-
-void RoomListRow::paintEvent(QPaintEvent*) {
-    const AppPalette& pal = AppPalette::of(this);
-    const AppTheme& theme = themeOf(this);
+void GroupRoomTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (o_.selected || hovered_) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(o_.selected ? pal.selectedFill : pal.hoverFill);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-    const QRectF face(kPadX, (height() - kAvatar) / 2.0, kAvatar, kAvatar);
-    paintAvatarFace(p, face, avatarInitials(title()), QImage(), pal, theme);
+    paintGroupRoomTile(p, QRectF(rect()), name_, AppPalette::of(this), themeOf(this));
+}
 
-    const double left = face.right() + 12;
-    const QFont timeFont = theme.font(11.5, 400);
+// ---- the row --------------------------------------------------------------------------------
+
+QString RoomListRow::timeLabel() const {
+    return room.room.lastMessageAt ? roomRowTimeLabel(*room.room.lastMessageAt, now) : QString();
+}
+
+QString RoomListRow::accessibleLabel() const {
+    if (room.room.unreadCount > 0) return title() + QStringLiteral(", 안 읽음 ") + QString::number(room.room.unreadCount) + QStringLiteral("개");
+    QStringList parts{title()};
+    if (!timeLabel().isEmpty()) parts << timeLabel();
+    if (!preview().isEmpty()) parts << preview();
+    return parts.join(QStringLiteral(", "));
+}
+
+const UserRow* RoomListRow::partner() const {
+    for (const UserRow& u : room.members)
+        if (u.id != myId) return &u;
+    return room.members.empty() ? nullptr : &room.members.front();
+}
+
+QRectF RoomListRow::badgeRect(const QRectF& r, const AppTheme& theme) const {
+    const QString text = badgeText();
+    if (text.isEmpty()) return {};
+    const double w = std::max(20.0, tabularTextWidth(text, theme.font(12, 700)) + 12);
+    const double y = phone ? r.center().y() + 2 : r.top() + 34;
+    return {r.right() - kPadX - w, y, w, 20};
+}
+
+void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, const AppTheme& theme, bool hovered,
+                        double badgeScale) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = r.adjusted(4, 2, -4, -2);
+    if (selected || hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(selected ? pal.selectedFill : pal.hoverFill);
+        p.drawRoundedRect(box, 12, 12);
+    }
+    const double a = avatarSize();
+    const double titleLine = 20;
+    const double titleTop = phone ? r.center().y() - 21 : r.top() + 10;
+    const QRectF face(r.left() + kPadX, phone ? r.center().y() - a / 2 : titleTop + (titleLine - a) / 2, a, a);
+    if (isGroup()) {
+        paintGroupRoomTile(p, face, room.room.name.value_or(title()), pal, theme);
+    } else {
+        const UserRow* who = partner();
+        paintAvatarFace(p, face, avatarInitials(who ? who->name : QString()), QImage(), pal, theme);
+        const QString presence = partnerPresence.value_or(who ? who->presence : QString());
+        if (!presence.isEmpty() && presence != QLatin1String("offline")) {
+            const double d = std::max(8.0, a * 0.3);
+            paintPresenceDot(p, QRectF(face.right() - d + 2, face.bottom() - d + 2, d, d), presence, pal);
+        }
+    }
+    const QColor secondary = selected ? pal.textPrimary : pal.textSecondary;
+    const QColor tertiary = selected ? pal.textSecondary : pal.textTertiary;
+
+    const double left = face.right() + kGap;
+    const double right = r.right() - kPadX;
+    const QFont timeFont = theme.font(11.5, 500);
     const QString time = timeLabel();
-    const double timeWidth = time.isEmpty() ? 0 : QFontMetricsF(timeFont).horizontalAdvance(time) + 8;
-    const double right = width() - kPadX;
+    const double timeWidth = time.isEmpty() ? 0 : tabularTextWidth(time, timeFont) + 8;
+    if (!time.isEmpty()) drawTabularText(p, QRectF(right - timeWidth + 8, titleTop, timeWidth - 8, titleLine), time, timeFont, tertiary);
+
+    // Title, member count and marks share the line left of the time.
     const QFont titleFont = theme.font(14, 700);
-    const double top = height() / 2.0 - 20;
+    const QFontMetricsF tm(titleFont);
+    const QFont countFont = theme.font(12.5, 500);
+    const QString count = isGroup() ? QString::number(room.members.size()) : QString();
+    const double countWidth = count.isEmpty() ? 0 : QFontMetricsF(countFont).horizontalAdvance(count) + 6;
+    const double markWidth = (room.room.pinned ? 18 : 0) + (room.room.muted ? 18 : 0);
+    const double titleRoom = std::max(0.0, right - timeWidth - left - countWidth - markWidth);
+    const QString shownTitle = tm.elidedText(title(), Qt::ElideRight, titleRoom);
     p.setFont(titleFont);
     p.setPen(pal.textPrimary);
-    const QRectF titleBox(left, top, right - left - timeWidth, 20);
-    p.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(titleFont).elidedText(title(), Qt::ElideRight, titleBox.width()));
-    if (!time.isEmpty()) {
-        p.setFont(timeFont);
-        p.setPen(pal.textTertiary);
-        p.drawText(QRectF(right - timeWidth, top, timeWidth, 20), Qt::AlignVCenter | Qt::AlignRight, time);
+    p.drawText(QRectF(left, titleTop, titleRoom, titleLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownTitle);
+    double x = left + tm.horizontalAdvance(shownTitle);
+    if (!count.isEmpty()) {
+        p.setFont(countFont);
+        p.setPen(secondary);
+        p.drawText(QRectF(x + 6, titleTop, countWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, count);
+        x += countWidth;
     }
+    if (room.room.pinned) {
+        paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::star, pal.warning, 12);
+        x += 18;
+    }
+    if (room.room.muted) paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::bellOff, tertiary, 12);
+
+    // Preview below, beside the badge.
+    const QRectF badge = badgeRect(r, theme);
+    const double previewRight = badge.isEmpty() ? right : badge.left() - 8;
     const QFont previewFont = theme.font(13, 400);
-    const double badgeWidth = badge_ ? badge_->sizeHint().width() + 8 : 0;
-    const QRectF previewBox(left, top + 22, right - left - badgeWidth, 18.0 * std::max(1, o_.previewLines));
+    const QFontMetricsF pm(previewFont);
+    const int lineCount = std::max(1, lines());
+    const double lineHeight = std::ceil(pm.height());
+    const QRectF previewBox(left, titleTop + titleLine + 4, std::max(0.0, previewRight - left), lineHeight * lineCount);
     p.setFont(previewFont);
-    p.setPen(pal.textSecondary);
-    const QString text = o_.previewLines > 1 ? preview()
-                                             : QFontMetricsF(previewFont).elidedText(preview(), Qt::ElideRight, previewBox.width());
-    p.drawText(previewBox, Qt::AlignTop | Qt::AlignLeft | (o_.previewLines > 1 ? Qt::TextWordWrap : 0), text);
-}
-
-void RoomListRow::enterEvent(QEnterEvent* e) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void RoomListRow::leaveEvent(QEvent* e) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void RoomListRow::contextMenuEvent(QContextMenuEvent* e) {
-    if (o_.onSecondaryClick) {
-        o_.onSecondaryClick(e->globalPos());
-        e->accept();
-        return;
+    p.setPen(secondary);
+    if (lineCount == 1) {
+        p.drawText(previewBox, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine,
+                   pm.elidedText(preview().simplified(), Qt::ElideRight, previewBox.width()));
+    } else {
+        // Wrapped, the last line that fits cut with an ellipsis.
+        QString rest = preview().simplified();
+        for (int i = 0; i < lineCount && !rest.isEmpty(); ++i) {
+            const QRectF line(previewBox.left(), previewBox.top() + i * lineHeight, previewBox.width(), lineHeight);
+            if (i == lineCount - 1) {
+                p.drawText(line, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, pm.elidedText(rest, Qt::ElideRight, line.width()));
+                break;
+            }
+            int fit = rest.size();
+            while (fit > 0 && pm.horizontalAdvance(rest.left(fit)) > line.width()) --fit;
+            const int space = rest.left(fit).lastIndexOf(QLatin1Char(' '));
+            if (fit < rest.size() && space > 0) fit = space;
+            p.drawText(line, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, rest.left(std::max(1, fit)));
+            rest = rest.mid(std::max(1, fit)).trimmed();
+        }
     }
-    QAbstractButton::contextMenuEvent(e);
+
+    if (!badge.isEmpty()) {
+        QRectF b = badge;
+        if (badgeScale != 1.0) {
+            const QPointF c = b.center();
+            b = QRectF(0, 0, b.width() * badgeScale, b.height() * badgeScale);
+            b.moveCenter(c);
+        }
+        paintCountBadge(p, b, badgeText(), room.room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
+                        theme.font(12 * badgeScale, 700));
+    }
+    p.restore();
 }
 
 // ---- the source of a room's opening ---------------------------------------------------------
@@ -133,8 +227,8 @@ const NotifierProvider<RoomOpenSourceNotifier> roomOpenSourceProvider{"roomOpenS
     return std::make_shared<RoomOpenSourceNotifier>(ref.watch(clockProvider));
 }};
 
-void recordRoomOpenSource(Container& container, const QWidget* row, const QString& roomId) {
-    const QRect r(row->mapTo(row->window(), QPoint(0, 0)), row->size());
+void recordRoomOpenSource(Container& container, const QWidget* view, const QRect& rowRect, const QString& roomId) {
+    const QRect r(view->mapTo(view->window(), rowRect.topLeft()), rowRect.size());
     container.read(roomOpenSourceProvider.notifier()).set(r, roomId);
 }
 

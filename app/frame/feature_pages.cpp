@@ -64,8 +64,6 @@ void ListPanePlaceholder::paintEvent(QPaintEvent*) {
 
 QWidget* makeRestoringPage() { return withKey(new SurfacePage, QStringLiteral("restoring-page")); }
 
-QWidget* makeNewConversationScreen() { return new PlaceholderScreen(QStringLiteral("new-conversation"), QStringLiteral("새 대화")); }
-
 QWidget* makePersonPage(const QString& userId) {
     auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);
     page->setProperty("userId", userId);

@@ -52,9 +52,6 @@ protected:
 // Entry screens.
 QWidget* makeRestoringPage();
 
-// Chat.
-QWidget* makeNewConversationScreen();
-
 // The bodies of the chat sections and the org chart before anything is chosen.
 QWidget* makeChatEmptyPane();
 QWidget* makeOrgEmptyPane();

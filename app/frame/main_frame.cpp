@@ -60,6 +60,15 @@ QString frameListPaneKey(ShellSection section) {
     return {};
 }
 
+void ListPaneBuildersNotifier::put(ShellSection section, ListPaneBuilder build) {
+    ListPaneBuilders next = state();
+    next.bySection[section] = std::move(build);
+    setState(std::move(next));
+}
+
+const NotifierProvider<ListPaneBuildersNotifier> listPaneBuildersProvider{
+    "listPaneBuildersProvider", [](Ref&) { return std::make_shared<ListPaneBuildersNotifier>(); }};
+
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location) {
     const QString key = frameListPaneKey(section);
     if (key.isEmpty()) return nullptr;
@@ -68,7 +77,14 @@ QWidget* makeFrameListPane(Container& container, ShellSection section, const QSt
         more->setProperty("location", location);
         return more;
     }
-    auto* pane = new ListPanePlaceholder(key);
+    const ListPaneBuilders& builders = container.read(listPaneBuildersProvider);
+    QWidget* pane = nullptr;
+    if (auto it = builders.bySection.find(section); it != builders.bySection.end() && it->second) {
+        pane = it->second(container, location);
+        pane->setObjectName(key);
+    } else {
+        pane = new ListPanePlaceholder(key);
+    }
     pane->setProperty("location", location);
     if (section == ShellSection::dm || section == ShellSection::groups)
         if (const std::optional<QString> id = listSelectionId(location)) pane->setProperty("selectedId", *id);

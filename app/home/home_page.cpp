@@ -13,7 +13,7 @@
 
 #include "calendar/calendar_counts.h"
 #include "calendar/today_agenda.h"
-#include "chat/room_list_row.h"
+#include "chat/room_list_view.h"
 #include "core/bind.h"
 #include "core/clock.h"
 #include "core/router.h"
@@ -354,31 +354,38 @@ void HomeRecentChatsCard::refresh() {
         setBody(new HomeLoadingSpinner);
         return;
     }
-    auto* list = new QWidget;
-    auto* col = bareColumn(list);
     const QDateTime now = container_.read(clockProvider)->now();
-    int shown = 0;
+    std::vector<RoomListRow> rows;
     for (const RoomWithMembers& room : *rooms.valueOrNull()) {
         if (room.room.hidden) continue;
-        if (shown++ == 5) break;
-        RoomListRow::Options o;
-        o.myId = me.value_or(QString());
-        o.now = now;
-        o.previewLines = 1;
-        o.key = QStringLiteral("home-recent-") + room.room.id;
-        QPointer<QWidget> self = list;
-        const QString path = roomRoutePath(room.room.id, room.room.type);
-        Container* c = &container_;
-        o.onTap = [self, c, path] {
-            if (self) openPathInBody(self, *c, path);
-        };
-        col->addWidget(new RoomListRow(room, std::move(o), list));
+        if (rows.size() == 5) break;
+        RoomListRow row;
+        row.room = room;
+        row.myId = me.value_or(QString());
+        row.now = now;
+        row.previewLines = 1;
+        rows.push_back(std::move(row));
     }
-    if (shown == 0) {
-        delete list;
+    if (rows.empty()) {
         setBody(new HomeMessageRow(QStringLiteral("아직 대화가 없어요"), QStringLiteral("home-recent-empty")));
         return;
     }
+    RoomListView::Options o;
+    o.key = QStringLiteral("home-recent-list");
+    o.spaceBelow = 0;
+    o.scrolls = false;
+    Container* c = &container_;
+    QHash<QString, QString> types;
+    for (const RoomListRow& r : rows) types.insert(r.room.room.id, r.room.room.type);
+    auto view = std::make_shared<QPointer<RoomListView>>();
+    o.onTap = [view, c, types](const QString& roomId, const QRect& rowRect) {
+        if (!*view) return;
+        recordRoomOpenSource(*c, (*view)->viewport(), rowRect, roomId);
+        openPathInBody(*view, *c, roomRoutePath(roomId, types.value(roomId)));
+    };
+    auto* list = new RoomListView(std::move(o));
+    *view = list;
+    list->setRows(std::move(rows));
     setBody(list);
 }
 

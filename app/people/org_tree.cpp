@@ -1,5 +1,9 @@
 #include "people/org_tree.h"
 
+#include "core/helpers.h"
+#include "core/service_holders.h"
+#include "store/chat_session.h"
+
 namespace kesto {
 
 std::optional<QString> orgTreePresenceOf(const OrgTree& tree, const QString& userId) {
@@ -11,6 +15,32 @@ std::optional<QString> orgTreePresenceOf(const OrgTree& tree, const QString& use
     return std::nullopt;
 }
 
-const AsyncProvider<OrgTree> orgTreeProvider{"orgTreeProvider", [](Ref&) -> QCoro::Task<OrgTree> { co_return OrgTree{}; }};
+OrgUnit OrgUnit::fromJson(const Json& json) {
+    OrgUnit unit;
+    unit.id = json::qstr(json.at("id").get<std::string>());
+    unit.name = json::qstr(json.at("name").get<std::string>());
+    unit.children = readOrgTree(json.contains("children") ? &json.at("children") : nullptr);
+    unit.members = readJsonList<Person>(json.contains("members") ? &json.at("members") : nullptr,
+                                        [](const Json& item) { return Person::fromJson(item); });
+    return unit;
+}
+
+OrgTree readOrgTree(const Json* units) {
+    return readJsonList<OrgUnit>(units, [](const Json& item) { return OrgUnit::fromJson(item); });
+}
+
+namespace {
+
+OrgTree treeFrom(const Json& body) { return readOrgTree(&body); }
+
+}  // namespace
+
+const AsyncProvider<OrgTree> orgTreeProvider{"orgTreeProvider", [](Ref& ref) -> QCoro::Task<OrgTree> {
+    const std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);
+    if (!session) co_return OrgTree{};
+    const std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
+    const Json body = co_await api->get(QStringLiteral("/api/org/tree"));
+    co_return treeFrom(body);
+}};
 
 }  // namespace kesto

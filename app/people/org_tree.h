@@ -1,8 +1,7 @@
 #pragma once
 
 // The organisation tree as the server sends it (GET "/api/org/tree"): units with their
-// sub-units and members, in server order. Until the organisation screens load it the holder
-// yields an empty tree; presence readers already look people up in it.
+// sub-units and members, in server order; presence readers look people up in it.
 
 #include <QString>
 #include <optional>
@@ -19,14 +18,19 @@ struct OrgUnit {
     QString name;
     std::vector<OrgUnit> children;
     std::vector<Person> members;
+    // Throws FormatError (or the JSON library's error) for a unit of the wrong shape.
+    static OrgUnit fromJson(const Json& json);
     bool operator==(const OrgUnit&) const = default;
 };
 using OrgTree = std::vector<OrgUnit>;
+// A JSON list of units (absent or null: empty).
+OrgTree readOrgTree(const Json* units);
 
 // The person's presence in the tree, searched depth first; none when absent.
 std::optional<QString> orgTreePresenceOf(const OrgTree& tree, const QString& userId);
 
-// Invalidated when the realtime link comes online again, so presence is read anew.
+// Loaded with the chat session (empty without one); invalidated when the realtime link comes
+// online again and by the chat list's start, so presence is read anew.
 extern const AsyncProvider<OrgTree> orgTreeProvider;
 
 }  // namespace kesto

@@ -146,6 +146,16 @@ void paintAvatarFace(QPainter& p, const QRectF& square, const QString& initials,
     p.restore();
 }
 
+void paintPresenceDot(QPainter& p, const QRectF& dot, const QString& presence, const AppPalette& pal) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.surface);
+    p.drawEllipse(dot);
+    p.setBrush(presenceColor(pal, presence));
+    p.drawEllipse(dot.adjusted(2, 2, -2, -2));
+    p.restore();
+}
+
 void PersonAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

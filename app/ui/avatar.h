@@ -36,6 +36,9 @@ AvatarMetrics avatarMetrics(double size, const QString& initials);
 void paintAvatarFace(QPainter& painter, const QRectF& square, const QString& initials, const QImage& photo,
                      const AppPalette& palette, const AppTheme& theme);
 
+// The presence dot in its box: a 2 px ring in the surface colour around the presence's colour.
+void paintPresenceDot(QPainter& painter, const QRectF& dot, const QString& presence, const AppPalette& palette);
+
 // A person's picture: the photo (covering the square) or the initials on `avatarFill`, clipped
 // anti-aliased to a rounded square ("avatar-shape"), with a presence dot ("presence-dot") in the
 // bottom-right corner unless the person is offline or has no presence.

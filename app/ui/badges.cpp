@@ -48,18 +48,22 @@ QSize CountBadge::sizeHint() const {
     return {int(std::ceil(w)), int(kHeight)};
 }
 
+void paintCountBadge(QPainter& p, const QRectF& r, const QString& text, const QColor& fill, const QColor& ink, const QFont& font) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    // One line at line height 1.2, centred in the pill.
+    const double line = font.pixelSize() > 0 ? font.pixelSize() * 1.2 : 12 * 1.2;
+    drawTabularText(p, QRectF(r.left(), r.center().y() - line / 2, r.width(), line), text, font, ink);
+    p.restore();
+}
+
 void CountBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
-    const QRectF r(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(pal.*fill_);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    // One line of 12 px at line height 1.2, centred in the pill.
-    const QFont f = badgeFont(this);
-    const double line = 12 * 1.2;
-    drawTabularText(p, QRectF(r.left(), r.center().y() - line / 2, r.width(), line), text(), f, pal.onBadge);
+    paintCountBadge(p, QRectF(rect()), text(), pal.*fill_, pal.onBadge, badgeFont(this));
 }
 
 RoomUnreadBadge::RoomUnreadBadge(qint64 count, bool muted, QWidget* parent) : CountBadge(count, parent) {

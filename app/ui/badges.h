@@ -7,10 +7,16 @@
 
 #include "ui/palette.h"
 
+class QPainter;
+
 namespace kesto {
 
 class MotionController;
 class SourceTransformEffect;
+
+// The badge pill with its text centred in tabular figures (delegates paint it without a widget).
+void paintCountBadge(QPainter& p, const QRectF& pill, const QString& text, const QColor& fill, const QColor& ink,
+                     const QFont& font);
 
 // A pill with a count ("999+" above 999): height 20, at least 20 wide, 6 pixels each side,
 // 12 / 700 tabular figures in `onBadge`. The red badge of the rail and headers by default.

@@ -198,7 +198,7 @@ TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
 TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
     Container c(chatSeams());
     PopOutRoot draft(c, QStringLiteral("draft:abc"));
-    EXPECT_NE(draft.findChild<QWidget*>(QStringLiteral("new-conversation")), nullptr);
+    EXPECT_NE(draft.findChild<QWidget*>(QStringLiteral("new-chat-screen")), nullptr);
 
     UserRow me, other;
     me.id = QStringLiteral("u1");

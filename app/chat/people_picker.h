@@ -1,0 +1,157 @@
+#pragma once
+
+// The people picker: the organisation tree while the search field is empty, server results
+// while it is not, the chosen people as chips, and the choice returned in the order made.
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QListView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/async_value.h"
+#include "core/clock.h"
+#include "core/person.h"
+#include "core/state_container.h"
+#include "people/org_tree.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace kesto {
+
+class AppButton;
+class SearchField;
+
+struct PeoplePicker {
+    std::set<QString> excludedIds;
+    std::optional<QString> note;
+    QString title = QStringLiteral("대화 상대 초대");
+    QString confirmLabel = QStringLiteral("초대");
+};
+
+// Active, not me, not excluded.
+bool isEligiblePerson(const Person& person, const std::optional<QString>& myId, const std::set<QString>& excludedIds);
+using PersonFilter = std::function<bool(const Person&)>;
+
+// One line of the picker's lists: a department of the tree or a person.
+struct PickerRow {
+    enum class Kind { department, person };
+    Kind kind = Kind::person;
+    QString id;
+    QString name;  // the department's name
+    int depth = 0;
+    int count = 0;  // a department's eligible people
+    bool expanded = false;
+    Person person;
+    int indent = 0;  // a person's extra indent
+    bool operator==(const PickerRow&) const = default;
+};
+int orgEligibleCount(const OrgUnit& unit, const PersonFilter& eligible);
+// Roots in server order whose count is above 0, each with its eligible members (when expanded)
+// and then its sub-units.
+std::vector<PickerRow> orgTreePickerRows(const OrgTree& tree, const std::set<QString>& expanded, const PersonFilter& eligible);
+// "N명 label" once someone is chosen, else the label.
+QString pickerConfirmText(const QString& label, int chosen);
+
+// The picker's working state: the choice, the debounced search with its generation guard.
+class PeoplePickerState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDebounce{250};
+    using Search = std::function<QCoro::Task<std::vector<Person>>(QString query)>;
+    PeoplePickerState(std::shared_ptr<Clock> clock, Search search, PersonFilter eligible, QObject* parent = nullptr);
+    ~PeoplePickerState() override;
+
+    void onQueryChanged(const QString& text);
+    void toggle(const Person& person);
+    bool isChosen(const QString& id) const;
+    const std::vector<Person>& chosen() const { return chosen_; }
+    const std::vector<Person>& results() const { return results_; }
+    bool searching() const { return searching_; }
+    const std::optional<QString>& errorText() const { return error_; }
+    int generation() const { return generation_; }
+    const QString& query() const { return query_; }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> runSearch(QString query);
+    std::shared_ptr<Clock> clock_;
+    Search search_;
+    PersonFilter eligible_;
+    TimerHandle debounce_;
+    QString query_;
+    int generation_ = 0;
+    std::vector<Person> chosen_;
+    std::vector<Person> results_;
+    bool searching_ = false;
+    std::optional<QString> error_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class PickerRowModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(std::vector<PickerRow> rows);
+    const std::vector<PickerRow>& rows() const { return rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<PickerRow> rows_;
+};
+
+// The picker's page: header, note, chips, search field, the tree or the results, error and the
+// confirm button. Finishes once with the choice, or none when cancelled.
+class PeoplePickerView : public QWidget {
+    Q_OBJECT
+public:
+    PeoplePickerView(Container& container, PeoplePicker options, PeoplePickerState::Search search, bool phone,
+                     QWidget* parent = nullptr);
+    PeoplePickerState& state() const { return *state_; }
+    QListView* treeList() const { return tree_; }
+    QListView* resultList() const { return results_; }
+    QListView* chipList() const { return chips_; }
+    AppButton* submitButton() const { return submit_; }
+    SearchField* searchField() const { return field_; }
+    // Taps on a row of the shown list (what a click does).
+    void tapRow(const QString& id);
+    void expandAll();
+    std::function<void(std::optional<std::vector<Person>>)> onFinished;
+
+private:
+    void refresh();
+    void finish(std::optional<std::vector<Person>> result);
+    void rowClicked(const PickerRow& row);
+    Container& container_;
+    LifeGuard life_;
+    PeoplePicker o_;
+    PeoplePickerState* state_;
+    std::optional<std::set<QString>> expanded_;
+    SearchField* field_;
+    QListView* chips_;
+    PickerRowModel* chipModel_;
+    QListView* tree_;
+    PickerRowModel* treeModel_;
+    QListView* results_;
+    PickerRowModel* resultModel_;
+    QStackedLayout* body_;
+    QWidget* treeHost_;
+    QLabel* bodyText_;
+    QLabel* error_;
+    AppButton* submit_;
+    bool finished_ = false;
+};
+
+// Opens the picker over the context's window (440 by 600; full screen at phone width) and gives
+// the chosen people in choice order, or none when it was closed without a choice.
+QCoro::Task<std::optional<std::vector<Person>>> showInviteDialog(QWidget* context, Container& container, PeoplePicker options = {});
+
+}  // namespace kesto

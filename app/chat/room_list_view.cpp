@@ -1,0 +1,220 @@
+#include "chat/room_list_view.h"
+
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+#include <set>
+
+#include "ui/motion.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+constexpr qint64 kPulseMs = 150;
+}
+
+RoomListModel::RoomListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+RoomListModel::Change RoomListModel::setRows(std::vector<RoomListRow> rows) {
+    bool sameOrder = rows.size() == rows_.size();
+    for (std::size_t i = 0; sameOrder && i < rows.size(); ++i) sameOrder = rows[i].room.room.id == rows_[i].room.room.id;
+    if (sameOrder) {
+        Change change = Change::none;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const RoomListRow& a = rows_[i];
+            const RoomListRow& b = rows[i];
+            if (a.room == b.room && a.selected == b.selected && a.phone == b.phone && a.now == b.now && a.myId == b.myId &&
+                a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines)
+                continue;
+            rows_[i] = b;
+            change = Change::rows;
+            emit dataChanged(index(int(i)), index(int(i)));
+        }
+        return change;
+    }
+    bool sameSet = rows.size() == rows_.size();
+    if (sameSet) {
+        std::set<QString> ids;
+        for (const RoomListRow& r : rows) ids.insert(r.room.room.id);
+        for (const RoomListRow& r : rows_) sameSet = sameSet && ids.count(r.room.room.id);
+    }
+    if (sameSet) {
+        // Same rooms, new order: the persistent indexes follow their room.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<QString> idsBefore;
+        for (const QModelIndex& i : before) idsBefore.push_back(rows_[std::size_t(i.row())].room.room.id);
+        rows_ = std::move(rows);
+        positions_.clear();
+        for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room.room.id, i);
+        QModelIndexList after;
+        for (const QString& id : idsBefore) after << index(positions_.value(id));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        return Change::order;
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    positions_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room.room.id, i);
+    endResetModel();
+    return Change::reset;
+}
+
+const RoomListRow* RoomListModel::row(int position) const {
+    return position >= 0 && position < int(rows_.size()) ? &rows_[std::size_t(position)] : nullptr;
+}
+
+int RoomListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant RoomListModel::data(const QModelIndex& index, int role) const {
+    const RoomListRow* r = row(index.row());
+    if (!r) return {};
+    switch (role) {
+    case Qt::DisplayRole: return r->title();
+    case Qt::AccessibleTextRole: return r->accessibleLabel();
+    case RoomIdRole: return r->room.room.id;
+    case KeyRole: return QStringLiteral("room-") + r->room.room.id;
+    default: return {};
+    }
+}
+
+// ---- delegate ---------------------------------------------------------------------------------
+
+RoomListDelegate::RoomListDelegate(RoomListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const RoomListRow* r = view_->roomModel()->row(index.row());
+    if (!r) return;
+    r->paint(*painter, QRectF(option.rect), AppPalette::of(view_), themeOf(view_), view_->hovered(index.row()),
+             view_->badgeScale(r->room.room.id));
+}
+
+QSize RoomListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const RoomListRow* r = view_->roomModel()->row(index.row());
+    return {200, r ? r->height() : RoomListRow::kDesktopHeight};
+}
+
+// ---- view -------------------------------------------------------------------------------------
+
+RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent), o_(std::move(options)) {
+    setObjectName(o_.key);
+    model_ = new RoomListModel(this);
+    setModel(model_);
+    setItemDelegate(new RoomListDelegate(this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!o_.scrolls) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setViewportMargins(0, 0, 0, o_.spaceBelow);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
+        if (const RoomListRow* r = model_->row(i.row())) activateRoom(r->room.room.id);
+    });
+    pulseClock_.start();
+    pulseTick_.setInterval(16);
+    connect(&pulseTick_, &QTimer::timeout, this, [this] {
+        const qint64 now = pulseClock_.elapsed();
+        for (auto it = pulses_.begin(); it != pulses_.end();) {
+            if (now - it.value() > kPulseMs) it = pulses_.erase(it);
+            else ++it;
+        }
+        if (pulses_.isEmpty()) pulseTick_.stop();
+        viewport()->update();
+    });
+    repaintOnPaletteChange(this);
+}
+
+void RoomListView::setRows(std::vector<RoomListRow> rows) {
+    // A count that grew pulses its badge (only for rooms already listed).
+    if (o_.pulseEnabled && !isReducedMotion()) {
+        for (const RoomListRow& r : rows) {
+            const RoomListRow* before = model_->row(model_->positionOf(r.room.room.id));
+            if (before && r.room.room.unreadCount > before->room.room.unreadCount) startPulse(r.room.room.id);
+        }
+    }
+    model_->setRows(std::move(rows));
+    if (!o_.scrolls) updateGeometry();
+}
+
+void RoomListView::startPulse(const QString& roomId) {
+    pulses_.insert(roomId, pulseClock_.elapsed());
+    if (!pulseTick_.isActive()) pulseTick_.start();
+}
+
+double RoomListView::badgeScale(const QString& roomId) const {
+    const auto it = pulses_.find(roomId);
+    if (it == pulses_.end()) return 1.0;
+    const double t = std::clamp(double(pulseClock_.elapsed() - it.value()) / kPulseMs, 0.0, 1.0);
+    return 1.0 + 0.25 * std::sin(t * M_PI);
+}
+
+QRect RoomListView::rowRect(const QString& roomId) const {
+    const int pos = model_->positionOf(roomId);
+    return pos < 0 ? QRect() : visualRect(model_->index(pos));
+}
+
+void RoomListView::activateRoom(const QString& roomId) {
+    if (o_.onTap) o_.onTap(roomId, rowRect(roomId));
+}
+
+void RoomListView::openMenuAt(const QString& roomId, std::optional<QPoint> global) {
+    if (!o_.onMenu) return;
+    const QRect r = rowRect(roomId);
+    o_.onMenu(roomId, global.value_or(viewport()->mapToGlobal(r.center())));
+}
+
+QSize RoomListView::sizeHint() const {
+    if (o_.scrolls) return QListView::sizeHint();
+    int h = 0;
+    for (const RoomListRow& r : model_->rows()) h += r.height();
+    return {QListView::sizeHint().width(), h + o_.spaceBelow};
+}
+
+void RoomListView::mouseMoveEvent(QMouseEvent* event) {
+    const int at = indexAt(event->position().toPoint()).row();
+    if (at != hovered_) {
+        hovered_ = at;
+        viewport()->update();
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void RoomListView::leaveEvent(QEvent* event) {
+    hovered_ = -1;
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+void RoomListView::contextMenuEvent(QContextMenuEvent* event) {
+    const bool fromKey = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex at = fromKey ? currentIndex() : indexAt(event->pos());
+    const RoomListRow* r = model_->row(at.row());
+    if (!r) return;
+    event->accept();
+    // The menu key carries no position: the menu opens at the row's centre.
+    openMenuAt(r->room.room.id, fromKey ? std::nullopt : std::optional<QPoint>(event->globalPos()));
+}
+
+void RoomListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        if (const RoomListRow* r = model_->row(currentIndex().row())) {
+            activateRoom(r->room.room.id);
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+}  // namespace kesto

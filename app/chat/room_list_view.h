@@ -1,0 +1,99 @@
+#pragma once
+
+// The chat list's rooms: a model of rows keyed by room id, a delegate that paints each row, and
+// a list view that lays out only what it shows. An update that keeps the same rooms in a new
+// order moves the rows (their identity stays); rooms coming or going reset the model.
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "chat/room_list_row.h"
+
+namespace kesto {
+
+class RoomListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { RoomIdRole = Qt::UserRole + 1, KeyRole };
+    explicit RoomListModel(QObject* parent = nullptr);
+
+    enum class Change { none, rows, order, reset };
+    // Takes the rows to show; says how the model changed.
+    Change setRows(std::vector<RoomListRow> rows);
+    const std::vector<RoomListRow>& rows() const { return rows_; }
+    const RoomListRow* row(int position) const;
+    // -1 when the room is not listed.
+    int positionOf(const QString& roomId) const { return positions_.value(roomId, -1); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<RoomListRow> rows_;
+    QHash<QString, int> positions_;
+};
+
+class RoomListView;
+
+class RoomListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit RoomListDelegate(RoomListView* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    RoomListView* view_;
+};
+
+class RoomListView : public QListView {
+    Q_OBJECT
+public:
+    struct Options {
+        QString key = QStringLiteral("talk-room-list");
+        int spaceBelow = 12;
+        bool scrolls = true;
+        // The room and the row's rectangle in the view's viewport.
+        std::function<void(const QString& roomId, const QRect& rowRect)> onTap;
+        // The room and where the menu opens, in global coordinates.
+        std::function<void(const QString& roomId, const QPoint& global)> onMenu;
+        bool pulseEnabled = true;
+    };
+    explicit RoomListView(Options options, QWidget* parent = nullptr);
+
+    RoomListModel* roomModel() const { return model_; }
+    // New rows; unread counts that grew pulse their badge.
+    void setRows(std::vector<RoomListRow> rows);
+    void setPulseEnabled(bool on) { o_.pulseEnabled = on; }
+    // The row's rectangle in the viewport; empty when the room is not listed.
+    QRect rowRect(const QString& roomId) const;
+    double badgeScale(const QString& roomId) const;
+    bool hovered(int position) const { return hovered_ == position; }
+    // What a tap or the menu key does (also what tests call).
+    void activateRoom(const QString& roomId);
+    void openMenuAt(const QString& roomId, std::optional<QPoint> global);
+    QSize sizeHint() const override;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void startPulse(const QString& roomId);
+    Options o_;
+    RoomListModel* model_;
+    int hovered_ = -1;
+    QHash<QString, qint64> pulses_;  // room id -> start on the view's timer
+    QElapsedTimer pulseClock_;
+    QTimer pulseTick_;
+};
+
+}  // namespace kesto
