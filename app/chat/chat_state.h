@@ -53,7 +53,7 @@ public:
 // In memory only; emptied when the chat session's user changes.
 extern const NotifierProvider<RoomDraftsNotifier> roomDraftsProvider;
 
-// The room-list row a room was opened from (screen rectangle) for the opening animation.
+// The room-list row a room was opened from (in window coordinates) for the opening animation.
 struct RoomOpenOrigin {
     QRect rect;
     QString roomId;

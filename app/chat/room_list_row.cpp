@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "chat/chat_state.h"
 #include "ui/avatar.h"
 #include "ui/badges.h"
 #include "ui/paint_utils.h"
@@ -207,29 +208,9 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
 
 // ---- the source of a room's opening ---------------------------------------------------------
 
-RoomOpenSourceNotifier::RoomOpenSourceNotifier(std::shared_ptr<Clock> clock) : Notifier(std::nullopt), clock_(std::move(clock)) {}
-
-void RoomOpenSourceNotifier::set(const QRect& windowRect, const QString& roomKey) {
-    timer_.reset();
-    setState(RoomOpenSource{windowRect, roomKey});
-    timer_ = clock_->startTimer(kLife, [this] {
-        timer_.reset();
-        setState(std::nullopt);
-    });
-}
-
-void RoomOpenSourceNotifier::clear() {
-    timer_.reset();
-    setState(std::nullopt);
-}
-
-const NotifierProvider<RoomOpenSourceNotifier> roomOpenSourceProvider{"roomOpenSourceProvider", [](Ref& ref) {
-    return std::make_shared<RoomOpenSourceNotifier>(ref.watch(clockProvider));
-}};
-
-void recordRoomOpenSource(Container& container, const QWidget* view, const QRect& rowRect, const QString& roomId) {
+void recordRoomOpenOrigin(Container& container, const QWidget* view, const QRect& rowRect, const QString& roomId) {
     const QRect r(view->mapTo(view->window(), rowRect.topLeft()), rowRect.size());
-    container.read(roomOpenSourceProvider.notifier()).set(r, roomId);
+    container.read(roomOpenOriginProvider.notifier()).record(r, roomId);
 }
 
 }  // namespace kesto

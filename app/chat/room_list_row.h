@@ -82,27 +82,7 @@ struct RoomListRow {
     QRectF badgeRect(const QRectF& rect, const AppTheme& theme) const;
 };
 
-// The row a room was opened from: its rectangle in window coordinates and the room's id.
-struct RoomOpenSource {
-    QRect windowRect;
-    QString roomKey;
-    bool operator==(const RoomOpenSource&) const = default;
-};
-class RoomOpenSourceNotifier : public Notifier<std::optional<RoomOpenSource>> {
-public:
-    static constexpr std::chrono::milliseconds kLife{500};
-    explicit RoomOpenSourceNotifier(std::shared_ptr<Clock> clock);
-    // Recorded when a row is tapped; cleared by itself 500 ms later.
-    void set(const QRect& windowRect, const QString& roomKey);
-    // Clears it early and drops the pending clearing.
-    void clear();
-
-private:
-    std::shared_ptr<Clock> clock_;
-    TimerHandle timer_;
-};
-extern const NotifierProvider<RoomOpenSourceNotifier> roomOpenSourceProvider;
-// Records a row's rectangle (in the widget's coordinates) as the source of the room it opens.
-void recordRoomOpenSource(Container& container, const QWidget* view, const QRect& rowRect, const QString& roomId);
+// Records a row's rectangle (in the widget's coordinates) as the origin of the room it opens.
+void recordRoomOpenOrigin(Container& container, const QWidget* view, const QRect& rowRect, const QString& roomId);
 
 }  // namespace kesto

@@ -372,7 +372,7 @@ void TalkPage::refresh() {
 void TalkPage::openRoom(const QString& roomId, const QRect& rowRect) {
     const RoomListRow* row = list_->roomModel()->row(list_->roomModel()->positionOf(roomId));
     if (!row) return;
-    if (!rowRect.isEmpty()) recordRoomOpenSource(container_, list_->viewport(), rowRect, roomId);
+    if (!rowRect.isEmpty()) recordRoomOpenOrigin(container_, list_->viewport(), rowRect, roomId);
     openPathInBody(this, container_, roomRoutePath(roomId, row->room.room.type));
 }
 

@@ -380,7 +380,7 @@ void HomeRecentChatsCard::refresh() {
     auto view = std::make_shared<QPointer<RoomListView>>();
     o.onTap = [view, c, types](const QString& roomId, const QRect& rowRect) {
         if (!*view) return;
-        recordRoomOpenSource(*c, (*view)->viewport(), rowRect, roomId);
+        recordRoomOpenOrigin(*c, (*view)->viewport(), rowRect, roomId);
         openPathInBody(*view, *c, roomRoutePath(roomId, types.value(roomId)));
     };
     auto* list = new RoomListView(std::move(o));

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "chat/room_list_row.h"
+#include "chat/chat_state.h"
 #include "core/state_container.h"
 #include "ui/motion.h"
 
@@ -18,14 +18,14 @@ RoomOpenTransition::RoomOpenTransition(Container& container, const QString& room
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(child);
 
-    const std::optional<RoomOpenSource>& source = container.read(roomOpenSourceProvider);
-    if (!source || source->roomKey != roomId) return;
+    const std::optional<RoomOpenOrigin>& source = container.read(roomOpenOriginProvider);
+    if (!source || source->roomId != roomId) return;
     // Used once: cleared after the next frame so that no other page takes it.
     QTimer::singleShot(0, this, [c = &container, life = container.lifetime()] {
-        if (life.alive()) c->read(roomOpenSourceProvider.notifier()).clear();
+        if (life.alive()) c->read(roomOpenOriginProvider.notifier()).clear();
     });
     if (isReducedMotion()) return;
-    source_ = source->windowRect;
+    source_ = source->rect;
     controller_ = new MotionController(std::chrono::milliseconds(kDurationMs), this);
     controller_->setValue(0);
     auto* fade = new QGraphicsOpacityEffect(child_);

@@ -15,6 +15,7 @@
 #include "../store/session_fixture.h"
 #include "calendar/calendar_counts.h"
 #include "calendar/today_agenda.h"
+#include "chat/chat_state.h"
 #include "chat/room_list_row.h"
 #include "connection_routes.h"
 #include "core/clock.h"
@@ -448,14 +449,14 @@ TEST_F(HomePageTest, RecentChatsAndAgendaShowFiveAndTheirStates) {
 
 TEST_F(OpeningTest, ARoomGrowsOutOfItsRowAndAnotherRoomsSourceIsIgnored) {
     auto c = make();
-    auto& source = c->read(roomOpenSourceProvider.notifier());
-    source.set(QRect(10, 100, 200, 60), QStringLiteral("r2"));
+    auto& source = c->read(roomOpenOriginProvider.notifier());
+    source.record(QRect(10, 100, 200, 60), QStringLiteral("r2"));
     {
         RoomOpenTransition other(*c, QStringLiteral("r1"), new QWidget);
         EXPECT_FALSE(other.sourceRect());
         EXPECT_FALSE(other.active());
         test::pump();
-        EXPECT_TRUE(c->read(roomOpenSourceProvider)) << "another room's source stays for its own page";
+        EXPECT_TRUE(c->read(roomOpenOriginProvider)) << "another room's source stays for its own page";
     }
     RoomOpenTransition mine(*c, QStringLiteral("r2"), new QWidget);
     ASSERT_TRUE(mine.sourceRect());
@@ -465,7 +466,7 @@ TEST_F(OpeningTest, ARoomGrowsOutOfItsRowAndAnotherRoomsSourceIsIgnored) {
     mine.resize(800, 600);
     EXPECT_EQ(mine.clipFor(1), QRect(0, 0, 800, 600));
     test::pump();
-    EXPECT_FALSE(c->read(roomOpenSourceProvider)) << "taken once";
+    EXPECT_FALSE(c->read(roomOpenOriginProvider)) << "taken once";
     test::pump(400ms);
     EXPECT_FALSE(mine.active());
     EXPECT_TRUE(mine.mask().isEmpty());
@@ -475,22 +476,22 @@ TEST_F(OpeningTest, ARoomGrowsOutOfItsRowAndAnotherRoomsSourceIsIgnored) {
 TEST_F(OpeningTest, ReducedMotionClearsTheSourceAndOpensAtOnce) {
     setReducedMotionOverride(true);
     auto c = make();
-    c->read(roomOpenSourceProvider.notifier()).set(QRect(0, 0, 10, 10), QStringLiteral("r1"));
+    c->read(roomOpenOriginProvider.notifier()).record(QRect(0, 0, 10, 10), QStringLiteral("r1"));
     RoomOpenTransition page(*c, QStringLiteral("r1"), new QWidget);
     EXPECT_FALSE(page.active());
     EXPECT_FALSE(page.child()->graphicsEffect());
     test::pump();
-    EXPECT_FALSE(c->read(roomOpenSourceProvider));
+    EXPECT_FALSE(c->read(roomOpenOriginProvider));
 }
 
 TEST_F(OpeningTest, TheSourceClearsItselfAfterHalfASecond) {
     auto c = make();
-    auto& source = c->read(roomOpenSourceProvider.notifier());
-    source.set(QRect(0, 0, 10, 10), QStringLiteral("r1"));
+    auto& source = c->read(roomOpenOriginProvider.notifier());
+    source.record(QRect(0, 0, 10, 10), QStringLiteral("r1"));
     clock->advance(499ms);
-    EXPECT_TRUE(c->read(roomOpenSourceProvider));
+    EXPECT_TRUE(c->read(roomOpenOriginProvider));
     clock->advance(1ms);
-    EXPECT_FALSE(c->read(roomOpenSourceProvider));
+    EXPECT_FALSE(c->read(roomOpenOriginProvider));
 }
 
 // ---- against the dev server -----------------------------------------------------------------
