@@ -1,8 +1,9 @@
 #pragma once
 
-// The screen of one conversation: the room's cached messages as a virtualised list placed at the
-// read line when the room opens, the two floating list buttons, who is typing, and the read mark
-// reported exactly when the newest messages can be seen. Header and composer are stand-ins.
+// The screen of one conversation: the header, the room's cached messages as a virtualised list
+// placed at the read line when the room opens, the two floating list buttons, who is typing, the
+// side panels beside or over the messages, and the read mark reported exactly when the newest
+// messages can be seen. The composer is a stand-in.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -22,11 +23,17 @@
 #include "store/chat_database.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace kesto {
 
 class AppButton;
 class ChatSession;
+class ChatTopBlock;
+class RoomBackGuard;
+class RoomHeader;
+class RoundedCorners;
+struct RoomHeaderActions;
 class ChatWindowScope;
 class Container;
 class MessageListModel;
@@ -175,6 +182,15 @@ public:
     QWidget* newMessageButton() const;
     QString typingText() const;
     bool mounted() const { return mounted_; }
+    RoomHeader* header() const { return header_; }
+    // The open side panel's card and the scrim under it on narrow rooms; null when none.
+    QWidget* sidePanel() const { return sidePanel_; }
+    QWidget* sideScrim() const { return scrim_; }
+    RoomBackGuard* backGuard() const { return guard_; }
+    // The invite and leave flows of the room; the header offers them (not for department rooms)
+    // once they are set.
+    std::function<void()> onInvite;
+    std::function<void()> onLeave;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -187,6 +203,20 @@ private:
     QWidget* buildRow(int position);
     void placeOverlays();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The frame around the column: the back guard, the not-found page, the chat and side cards.
+    void buildFrame(QVBoxLayout* outer);
+    void drawFrame();
+    RoomHeaderActions headerActions();
+    void updateSidePanel();
+    void placeSidePanel();
+    void applyBackdrop();
+    void updateEmptyState();
+    std::optional<UserRow> topBlockPartner() const;
+    QWidget* makeTopBlock();
+    void popOutRoom();
+    void showRoomInMainRoute();
+    // Pushes a full-window page over the phone frame; the page is given its close.
+    void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
 
     Container& container_;
     RoomViewState* state_;
@@ -194,8 +224,22 @@ private:
     MessageListView* list_;
     QWidget* column_;
     QLabel* notFound_;
-    QWidget* header_;
-    QLabel* headerTitle_;
+    RoomHeader* header_;
+    RoomBackGuard* guard_ = nullptr;
+    QWidget* notFoundPage_ = nullptr;
+    QWidget* notFoundBar_ = nullptr;
+    QWidget* split_ = nullptr;
+    QWidget* chatCard_ = nullptr;
+    RoundedCorners* chatCorners_ = nullptr;
+    QWidget* gap_ = nullptr;
+    QWidget* scrim_ = nullptr;
+    QWidget* sidePanel_ = nullptr;
+    RoundedCorners* sideCorners_ = nullptr;
+    RectReporter* sideReporter_ = nullptr;
+    int sidePanelKind_ = 0;  // 0 none, 1 room information, 2 files
+    QWidget* emptyBox_ = nullptr;
+    QWidget* emptyTop_ = nullptr;
+    std::optional<std::optional<UserRow>> emptyTopPartner_;
     PinnedNoticeBar* pinned_ = nullptr;
     std::optional<QString> pinnedJson_;
     QWidget* messageArea_;

@@ -63,6 +63,11 @@ inline constexpr char32_t panelRightClose = 0xE432;
 inline constexpr char32_t grip = 0xE0EB;
 inline constexpr char32_t eye = 0xE0BA;
 inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t userPlus = 0xE1A2;
+inline constexpr char32_t folder = 0xE0D7;
+inline constexpr char32_t externalLink = 0xE0B9;  // into a window of its own
+inline constexpr char32_t appWindow = 0xE426;     // back into the main window
+inline constexpr char32_t shieldCheck = 0xE1FF;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
