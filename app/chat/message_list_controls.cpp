@@ -258,8 +258,8 @@ SecureNote::SecureNote(QWidget* parent) : QWidget(parent) {
     setAccessibleName(kText);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
-    row->addSpacing(36);  // the badge, painted
+    row->setSpacing(0);
+    row->addSpacing(36 + 12);  // the badge (painted) and the gap after it
     auto* text = new TextBlock(kText, themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
     text->setLineHeight(1.4);
     row->addWidget(text, 1);
