@@ -154,7 +154,9 @@ void ContentMenuButton::setEntries(std::vector<ContentMenuEntry> entries) { entr
 void ContentMenuButton::open() {
     if (menu_) menu_->close();
     menu_ = new ContentMenu(entries_, this, style_);
-    menu_->popup(mapToGlobal(QPoint(0, height())));
+    // Under the button, its right edge on the button's: the button ends its bar, so the menu stays
+    // inside the window.
+    menu_->popup(mapToGlobal(QPoint(width() - menu_->sizeHint().width(), height())));
 }
 
 void ContentMenuButton::paintEvent(QPaintEvent*) {
