@@ -3,9 +3,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "chat/arrival_preview.h"
 #include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "frame/frame_holders.h"
+#include "platform/chat_window_registry.h"
+#include "platform/chat_window_scope.h"
 #include "settings/route_wrappers.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
@@ -32,7 +35,7 @@ protected:
         setReducedMotionOverride(std::nullopt);
         SessionTest::TearDown();
     }
-    void start(int width, std::optional<QString> department = std::nullopt) {
+    void start(int width, std::optional<QString> department = std::nullopt, bool popOut = false) {
         auto& r = server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
         r.departmentId = department;
         server.chat().post(QStringLiteral("u002"), kRoom, QStringLiteral("c-1"), QStringLiteral("text"), QStringLiteral("안녕하세요"));
@@ -45,7 +48,7 @@ protected:
         auto* col = new QVBoxLayout(window.get());
         col->setContentsMargins(0, 0, 0, 0);
         view = new RoomView(*container, kRoom);
-        col->addWidget(view);
+        col->addWidget(popOut ? static_cast<QWidget*>(new ChatWindowScope(kRoom, view)) : view);
         window->resize(width, 600);
         window->show();
         ASSERT_TRUE(waitFor([&] { return view->state().room && view->header()->isVisible(); }, 8000));
@@ -98,6 +101,10 @@ TEST_F(RoomLayoutTest, At720TheFilesPanelStandsBesideTheMessages) {
     ASSERT_TRUE(gap->isVisible());
     EXPECT_EQ(gap->geometry(), QRect(408, 0, 12, 600));
     EXPECT_FALSE(view->sideScrim()->isVisible());
+    // The panel's window rectangle is reported for the arrival card.
+    test::pump(10ms);
+    ASSERT_TRUE(roomSidePanelRectNotifier()->value());
+    EXPECT_EQ(roomSidePanelRectNotifier()->value()->toRect(), QRect(panel->mapTo(window.get(), QPoint(0, 0)), panel->size()));
     // Narrowed by one pixel: the same panel goes over the messages.
     resizeTo(719);
     ASSERT_NE(view->sidePanel(), nullptr);
@@ -109,6 +116,10 @@ TEST_F(RoomLayoutTest, At720TheFilesPanelStandsBesideTheMessages) {
     test::viewTurn();
     EXPECT_FALSE(view->state().filesPanelOpen);
     EXPECT_NE(view->sidePanel()->findChild<QWidget*>(QStringLiteral("room-info-panel")), nullptr);
+    view->state().closeSidePanels();
+    test::viewTurn();
+    test::pump(10ms);
+    EXPECT_FALSE(roomSidePanelRectNotifier()->value());
 }
 
 TEST_F(RoomLayoutTest, AtPhoneWidthThereIsBackAndNeverASidePanel) {
@@ -138,4 +149,18 @@ TEST_F(RoomLayoutTest, ADepartmentRoomOffersNeitherInviteNorLeave) {
     std::vector<QString> keys;
     for (const ContentMenuEntry& e : view->header()->menuButton()->entries()) keys.push_back(e.key);
     EXPECT_EQ(keys, std::vector<QString>{QStringLiteral("room-header-files")});
+}
+
+TEST_F(RoomLayoutTest, APopOutWindowDocksBackAndKeepsItsPanelToItself) {
+    start(900, std::nullopt, true);
+    const std::vector<QString> keys = view->header()->barActionKeys();
+    EXPECT_EQ(keys, (std::vector<QString>{QStringLiteral("room-search-button"), QStringLiteral("room-dock"),
+                                          QStringLiteral("room-info-button"), QStringLiteral("room-more")}));
+    // A panel in a pop-out window claims nothing in the main window.
+    view->state().toggleFilesPanel();
+    test::viewTurn();
+    ASSERT_NE(view->sidePanel(), nullptr);
+    EXPECT_FALSE(container->read(roomPanelClaimProvider).claimed);
+    test::pump(10ms);
+    EXPECT_FALSE(roomSidePanelRectNotifier()->value());
 }
