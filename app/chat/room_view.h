@@ -2,8 +2,8 @@
 
 // The screen of one conversation: the header, the room's cached messages as a virtualised list
 // placed at the read line when the room opens, the two floating list buttons, who is typing, the
-// side panels beside or over the messages, and the read mark reported exactly when the newest
-// messages can be seen. The composer is a stand-in.
+// composer, the side panels beside or over the messages, and the read mark reported exactly when
+// the newest messages can be seen.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -35,6 +35,8 @@ class RoomHeader;
 class RoundedCorners;
 struct RoomHeaderActions;
 class ChatWindowScope;
+class Composer;
+struct ComposerMessage;
 class Container;
 class MessageListModel;
 struct MessageListContent;
@@ -128,6 +130,13 @@ public:
     void toggleFilesPanel() { setSidePanels(!filesPanelOpen, false); }
     void closeSidePanels() { setSidePanels(false, false); }
 
+    // The message being answered (the composer's reply bar); its sender's name for the bar.
+    std::optional<MessageRow> replyTarget;
+    void setReplyTarget(const MessageRow& row);
+    void clearReplyTarget();
+    QString replyTargetName() const;
+    QString replyTargetPreview() const;
+
     // What the state derives before the view draws (called once per turn after changes).
     void rebuild();
     // The content given to the list; rebuilt only when its inputs change.
@@ -191,6 +200,9 @@ public:
     // once they are set.
     std::function<void()> onInvite;
     std::function<void()> onLeave;
+    Composer* composer() const { return composer_; }
+    // What a message's reply action runs: the message is answered and the composer takes focus.
+    void requestReply(const MessageRow& row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -217,6 +229,9 @@ private:
     void showRoomInMainRoute();
     // Pushes a full-window page over the phone frame; the page is given its close.
     void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
+    Composer* makeComposer();
+    void drawComposer();
+    void sendFromComposer(const ComposerMessage& message);
 
     Container& container_;
     RoomViewState* state_;
@@ -247,7 +262,7 @@ private:
     AppButton* jumpReadLine_;
     AppButton* newMessage_;
     QLabel* typing_;
-    QWidget* composer_;
+    Composer* composer_;
     RectReporter* composerReporter_;
     QDateTime now_;
     QString tileStamp_;

@@ -68,6 +68,10 @@ inline constexpr char32_t folder = 0xE0D7;
 inline constexpr char32_t externalLink = 0xE0B9;  // into a window of its own
 inline constexpr char32_t appWindow = 0xE426;     // back into the main window
 inline constexpr char32_t shieldCheck = 0xE1FF;
+inline constexpr char32_t send = 0xE152;
+inline constexpr char32_t paperclip = 0xE12D;
+inline constexpr char32_t atSign = 0xE04E;
+inline constexpr char32_t reply = 0xE22A;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
