@@ -1,20 +1,19 @@
 #include "chat/message_list_controls.h"
 
-#include "chat/participants_panel.h"
-
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QHBoxLayout>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "chat/participants_panel.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
-#include "ui/text_block.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
+#include "ui/text_block.h"
 #include "ui/theme.h"
 
 namespace kesto {
