@@ -1,16 +1,20 @@
 #include "chat/message_list_controls.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
+#include "chat/participants_panel.h"
 #include "core/helpers.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
+#include "ui/text_block.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -280,16 +284,67 @@ void MessageArrivalEffect::place() {
 
 // ---- top block (stand-in) --------------------------------------------------------------------
 
-ChatTopBlock::ChatTopBlock(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+const QString SecureNote::kText = QStringLiteral("메시지는 암호화되어 안전하게 보호합니다.");
+
+SecureNote::SecureNote(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("secure-note"));
+    setAccessibleName(kText);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(0);
+    row->addSpacing(36 + 12);  // the badge (painted) and the gap after it
+    auto* text = new TextBlock(kText, themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
+    text->setLineHeight(1.4);
+    row->addWidget(text, 1);
+    bindTheme(this, [this, text] {
+        text->setTextFont(themeOf(this).font(12, 400));
+        update();
+    });
 }
 
-void ChatTopBlock::paintEvent(QPaintEvent*) {
+void SecureNote::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
-    p.setFont(themeOf(this).font(15, 700));
-    p.setPen(pal.textSecondary);
-    p.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter, title_);
+    p.setPen(QPen(pal.border, 1));
+    p.setBrush(pal.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const QRectF badge(14, (height() - 36) / 2.0, 36, 36);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accentSoft);
+    p.drawEllipse(badge);
+    paintGlyph(p, badge, glyph::shieldCheck, pal.accent, 16);
+}
+
+ChatTopBlock::ChatTopBlock(const std::optional<UserRow>& partner, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chat-top"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    if (partner) {
+        partnerName_ = partner->name;
+        partnerDetails_ = memberDetails(*partner);
+        auto* card = new QWidget(this);
+        card->setObjectName(QStringLiteral("chat-top-partner"));
+        auto* cardCol = new QVBoxLayout(card);
+        cardCol->setContentsMargins(0, 8, 0, 0);
+        cardCol->setSpacing(6);
+        auto* avatar = new PersonAvatar(PersonAvatar::Options{partner->name, partner->photoUrl, 64, {}}, card);
+        cardCol->addWidget(avatar, 0, Qt::AlignHCenter);
+        auto* name = new TextBlock(partnerName_, themeOf(this).font(16, 700), &AppPalette::textPrimary, card);
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        name->setMaximumLines(2);
+        cardCol->addWidget(name);
+        if (!partnerDetails_.isEmpty()) {
+            auto* details = new TextBlock(partnerDetails_, themeOf(this).font(13, 400), &AppPalette::textSecondary, card);
+            details->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            details->setMaximumLines(2);
+            cardCol->addWidget(details);
+        }
+        col->addWidget(card);
+    }
+    col->addWidget(new SecureNote(this));
 }
 
 // ---- pinned notice bar -----------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "chat/message_bubble.h"
 #include "chat/message_list_items.h"
+#include "store/rows.h"
 
 namespace kesto {
 
@@ -155,19 +156,30 @@ private:
     MotionController* controller_ = nullptr;
 };
 
-// The oldest end of the list: the room's name or the direct room's partner.
-class ChatTopBlock : public QWidget {
+// The card at the top of every room: a tinted badge and "메시지는 암호화되어 안전하게 보호합니다."
+// (key "secure-note").
+class SecureNote : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatTopBlock(const QString& title, QWidget* parent = nullptr);
-    QString title() const { return title_; }
-    QSize sizeHint() const override { return {200, 96}; }
+    static const QString kText;
+    explicit SecureNote(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The oldest end of the list (key "chat-top"): for a direct room the partner's card (avatar,
+// name, organisation details), then the secure note.
+class ChatTopBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatTopBlock(const std::optional<UserRow>& partner, QWidget* parent = nullptr);
+    // The partner's name and details shown; empty without a partner.
+    QString partnerName() const { return partnerName_; }
+    QString partnerDetails() const { return partnerDetails_; }
 
 private:
-    QString title_;
+    QString partnerName_, partnerDetails_;
 };
 
 // The room notice above the list (key "pinned-bar"); a tap jumps to it, "해제" removes it when

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "chat/room_routes.h"
 #include "core/shell_section.h"
 #include "core/router.h"
 #include "frame/frame_sections.h"
@@ -17,13 +18,7 @@ void goBackFromRoom(Router& router) {
         router.pop();
         return;
     }
-    const int segments = int(locationSegments(location).size());
-    const bool oneSegment = segments <= 1;
-    if (section == ShellSection::talk ||
-        (oneSegment && (section == ShellSection::mail || section == ShellSection::calendar || section == ShellSection::org)))
-        router.go(shellSectionPath(ShellSection::talk));
-    else
-        router.go(shellSectionPath(section));
+    router.go(sectionRootLocation(location));
 }
 
 void goBackFromRoom(const QWidget* context) { goBackFromRoom(routerOf(context)); }

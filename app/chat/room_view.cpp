@@ -3,28 +3,42 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "chat/arrival_preview.h"
 #include "chat/composer.h"
-#include "chat/message_outbox.h"
-#include "core/snack.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
+#include "chat/message_outbox.h"
 #include "chat/message_rules.h"
+#include "chat/room_back.h"
+#include "chat/room_header.h"
+#include "chat/room_routes.h"
+#include "chat/room_side_panel.h"
 #include "core/log.h"
+#include "core/router.h"
+#include "core/snack.h"
+#include "files/room_files.h"
 #include "frame/frame_holders.h"
+#include "frame/phone_frame.h"
+#include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
 #include "platform/idle_watcher.h"
+#include "settings/appearance_settings.h"
+#include "settings/route_wrappers.h"
 #include "store/chat_session.h"
 #include "store/room_store.h"
 #include "store/sync_engine.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
+#include "ui/paint_utils.h"
 #include "ui/pane_activity.h"
 #include "ui/panes.h"
 #include "ui/reporters.h"
@@ -544,19 +558,12 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     notFound_->setAlignment(Qt::AlignCenter);
     column_ = new QWidget(this);
     column_->setObjectName(QStringLiteral("chat-backdrop-pane"));
-    outer->addWidget(notFound_);
-    outer->addWidget(column_);
+    buildFrame(outer);
 
     auto* col = new QVBoxLayout(column_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    header_ = new QWidget(column_);
-    header_->setObjectName(QStringLiteral("room-header"));
-    header_->setFixedHeight(56);
-    auto* headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(16, 0, 16, 0);
-    headerTitle_ = label(QStringLiteral("room-header-title"), header_);
-    headerRow->addWidget(headerTitle_);
+    header_ = new RoomHeader(container, column_);
     col->addWidget(header_);
 
     messageArea_ = new QWidget(column_);
@@ -631,13 +638,11 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
         draw();
     }, state_->changes, on(container, roomListProvider), on(container, usersByIdProvider), on(container, chatSessionProvider));
     bindTheme(this, [this] {
-        const AppPalette& pal = AppPalette::of(this);
-        QPalette p = messageArea_->palette();
-        p.setColor(QPalette::Window, pal.chatBackgroundStandard);
-        messageArea_->setPalette(p);
+        applyBackdrop();
         list_->refreshBuiltRows();
         update();
     });
+    bindView(this, container, chatBackgroundProvider, [this](const ChatPaneColor&) { applyBackdrop(); });
 }
 
 RoomView::~RoomView() {
@@ -658,22 +663,25 @@ void RoomView::draw() {
     const RoomViewState& s = *state_;
     const AppPalette& pal = AppPalette::of(this);
     if (!s.session) {
-        notFound_->hide();
-        column_->hide();
+        notFoundPage_->hide();
+        split_->hide();
+        guard_->setIntercept(false);
         return;
     }
     if (!s.room) {
-        column_->hide();
-        notFound_->show();
+        split_->hide();
+        notFoundPage_->show();
         const bool loaded = container_.read(roomListProvider).hasValue();
         notFound_->setText(loaded ? QStringLiteral("대화방을 찾을 수 없습니다") : QString());
+        const bool phone = isPhoneWidth(this) && !ChatWindowScope::of(this);
+        notFoundBar_->setVisible(phone);
+        guard_->setIntercept(phone);
         return;
     }
-    notFound_->hide();
-    column_->show();
+    notFoundPage_->hide();
+    split_->show();
     drawComposer();
-    headerTitle_->setText(s.room->title(s.myId()));
-    headerTitle_->setFont(themeOf(this).font(16, 700));
+    drawFrame();
 
     // The pinned notice bar, made again only when the notice changes.
     if (s.room->room.pinnedMessageJson != pinnedJson_) {
@@ -692,7 +700,6 @@ void RoomView::draw() {
         }
     }
 
-    emptyText_->setVisible(s.items.empty() && s.messagesLoaded);
     jumpReadLine_->setVisible(s.readLineAbove && !s.readLineButtonDismissed);
     newMessage_->setVisible(s.newMessageMarker);
     const QString typingName = s.typingUserId ? s.names.value(*s.typingUserId) : QString();
@@ -726,20 +733,7 @@ void RoomView::draw() {
 
 QWidget* RoomView::buildRow(int position) {
     const RoomViewState& s = *state_;
-    if (position == 0) {
-        QString title;
-        if (s.room) {
-            title = s.room->displayName(s.myId());
-            if (s.room->room.type == QLatin1String("direct"))
-                for (const UserRow& m : s.room->members)
-                    if (m.id != s.myId()) {
-                        const auto it = s.usersById.find(m.id);
-                        title = it != s.usersById.end() ? it->second.name : m.name;
-                        break;
-                    }
-        }
-        return new ChatTopBlock(title);
-    }
+    if (position == 0) return makeTopBlock();
     const MessageListItem* item = model_->itemAt(position);
     const MessageRows& rows = model_->content().rows;
     if (!item) return new QWidget;
@@ -910,12 +904,13 @@ void RoomView::placeOverlays() {
     jumpReadLine_->setGeometry((w - a.width()) / 2, 10, a.width(), a.height());
     const QSize b = newMessage_->sizeHint();
     newMessage_->setGeometry((w - b.width()) / 2, messageArea_->height() - 12 - b.height(), b.width(), b.height());
-    emptyText_->setGeometry(messageArea_->rect());
+    if (emptyBox_) emptyBox_->setGeometry(messageArea_->rect());
     jumpReadLine_->raise();
     newMessage_->raise();
 }
 
 bool RoomView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == split_ && event->type() == QEvent::Resize) placeSidePanel();
     if (watched == messageArea_ && event->type() == QEvent::Resize) {
         placeOverlays();
         state_->scheduleMarkRead();
@@ -926,6 +921,8 @@ bool RoomView::eventFilter(QObject* watched, QEvent* event) {
 void RoomView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeOverlays();
+    // Crossing 720 or the phone width changes where the panel and the header's actions go.
+    if (state_ && state_->session && state_->room) drawFrame();
 }
 
 void RoomView::showEvent(QShowEvent* event) {
@@ -937,6 +934,290 @@ void RoomView::showEvent(QShowEvent* event) {
 void RoomView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (state_) state_->onSurroundingsChanged();
+}
+
+// ---- frame: header, side panels, backdrop ----------------------------------------------------
+
+namespace {
+
+// Covers the messages under a narrow room's side panel; a press closes the panel.
+class SideScrim : public QWidget {
+public:
+    SideScrim(std::function<void()> onPress, QWidget* parent) : QWidget(parent), onPress_(std::move(onPress)) {
+        setObjectName(QStringLiteral("room-side-scrim"));
+        setAccessibleName(QStringLiteral("패널 닫기"));
+        hide();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (onPress_) onPress_();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), AppPalette::of(this).scrim);
+    }
+
+private:
+    std::function<void()> onPress_;
+};
+
+constexpr unsigned cornerBit(Qt::Corner c) { return 1u << unsigned(c); }
+
+}  // namespace
+
+void RoomView::buildFrame(QVBoxLayout* outer) {
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    // The not-found page: on phones a bar with the back button above the text.
+    notFoundPage_ = new QWidget(body);
+    notFoundPage_->setObjectName(QStringLiteral("room-not-found-page"));
+    notFoundPage_->setAutoFillBackground(true);
+    auto* pageColumn = new QVBoxLayout(notFoundPage_);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    notFoundBar_ = new QWidget(notFoundPage_);
+    notFoundBar_->setFixedHeight(kRoomHeaderHeight);
+    auto* barRow = new QHBoxLayout(notFoundBar_);
+    barRow->setContentsMargins(0, 0, 6, 0);
+    auto* back = new AppIconButton(glyph::arrowLeft, QStringLiteral("대화 목록으로"), 48, 22, &AppPalette::textPrimary, notFoundBar_);
+    back->setObjectName(QStringLiteral("room-not-found-back"));
+    connect(back, &QAbstractButton::clicked, this, [this] { goBackFromRoom(this); });
+    barRow->addWidget(back);
+    barRow->addStretch(1);
+    notFoundBar_->hide();
+    pageColumn->addWidget(notFoundBar_);
+    notFound_->setParent(notFoundPage_);
+    pageColumn->addWidget(notFound_, 1);
+    notFoundPage_->hide();
+    bodyColumn->addWidget(notFoundPage_);
+
+    // The chat card and the side panel are placed by hand (placeSidePanel).
+    split_ = new QWidget(body);
+    split_->setObjectName(QStringLiteral("room-split"));
+    split_->installEventFilter(this);
+    bodyColumn->addWidget(split_, 1);
+    chatCard_ = new QWidget(split_);
+    chatCard_->setObjectName(QStringLiteral("room-chat-card"));
+    auto* cardColumn = new QVBoxLayout(chatCard_);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    column_->setParent(chatCard_);
+    cardColumn->addWidget(column_);
+    chatCorners_ = new RoundedCorners(chatCard_, &AppPalette::background);
+    gap_ = new QWidget(split_);
+    gap_->setObjectName(QStringLiteral("room-side-gap"));
+    gap_->setAutoFillBackground(true);
+    gap_->hide();
+    scrim_ = new SideScrim([this] { state_->closeSidePanels(); }, split_);
+    split_->hide();
+
+    // On phones outside pop-out windows the back key runs the app's back step.
+    guard_ = new RoomBackGuard(false, body, this);
+    outer->addWidget(guard_);
+}
+
+RoomHeaderActions RoomView::headerActions() {
+    RoomHeaderActions a;
+    const bool phone = isPhoneWidth(this);
+    const bool inWindow = ChatWindowScope::of(this) != nullptr;
+    const RoomWithMembers& room = *state_->room;
+    if (phone && !inWindow) a.onBack = [this] { goBackFromRoom(this); };
+    a.onSearch = [this] {
+        state_->searchOpen = !state_->searchOpen;
+        state_->changed();
+    };
+    if (phone) {
+        a.onRoomInfo = [this] {
+            openPhonePage(QStringLiteral("room-info"), [this](std::function<void()> close) -> QWidget* {
+                return new RoomInfoSlot(container_, *state_->room, state_->myId(), std::move(close));
+            });
+        };
+        a.onFiles = [this] {
+            openPhonePage(QStringLiteral("room-files"), [this](std::function<void()> close) -> QWidget* {
+                return new RoomFilesPage(container_, state_->roomId, std::move(close));
+            });
+        };
+    } else {
+        a.onRoomInfo = [this] { state_->toggleMembersPanel(); };
+        a.onFiles = [this] { state_->toggleFilesPanel(); };
+    }
+    if (!inWindow && container_.read(canOpenChatWindowsProvider)) a.onPopOut = [this] { popOutRoom(); };
+    if (inWindow && !isDraftRoomId(state_->roomId)) a.onDock = [this] { showRoomInMainRoute(); };
+    const bool department = room.room.departmentId && !room.room.departmentId->isEmpty();
+    if (!department && onInvite) a.onInvite = [this] {
+        if (onInvite) onInvite();
+    };
+    if (!department && onLeave) a.onLeave = [this] {
+        if (onLeave) onLeave();
+    };
+    return a;
+}
+
+void RoomView::openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build) {
+    if (!state_->room) return;
+    // The page's own back closes the frame it is pushed in.
+    auto frame = std::make_shared<QPointer<PhoneRouteFrame>>();
+    QWidget* page = build([frame] {
+        if (*frame) (*frame)->close();
+    });
+    *frame = pushPhoneRouteFrame(this, container_, name, page);
+}
+
+void RoomView::popOutRoom() {
+    try {
+        const std::optional<ChatWindowOpener> opener = container_.read(chatWindowOpenerProvider);
+        if (!opener) throw std::runtime_error("no pop-out windows");
+        (*opener)(nullptr, state_->roomId);
+        Router& router = routerOf(this);
+        router.go(sectionRootLocation(QUrl(router.location()).path()));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        logError(QStringLiteral("대화창을 열지 못했습니다"), error);
+        showSnackMessage(this, QStringLiteral("새 창을 열지 못했습니다"));
+    }
+}
+
+void RoomView::showRoomInMainRoute() {
+    if (!state_->room || isDraftRoomId(state_->roomId)) return;
+    routerOf(this).go(roomRoutePath(state_->roomId, state_->room->room.type));
+}
+
+void RoomView::drawFrame() {
+    const RoomViewState& s = *state_;
+    if (!s.room) return;
+    const bool phone = isPhoneWidth(this);
+    const bool inWindow = ChatWindowScope::of(this) != nullptr;
+    header_->setRoom(*s.room, s.myId(), phone, headerActions());
+    guard_->setIntercept(phone && !inWindow);
+    updateSidePanel();
+    placeSidePanel();
+    updateEmptyState();
+    applyBackdrop();
+}
+
+void RoomView::updateSidePanel() {
+    const RoomViewState& s = *state_;
+    const bool phone = isPhoneWidth(this);
+    const bool narrow = roomSideLayout(split_->size(), true, phone).narrow;
+    const int want = phone || !s.room ? 0 : s.membersPanelOpen ? 1 : s.filesPanelOpen ? 2 : 0;
+    const int kind = want == 0 ? 0 : want * 2 + int(narrow);  // the panel is made again for the other form
+    if (kind == sidePanelKind_) return;
+    sidePanelKind_ = kind;
+    delete sideReporter_;  // the panel goes with it and its rectangle is cleared
+    sideReporter_ = nullptr;
+    sidePanel_ = nullptr;
+    sideCorners_ = nullptr;
+    if (!want) return;
+    auto close = [this] { state_->closeSidePanels(); };
+    sidePanel_ = new QWidget;
+    sidePanel_->setObjectName(QStringLiteral("room-side-card"));
+    sidePanel_->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(sidePanel_);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (want == 1) {
+        column->addWidget(new RoomInfoSlot(container_, *s.room, s.myId(), close, sidePanel_));
+    } else {
+        auto* files = new RoomFilesView(container_, *s.room, s.session, close, false, narrow, sidePanel_);
+        auto* holder = new QWidget(sidePanel_);
+        holder->setObjectName(QStringLiteral("files-") + s.roomId);
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(files);
+        column->addWidget(holder);
+    }
+    sideCorners_ = new RoundedCorners(sidePanel_, &AppPalette::background);
+    const bool inWindow = ChatWindowScope::of(this) != nullptr;
+    sideReporter_ = new RectReporter(sidePanel_, inWindow ? nullptr : roomSidePanelRectNotifier(), split_);
+    sideReporter_->show();
+    applyBackdrop();
+}
+
+void RoomView::placeSidePanel() {
+    const RoomSideLayout l = roomSideLayout(split_->size(), sideReporter_ != nullptr, isPhoneWidth(this));
+    chatCard_->setGeometry(l.chat);
+    chatCorners_->setCorners(l.gap ? cornerBit(Qt::TopRightCorner) | cornerBit(Qt::BottomRightCorner) : 0);
+    gap_->setVisible(bool(l.gap));
+    if (l.gap) gap_->setGeometry(*l.gap);
+    scrim_->setVisible(bool(l.scrim));
+    if (l.scrim) {
+        scrim_->setGeometry(*l.scrim);
+        scrim_->raise();
+    }
+    if (sideReporter_) {
+        sideReporter_->setVisible(bool(l.side));
+        if (l.side) {
+            sideReporter_->setGeometry(*l.side);
+            sideReporter_->raise();
+        }
+        if (sideCorners_) sideCorners_->setCorners(l.gap ? cornerBit(Qt::TopLeftCorner) | cornerBit(Qt::BottomLeftCorner) : 0);
+    }
+}
+
+void RoomView::applyBackdrop() {
+    const AppPalette& pal = AppPalette::of(this);
+    const QColor backdrop = pal.*chatPaneColorRole(container_.read(chatBackgroundProvider));
+    auto fill = [](QWidget* w, const QColor& c) {
+        if (!w) return;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, c);
+        w->setPalette(p);
+    };
+    fill(messageArea_, backdrop);
+    // Outside the phone layout the whole column stands on the backdrop as well.
+    const bool phone = isPhoneWidth(this);
+    column_->setAutoFillBackground(true);
+    fill(column_, phone ? pal.surface : backdrop);
+    fill(gap_, pal.background);
+    fill(notFoundPage_, pal.background);
+    fill(sidePanel_, pal.surface);
+}
+
+std::optional<UserRow> RoomView::topBlockPartner() const {
+    const RoomViewState& s = *state_;
+    if (!s.room || s.room->room.type != QLatin1String("direct")) return std::nullopt;
+    for (const UserRow& m : s.room->members)
+        if (m.id != s.myId()) {
+            const auto it = s.usersById.find(m.id);
+            return it != s.usersById.end() ? it->second : m;
+        }
+    return std::nullopt;
+}
+
+QWidget* RoomView::makeTopBlock() { return new ChatTopBlock(topBlockPartner()); }
+
+void RoomView::updateEmptyState() {
+    const RoomViewState& s = *state_;
+    const bool empty = s.items.empty() && s.messagesLoaded;
+    if (!emptyBox_) {
+        emptyBox_ = new QWidget(messageArea_);
+        emptyBox_->setObjectName(QStringLiteral("room-empty-column"));
+        auto* column = new QVBoxLayout(emptyBox_);
+        column->setContentsMargins(0, 8, 0, 8);
+        column->setSpacing(0);
+        emptyText_->setParent(emptyBox_);
+        column->addWidget(emptyText_, 1);
+        emptyBox_->hide();
+    }
+    if (empty) {
+        const std::optional<UserRow> partner = topBlockPartner();
+        if (!emptyTopPartner_ || *emptyTopPartner_ != partner) {
+            emptyTopPartner_ = partner;
+            delete emptyTop_;
+            emptyTop_ = makeTopBlock();
+            static_cast<QVBoxLayout*>(emptyBox_->layout())->insertWidget(0, emptyTop_);
+        }
+        emptyBox_->setGeometry(messageArea_->rect());
+        emptyText_->show();
+    }
+    emptyBox_->setVisible(empty);
+    list_->setVisible(!empty);
+    if (empty) emptyBox_->raise();
+    jumpReadLine_->raise();
+    newMessage_->raise();
 }
 
 }  // namespace kesto

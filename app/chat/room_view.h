@@ -1,8 +1,9 @@
 #pragma once
 
-// The screen of one conversation: the room's cached messages as a virtualised list placed at the
-// read line when the room opens, the two floating list buttons, who is typing, and the read mark
-// reported exactly when the newest messages can be seen. The header is a stand-in.
+// The screen of one conversation: the header, the room's cached messages as a virtualised list
+// placed at the read line when the room opens, the two floating list buttons, who is typing, the
+// composer, the side panels beside or over the messages, and the read mark reported exactly when
+// the newest messages can be seen.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include "store/chat_database.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace kesto {
 
@@ -29,6 +31,11 @@ struct MessageTileActions;
 
 class AppButton;
 class ChatSession;
+class ChatTopBlock;
+class RoomBackGuard;
+class RoomHeader;
+class RoundedCorners;
+struct RoomHeaderActions;
 class ChatWindowScope;
 class Composer;
 struct ComposerMessage;
@@ -190,6 +197,15 @@ public:
     // What the message rows' buttons and gestures do (the reply, menu and resend owners fill
     // it); rows built later and rows already shown read it when pressed.
     MessageTileActions& messageActions();
+    RoomHeader* header() const { return header_; }
+    // The open side panel's card and the scrim under it on narrow rooms; null when none.
+    QWidget* sidePanel() const { return sidePanel_; }
+    QWidget* sideScrim() const { return scrim_; }
+    RoomBackGuard* backGuard() const { return guard_; }
+    // The invite and leave flows of the room; the header offers them (not for department rooms)
+    // once they are set.
+    std::function<void()> onInvite;
+    std::function<void()> onLeave;
     Composer* composer() const { return composer_; }
     // What a message's reply action runs: the message is answered and the composer takes focus.
     void requestReply(const MessageRow& row);
@@ -206,6 +222,20 @@ private:
     QWidget* buildMessageTile(const MessageRow& row, bool startsGroup);
     void placeOverlays();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The frame around the column: the back guard, the not-found page, the chat and side cards.
+    void buildFrame(QVBoxLayout* outer);
+    void drawFrame();
+    RoomHeaderActions headerActions();
+    void updateSidePanel();
+    void placeSidePanel();
+    void applyBackdrop();
+    void updateEmptyState();
+    std::optional<UserRow> topBlockPartner() const;
+    QWidget* makeTopBlock();
+    void popOutRoom();
+    void showRoomInMainRoute();
+    // Pushes a full-window page over the phone frame; the page is given its close.
+    void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
     Composer* makeComposer();
     void drawComposer();
     void sendFromComposer(const ComposerMessage& message);
@@ -216,8 +246,22 @@ private:
     MessageListView* list_;
     QWidget* column_;
     QLabel* notFound_;
-    QWidget* header_;
-    QLabel* headerTitle_;
+    RoomHeader* header_;
+    RoomBackGuard* guard_ = nullptr;
+    QWidget* notFoundPage_ = nullptr;
+    QWidget* notFoundBar_ = nullptr;
+    QWidget* split_ = nullptr;
+    QWidget* chatCard_ = nullptr;
+    RoundedCorners* chatCorners_ = nullptr;
+    QWidget* gap_ = nullptr;
+    QWidget* scrim_ = nullptr;
+    QWidget* sidePanel_ = nullptr;
+    RoundedCorners* sideCorners_ = nullptr;
+    RectReporter* sideReporter_ = nullptr;
+    int sidePanelKind_ = 0;  // 0 none, 1 room information, 2 files
+    QWidget* emptyBox_ = nullptr;
+    QWidget* emptyTop_ = nullptr;
+    std::optional<std::optional<UserRow>> emptyTopPartner_;
     PinnedNoticeBar* pinned_ = nullptr;
     std::optional<QString> pinnedJson_;
     QWidget* messageArea_;

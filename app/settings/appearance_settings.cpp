@@ -29,6 +29,16 @@ QString chatPaneColorName(ChatPaneColor color) {
     return {};
 }
 
+QColor AppPalette::*chatPaneColorRole(ChatPaneColor color) {
+    switch (color) {
+    case ChatPaneColor::standard: break;
+    case ChatPaneColor::white: return &AppPalette::chatBackgroundWhite;
+    case ChatPaneColor::mist: return &AppPalette::chatBackgroundMist;
+    case ChatPaneColor::sand: return &AppPalette::chatBackgroundSand;
+    }
+    return &AppPalette::chatBackgroundStandard;
+}
+
 const std::vector<TextScale>& textScales() {
     static const std::vector<TextScale> all{TextScale::small, TextScale::normal, TextScale::large, TextScale::larger,
                                             TextScale::largest};

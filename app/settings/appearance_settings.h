@@ -29,6 +29,8 @@ enum class BrowserNotifyPermission { notAsked, granted };
 
 QString appThemeModeName(AppThemeMode mode);
 QString chatPaneColorName(ChatPaneColor color);
+// The palette colour a chat pane is painted with.
+QColor AppPalette::*chatPaneColorRole(ChatPaneColor color);
 QString textScaleName(TextScale scale);
 QString textScaleLabel(TextScale scale);
 double textScaleFactor(TextScale scale);

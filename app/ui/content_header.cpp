@@ -87,15 +87,16 @@ void HeaderIconButton::paintEvent(QPaintEvent*) {
     }
 }
 
-ContentMenu::ContentMenu(const std::vector<ContentMenuEntry>& entries, QWidget* parent) : QMenu(parent) {
+ContentMenu::ContentMenu(const std::vector<ContentMenuEntry>& entries, QWidget* parent, ContentMenuStyle style)
+    : QMenu(parent) {
     setObjectName(QStringLiteral("content-menu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Rows of 40 and a 16-pixel divider (read by the application style).
-    setProperty("kestoMenuRowHeight", 40);
+    // The rows' height and a 16-pixel divider (read by the application style).
+    setProperty("kestoMenuRowHeight", style.rowHeight);
     setProperty("kestoMenuSeparatorHeight", 16);
     const AppPalette& pal = AppPalette::of(parent);
     auto add = [&](const ContentMenuEntry& e) {
-        const QColor iconColour = e.destructive ? pal.danger : pal.textSecondary;
+        const QColor iconColour = e.destructive ? pal.danger : pal.*style.iconColor;
         QAction* a = addAction(QIcon(iconGlyphPixmap(lineIcon(e.icon), 18, iconColour, devicePixelRatioF())), e.label);
         a->setObjectName(e.key);
         a->setEnabled(bool(e.action));
@@ -108,7 +109,7 @@ ContentMenu::ContentMenu(const std::vector<ContentMenuEntry>& entries, QWidget* 
     for (const auto& e : entries) (e.destructive ? destructive : plain) = true;
     for (const auto& e : entries)
         if (!e.destructive) add(e);
-    if (plain && destructive) addSeparator();
+    if (plain && destructive && style.dividerBeforeDestructive) addSeparator();
     for (const auto& e : entries)
         if (e.destructive) add(e);
 }
@@ -152,8 +153,10 @@ void ContentMenuButton::setEntries(std::vector<ContentMenuEntry> entries) { entr
 
 void ContentMenuButton::open() {
     if (menu_) menu_->close();
-    menu_ = new ContentMenu(entries_, this);
-    menu_->popup(mapToGlobal(QPoint(0, height())));
+    menu_ = new ContentMenu(entries_, this, style_);
+    // Under the button, its right edge on the button's: the button ends its bar, so the menu stays
+    // inside the window.
+    menu_->popup(mapToGlobal(QPoint(width() - menu_->sizeHint().width(), height())));
 }
 
 void ContentMenuButton::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/icons/line_icon_glyph.h"
+#include "ui/palette.h"
 
 class QScrollArea;
 class QHBoxLayout;
@@ -55,12 +56,22 @@ private:
     AnimatedLineIcon* glyph_;
 };
 
-// The overflow menu: 40-pixel rows of icon and label, destructive entries after a divider in
-// `danger`. Opened with popup(), never exec(), so nothing waits in a nested loop.
+// How a menu's rows look: their height, the icons' colour, and whether the destructive entries
+// stand after a divider.
+struct ContentMenuStyle {
+    int rowHeight = 40;
+    QColor AppPalette::*iconColor = &AppPalette::textSecondary;
+    bool dividerBeforeDestructive = true;
+};
+
+// The overflow menu: rows of icon and label, destructive entries last (after a divider unless the
+// style says otherwise) in `danger`. Opened with popup(), never exec(), so nothing waits in a
+// nested loop.
 class ContentMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit ContentMenu(const std::vector<ContentMenuEntry>& entries, QWidget* parent = nullptr);
+    explicit ContentMenu(const std::vector<ContentMenuEntry>& entries, QWidget* parent = nullptr,
+                         ContentMenuStyle style = {});
     // The action of an entry by its key, or null.
     QAction* entryAction(const QString& key) const;
 
@@ -75,6 +86,7 @@ public:
     explicit ContentMenuButton(std::vector<ContentMenuEntry> entries, const QString& key = {}, QWidget* parent = nullptr);
     void setEntries(std::vector<ContentMenuEntry> entries);
     const std::vector<ContentMenuEntry>& entries() const { return entries_; }
+    void setMenuStyle(ContentMenuStyle style) { style_ = style; }
     // The menu shown now, or null.
     ContentMenu* openMenu() const { return menu_; }
     QSize sizeHint() const override { return {40, 40}; }
@@ -85,6 +97,7 @@ protected:
 private:
     void open();
     std::vector<ContentMenuEntry> entries_;
+    ContentMenuStyle style_;
     QPointer<ContentMenu> menu_;
 };
 

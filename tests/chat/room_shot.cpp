@@ -1,5 +1,6 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
+//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
+//                   participants|files|members|direct|empty [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
 #include "chat/message_outbox.h"
+#include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "core/app_router.h"
 #include "core/config.h"
@@ -75,6 +77,40 @@ void showBubbles(Container& c, dev::DevServer& server, Router& router, QWidget& 
     test::wait(300);
 }
 
+// The header, its menu and popover, and the side panels.
+bool showsHeaderScene(const QString& page) {
+    static const QStringList pages = {QStringLiteral("header-menu"), QStringLiteral("participants"), QStringLiteral("files"),
+                                      QStringLiteral("members"), QStringLiteral("direct"), QStringLiteral("empty")};
+    return pages.contains(page);
+}
+
+void takeHeaderScene(const QString& page, Router& router, QWidget& root, dev::DevServer& server) {
+    if (page == QLatin1String("direct")) {
+        router.go(QStringLiteral("/dm/r-dm-u001-u002"));
+        test::wait(2500);
+        return;
+    }
+    if (page == QLatin1String("empty")) {
+        router.go(QStringLiteral("/dm/r-empty"));
+        test::wait(2500);
+        return;
+    }
+    router.go(QStringLiteral("/groups/r-big"));
+    test::wait(3000);
+    auto* view = root.findChild<RoomView*>();
+    if (!view) return;
+    if (page == QLatin1String("header-menu")) {
+        if (ContentMenuButton* more = view->header()->menuButton()) more->click();
+    } else if (page == QLatin1String("participants")) {
+        if (ParticipantsChip* chip = view->header()->participantsChip()) chip->click();
+    } else if (page == QLatin1String("files")) {
+        view->state().toggleFilesPanel();
+    } else if (page == QLatin1String("members")) {
+        view->state().toggleMembersPanel();
+    }
+    test::wait(1200);
+}
+
 // The composer's states: a reply with the mention list open, the over-limit note, files dragged over.
 void showComposer(RoomView* view, const QString& page) {
     Composer* composer = view->composer();
@@ -104,7 +140,7 @@ void showComposer(RoomView* view, const QString& page) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct or empty"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
@@ -119,6 +155,8 @@ int main(int argc, char** argv) {
     server.chat().seedDemoRooms();
     server.chat().seedBigRoom();
     server.files().seedDemoFiles();
+    // A direct room without messages: its top block and the empty text.
+    server.chat().createRoom(QStringLiteral("r-empty"), QStringLiteral("direct"), {QStringLiteral("u001"), QStringLiteral("u003")});
     auto store = std::make_shared<test::MemorySecureStore>();
     const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
     store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
@@ -154,6 +192,8 @@ int main(int argc, char** argv) {
     } else if (page == QLatin1String("missing")) {
         router.go(QStringLiteral("/groups/r-nope"));
         test::wait(600);
+    } else if (showsHeaderScene(page)) {
+        takeHeaderScene(page, router, *root, server);
     } else {
         router.go(QStringLiteral("/groups/r-big"));
         test::wait(3000);

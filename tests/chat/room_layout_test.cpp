@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "chat/arrival_preview.h"
+#include "chat/room_header.h"
+#include "chat/room_view.h"
+#include "frame/frame_holders.h"
+#include "platform/chat_window_registry.h"
+#include "platform/chat_window_scope.h"
+#include "settings/route_wrappers.h"
+#include "store/session_fixture.h"
+#include "support/coro_test.h"
+#include "support/manual_clock.h"
+#include "ui/motion.h"
+
+using namespace kesto;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kRoom = QStringLiteral("g-9");
+const QString kMe = QStringLiteral("u001");
+
+// A room view in a window of its own, against the dev server's room.
+class RoomLayoutTest : public test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        setReducedMotionOverride(true);
+    }
+    void TearDown() override {
+        window.reset();
+        setReducedMotionOverride(std::nullopt);
+        SessionTest::TearDown();
+    }
+    void start(int width, std::optional<QString> department = std::nullopt, bool popOut = false) {
+        auto& r = server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
+        r.departmentId = department;
+        server.chat().post(QStringLiteral("u002"), kRoom, QStringLiteral("c-1"), QStringLiteral("text"), QStringLiteral("안녕하세요"));
+        makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
+        container->read(mainWindowFocusedProvider.notifier()).set(true);
+        seedTokens(kMe);
+        signIn(kMe);
+        ASSERT_TRUE(waitFor([&] { return bool(session()); }));
+        window = std::make_unique<QWidget>();
+        auto* col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        view = new RoomView(*container, kRoom);
+        col->addWidget(popOut ? static_cast<QWidget*>(new ChatWindowScope(kRoom, view)) : view);
+        window->resize(width, 600);
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return view->state().room && view->header()->isVisible(); }, 8000));
+        test::pump(10ms);
+    }
+    void resizeTo(int width) {
+        window->resize(width, 600);
+        test::pump(10ms);
+        test::viewTurn();
+    }
+
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::unique_ptr<QWidget> window;
+    QPointer<RoomView> view;
+};
+
+}  // namespace
+
+TEST_F(RoomLayoutTest, At719ThePanelCoversTheMessagesBelowTheHeaderAndTheScrimClosesIt) {
+    start(719);
+    view->state().toggleMembersPanel();
+    test::viewTurn();
+    QWidget* panel = view->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("room-side-card"));
+    const QRect inView(panel->mapTo(view, QPoint(0, 0)), panel->size());
+    EXPECT_EQ(inView, QRect(419, 56, 300, 544));
+    ASSERT_TRUE(view->sideScrim()->isVisible());
+    EXPECT_EQ(view->sideScrim()->geometry(), QRect(0, 56, 719, 544));
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("room-chat-card"))->width(), 719);
+    EXPECT_TRUE(container->read(roomPanelClaimProvider).claimed);
+    QTest::mouseClick(view->sideScrim(), Qt::LeftButton, {}, QPoint(50, 50));
+    test::viewTurn();
+    EXPECT_FALSE(view->state().membersPanelOpen);
+    EXPECT_EQ(view->sidePanel(), nullptr);
+    EXPECT_FALSE(view->sideScrim()->isVisible());
+    EXPECT_FALSE(container->read(roomPanelClaimProvider).claimed);
+}
+
+TEST_F(RoomLayoutTest, At720TheFilesPanelStandsBesideTheMessages) {
+    start(720);
+    view->state().toggleFilesPanel();
+    test::viewTurn();
+    QWidget* panel = view->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("files-") + kRoom), nullptr);
+    EXPECT_EQ(QRect(panel->mapTo(view, QPoint(0, 0)), panel->size()), QRect(420, 0, 300, 600));
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("room-chat-card"))->geometry(), QRect(0, 0, 408, 600));
+    QWidget* gap = view->findChild<QWidget*>(QStringLiteral("room-side-gap"));
+    ASSERT_TRUE(gap->isVisible());
+    EXPECT_EQ(gap->geometry(), QRect(408, 0, 12, 600));
+    EXPECT_FALSE(view->sideScrim()->isVisible());
+    // The panel's window rectangle is reported for the arrival card.
+    test::pump(10ms);
+    ASSERT_TRUE(roomSidePanelRectNotifier()->value());
+    EXPECT_EQ(roomSidePanelRectNotifier()->value()->toRect(), QRect(panel->mapTo(window.get(), QPoint(0, 0)), panel->size()));
+    // Narrowed by one pixel: the same panel goes over the messages.
+    resizeTo(719);
+    ASSERT_NE(view->sidePanel(), nullptr);
+    EXPECT_TRUE(view->sideScrim()->isVisible());
+    EXPECT_FALSE(gap->isVisible());
+    EXPECT_EQ(view->sidePanel()->mapTo(view, QPoint(0, 0)), QPoint(419, 56));
+    // Files and members exclude each other.
+    view->state().toggleMembersPanel();
+    test::viewTurn();
+    EXPECT_FALSE(view->state().filesPanelOpen);
+    EXPECT_NE(view->sidePanel()->findChild<QWidget*>(QStringLiteral("room-info-panel")), nullptr);
+    view->state().closeSidePanels();
+    test::viewTurn();
+    test::pump(10ms);
+    EXPECT_FALSE(roomSidePanelRectNotifier()->value());
+}
+
+TEST_F(RoomLayoutTest, AtPhoneWidthThereIsBackAndNeverASidePanel) {
+    start(420);
+    RoomHeader* header = view->header();
+    EXPECT_TRUE(header->compact());
+    EXPECT_FALSE(header->findChild<QWidget*>(QStringLiteral("room-back"))->isHidden());
+    EXPECT_TRUE(view->backGuard()->intercept());
+    view->state().toggleMembersPanel();
+    test::viewTurn();
+    EXPECT_EQ(view->sidePanel(), nullptr);
+    EXPECT_FALSE(view->sideScrim()->isVisible());
+    // Wider than a phone: the back action and the guard go.
+    view->state().closeSidePanels();
+    resizeTo(900);
+    EXPECT_FALSE(header->compact());
+    EXPECT_TRUE(header->findChild<QWidget*>(QStringLiteral("room-back"))->isHidden());
+    EXPECT_FALSE(view->backGuard()->intercept());
+}
+
+TEST_F(RoomLayoutTest, ADepartmentRoomOffersNeitherInviteNorLeave) {
+    start(900, QStringLiteral("d-plan"));
+    view->onInvite = [] {};
+    view->onLeave = [] {};
+    view->state().changed();
+    test::viewTurn();
+    std::vector<QString> keys;
+    for (const ContentMenuEntry& e : view->header()->menuButton()->entries()) keys.push_back(e.key);
+    EXPECT_EQ(keys, std::vector<QString>{QStringLiteral("room-header-files")});
+}
+
+TEST_F(RoomLayoutTest, APopOutWindowDocksBackAndKeepsItsPanelToItself) {
+    start(900, std::nullopt, true);
+    const std::vector<QString> keys = view->header()->barActionKeys();
+    EXPECT_EQ(keys, (std::vector<QString>{QStringLiteral("room-search-button"), QStringLiteral("room-dock"),
+                                          QStringLiteral("room-info-button"), QStringLiteral("room-more")}));
+    // A panel in a pop-out window claims nothing in the main window.
+    view->state().toggleFilesPanel();
+    test::viewTurn();
+    ASSERT_NE(view->sidePanel(), nullptr);
+    EXPECT_FALSE(container->read(roomPanelClaimProvider).claimed);
+    test::pump(10ms);
+    EXPECT_FALSE(roomSidePanelRectNotifier()->value());
+}
