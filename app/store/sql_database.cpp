@@ -1,6 +1,7 @@
 #include "store/sql_database.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -247,9 +248,27 @@ void SqlConnection::close() {
     closeHandle();
 }
 
+namespace {
+// Enough for the commits between two runs of a busy watch; older ones make it read everything.
+constexpr std::size_t kKeptCommits = 32;
+}  // namespace
+
 CommitReport SqlConnection::takeCommitted() {
     CommitReport out;
     std::swap(out, committed_);
+    if (!out.empty()) {
+        ++commitCount_;
+        recent_.push_back(out);
+        if (recent_.size() > kKeptCommits) recent_.pop_front();
+    }
+    return out;
+}
+
+std::optional<CommitReport> SqlConnection::changesSince(std::optional<std::uint64_t>& mark) const {
+    const std::optional<std::uint64_t> from = std::exchange(mark, commitCount_);
+    if (!from || commitCount_ - *from > recent_.size()) return std::nullopt;
+    CommitReport out;
+    for (std::size_t i = recent_.size() - std::size_t(commitCount_ - *from); i < recent_.size(); ++i) out.merge(recent_[i]);
     return out;
 }
 

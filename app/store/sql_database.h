@@ -10,6 +10,7 @@
 #include <QString>
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -133,6 +134,9 @@ public:
     // during a task are taken at its end.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     CommitReport takeCommitted();
+    // What the tasks committed since `mark`, which then moves to now; none when `mark` is none
+    // or those commits are no longer all kept (the caller reads everything then).
+    std::optional<CommitReport> changesSince(std::optional<std::uint64_t>& mark) const;
 
 private:
     struct Cached {
@@ -181,6 +185,9 @@ private:
     std::int64_t rowsSeenCount_ = 0;
     CommitReport pending_;
     CommitReport committed_;
+    // The reports of the latest tasks that committed, the newest last, and how many ever did.
+    std::deque<CommitReport> recent_;
+    std::uint64_t commitCount_ = 0;
 };
 
 class SqlDatabase {
@@ -227,6 +234,25 @@ public:
             [query = std::move(query)](SqlConnection& c) { return std::any(query(c)); });
         auto deliver = [onData = std::move(onData)](const std::any& value) { onData(std::any_cast<const T&>(value)); };
         return addWatcher(std::move(reads), std::move(erased), std::move(deliver), std::move(onError));
+    }
+
+    // A watch whose query also gets what was committed since its previous run (none on the
+    // first run, after a failed one, or when that is no longer known: then it reads everything),
+    // so that it can read again only the rows that changed.
+    template <class T>
+    Subscription watchChanges(TableSet reads, std::function<T(SqlConnection&, const CommitReport* changed)> query,
+                              std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError = {}) {
+        auto mark = std::make_shared<std::optional<std::uint64_t>>();  // touched on the worker only
+        std::function<T(SqlConnection&)> run = [query = std::move(query), mark](SqlConnection& c) {
+            const std::optional<CommitReport> changed = c.changesSince(*mark);
+            try {
+                return query(c, changed ? &*changed : nullptr);
+            } catch (...) {
+                mark->reset();
+                throw;
+            }
+        };
+        return watch<T>(std::move(reads), std::move(run), std::move(onData), std::move(onError));
     }
 
     // Every non-empty commit report, on the application thread, in commit order, before the
