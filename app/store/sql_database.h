@@ -120,6 +120,8 @@ public:
         }
     }
     bool inTransaction() const { return depth_ > 0; }
+    // SQLite ended the open transaction by itself (some errors do): nothing of it will commit.
+    bool transactionLost() const;
     // Outside a transaction, after statements that committed one by one: runs the work deferred
     // to a commit now (`SqlOptions::beforeCommit`).
     void runDeferred();
@@ -216,10 +218,13 @@ public:
         return submit<R>(hub_, Mode::write, std::function<R(SqlConnection&)>(std::move(body)));
     }
     // `body` in one transaction: any exception rolls all of it back and reaches the caller.
+    // Transactions given one after another while the worker is busy commit together (each in a
+    // savepoint of its own, so a failure still undoes only its own changes): one flush to disk
+    // for all of them. Every caller resumes after that commit, in the order given.
     template <class F>
     auto transaction(F body) -> QCoro::Task<std::invoke_result_t<F&, SqlConnection&>> {
         using R = std::invoke_result_t<F&, SqlConnection&>;
-        return submit<R>(hub_, Mode::transaction, std::function<R(SqlConnection&)>(std::move(body)));
+        return grouped<R>(hub_, std::function<R(SqlConnection&)>(std::move(body)));
     }
 
     // Runs `query` on the worker now and again after commits that changed one of `reads`;
@@ -306,6 +311,26 @@ private:
         const std::uint64_t id = nextTask(*hub);
         return finish<R>(hub, id, worker(*hub).run(std::move(job)));
     }
+
+    struct Group;
+    template <class R>
+    static QCoro::Task<R> grouped(std::shared_ptr<Hub> hub, std::function<R(SqlConnection&)> body) {
+        auto slot = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
+        std::function<void(SqlConnection&)> run = [slot, body = std::move(body)](SqlConnection& c) {
+            if constexpr (std::is_void_v<R>) {
+                body(c);
+                slot->emplace(true);
+            } else {
+                slot->emplace(body(c));
+            }
+        };
+        co_await joinGroup(std::move(hub), std::move(run));
+        if constexpr (!std::is_void_v<R>) co_return std::move(**slot);
+    }
+    // Adds the body to the transaction group given last when the worker has not started it and
+    // no other task came since, else gives a new group; completes after the group's commit
+    // with the body's own failure, or the group's.
+    static QCoro::Task<void> joinGroup(std::shared_ptr<Hub> hub, std::function<void(SqlConnection&)> body);
 
     template <class R>
     static QCoro::Task<R> finish(std::shared_ptr<Hub> hub, std::uint64_t id, QCoro::Task<Outcome<R>> running) {
