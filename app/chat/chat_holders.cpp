@@ -4,10 +4,6 @@
 
 namespace kesto {
 
-QString roomListKindLabel(RoomListKind kind) {
-    return kind == RoomListKind::chats ? QStringLiteral("대화") : QStringLiteral("회의");
-}
-
 const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](Ref& ref) -> RoomTypeLookup {
     const AsyncValue<RoomList> rooms = ref.watch(roomListProvider);
     return [rooms](const QString& roomId) -> std::optional<RoomKind> {

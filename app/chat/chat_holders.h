@@ -11,10 +11,6 @@
 
 namespace kesto {
 
-// The list filter of the dm and groups branches.
-enum class RoomListKind { chats, meeting };
-QString roomListKindLabel(RoomListKind kind);
-
 // The kind of a cached room by id; none for a room the cache does not know.
 using RoomTypeLookup = std::function<std::optional<RoomKind>(const QString& roomId)>;
 // By default it looks the id up in roomListProvider; the chat work may give its own.

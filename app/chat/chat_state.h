@@ -30,10 +30,14 @@ extern const NotifierProvider<StreamNotifier<UsersById>> usersByIdProvider;
 // The sum of the visible rooms' unread counts; 0 without a session.
 extern const NotifierProvider<StreamNotifier<std::int64_t>> totalUnreadProvider;
 
+// Picked mention names and their user ids, in the order first picked (a name picked again keeps
+// its place and takes the new id).
+using MentionPicks = std::vector<std::pair<QString, QString>>;
+
 // What the user has typed and not sent, by room: the text and the mentioned names' user ids.
 struct RoomDraft {
     QString text;
-    std::map<QString, QString> mentions;  // mention name -> user id
+    MentionPicks mentions;  // mention name -> user id
     bool operator==(const RoomDraft&) const = default;
 };
 using RoomDrafts = std::map<QString, RoomDraft>;

@@ -21,6 +21,13 @@ MessageOutbox::MessageOutbox(std::shared_ptr<ChatApi> api, std::shared_ptr<ChatD
 QCoro::Task<void> MessageOutbox::sendText(QString roomId, QString body, std::vector<QString> mentions,
                                           std::optional<QString> replyToId) {
     auto self = shared_from_this();
+    const QString clientId = co_await queueText(std::move(roomId), std::move(body), std::move(mentions), std::move(replyToId));
+    co_await sendOnce(clientId, 0);
+}
+
+QCoro::Task<QString> MessageOutbox::queueText(QString roomId, QString body, std::vector<QString> mentions,
+                                              std::optional<QString> replyToId) {
+    auto self = shared_from_this();
     PendingMessage pending;
     pending.clientId = idGenerator_();
     pending.createdAt = clock_->now();
@@ -30,9 +37,9 @@ QCoro::Task<void> MessageOutbox::sendText(QString roomId, QString body, std::vec
     pending.body = std::move(body);
     pending.replyToId = std::move(replyToId);
     pending.mentions = std::move(mentions);
-    const QString clientId = pending.clientId;
+    QString clientId = pending.clientId;
     co_await MessageStore::insertPending(*database_, std::move(pending));
-    co_await sendOnce(clientId, 0);
+    co_return clientId;
 }
 
 ChatFile MessageOutbox::fileFromUpload(SqlConnection& c, const QString& fileId, const QDateTime& now) {

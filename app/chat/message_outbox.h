@@ -41,6 +41,10 @@ public:
     // to write the row reaches the caller and nothing is posted.
     QCoro::Task<void> sendText(QString roomId, QString body, std::vector<QString> mentions = {},
                                std::optional<QString> replyToId = std::nullopt);
+    // sendText's first half: writes the "sending" row and gives its client id, for callers that
+    // must know whether the row was stored before the send goes on (sendOnce with attempt 0).
+    QCoro::Task<QString> queueText(QString roomId, QString body, std::vector<QString> mentions = {},
+                                   std::optional<QString> replyToId = std::nullopt);
     // A finished upload's message; a client id that already has a row is posted without a
     // second row (an upload resumed after it had completed).
     QCoro::Task<void> sendFile(QString roomId, QString fileId, QString kind, QString clientId);

@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include "chat/arrival_preview.h"
+#include "chat/composer.h"
+#include "chat/message_outbox.h"
+#include "core/snack.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
 #include "core/log.h"
@@ -177,6 +180,30 @@ void RoomViewState::setSidePanels(bool files, bool members) {
     auto& claim = container_.read(roomPanelClaimProvider.notifier());
     if (files || members) claim.claim(this);
     else claim.releaseBy(this);
+}
+
+// ---- reply target ----------------------------------------------------------------------------
+
+void RoomViewState::setReplyTarget(const MessageRow& row) {
+    replyTarget = row;
+    changed();
+}
+
+void RoomViewState::clearReplyTarget() {
+    if (!replyTarget) return;
+    replyTarget.reset();
+    changed();
+}
+
+QString RoomViewState::replyTargetName() const {
+    if (!replyTarget) return {};
+    const QString name = names.value(replyTarget->senderId);
+    return name.isEmpty() ? QStringLiteral("알 수 없음") : name;
+}
+
+QString RoomViewState::replyTargetPreview() const {
+    if (!replyTarget) return {};
+    return replyTarget->deleted ? QStringLiteral("삭제된 메시지입니다") : replyPreviewText(*replyTarget);
 }
 
 void RoomViewState::resetTransientState() {
@@ -545,9 +572,7 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     typing_->setContentsMargins(16, 4, 16, 4);
     typing_->hide();
     col->addWidget(typing_);
-    composer_ = new QWidget;
-    composer_->setObjectName(QStringLiteral("composer-box"));
-    composer_->setFixedHeight(64);
+    composer_ = makeComposer();
     // Its window rectangle keeps the arrival card clear of it (main window only: set when shown).
     composerReporter_ = new RectReporter(composer_, nullptr, column_);
     col->addWidget(composerReporter_);
@@ -634,6 +659,7 @@ void RoomView::draw() {
     }
     notFound_->hide();
     column_->show();
+    drawComposer();
     headerTitle_->setText(s.room->title(s.myId()));
     headerTitle_->setFont(themeOf(this).font(16, 700));
 
@@ -741,6 +767,106 @@ QWidget* RoomView::buildRow(int position) {
         else entrances_.erase(it);
     }
     return new MessageArrivalEffect(arriving, tile, from);
+}
+
+// ---- composer --------------------------------------------------------------------------------
+
+Composer* RoomView::makeComposer() {
+    RoomViewState* s = state_;
+    Container* c = &container_;
+    const QString roomId = s->roomId;
+    const RoomDrafts& drafts = container_.read(roomDraftsProvider);
+    Composer::Options o;
+    if (const auto it = drafts.find(roomId); it != drafts.end()) {
+        o.initialText = it->second.text;
+        o.initialMentions = it->second.mentions;
+    }
+    o.onChanged = [c, roomId](const QString& text, const MentionPicks& mentions) {
+        RoomDraftsNotifier& d = c->read(roomDraftsProvider.notifier());
+        if (text.isEmpty()) d.clearDraft(roomId);
+        else d.setDraft(roomId, RoomDraft{text, mentions});
+    };
+    o.onSend = [this](const ComposerMessage& m) { sendFromComposer(m); };
+    o.onTyping = [s] {
+        if (s->session && s->session->realtime) s->session->realtime->sendTyping(s->roomId);
+    };
+    o.onCancelReply = [s] { s->clearReplyTarget(); };
+    // Pop-out windows take dropped files themselves; here they go to the room's uploads.
+    o.onFilesDropped = [this, s](const QStringList& paths) {
+        if (!ChatWindowScope::of(this) && s->onDroppedPaths) s->onDroppedPaths(paths);
+    };
+    return new Composer(container_, std::move(o));
+}
+
+void RoomView::drawComposer() {
+    const RoomViewState& s = *state_;
+    std::vector<UserRow> others;
+    if (s.room)
+        for (const UserRow& m : s.room->members) {
+            if (m.id == s.myId()) continue;
+            const auto it = s.usersById.find(m.id);
+            others.push_back(it != s.usersById.end() ? it->second : m);
+        }
+    composer_->setMentionCandidates(std::move(others));
+    if (s.replyTarget) composer_->setReply(s.replyTargetName(), s.replyTargetPreview());
+    else composer_->setReply(std::nullopt, QString());
+}
+
+void RoomView::requestReply(const MessageRow& row) {
+    state_->setReplyTarget(row);
+    composer_->field()->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// Stores the message, then sends it. Only when the row could not be written does the text come
+// back into the composer (or the room's draft when the room was left meanwhile).
+QCoro::Task<void> sendComposed(std::shared_ptr<MessageOutbox> outbox, QString roomId, ComposerMessage m,
+                               std::optional<MessageRow> target, QPointer<RoomView> view, Container* c, LifeGuard alive) {
+    QString clientId;
+    std::exception_ptr failure;
+    try {
+        std::optional<QString> replyTo = target ? target->id : std::nullopt;
+        clientId = co_await outbox->queueText(roomId, m.body, m.mentionIds, std::move(replyTo));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!alive) std::rethrow_exception(failure);
+        if (view && view->composer()) {
+            view->composer()->giveBack(m);
+            if (target && !view->state().replyTarget) view->state().setReplyTarget(*target);
+            showSnackMessage(view, QStringLiteral("메시지를 저장하지 못했습니다. 다시 보내 주세요."));
+        } else {
+            RoomDraftsNotifier& d = c->read(roomDraftsProvider.notifier());
+            const auto& now = d.state();
+            RoomDraft back{m.text, m.mentions};
+            if (const auto it = now.find(roomId); it != now.end()) {
+                back.text += QLatin1Char('\n') + it->second.text;
+                for (const auto& pick : it->second.mentions) back.mentions.push_back(pick);
+            }
+            d.setDraft(roomId, std::move(back));
+        }
+        std::rethrow_exception(failure);
+    }
+    co_await outbox->sendOnce(clientId, 0);
+}
+
+}  // namespace
+
+void RoomView::sendFromComposer(const ComposerMessage& m) {
+    RoomViewState& s = *state_;
+    if (!s.session || !s.session->outbox) {
+        // Nothing can take the message: it stays in the field.
+        composer_->giveBack(m);
+        return;
+    }
+    std::optional<MessageRow> target = std::exchange(s.replyTarget, std::nullopt);
+    s.changed();
+    s.scrollToLatest();
+    runDetached(sendComposed(s.session->outbox, s.roomId, m, std::move(target), QPointer<RoomView>(this), &container_,
+                             container_.lifetime()),
+                QStringLiteral("메시지를 저장하지 못했습니다"));
 }
 
 void RoomView::placeOverlays() {

@@ -2,7 +2,7 @@
 
 // The screen of one conversation: the room's cached messages as a virtualised list placed at the
 // read line when the room opens, the two floating list buttons, who is typing, and the read mark
-// reported exactly when the newest messages can be seen. Header and composer are stand-ins.
+// reported exactly when the newest messages can be seen. The header is a stand-in.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -28,6 +28,8 @@ namespace kesto {
 class AppButton;
 class ChatSession;
 class ChatWindowScope;
+class Composer;
+struct ComposerMessage;
 class Container;
 class MessageListModel;
 struct MessageListContent;
@@ -121,6 +123,13 @@ public:
     void toggleFilesPanel() { setSidePanels(!filesPanelOpen, false); }
     void closeSidePanels() { setSidePanels(false, false); }
 
+    // The message being answered (the composer's reply bar); its sender's name for the bar.
+    std::optional<MessageRow> replyTarget;
+    void setReplyTarget(const MessageRow& row);
+    void clearReplyTarget();
+    QString replyTargetName() const;
+    QString replyTargetPreview() const;
+
     // What the state derives before the view draws (called once per turn after changes).
     void rebuild();
     // The content given to the list; rebuilt only when its inputs change.
@@ -175,6 +184,9 @@ public:
     QWidget* newMessageButton() const;
     QString typingText() const;
     bool mounted() const { return mounted_; }
+    Composer* composer() const { return composer_; }
+    // What a message's reply action runs: the message is answered and the composer takes focus.
+    void requestReply(const MessageRow& row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -187,6 +199,9 @@ private:
     QWidget* buildRow(int position);
     void placeOverlays();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    Composer* makeComposer();
+    void drawComposer();
+    void sendFromComposer(const ComposerMessage& message);
 
     Container& container_;
     RoomViewState* state_;
@@ -203,7 +218,7 @@ private:
     AppButton* jumpReadLine_;
     AppButton* newMessage_;
     QLabel* typing_;
-    QWidget* composer_;
+    Composer* composer_;
     RectReporter* composerReporter_;
     QDateTime now_;
     QString tileStamp_;

@@ -32,6 +32,16 @@ QStringList graphemeClusters(const QString& text) {
     return out;
 }
 
+qsizetype graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0, start = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (finder.position() > start) ++count;
+        start = finder.position();
+    }
+    return count;
+}
+
 QString formatRailBadge(std::int64_t count) { return count < 100 ? QString::number(count) : QStringLiteral("99+"); }
 
 }  // namespace kesto

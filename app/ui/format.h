@@ -16,5 +16,7 @@ QString formatRailBadge(std::int64_t count);
 
 // The user-perceived characters (grapheme clusters) of a text, in order.
 QStringList graphemeClusters(const QString& text);
+// How many user-perceived characters a text has (no copies made).
+qsizetype graphemeCount(const QString& text);
 
 }  // namespace kesto

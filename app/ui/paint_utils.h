@@ -63,6 +63,10 @@ inline constexpr char32_t panelRightClose = 0xE432;
 inline constexpr char32_t grip = 0xE0EB;
 inline constexpr char32_t eye = 0xE0BA;
 inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t send = 0xE152;
+inline constexpr char32_t paperclip = 0xE12D;
+inline constexpr char32_t atSign = 0xE04E;
+inline constexpr char32_t reply = 0xE22A;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).

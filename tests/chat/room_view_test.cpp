@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,7 +16,9 @@
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
+#include "chat/composer.h"
 #include "ui/motion.h"
+#include "ui/text_block.h"
 
 using namespace kesto;
 using namespace std::chrono_literals;
@@ -63,7 +68,7 @@ protected:
         col->setContentsMargins(0, 0, 0, 0);
         view = new RoomView(*container, kRoom);
         col->addWidget(view);
-        window->resize(600, 500);
+        window->resize(600, 600);  // the composer below takes about 100 of it
         window->show();
         ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
         test::pump(10ms);
@@ -366,4 +371,105 @@ TEST_F(RoomViewTest, ARoomTheCacheDoesNotHoldSaysSo) {
     auto* text = view->findChild<QLabel*>(QStringLiteral("room-not-found"));
     ASSERT_TRUE(waitFor([&] { return text->text() == QStringLiteral("대화방을 찾을 수 없습니다"); }));
     EXPECT_TRUE(text->isVisible());
+}
+
+// ---- the composer in the room -----------------------------------------------------------------
+
+namespace {
+
+QString composerText(RoomView* v) { return v->composer()->text(); }
+
+void typeInto(RoomView* v, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(v->composer()->field(), &e);
+}
+
+void pressEnter(RoomView* v) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(v->composer()->field(), &press);
+}
+
+}  // namespace
+
+TEST_F(RoomViewTest, DraftsOutliveTheRoomViewAndSendingDropsThem) {
+    seed(3, 3);
+    start();
+    Subscription keep = container->listen(roomDraftsProvider, [](auto*, auto&) {});
+    typeInto(view, QStringLiteral("쓰다 만 글 @"));
+    const std::vector<UserRow> shown = view->composer()->mentionCandidates();
+    ASSERT_EQ(shown.size(), 1u);  // the other member only
+    EXPECT_EQ(shown[0].id, kPeer);
+    view->composer()->pickMention(shown[0]);
+    const RoomDraft draft = container->read(roomDraftsProvider).at(kRoom);
+    EXPECT_EQ(draft.text, QStringLiteral("쓰다 만 글 @") + shown[0].name + QStringLiteral(" "));
+    EXPECT_EQ(draft.mentions, (MentionPicks{{shown[0].name, kPeer}}));
+
+    // Closed and opened again: the text and the picked mention are back.
+    delete view.data();
+    test::viewTurn();
+    view = new RoomView(*container, kRoom);
+    window->layout()->addWidget(view);
+    test::viewTurn();
+    EXPECT_EQ(composerText(view), draft.text);
+    EXPECT_EQ(view->composer()->mentions(), draft.mentions);
+
+    pressEnter(view);
+    EXPECT_EQ(composerText(view), QString());
+    EXPECT_FALSE(container->read(roomDraftsProvider).count(kRoom));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& msgs = server.chat().room(kRoom)->messages;
+        return !msgs.empty() && msgs.back().senderId == kMe;
+    }));
+    const dev::DevMessage& posted = server.chat().room(kRoom)->messages.back();
+    EXPECT_EQ(posted.body, draft.text.trimmed());
+    EXPECT_EQ(posted.mentions, QStringList{kPeer});
+}
+
+TEST_F(RoomViewTest, AReplyGoesWithTheMessageAndTheBarCloses) {
+    seed(3, 3);
+    start();
+    const MessageRow target = state().messages().front();
+    view->requestReply(target);
+    test::viewTurn();
+    QWidget* bar = view->composer()->findChild<QWidget*>(QStringLiteral("reply-preview"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(bar->findChild<TextBlock*>()->text(), state().replyTargetName() + QStringLiteral("에게 답장: 메시지 1"));
+    EXPECT_TRUE(view->composer()->field()->hasFocus());
+
+    // Cancelled, then chosen again and sent.
+    QTest::mouseClick(bar->findChild<QAbstractButton*>(QStringLiteral("reply-cancel")), Qt::LeftButton);
+    test::viewTurn();
+    EXPECT_FALSE(state().replyTarget);
+    EXPECT_FALSE(bar->isVisible());
+    view->requestReply(target);
+    typeInto(view, QStringLiteral("답장입니다"));
+    pressEnter(view);
+    EXPECT_FALSE(state().replyTarget);
+    ASSERT_TRUE(waitFor([&] { return server.chat().room(kRoom)->messages.back().senderId == kMe; }));
+    EXPECT_EQ(server.chat().room(kRoom)->messages.back().replyToId, target.id);
+    test::viewTurn();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(RoomViewTest, AMessageThatCannotBeStoredComesBackWithItsMentionsAndDraft) {
+    seed(3, 3);
+    start();
+    Subscription keep = container->listen(roomDraftsProvider, [](auto*, auto&) {});
+    // The store refuses every row waiting to be sent (a full disk).
+    test::execute(*session()->database,
+                  "CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN NEW.status = 'sending' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const MessageRow target = state().messages().back();
+    view->requestReply(target);
+    typeInto(view, QStringLiteral("  꼭 보내야 할 글 @"));
+    view->composer()->pickMention(view->composer()->mentionCandidates().front());
+    const QString typed = composerText(view);
+    const MentionPicks picks = view->composer()->mentions();
+    pressEnter(view);
+    EXPECT_EQ(composerText(view), QString());  // cleared before the row is written
+    ASSERT_TRUE(waitFor([&] { return composerText(view) == typed; }));
+    EXPECT_EQ(view->composer()->mentions(), picks);
+    EXPECT_EQ(container->read(roomDraftsProvider).at(kRoom), (RoomDraft{typed, picks}));
+    EXPECT_EQ(state().replyTarget ? state().replyTarget->clientId : QString(), target.clientId);
+    EXPECT_NE(server.chat().room(kRoom)->messages.back().senderId, kMe);  // nothing was posted
 }
