@@ -93,6 +93,25 @@ bool comesBefore(const MessageRow& a, const MessageRow& b) {
     return a.localId < b.localId;
 }
 
+using HeldRows = QHash<std::int64_t, const MessageRows::Row*>;
+
+// The rows as the list holds them: a row equal to the held one with its local id is that same
+// object, the others new ones; `same` stays true only when every row was held.
+MessageRows::Rows shareRows(std::vector<MessageRow> read, const HeldRows& held, bool& same) {
+    MessageRows::Rows out;
+    out.reserve(read.size());
+    for (MessageRow& r : read) {
+        const MessageRows::Row* old = held.value(r.localId);
+        if (old && **old == r) {
+            out.push_back(*old);
+        } else {
+            out.push_back(std::make_shared<const MessageRow>(std::move(r)));
+            same = false;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 MessageRows MessageStore::roomMessagesAfter(SqlConnection& c, const QString& roomId, const MessageRows& before,
@@ -103,24 +122,13 @@ MessageRows MessageStore::roomMessagesAfter(SqlConnection& c, const QString& roo
         if (it == changed->tables.end()) return before;
         if (!it->second.allRows) rows = &it->second;
     }
-    QHash<std::int64_t, const MessageRows::Row*> held;
-    held.reserve(qsizetype(rows ? 0 : before.size()));
+    HeldRows held;
     if (!rows) {
         // Everything read again; rows equal to the ones held stay shared.
+        held.reserve(qsizetype(before.size()));
         for (const MessageRows::Row& r : before.shared()) held.insert(r->localId, &r);
-        MessageRows::Rows out;
         bool same = true;
-        std::vector<MessageRow> read = roomMessages(c, roomId);
-        out.reserve(read.size());
-        for (MessageRow& r : read) {
-            const MessageRows::Row* old = held.value(r.localId);
-            if (old && **old == r) {
-                out.push_back(*old);
-            } else {
-                out.push_back(std::make_shared<const MessageRow>(std::move(r)));
-                same = false;
-            }
-        }
+        MessageRows::Rows out = shareRows(roomMessages(c, roomId), held, same);
         if (same && out.size() == before.size()) return before;
         return MessageRows(std::move(out));
     }
@@ -147,17 +155,8 @@ MessageRows MessageStore::roomMessagesAfter(SqlConnection& c, const QString& roo
     if (left.empty() && fresh.empty()) return before;
     for (const MessageRows::Row* r : left) held.insert((*r)->localId, r);
     std::sort(fresh.begin(), fresh.end(), comesBefore);
-    MessageRows::Rows added;
     bool same = left.size() == fresh.size();
-    for (MessageRow& r : fresh) {
-        const MessageRows::Row* old = held.value(r.localId);
-        if (old && **old == r) {
-            added.push_back(*old);
-        } else {
-            added.push_back(std::make_shared<const MessageRow>(std::move(r)));
-            same = false;
-        }
-    }
+    const MessageRows::Rows added = shareRows(std::move(fresh), held, same);
     if (same) return before;
     MessageRows::Rows out;
     out.reserve(kept.size() + added.size());
