@@ -40,6 +40,15 @@ EnterKeyAction enterKeyAction(int key, bool press, bool autoRepeat, Qt::Keyboard
     return sendOnEnter && !isShiftHeld(modifiers) ? EnterKeyAction::send : EnterKeyAction::lineBreak;
 }
 
+QString attachChoiceName(AttachChoice choice) {
+    switch (choice) {
+    case AttachChoice::camera: return QStringLiteral("AttachChoice.camera");
+    case AttachChoice::gallery: return QStringLiteral("AttachChoice.gallery");
+    case AttachChoice::file: return QStringLiteral("AttachChoice.file");
+    }
+    return {};
+}
+
 std::optional<MentionQuery> mentionQueryBefore(const QString& text, int caret) {
     if (caret < 0 || caret > text.size()) return std::nullopt;
     // \z, not $: a "$" would also match before a final line break.
@@ -329,8 +338,15 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The mention list and the reply bar, inset as the box is.
+    auto* top = new QWidget(this);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(12, 4, 12, 0);
+    topColumn->setSpacing(4);
+    column->addWidget(top);
+
     mentionModel_ = new MentionListModel(this);
-    mentionList_ = new QListView(this);
+    mentionList_ = new QListView(top);
     mentionList_->setObjectName(QStringLiteral("mention-list"));
     mentionList_->setModel(mentionModel_);
     mentionList_->setItemDelegate(new MentionRowDelegate(mentionList_));
@@ -339,16 +355,15 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     mentionList_->setFocusPolicy(Qt::NoFocus);
     mentionList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mentionList_->setUniformItemSizes(false);
-    mentionList_->viewport()->setAutoFillBackground(false);
     mentionList_->hide();
     connect(mentionList_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < int(mentionModel_->rows().size()))
             pickMention(mentionModel_->rows()[size_t(index.row())]);
     });
-    column->addWidget(mentionList_);
+    topColumn->addWidget(mentionList_);
 
     QBoxLayout* replyRow = nullptr;
-    replyBar_ = row(this, replyRow, {12, 6, 4, 6}, 8);
+    replyBar_ = row(top, replyRow, {12, 6, 4, 6}, 8);
     replyBar_->setObjectName(QStringLiteral("reply-preview"));
     replyBar_->setAutoFillBackground(true);
     auto* replyIcon = new AppIconButton(glyph::reply, QString(), 20, 16, &AppPalette::accent, replyBar_);
@@ -361,11 +376,11 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     connect(cancelReply, &QAbstractButton::clicked, this, [this] {
         if (options_.onCancelReply) options_.onCancelReply();
     });
-    replyRow->addWidget(replyIcon, 0, Qt::AlignTop);
+    replyRow->addWidget(replyIcon, 0, Qt::AlignVCenter);
     replyRow->addWidget(replyText_, 1);
     replyRow->addWidget(cancelReply, 0, Qt::AlignVCenter);
     replyBar_->hide();
-    column->addWidget(replyBar_);
+    topColumn->addWidget(replyBar_);
 
     field_ = new ComposerField;
     field_->setPlainText(options_.initialText);
@@ -429,9 +444,12 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
 
     limitNote_ = new TextBlock(QStringLiteral("10,000자까지 보낼 수 있습니다"), themeOf(this).font(12, 400), &AppPalette::dangerText, this);
     limitNote_->setObjectName(QStringLiteral("composer-limit"));
-    limitNote_->setContentsMargins(16, 0, 16, 6);
-    limitNote_->hide();
-    column->addWidget(limitNote_);
+    auto* noteHolder = new QWidget(this);
+    auto* noteMargins = new QVBoxLayout(noteHolder);
+    noteMargins->setContentsMargins(16, 0, 16, 6);
+    noteMargins->addWidget(limitNote_);
+    noteHolder->hide();
+    column->addWidget(noteHolder);
 
     tint_ = new QWidget(this);
     tint_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -454,6 +472,9 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
         fp.setColor(QPalette::Base, Qt::transparent);
         field_->setPalette(fp);
         field_->setFont(themeOf(this).font(14, 400));
+        QPalette lp = mentionList_->palette();
+        lp.setColor(QPalette::Base, pal.surface);
+        mentionList_->setPalette(lp);
         QPalette rp = replyBar_->palette();
         rp.setColor(QPalette::Window, pal.mutedFill);
         replyBar_->setPalette(rp);
@@ -471,8 +492,12 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
 }
 
 Composer::~Composer() {
-    // The field's notifications end with the composer; the draft stays with the owner.
+    // The field's notifications end with the composer (its focus leaves while the children go);
+    // the draft stays with the owner.
+    field_->keyHandler = nullptr;
+    field_->onFocus = nullptr;
     disconnect(field_, nullptr, this, nullptr);
+    disconnect(field_->document()->documentLayout(), nullptr, this, nullptr);
 }
 
 QString Composer::text() const { return field_->toPlainText(); }
@@ -598,7 +623,7 @@ void Composer::onControllerChanged() {
 void Composer::rebuild() {
     overLimit_ = isOverLimit();
     sendButton_->setEnabled(!lastText_.trimmed().isEmpty() && !overLimit_);
-    limitNote_->setVisible(overLimit_);
+    limitNote_->parentWidget()->setVisible(overLimit_);
 
     std::vector<UserRow> shown = mentionCandidates();
     mentionModel_->setRows(std::move(shown));
@@ -613,6 +638,7 @@ void Composer::rebuild() {
 
     mention_->setVisible(!options_.mentionCandidates.empty());
     replyBar_->setVisible(bool(replyName_));
+    mentionList_->parentWidget()->setVisible(listShown || replyName_);
     if (replyName_) replyText_->setText(*replyName_ + QStringLiteral("에게 답장: ") + replyPreview_);
 }
 

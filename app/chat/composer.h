@@ -39,6 +39,10 @@ enum class EnterKeyAction { passOn, commitComposition, nothing, send, lineBreak 
 EnterKeyAction enterKeyAction(int key, bool press, bool autoRepeat, Qt::KeyboardModifiers modifiers, bool composing,
                               ComposerSendKey sendKey);
 
+// The choices of the room's attach sheet; printed as "AttachChoice." and the member's name.
+enum class AttachChoice { camera, gallery, file };
+QString attachChoiceName(AttachChoice choice);
+
 // The "@" being typed before the caret: the text after it and the "@"'s index in the text.
 struct MentionQuery {
     QString query;

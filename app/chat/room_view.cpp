@@ -791,9 +791,9 @@ Composer* RoomView::makeComposer() {
         if (s->session && s->session->realtime) s->session->realtime->sendTyping(s->roomId);
     };
     o.onCancelReply = [s] { s->clearReplyTarget(); };
-    // Pop-out windows take dropped files themselves; here they go to the room's uploads.
-    o.onFilesDropped = [this, s](const QStringList& paths) {
-        if (!ChatWindowScope::of(this) && s->onDroppedPaths) s->onDroppedPaths(paths);
+    // Files dropped on the composer go where a pop-out window's drops go: the room's uploads.
+    o.onFilesDropped = [s](const QStringList& paths) {
+        if (s->onDroppedPaths) s->onDroppedPaths(paths);
     };
     return new Composer(container_, std::move(o));
 }

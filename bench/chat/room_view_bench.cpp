@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +22,7 @@
 #include <numeric>
 
 #include "chat/chat_state.h"
+#include "chat/composer.h"
 #include "chat/message_list_view.h"
 #include "chat/room_view.h"
 #include "core/api_client.h"
@@ -90,6 +93,48 @@ bool waitFor(F done, int limitMs = 20000) {
 
 }  // namespace
 
+// Keystrokes in the open room's composer: each key (or input-method commit) with the turns of the
+// loop that follow it, painting included; into an empty field, then into 9,000 characters as one
+// paragraph and as short lines.
+void measureKeystrokes(RoomView* view) {
+    ComposerField* field = view->composer()->field();
+    field->setFocus();
+    const QString words = QStringLiteral("가나다 라마바 abc");
+    for (const int kind : {0, 1, 2}) {
+        const QString one = words + (kind == 2 ? QStringLiteral("\n") : QStringLiteral(" "));
+        field->setPlainText(kind == 0 ? QString() : one.repeated(9000 / int(one.size())));
+        field->moveCursor(QTextCursor::End);
+        settle(10);
+        std::vector<double> times;
+        for (int i = 0; i < 80; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (i % 20 == 10) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, QStringLiteral("@"));
+                QCoreApplication::sendEvent(field, &press);  // the mention list opens
+            } else if (i % 2) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("한"));
+                QCoreApplication::sendEvent(field, &commit);
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QCoreApplication::sendEvent(field, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QCoreApplication::sendEvent(field, &release);
+            }
+            settle(3);
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+        const char* what[] = {"an empty field", "9,000 characters in one paragraph", "9,000 characters in short lines"};
+        std::printf("keystroke in the composer (%s): mean %.3f ms, 95th %.3f ms, worst %.3f ms\n", what[kind], mean,
+                    times[times.size() * 95 / 100], times.back());
+    }
+    field->clear();
+    settle(10);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -125,7 +170,9 @@ int main(int argc, char** argv) {
     Container c({preferencesProvider.overrideWithValue(prefs),
                  sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
                  chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<BenchSessions>(ref.container()); }),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(rooms))});
+                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(rooms)),
+                 // No server behind the session: the synced send key stays the default.
+                 sendKeyProvider.overrideWithValue(ComposerSendKey::enter)});
     UserProfile me;
     me.id = QStringLiteral("u1");
     me.name = QStringLiteral("사용자 1");
@@ -215,6 +262,7 @@ int main(int argc, char** argv) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     malloc_trim(0);
     const double rssScrolled = residentMb();
+    if (!arrivalsOnly) measureKeystrokes(view);
     // Arrivals: stored, streamed back and taken in by the view; the loop watched meanwhile.
     test::StallWatch watch;
     for (const char* room : {"big", "other"}) {

@@ -1,11 +1,15 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|opening|missing --theme light|dark --size 1280x720 --shot out.png
+//   kesto-room-shot --page room|buttons|opening|missing|composer|composer-limit|composer-drop --theme light|dark --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "chat/composer.h"
 #include "chat/message_list_view.h"
 #include "chat/room_view.h"
 #include "core/app_router.h"
@@ -25,6 +29,34 @@
 #include "ui/ui_kit.h"
 
 using namespace kesto;
+
+namespace {
+
+// The composer's states: a reply with the mention list open, the over-limit note, files dragged over.
+void showComposer(RoomView* view, const QString& page) {
+    Composer* composer = view->composer();
+    composer->field()->setFocus();
+    if (page == QLatin1String("composer")) {
+        const MessageRows& rows = view->state().messages();
+        for (std::size_t i = rows.size(); i-- > 0;)
+            if (rows[i].kind == QLatin1String("text") && rows[i].senderId != view->state().myId()) {
+                view->requestReply(rows[i]);
+                break;
+            }
+        QInputMethodEvent e;
+        e.setCommitString(QStringLiteral("자료 공유드립니다 @"));
+        QApplication::sendEvent(composer->field(), &e);
+    } else if (page == QLatin1String("composer-limit")) {
+        composer->field()->setPlainText(QStringLiteral("긴 글 ").repeated(2600));
+    } else if (page == QLatin1String("composer-drop")) {
+        static QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/보고서.pdf"))});
+        static QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(composer, &enter);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -102,6 +134,11 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (page.startsWith(QLatin1String("composer")))
+        if (auto* view = root->findChild<RoomView*>()) {
+            showComposer(view, page);
+            test::wait(600);
+        }
     test::wait(qEnvironmentVariableIntValue("SHOT_WAIT"));
     test::shoot(*root, cli.value(QStringLiteral("shot")));
     return 0;

@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "chat/message_list_controls.h"
@@ -472,4 +474,22 @@ TEST_F(RoomViewTest, AMessageThatCannotBeStoredComesBackWithItsMentionsAndDraft)
     EXPECT_EQ(container->read(roomDraftsProvider).at(kRoom), (RoomDraft{typed, picks}));
     EXPECT_EQ(state().replyTarget ? state().replyTarget->clientId : QString(), target.clientId);
     EXPECT_NE(server.chat().room(kRoom)->messages.back().senderId, kMe);  // nothing was posted
+}
+
+TEST_F(RoomViewTest, FilesDroppedOnTheComposerGoToTheRoomsUploads) {
+    seed(3, 3);
+    start();
+    std::vector<QStringList> taken;
+    state().onDroppedPaths = [&](const QStringList& paths) { taken.push_back(paths); };
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/1.png")), QUrl::fromLocalFile(QStringLiteral("/tmp/2.png")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/3.png"))});
+    QWidget* target = view->composer()->field()->viewport();
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (QStringList{"/tmp/1.png", "/tmp/2.png", "/tmp/3.png"}));
+    EXPECT_EQ(composerText(view), QString());
 }
