@@ -25,16 +25,12 @@
 #include "chat/composer.h"
 #include "chat/message_list_view.h"
 #include "chat/room_view.h"
-#include "core/api_client.h"
-#include "core/api_facade.h"
 #include "core/config.h"
 #include "core/preferences.h"
-#include "core/token_store.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "store/chat_database_open.h"
 #include "store/chat_session.h"
-#include "store/link_fakes.h"
 #include "store/message_store.h"
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"
@@ -180,14 +176,6 @@ int main(int argc, char** argv) {
     auto session = std::make_shared<ChatSession>();
     session->account = me;
     session->database = db;
-    // The server answers nothing here (the composer's preferences are asked for): as offline.
-    keys->entries[TokenStore::kAccessTokenKey] = "access";
-    keys->entries[TokenStore::kRefreshTokenKey] = "refresh";
-    auto http = std::make_shared<test::ScriptedAdapter>();
-    http->answer = [](const HttpRequest&) { return test::ScriptedAdapter::json(503, "{}"); };
-    auto api = ApiClient::create([] { return QUrl(QStringLiteral("https://chat.example/")); }, false,
-                                 std::make_shared<TokenStore>(keys), {}, http);
-    session->chatApi = std::make_shared<ChatApi>(api);
     static_cast<BenchSessions&>(c.read(chatSessionProvider.notifier())).put(session);
     c.read(mainWindowFocusedProvider.notifier()).set(false);  // no read marks in between
 
@@ -295,7 +283,6 @@ int main(int argc, char** argv) {
                 rssBefore, rssOpen, rssScrolled, rssAfter, rssAfter - rssBefore, (rssAfter - rssBefore) * 10000.0 / count);
     delete view;
     keep.close();
-    api->close();
     settle();
     test::await(db->close());
     return 0;
