@@ -32,14 +32,6 @@ QWidget* withKey(QWidget* w, const QString& key) {
     return w;
 }
 
-QString moreEntryLabel(MoreEntry entry) {
-    switch (entry) {
-    case MoreEntry::shortcuts: return QStringLiteral("바로가기");
-    case MoreEntry::layoutEdit: return QStringLiteral("화면 배치");
-    case MoreEntry::about: return QStringLiteral("정보");
-    }
-    return {};
-}
 }  // namespace
 
 SurfacePage::SurfacePage(QColor AppPalette::*fill, QWidget* parent) : QWidget(parent), fill_(fill) {
@@ -101,10 +93,6 @@ QWidget* makeSettingsPageView(SettingsPage page) {
 
 QWidget* makeProfileEditor() { return new PlaceholderScreen(QStringLiteral("profile-editor"), QStringLiteral("프로필")); }
 
-QWidget* makeMoreEntryPage(MoreEntry entry) {
-    const QString path = moreEntryPath(entry).value_or(QString());
-    return new PlaceholderScreen(QStringLiteral("more-entry-") + path.mid(6), moreEntryLabel(entry));
-}
 
 
 QWidget* makeChatEmptyPane() {

@@ -70,9 +70,8 @@ QWidget* makeApprovalDocumentPage(const QString& id);
 QWidget* makeNoticesScreen();
 QWidget* makeNoticePage(const QString& id);
 
-// Settings and the more menu.
+// Settings.
 QWidget* makeSettingsPageView(SettingsPage page);
 QWidget* makeProfileEditor();
-QWidget* makeMoreEntryPage(MoreEntry entry);
 
 }  // namespace kesto

@@ -2,6 +2,7 @@
 
 #include "frame/feature_pages.h"
 #include "frame/main_frame.h"
+#include "frame/more_pane.h"
 #include "frame/phone_frame.h"
 #include "frame/workspace_layout.h"
 #include "settings/route_wrappers.h"
@@ -17,7 +18,7 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
             if (phone) return new PhoneFrame(container, shell);
             return new MainFrame(container, shell);
         };
-        return new RouteShell(s, makeFrame);
+        return new RouteShell(container, s, makeFrame);
     });
 
     routes.setBranchPage(ShellSection::approvals, [](const RouteState&) { return makeApprovalBoxesScreen(); });
@@ -25,11 +26,12 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
                                                         return makeApprovalDocumentPage(s.param(QStringLiteral("id")));
                                                     }, {}});
 
-    routes.setBranchPage(ShellSection::more, [](const RouteState&) { return makeMoreEntryPage(MoreEntry::shortcuts); });
+    Container* c = &container;
+    routes.setBranchPage(ShellSection::more, [c](const RouteState&) { return makeMoreRoutePage(*c, std::nullopt); });
     for (MoreEntry e : moreEntries()) {
         const std::optional<QString> path = moreEntryPath(e);
         if (!path) continue;  // an entry without a path gets no route
-        routes.addBranchRoute(ShellSection::more, {path->mid(6), [e](const RouteState&) { return makeMoreEntryPage(e); }, {}});
+        routes.addBranchRoute(ShellSection::more, {path->mid(6), [c, e](const RouteState&) { return makeMoreRoutePage(*c, e); }, {}});
     }
 }
 

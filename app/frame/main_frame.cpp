@@ -16,6 +16,7 @@
 #include "core/router.h"
 #include "frame/app_rail.h"
 #include "frame/feature_pages.h"
+#include "frame/more_pane.h"
 #include "frame/frame_sections.h"
 #include "frame/layout_edit.h"
 #include "frame/side_panel.h"
@@ -59,9 +60,14 @@ QString frameListPaneKey(ShellSection section) {
     return {};
 }
 
-QWidget* makeFrameListPane(ShellSection section, const QString& location) {
+QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location) {
     const QString key = frameListPaneKey(section);
     if (key.isEmpty()) return nullptr;
+    if (section == ShellSection::more) {
+        auto* more = new MorePane(container, location);
+        more->setProperty("location", location);
+        return more;
+    }
     auto* pane = new ListPanePlaceholder(key);
     pane->setProperty("location", location);
     if (section == ShellSection::dm || section == ShellSection::groups)
@@ -285,7 +291,7 @@ void MainFrame::refresh() {
     const QString key = frameListPaneKey(section);
     if (key != listKey_ || !listPane_) {
         listKey_ = key;
-        QWidget* pane = makeFrameListPane(section, path_);
+        QWidget* pane = makeFrameListPane(c, section, path_);
         if (!pane) pane = new QWidget;
         markListPane(pane);
         listPane_ = pane;

@@ -47,7 +47,7 @@ bool isConsumedKeyEvent(const QKeyEvent& event);
 // 232 to 300.
 int listPaneWidth(int availableWidth);
 // The list pane a section shows (none for home), keyed as the frame's list panes are.
-QWidget* makeFrameListPane(ShellSection section, const QString& location);
+QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location);
 QString frameListPaneKey(ShellSection section);
 // The page shown in place of the frame while the chat data cannot be opened.
 QWidget* makeChatFailurePage(Container& container, const ChatSessionFailure& failure, QWidget* parent);

@@ -631,7 +631,7 @@ QWidget* makePhoneSectionListPage(Container& container, ShellSection section, co
     default: return nullptr;
     }
     // The section's list until its own phone list comes.
-    o.body = makeFrameListPane(section, location);
+    o.body = makeFrameListPane(container, section, location);
     return new PhoneListPage(container, std::move(o));
 }
 

@@ -406,18 +406,4 @@ std::optional<LayoutBlock> SectionPaneScope::blockOf(const QWidget* widget) {
     return std::nullopt;
 }
 
-std::optional<QString> moreEntryPath(MoreEntry entry) {
-    switch (entry) {
-    case MoreEntry::shortcuts: return QStringLiteral("/more/shortcuts");
-    case MoreEntry::layoutEdit: return std::nullopt;
-    case MoreEntry::about: return QStringLiteral("/more/about");
-    }
-    return std::nullopt;
-}
-
-const std::vector<MoreEntry>& moreEntries() {
-    static const std::vector<MoreEntry> all{MoreEntry::shortcuts, MoreEntry::layoutEdit, MoreEntry::about};
-    return all;
-}
-
 }  // namespace kesto

@@ -124,9 +124,4 @@ private:
     LayoutBlock block_;
 };
 
-// The entries of the more menu; an entry without a path has no route.
-enum class MoreEntry { shortcuts, layoutEdit, about };
-std::optional<QString> moreEntryPath(MoreEntry entry);
-const std::vector<MoreEntry>& moreEntries();
-
 }  // namespace kesto

@@ -8,7 +8,7 @@
 #include "core/router.h"
 #include "frame/main_frame.h"
 #include "frame/frame_holders.h"
-#include "frame/shortcut_host.h"
+#include "frame/shortcut_dispatcher.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
 #include "ui/window_size_watch.h"
@@ -55,7 +55,7 @@ bool PhoneOrDesktop::showsPhone() const { return stack_->currentWidget() == phon
 
 void PhoneOrDesktop::follow(QSize windowSize) { stack_->setCurrentWidget(isPhoneWidth(windowSize.width()) ? phone_ : desktop_); }
 
-RouteShell::RouteShell(NavigationShell& shell, FrameFactory makeFrame, QWidget* parent)
+RouteShell::RouteShell(Container& container, NavigationShell& shell, FrameFactory makeFrame, QWidget* parent)
     : QWidget(parent), shell_(shell), makeFrame_(std::move(makeFrame)) {
     setObjectName(QStringLiteral("route-shell"));
     auto* layout = new QVBoxLayout(this);
@@ -63,7 +63,7 @@ RouteShell::RouteShell(NavigationShell& shell, FrameFactory makeFrame, QWidget* 
     holder_ = new QWidget;
     auto* inner = new QVBoxLayout(holder_);
     inner->setContentsMargins(0, 0, 0, 0);
-    host_ = new ShortcutHost(holder_);
+    host_ = new ShortcutDispatcher(container, shell, holder_);
     layout->addWidget(host_);
     connect(&shell.router(), &Router::locationChanged, this, [this](const QString& location) {
         if (frame_) frame_->setPath(location);

@@ -16,7 +16,7 @@ class QStackedLayout;
 namespace kesto {
 
 class NavigationShell;
-class ShortcutHost;
+class ShortcutDispatcher;
 class WindowSizeWatch;
 
 // The leading control of page headers: a back arrow, "뒤로"; runs goBackFromRoom.
@@ -65,7 +65,7 @@ private:
     WindowSizeWatch* watch_;
 };
 
-// The shell route's page: the shortcut host around the frame, which shows the routed content.
+// The shell route's page: the shortcut dispatcher around the frame, which shows the routed content.
 // A location change hands the frame the new path; crossing 600 pixels of window width replaces the
 // frame by the other form and moves the same content into it.
 class RouteShell : public QWidget {
@@ -73,17 +73,17 @@ class RouteShell : public QWidget {
 public:
     // Makes the frame of a form (phone or desktop).
     using FrameFactory = std::function<ShellFrame*(NavigationShell& shell, bool phone)>;
-    RouteShell(NavigationShell& shell, FrameFactory makeFrame, QWidget* parent = nullptr);
+    RouteShell(Container& container, NavigationShell& shell, FrameFactory makeFrame, QWidget* parent = nullptr);
     ShellFrame* frame() const { return frame_; }
     bool phoneForm() const { return phone_; }
     QWidget* content() const;
-    ShortcutHost* shortcutHost() const { return host_; }
+    ShortcutDispatcher* shortcutDispatcher() const { return host_; }
 
 private:
     void build(bool phone);
     NavigationShell& shell_;
     FrameFactory makeFrame_;
-    ShortcutHost* host_;
+    ShortcutDispatcher* host_;
     QWidget* holder_;
     QPointer<ShellFrame> frame_;
     bool phone_ = false;

@@ -31,6 +31,49 @@ bool isModifierKey(std::uint64_t key) {
     return false;
 }
 
+std::optional<std::uint64_t> keyIdOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+    using namespace keys;
+    switch (qtKey) {
+    case Qt::Key_Enter: return modifiers.testFlag(Qt::KeypadModifier) ? numpadEnter : enter;
+    case Qt::Key_Return: return enter;
+    case Qt::Key_Backspace: return backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return tab;
+    case Qt::Key_Escape: return escape;
+    case Qt::Key_Delete: return del;
+    case Qt::Key_CapsLock: return capsLock;
+    case Qt::Key_Down: return arrowDown;
+    case Qt::Key_Left: return arrowLeft;
+    case Qt::Key_Right: return arrowRight;
+    case Qt::Key_Up: return arrowUp;
+    case Qt::Key_End: return end;
+    case Qt::Key_Home: return home;
+    case Qt::Key_PageDown: return pageDown;
+    case Qt::Key_PageUp: return pageUp;
+    case Qt::Key_Control: return control;
+    case Qt::Key_Shift: return shift;
+    case Qt::Key_Alt: return alt;
+    case Qt::Key_AltGr: return altRight;
+    case Qt::Key_Meta: return meta;
+    case Qt::Key_Super_L: return metaLeft;
+    case Qt::Key_Super_R: return metaRight;
+    case Qt::Key_Space: return 0x20;
+    default: break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return kPlane + 0x801 + std::uint64_t(qtKey - Qt::Key_F1);
+    // Character keys: Qt names them by the upper-case character; the identifier is the lower case.
+    if (qtKey > 0x20 && qtKey < 0x110000 && qtKey != Qt::Key_unknown) {
+        const char32_t lower = QChar::toLower(char32_t(qtKey));
+        if (QChar::isPrint(lower)) return std::uint64_t(lower);
+    }
+    return std::nullopt;
+}
+
+bool KeyActivator::matches(std::uint64_t key, bool ctrlHeld, bool shiftHeld, bool altHeld, bool metaHeld, bool repeat) const {
+    if (key != trigger || (repeat && !repeats)) return false;
+    return ctrl == ctrlHeld && shift == shiftHeld && alt == altHeld && meta == metaHeld;
+}
+
 QString keyLabel(std::uint64_t key) {
     using namespace keys;
     switch (key) {
@@ -56,8 +99,8 @@ QString keyLabel(std::uint64_t key) {
     }
     if (key < kPlane && key <= 0x10FFFF) {
         const char32_t c = char32_t(key);
+        if (!QChar::isPrint(c) || QChar::isSpace(c)) return QStringLiteral("?");
         const QString text = QString::fromUcs4(&c, 1);
-        if (text.trimmed().isEmpty()) return QStringLiteral("?");
         return text.toUpper();
     }
     return QStringLiteral("?");
@@ -171,6 +214,16 @@ QString shortcutCommandName(ShortcutCommand command) {
     return {};
 }
 
+QString entryTitle(const ShortcutEntry& entry, const std::optional<QString>& target) {
+    return target ? entry.label + QStringLiteral(" (") + *target + QLatin1Char(')') : entry.label;
+}
+
+QString spokenKeys(const ShortcutEntry& entry) {
+    QStringList combos;
+    for (const QStringList& combo : entry.keyLabels) combos << combo.join(QStringLiteral(" + "));
+    return combos.join(QStringLiteral(" 또는 "));
+}
+
 QString bindingId(const ShortcutEntry& entry) { return entry.id.isEmpty() ? shortcutCommandName(entry.command) : entry.id; }
 
 std::vector<ShortcutEntry> shortcutCatalog(bool isWeb, ComposerSendKey sendKey) {
@@ -243,6 +296,16 @@ const KeyCombo* ShortcutSettings::binding(const QString& id) const {
     return nullptr;
 }
 
+ShortcutSettings ShortcutSettings::copyWith(std::optional<std::set<QString>> newOff,
+                                            std::optional<std::vector<std::pair<QString, KeyCombo>>> newKeys,
+                                            std::optional<bool> newEnabled) const {
+    ShortcutSettings out = *this;
+    if (newOff) out.off = std::move(*newOff);
+    if (newKeys) out.keys = std::move(*newKeys);
+    if (newEnabled) out.enabled = *newEnabled;
+    return out;
+}
+
 bool ShortcutSettings::operator==(const ShortcutSettings& o) const {
     if (enabled != o.enabled || off != o.off || keys.size() != o.keys.size()) return false;
     for (const auto& [id, combo] : keys) {
@@ -309,5 +372,50 @@ const Provider<ShortcutSettings> shortcutSettingsProvider{"shortcutSettingsProvi
     const Json& stored = ref.watch(storedShortcutsProvider);
     return ShortcutSettings::fromJson(stored.is_null() ? nullptr : &stored);
 }};
+
+void saveShortcutSettings(Container& container, const ShortcutSettings& settings) {
+    const Json stored = settings.toJson();
+    container.read(userPrefsProvider.notifier()).update(PreferenceSection::chat, [stored](const std::optional<Json>& current) {
+        Json map = current && current->is_object() ? *current : Json::object();
+        map["shortcuts"] = stored;
+        return map;
+    });
+}
+
+void setShortcutsEnabled(Container& container, const ShortcutSettings& current, bool on) {
+    saveShortcutSettings(container, current.copyWith(std::nullopt, std::nullopt, on));
+}
+
+void setCommandOn(Container& container, const ShortcutSettings& current, const QString& id, bool on) {
+    std::set<QString> off = current.off;
+    if (on) off.erase(id);
+    else off.insert(id);
+    saveShortcutSettings(container, current.copyWith(std::move(off), std::nullopt));
+}
+
+void resetBinding(Container& container, const ShortcutSettings& current, const QString& id) {
+    std::vector<std::pair<QString, KeyCombo>> keys = current.keys;
+    std::erase_if(keys, [&id](const auto& entry) { return entry.first == id; });
+    saveShortcutSettings(container, current.copyWith(std::nullopt, std::move(keys)));
+}
+
+void setBinding(Container& container, const ShortcutSettings& current, const QString& id, const KeyCombo& combo) {
+    std::vector<std::pair<QString, KeyCombo>> keys = current.keys;
+    auto it = std::find_if(keys.begin(), keys.end(), [&id](const auto& entry) { return entry.first == id; });
+    if (it != keys.end()) it->second = combo;
+    else keys.emplace_back(id, combo);
+    saveShortcutSettings(container, current.copyWith(std::nullopt, std::move(keys)));
+}
+
+void resetAllShortcuts(Container& container, const ShortcutSettings& current) {
+    saveShortcutSettings(container, current.copyWith(std::set<QString>{}, std::vector<std::pair<QString, KeyCombo>>{}));
+}
+
+ShortcutCaptureRegistry& shortcutCaptureRegistry() {
+    static ShortcutCaptureRegistry registry;
+    return registry;
+}
+
+bool isCapturingShortcut() { return shortcutCaptureRegistry().isCapturing(); }
 
 }  // namespace kesto

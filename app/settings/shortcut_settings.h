@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -38,6 +39,9 @@ inline constexpr std::uint64_t controlLeft = kSidePlane + 0x100, controlRight = 
 }  // namespace keys
 
 bool isModifierKey(std::uint64_t key);
+// The identifier of the key a Qt key event names: letters by their lower-case code point, Numpad
+// Enter as Qt::Key_Enter with the keypad modifier; none for a key without one.
+std::optional<std::uint64_t> keyIdOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // "↓", "Esc", an upper-case character, a named key; "?" for an empty label.
 QString keyLabel(std::uint64_t key);
 
@@ -69,6 +73,10 @@ struct KeyActivator {
     bool meta = false;
     bool repeats = false;
     bool operator==(const KeyActivator&) const = default;
+
+    // A key-down of the trigger with exactly these modifiers held; a repeat only when repeats is
+    // set. Lock keys do not count.
+    bool matches(std::uint64_t key, bool ctrlHeld, bool shiftHeld, bool altHeld, bool metaHeld, bool repeat) const;
 };
 KeyActivator ctrlActivator(std::uint64_t key, bool shift = false);
 
@@ -99,6 +107,10 @@ struct ShortcutEntry {
 QString bindingId(const ShortcutEntry& entry);
 // The 21 shortcuts, in list order.
 std::vector<ShortcutEntry> shortcutCatalog(bool isWeb = false, ComposerSendKey sendKey = ComposerSendKey::enter);
+// The label, with the target in parentheses when there is one.
+QString entryTitle(const ShortcutEntry& entry, const std::optional<QString>& target = std::nullopt);
+// For screen readers: "Enter 또는 Shift + Enter".
+QString spokenKeys(const ShortcutEntry& entry);
 
 struct ShortcutSettings {
     bool enabled = false;
@@ -106,6 +118,8 @@ struct ShortcutSettings {
     std::vector<std::pair<QString, KeyCombo>> keys;  // in insertion order
 
     const KeyCombo* binding(const QString& id) const;
+    ShortcutSettings copyWith(std::optional<std::set<QString>> off, std::optional<std::vector<std::pair<QString, KeyCombo>>> keys,
+                              std::optional<bool> enabled = std::nullopt) const;
     bool operator==(const ShortcutSettings& o) const;
     Json toJson() const;
     // Tolerant: anything unusable is dropped; a value that is not an object gives the default.
@@ -114,7 +128,30 @@ struct ShortcutSettings {
 };
 bool isShortcutBlockedInBrowser(PlatformKind platform, const ShortcutSettings& settings, const QString& id);
 
-// Read-only: "shortcuts" of the synced chat section.
+// Read-only: "shortcuts" of the synced chat section. A recomputed equal value notifies nobody.
 extern const Provider<ShortcutSettings> shortcutSettingsProvider;
+
+// Writes the whole value as "shortcuts" of the synced chat section; the other keys stay.
+void saveShortcutSettings(Container& container, const ShortcutSettings& settings);
+// The screens' writes: each starts from the value the screen was built with.
+void setShortcutsEnabled(Container& container, const ShortcutSettings& current, bool on);
+void setCommandOn(Container& container, const ShortcutSettings& current, const QString& id, bool on);
+void resetBinding(Container& container, const ShortcutSettings& current, const QString& id);
+void setBinding(Container& container, const ShortcutSettings& current, const QString& id, const KeyCombo& combo);
+// Empties off and keys; enabled stays as it is.
+void resetAllShortcuts(Container& container, const ShortcutSettings& current);
+
+// The rows that are capturing a new key combination; while any is, no shortcut is found.
+class ShortcutCaptureRegistry {
+public:
+    void add(const void* row) { rows_.insert(row); }
+    void remove(const void* row) { rows_.erase(row); }
+    bool isCapturing() const { return !rows_.empty(); }
+
+private:
+    std::set<const void*> rows_;
+};
+ShortcutCaptureRegistry& shortcutCaptureRegistry();
+bool isCapturingShortcut();
 
 }  // namespace kesto

@@ -49,6 +49,7 @@ inline constexpr char32_t bellOff = 0xE05A;
 inline constexpr char32_t menu = 0xE115;
 inline constexpr char32_t keyboard = 0xE284;
 inline constexpr char32_t info = 0xE0F9;
+inline constexpr char32_t layoutDashboard = 0xE1C1;
 inline constexpr char32_t logOut = 0xE10E;
 inline constexpr char32_t power = 0xE140;
 inline constexpr char32_t rotateCw = 0xE149;

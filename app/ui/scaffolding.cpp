@@ -248,7 +248,10 @@ MaxWidthBox::MaxWidthBox(QWidget* child, std::optional<int> maxWidth, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (maxWidth) child->setMaximumWidth(*maxWidth);
-    row->addWidget(child, 1, Qt::AlignLeft | Qt::AlignTop);
+    // No horizontal alignment: an aligned item would only get its size hint's width. The
+    // stretch after it takes what lies beyond the maximum, so the child stays at the left.
+    row->addWidget(child, 1, Qt::AlignTop);
+    row->addStretch(0);
 }
 
 PageHead::PageHead(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {

@@ -185,7 +185,7 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     ASSERT_NE(window->findChild<RoomView*>(), nullptr);
     EXPECT_EQ(window->findChild<RoomView*>()->state().roomId, QStringLiteral("r1"));
     router().go(QStringLiteral("/more/about"));
-    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("more-entry-about")), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("more-detail-about")), nullptr);
     router().go(QStringLiteral("/more/layoutEdit"));  // an entry without a path has no route
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("router-error")), nullptr);
     EXPECT_FALSE(router().hasMatch());

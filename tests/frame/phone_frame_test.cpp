@@ -228,7 +228,7 @@ TEST(PhoneFrameTest, TopBarOnlyOffTheRootPathsAndTheTabOfTheSection) {
     for (const Case& k : {Case{"/talk", false, PhoneTab::talk}, Case{"/home", false, PhoneTab::home},
                           Case{"/org", false, std::nullopt}, Case{"/dm/r1", true, PhoneTab::talk},
                           Case{"/mail", true, std::nullopt}, Case{"/settings/chat", true, std::nullopt},
-                          Case{"/notices/3", true, PhoneTab::notices}, Case{"/more", true, std::nullopt}}) {
+                          Case{"/notices/3", true, PhoneTab::notices}, Case{"/more/about", true, std::nullopt}}) {
         w.go(QString::fromUtf8(k.location));
         PhoneFrame* f = w.phone();
         ASSERT_NE(f, nullptr) << k.location;

@@ -9,7 +9,7 @@
 #include "core/app_router.h"
 #include "core/router.h"
 #include "frame/main_frame.h"
-#include "frame/shortcut_host.h"
+#include "frame/shortcut_dispatcher.h"
 #include "settings/route_wrappers.h"
 #include "../core/routing_test_support.h"
 #include "support/coro_test.h"
@@ -38,7 +38,7 @@ struct ShellRouter {
             shell.branches.push_back(RouteDef{shellSectionPath(section), page,
                                               {RouteDef{QStringLiteral(":a"), page, {RouteDef{QStringLiteral(":b"), page, {}}}}}});
         shell.build = [this](NavigationShell& s) {
-            return new RouteShell(s, [this](NavigationShell& sh, bool phone) {
+            return new RouteShell(container, s, [this](NavigationShell& sh, bool phone) {
                 auto* frame = new MainFrame(container, sh);
                 frame->setObjectName(phone ? QStringLiteral("phone-frame") : QStringLiteral("main-frame"));
                 return frame;
@@ -189,7 +189,7 @@ TEST(RouteShellTest, LocationChangesKeepTheFrameWidthSwapsIt) {
     test::pump();
     RouteShell* shell = r.routeShell();
     ASSERT_NE(shell, nullptr);
-    ASSERT_NE(shell->shortcutHost(), nullptr);
+    ASSERT_NE(shell->shortcutDispatcher(), nullptr);
     QPointer<ShellFrame> frame = shell->frame();
     QWidget* content = shell->content();
     EXPECT_EQ(frame->objectName(), QStringLiteral("main-frame"));

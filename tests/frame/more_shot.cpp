@@ -1,0 +1,126 @@
+// Screenshots of the more section ("/more/shortcuts" and "/more/about", wide, small and on a
+// phone width) and of the shortcut list dialog with shortcuts on and off, light and dark.
+//   kesto-more-shot <out-dir>
+// Run under xvfb-run with openbox for whole-screen shots.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+
+#include "../core/routing_test_support.h"
+#include "core/api_facade.h"
+#include "core/app_router.h"
+#include "core/config.h"
+#include "core/preferences.h"
+#include "core/root_view.h"
+#include "core/router.h"
+#include "core/service_holders.h"
+#include "frame/badge_counts.h"
+#include "frame/frame_holders.h"
+#include "frame/more_pane.h"
+#include "frame/shortcut_dispatcher.h"
+#include "session/session_notifier.h"
+#include "settings/appearance_settings.h"
+#include "settings/shortcut_settings.h"
+#include "store/chat_session.h"
+#include "support/chat_sessions.h"
+#include "support/screenshot.h"
+#include "ui/ui_kit.h"
+
+using namespace kesto;
+using test::shoot;
+using test::wait;
+
+namespace {
+const NotifierProvider<test::Settable<ShortcutSettings>> shotShortcuts{
+    "shotShortcuts", [](Ref&) { return std::make_shared<test::Settable<ShortcutSettings>>(); }};
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = app.arguments().value(1, QStringLiteral("."));
+    QDir().mkpath(out);
+    installUiKit();
+    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
+    QFile::remove(prefsFile);
+    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
+                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
+                 test::settableChatSessions(),
+                 workspaceLayoutsEnabledProvider.overrideWithValue(true),
+                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data({})),
+                 railCountsProvider.overrideWithValue(RailCounts{2, 3, 1, 5, 1}),
+                 shortcutSettingsProvider.overrideWith([](Ref& ref) { return ref.watch(shotShortcuts); })});
+    auto& theme = c.read(themeModeProvider.notifier());
+    theme.set(AppThemeMode::light);
+    ShortcutSettings on;
+    on.enabled = true;
+    on.off = {QStringLiteral("menu5")};
+    on.keys.emplace_back(QStringLiteral("help"), KeyCombo{'h', true, true, false, false});
+    auto& shortcuts = c.read(shotShortcuts.notifier());
+    shortcuts.set(on);
+
+    QWidget* root = makeRootView(c);
+    root->resize(1280, 720);
+    root->show();
+    wait(300);
+    UserProfile user = test::demoUser();
+    user.name = QStringLiteral("홍길동");
+    user.departmentName = QStringLiteral("개발팀");
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{user, false});
+    test::putChatSession(c, user, std::make_shared<ChatApi>(c.read(apiClientProvider)));  // reaches no server
+    auto& router = *c.read(routerProvider);
+    router.go(QStringLiteral("/more/shortcuts"));
+    wait(500);
+
+    auto closeDialogs = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+        wait(250);
+    };
+    auto openList = [&] {
+        auto* dispatcher = root->findChild<ShortcutDispatcher*>();
+        openShortcutList(dispatcher ? static_cast<QWidget*>(dispatcher) : root, c);
+        wait(400);
+    };
+    for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        const QString t = mode == AppThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+        theme.set(mode);
+        shortcuts.set(on);
+        root->showNormal();
+        root->resize(1280, 720);
+        router.go(QStringLiteral("/more/shortcuts"));
+        wait(500);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-1280-") + t + QStringLiteral(".png"));
+        router.go(QStringLiteral("/more/about"));
+        wait(400);
+        shoot(*root, out + QStringLiteral("/more-about-1280-") + t + QStringLiteral(".png"));
+        router.go(QStringLiteral("/more/shortcuts"));
+        root->resize(760, 520);
+        wait(500);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-small-") + t + QStringLiteral(".png"));
+        root->resize(390, 844);
+        wait(500);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-390-") + t + QStringLiteral(".png"));
+        root->showMaximized();
+        wait(600);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-max-") + t + QStringLiteral(".png"));
+
+        root->showNormal();
+        root->resize(1280, 720);
+        router.go(QStringLiteral("/talk"));
+        wait(500);
+        openList();
+        shoot(*root, out + QStringLiteral("/shortcut-dialog-on-1280-") + t + QStringLiteral(".png"));
+        closeDialogs();
+        shortcuts.set(ShortcutSettings{});
+        openList();
+        shoot(*root, out + QStringLiteral("/shortcut-dialog-off-1280-") + t + QStringLiteral(".png"));
+        closeDialogs();
+        root->resize(640, 420);
+        wait(400);
+        openList();
+        shoot(*root, out + QStringLiteral("/shortcut-dialog-off-small-") + t + QStringLiteral(".png"));
+        closeDialogs();
+    }
+    return 0;
+}
