@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "core/helpers.h"
+#include "ui/avatar.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
@@ -16,39 +18,6 @@ namespace kesto {
 namespace {
 
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignVCenter;
-
-// The height of wrapped text in at most `maxLines` lines (0: any number).
-double wrappedHeight(const QFont& font, const QString& text, double width, int maxLines = 0) {
-    const QFontMetricsF fm(font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text);
-    const double h = std::max(fm.height(), r.height());
-    return maxLines > 0 ? std::min(h, fm.lineSpacing() * maxLines) : h;
-}
-
-// Draws text in at most `maxLines` lines, the last one elided.
-void drawLines(QPainter& p, const QRectF& rect, const QString& text, int maxLines, Qt::Alignment align) {
-    const QFontMetricsF fm(p.font());
-    QTextLayout layout(text, p.font());
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(rect.width());
-        if (int(lines.size()) == maxLines - 1) {
-            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, rect.width());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    double y = rect.top() + (rect.height() - fm.lineSpacing() * lines.size()) / 2;
-    if (!(align & Qt::AlignVCenter)) y = rect.top();
-    for (const QString& l : lines) {
-        p.drawText(QRectF(rect.left(), y, rect.width(), fm.lineSpacing()), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, l);
-        y += fm.lineSpacing();
-    }
-}
 
 }  // namespace
 
@@ -134,89 +103,150 @@ void NoticeLine::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(24, 6, width() - 48, height() - 12), kTextFlags, text_);
 }
 
-// ---- message tile (stand-in) -----------------------------------------------------------------
+// ---- message tile ----------------------------------------------------------------------------
 
-MessageTile::MessageTile(MessageTileData data, QWidget* parent) : QWidget(parent), data_(std::move(data)) {
+MessageTile::MessageTile(MessageTileData data, std::optional<MessageTools> tools, std::shared_ptr<const MessageTileActions> actions,
+                         Container* container, QWidget* parent)
+    : QWidget(parent), data_(std::move(data)), tools_(data_.phoneWidth ? std::nullopt : tools), actions_(std::move(actions)) {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
-    setAccessibleName(data_.senderName + QStringLiteral(": ") + shownText());
-}
-
-QString MessageTile::shownText() const {
-    if (data_.deleted) return QStringLiteral("삭제된 메시지입니다");
-    if (data_.kind == QLatin1String("image")) return QStringLiteral("사진");
-    if (data_.kind == QLatin1String("file")) return QStringLiteral("파일");
-    return data_.body;
-}
-
-MessageTile::Layout MessageTile::layoutFor(int width) const {
-    Layout l;
-    const AppTheme& theme = themeOf(this);
-    const QFont body = theme.font(14, 400);
-    const QFont small = theme.font(12, 400);
-    const double side = 16;
-    const double maxBubble = std::max(80.0, std::min(width * 0.7, 560.0));
-    double y = data_.startsGroup ? 8 : 2;
-    const bool showName = data_.startsGroup && !data_.mine;
-    const double inset = data_.mine ? 0 : 44;
-    if (showName) {
-        l.name = QRectF(side + inset, y, maxBubble, QFontMetricsF(small).height());
-        y += l.name.height() + 4;
+    const bool other = !data_.mine;
+    if (other && data_.startsGroup) {
+        senderLine_ = data_.sender ? appendTitleToName(data_.sender->name, data_.sender->position, data_.sender->title)
+                                   : QStringLiteral("알 수 없음");
+        PersonAvatar::Options o;
+        o.name = data_.sender ? data_.sender->name : QString();
+        if (data_.sender) o.photoAddress = data_.sender->photoUrl;
+        o.size = kAvatar;
+        avatar_ = new PersonAvatar(o, this);
+        avatar_->setContainer(container);
     }
-    const QFontMetricsF fm(body);
-    const QString text = shownText();
-    const double textW = std::min(maxBubble - 24, std::max(fm.horizontalAdvance(text), 20.0));
-    double textH = wrappedHeight(body, text, textW);
-    double replyH = data_.reply ? QFontMetricsF(small).height() + 6 : 0;
-    const double bubbleW = std::max(textW, data_.reply ? std::min(maxBubble - 24, 160.0) : 0.0) + 24;
-    const double bubbleH = textH + replyH + 16;
-    const double x = data_.mine ? width - side - bubbleW : side + inset;
-    l.bubble = QRectF(x, y, bubbleW, bubbleH);
-    if (data_.reply) l.reply = QRectF(x + 12, y + 8, bubbleW - 24, replyH - 6);
-    l.text = QRectF(x + 12, y + 8 + replyH, bubbleW - 24, textH);
-    l.height = int(std::ceil(y + bubbleH + 2));
-    return l;
+    bubble_ = new MessageBubble(data_, container, actions_, this);
+    if (other && data_.startsGroup) {
+        tail_ = new BubbleTailPainter(bubble_, this);
+        tail_->setObjectName(QStringLiteral("bubble-tail-") + data_.clientId);
+    }
+    if (!(data_.mine && data_.status == QLatin1String("failed"))) {
+        column_ = new SendStateColumn(data_, this);
+        if (column_->isEmpty()) {
+            delete column_;
+            column_ = nullptr;
+        }
+    }
+    if (data_.mine && data_.status == QLatin1String("failed")) failed_ = new FailedSendRow(data_, actions_, this);
+    setAccessibleName((data_.mine ? QStringLiteral("나") : senderLine_.isEmpty() ? data_.senderName : senderLine_) +
+                      QStringLiteral(": ") + (bubble_->shownText().isEmpty() ? bubble_->accessibleName() : bubble_->shownText()));
+    if (tools_) setMouseTracking(true);
+}
+
+const MessageTile::Layout& MessageTile::layoutFor(int width) const {
+    if (layout_.width == width) return layout_;
+    Layout l;
+    l.width = width;
+    const bool other = !data_.mine;
+    int y = data_.startsGroup ? 14 : 3;
+    if (!senderLine_.isEmpty()) {
+        const int h = int(std::ceil(QFontMetricsF(themeOf(this).font(13, 400)).height()));
+        l.name = QRect(kSide + kAvatar + kAvatarGap, y, std::max(1, width - 2 * kSide - kAvatar - kAvatarGap), h);
+        y += h + 4;
+    }
+    const QSize col = column_ ? column_->sizeHint() : QSize();
+    const int start = other ? kSide + kAvatar + kAvatarGap : kSide;
+    const int avail = width - start - kSide - (column_ ? col.width() + kColumnGap : 0);
+    const QSize b = bubble_->sizeFor(std::max(40, avail));
+    const int bx = other ? start : width - kSide - b.width();
+    l.bubble = QRect(bx, y, b.width(), b.height());
+    if (column_) {
+        const int cx = other ? l.bubble.right() + 1 + kColumnGap : bx - kColumnGap - col.width();
+        l.column = QRect(cx, l.bubble.bottom() + 1 - col.height(), col.width(), col.height());
+    }
+    int rowH = b.height();
+    if (avatar_) {
+        l.avatar = QRect(kSide, y, kAvatar, kAvatar);
+        rowH = std::max(rowH, kAvatar);
+    }
+    y += rowH;
+    if (failed_) {
+        const QSize f = failed_->sizeHint();
+        const int fw = std::min(f.width(), width - 2 * kSide);
+        y += 2;
+        l.failed = QRect(width - kSide - fw, y, fw, f.height());
+        y += f.height();
+    }
+    l.height = y;
+    layout_ = l;
+    return layout_;
 }
 
 int MessageTile::heightForWidth(int width) const { return layoutFor(width).height; }
 
-void MessageTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppPalette& pal = AppPalette::of(this);
-    const AppTheme& theme = themeOf(this);
-    if (data_.highlighted) p.fillRect(rect(), pal.accentSoft);
-    const Layout l = layoutFor(width());
-    if (!l.name.isEmpty()) {
-        p.setFont(theme.font(12, 700));
-        p.setPen(pal.textSecondary);
-        p.drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter, data_.senderName.isEmpty() ? QStringLiteral("알 수 없음") : data_.senderName);
+bool MessageTile::event(QEvent* event) {
+    // The bubble's content changed its size (a thumbnail arrived): measure again, tell the list.
+    if (event->type() == QEvent::LayoutRequest) {
+        layout_.width = -1;
+        resizeEvent(nullptr);
+        updateGeometry();
     }
-    if (data_.startsGroup && !data_.mine) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.avatarFill);
-        p.drawEllipse(QRectF(16, l.bubble.top(), 36, 36));
-    }
-    p.setPen(data_.mine ? Qt::NoPen : QPen(pal.bubbleOtherBorder, 1));
-    p.setBrush(data_.mine ? pal.bubbleMine : pal.bubbleOther);
-    p.drawRoundedRect(l.bubble.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if (data_.reply) {
-        p.setFont(theme.font(12, 400));
-        p.setPen(pal.textSecondary);
-        const QString line = data_.reply->name.isEmpty() ? data_.reply->text : data_.reply->name + QStringLiteral(": ") + data_.reply->text;
-        p.drawText(l.reply, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(p.font()).elidedText(line, Qt::ElideRight, l.reply.width()));
-    }
-    p.setFont(theme.font(14, 400));
-    p.setPen(data_.deleted ? pal.textTertiary : pal.textPrimary);
-    p.drawText(l.text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownText());
+    return QWidget::event(event);
 }
 
-void MessageTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && data_.reply && onOpenReply &&
-        layoutFor(width()).reply.adjusted(-4, -4, 4, 4).contains(event->position()))
-        onOpenReply();
-    QWidget::mouseReleaseEvent(event);
+void MessageTile::resizeEvent(QResizeEvent*) {
+    const Layout& l = layoutFor(width());
+    bubble_->setGeometry(l.bubble);
+    if (avatar_) avatar_->setGeometry(l.avatar);
+    if (tail_) tail_->move(l.bubble.left() - BubbleTailPainter::kWidth, l.bubble.top() + 10);
+    if (column_) column_->setGeometry(l.column);
+    if (failed_) failed_->setGeometry(l.failed);
+    if (placement_) placeToolsBar();
+}
+
+void MessageTile::paintEvent(QPaintEvent*) {
+    if (senderLine_.isEmpty()) return;
+    QPainter p(this);
+    const QFont f = themeOf(this).font(13, 400);
+    p.setFont(f);
+    p.setPen(AppPalette::of(this).textSecondary);
+    const QRect r = layoutFor(width()).name;
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(f).elidedText(senderLine_, Qt::ElideRight, r.width()));
+}
+
+void MessageTile::placeToolsBar() {
+    if (!tools_) return;
+    const Layout& l = layoutFor(width());
+    QRectF around = l.bubble;
+    if (column_) around = around.united(QRectF(l.column));
+    const ToolsBarPlacement next = toolsBarPlacement(data_.mine, around, l.bubble.top(), width());
+    if (placement_ == next && bar_) return;
+    placement_ = next;
+    if (!bar_) {
+        bar_ = new MessageToolsBar(data_, *tools_, actions_, this);
+        bar_->show();
+    }
+    const QSize s = bar_->sizeHint();
+    const int x = next.fromRight ? int(std::lround(width() - next.offset)) - s.width() : int(std::lround(next.offset));
+    bar_->setGeometry(x, int(next.top), s.width(), s.height());
+    bar_->raise();
+}
+
+void MessageTile::enterEvent(QEnterEvent* event) {
+    placeToolsBar();
+    QWidget::enterEvent(event);
+}
+
+void MessageTile::mouseMoveEvent(QMouseEvent* event) {
+    placeToolsBar();
+    QWidget::mouseMoveEvent(event);
+}
+
+void MessageTile::leaveEvent(QEvent* event) {
+    placement_.reset();
+    if (bar_) {
+        bar_->hide();
+        bar_->deleteLater();
+        bar_ = nullptr;
+    }
+    QWidget::leaveEvent(event);
 }
 
 // ---- arrival effect --------------------------------------------------------------------------
@@ -236,6 +266,11 @@ MessageArrivalEffect::MessageArrivalEffect(bool arriving, QWidget* child, double
 bool MessageArrivalEffect::running() const { return controller_ && controller_->isAnimating(); }
 
 void MessageArrivalEffect::resizeEvent(QResizeEvent*) { place(); }
+
+bool MessageArrivalEffect::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
 
 void MessageArrivalEffect::place() {
     const double v = controller_ ? easeOutCubic().valueForProgress(controller_->value()) : 1.0;

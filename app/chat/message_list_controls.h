@@ -2,7 +2,7 @@
 
 // The small controls of a room's message list: the day pill, the read line, notice lines, the
 // pinned notice bar above the list, the side panels' header bar, the entrance of a message that
-// just arrived, and the stand-ins of the message tile and the room's top block.
+// just arrived, the message tile, and the stand-in of the room's top block.
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "chat/message_bubble.h"
 #include "chat/message_list_items.h"
 
 namespace kesto {
@@ -18,6 +19,7 @@ namespace kesto {
 class AppButton;
 class AppIconButton;
 class MotionController;
+class PersonAvatar;
 
 inline constexpr char32_t kCalendarGlyph = 0xE063;
 inline constexpr char32_t kArrowUpGlyph = 0xE04A;
@@ -71,31 +73,60 @@ private:
     QString text_;
 };
 
-// The message row until the bubble is built: name at the start of a run, the text in a plain
-// bubble, the reply line, the highlight after a jump.
+// One message row: the avatar and sender line at the start of another user's run, the bubble
+// with its tail, the send-state column, the failed row under a failed message of mine, and, on
+// desktop widths, the tool bar beside the bubble while the pointer is over the row.
 class MessageTile : public QWidget {
     Q_OBJECT
 public:
-    explicit MessageTile(MessageTileData data, QWidget* parent = nullptr);
+    static constexpr int kSide = 16;
+    static constexpr int kAvatar = 36;
+    static constexpr int kAvatarGap = 10;
+    static constexpr int kColumnGap = 6;
+    MessageTile(MessageTileData data, std::optional<MessageTools> tools, std::shared_ptr<const MessageTileActions> actions,
+                Container* container, QWidget* parent = nullptr);
     const MessageTileData& data() const { return data_; }
-    // A tap on the reply line (the room view jumps to the answered message).
-    std::function<void()> onOpenReply;
+    const std::optional<MessageTools>& tools() const { return tools_; }
+    MessageBubble* bubble() const { return bubble_; }
+    SendStateColumn* sendState() const { return column_; }
+    FailedSendRow* failedRow() const { return failed_; }
+    BubbleTailPainter* tail() const { return tail_; }
+    MessageToolsBar* toolsBar() const { return bar_; }
+    const std::optional<ToolsBarPlacement>& toolsPlacement() const { return placement_; }
+    // The sender line: "알 수 없음" without a cached user; empty when the row shows none.
+    QString senderLine() const { return senderLine_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {300, heightForWidth(600)}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct Layout {
-        QRectF name, reply, bubble, text;
+        int width = -1;
+        QRect name, avatar, bubble, column, failed;
         int height = 0;
     };
-    Layout layoutFor(int width) const;
-    QString shownText() const;
+    const Layout& layoutFor(int width) const;
+    void placeToolsBar();
     MessageTileData data_;
+    std::optional<MessageTools> tools_;
+    std::shared_ptr<const MessageTileActions> actions_;
+    QString senderLine_;
+    MessageBubble* bubble_;
+    BubbleTailPainter* tail_ = nullptr;
+    SendStateColumn* column_ = nullptr;
+    FailedSendRow* failed_ = nullptr;
+    PersonAvatar* avatar_ = nullptr;
+    MessageToolsBar* bar_ = nullptr;
+    std::optional<ToolsBarPlacement> placement_;
+    mutable Layout layout_;
 };
 
 // Wraps a message tile; when told that the message just arrived, slides and fades it in over
@@ -113,6 +144,7 @@ public:
     QSize sizeHint() const override { return child_->sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -170,6 +170,8 @@ MessageTileData makeMessageTile(const MessageRow& row, bool startsGroup, const M
     t.deleted = row.deleted;
     t.status = row.status;
     t.createdAt = row.createdAt;
+    t.unreadCount = row.unreadCount;
+    if (row.kind == QLatin1String("image") || row.kind == QLatin1String("file")) t.file = row.fileOrNull();
     t.startsGroup = startsGroup;
     t.mine = row.senderId == c.myId;
     if (c.names) t.senderName = c.names->value(row.senderId);

@@ -100,6 +100,8 @@ struct MessageTileData {
     bool deleted = false;
     QString status;
     QDateTime createdAt;
+    std::int64_t unreadCount = 0;
+    std::optional<ChatFile> file;  // image and file messages whose file can be read
     bool startsGroup = false;
     bool mine = false;
     QStringList mentionNames;

@@ -50,9 +50,15 @@ class RowHolder : public QWidget {
 public:
     RowHolder(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) { child_->setParent(this); }
     int measure(int width) const { return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height(); }
+    // The entry's height may have changed (its content grew after it was built).
+    std::function<void()> onResized;
 
 protected:
     void resizeEvent(QResizeEvent*) override { child_->setGeometry(rect()); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && onResized) onResized();
+        return QWidget::event(event);
+    }
 
 private:
     QWidget* child_;
@@ -215,6 +221,9 @@ bool MessageListView::buildVisible() {
         if (!w) {
             w = new RowHolder(builder_(p), viewport());
             w->setObjectName(key);
+            w->onResized = [this, w, key] {
+                if (!laying_ && w->measure(viewport()->width()) != measured_.value(key, -1)) settleAt(anchor());
+            };
             rows_.insert(key, w);
             w->show();
         }

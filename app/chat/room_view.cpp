@@ -1,6 +1,8 @@
 #include "chat/room_view.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "core/snack.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
+#include "chat/message_rules.h"
 #include "core/log.h"
 #include "frame/frame_holders.h"
 #include "platform/chat_window_scope.h"
@@ -739,6 +742,22 @@ QWidget* RoomView::buildRow(int position) {
     case MessageListItem::Kind::message: break;
     }
     const MessageRow& row = rows[size_t(item->row)];
+    QWidget* tile = buildMessageTile(row, item->startsGroup);
+    // A tile built again while its entrance runs goes on from where it was.
+    double from = 0;
+    bool arriving = s.arrivingClientId == row.clientId;
+    if (arriving) {
+        entrances_[row.clientId].start();
+    } else if (const auto it = entrances_.find(row.clientId); it != entrances_.end()) {
+        from = double(it->elapsed()) / MessageArrivalEffect::kDurationMs;
+        if (from < 1) arriving = true;
+        else entrances_.erase(it);
+    }
+    return new MessageArrivalEffect(arriving, tile, from);
+}
+
+QWidget* RoomView::buildMessageTile(const MessageRow& row, bool startsGroup) {
+    const RoomViewState& s = *state_;
     MessageTileContext c;
     c.names = &s.names;
     c.usersById = &s.usersById;
@@ -751,22 +770,29 @@ QWidget* RoomView::buildRow(int position) {
     c.highlightedClientId = s.highlightedClientId;
     c.arrivingClientId = s.arrivingClientId;
     c.phoneWidth = isPhoneWidth(this);
-    auto* tile = new MessageTile(makeMessageTile(row, item->startsGroup, c));
-    if (const auto& target = row.replyToId) {
-        const QString id = *target;
-        tile->onOpenReply = [this, id] { state_->jumpToMessage(id); };
+    const bool canPin = canPinMessage(row, s.room, c.myId);
+    const bool canDelete = canDeleteMessage(row, c.myId, *container_.read(clockProvider));
+    messageActions();
+    return new MessageTile(makeMessageTile(row, startsGroup, c), makeMessageTools(row, canPin, canDelete), messageActions_,
+                           &container_);
+}
+
+MessageTileActions& RoomView::messageActions() {
+    if (!messageActions_) {
+        messageActions_ = std::make_shared<MessageTileActions>();
+        QPointer<RoomView> self = this;
+        messageActions_->openReplyTarget = [self](const QString& id) {
+            if (self) self->state_->jumpToMessage(id);
+        };
+        messageActions_->copy = [](const MessageTileData& m) { QGuiApplication::clipboard()->setText(m.body); };
+        messageActions_->replyRequested = [self](const MessageTileData& m) {
+            if (!self || !m.id) return;
+            const MessageListContent& content = self->model_->content();
+            const int i = content.rowById->value(*m.id, -1);
+            if (i >= 0 && i < int(content.rows.size())) self->requestReply(content.rows[size_t(i)]);
+        };
     }
-    // A tile built again while its entrance runs goes on from where it was.
-    double from = 0;
-    bool arriving = s.arrivingClientId == row.clientId;
-    if (arriving) {
-        entrances_[row.clientId].start();
-    } else if (const auto it = entrances_.find(row.clientId); it != entrances_.end()) {
-        from = double(it->elapsed()) / MessageArrivalEffect::kDurationMs;
-        if (from < 1) arriving = true;
-        else entrances_.erase(it);
-    }
-    return new MessageArrivalEffect(arriving, tile, from);
+    return *messageActions_;
 }
 
 // ---- composer --------------------------------------------------------------------------------

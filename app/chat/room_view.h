@@ -25,6 +25,8 @@ class QLabel;
 
 namespace kesto {
 
+struct MessageTileActions;
+
 class AppButton;
 class ChatSession;
 class ChatWindowScope;
@@ -184,6 +186,9 @@ public:
     QWidget* newMessageButton() const;
     QString typingText() const;
     bool mounted() const { return mounted_; }
+    // What the message rows' buttons and gestures do (the reply, menu and resend owners fill
+    // it); rows built later and rows already shown read it when pressed.
+    MessageTileActions& messageActions();
     Composer* composer() const { return composer_; }
     // What a message's reply action runs: the message is answered and the composer takes focus.
     void requestReply(const MessageRow& row);
@@ -197,6 +202,7 @@ private:
     friend class RoomViewState;
     void draw();
     QWidget* buildRow(int position);
+    QWidget* buildMessageTile(const MessageRow& row, bool startsGroup);
     void placeOverlays();
     bool eventFilter(QObject* watched, QEvent* event) override;
     Composer* makeComposer();
@@ -224,6 +230,7 @@ private:
     QString tileStamp_;
     QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id
     bool mounted_ = true;
+    std::shared_ptr<MessageTileActions> messageActions_;
 };
 
 }  // namespace kesto

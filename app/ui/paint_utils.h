@@ -68,6 +68,8 @@ inline constexpr char32_t send = 0xE152;
 inline constexpr char32_t paperclip = 0xE12D;
 inline constexpr char32_t atSign = 0xE04E;
 inline constexpr char32_t reply = 0xE22A;
+inline constexpr char32_t clock = 0xE087;
+inline constexpr char32_t triangleAlert = 0xE193;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).

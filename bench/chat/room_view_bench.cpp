@@ -69,6 +69,13 @@ ChatMessage message(const QString& room, qint64 seq, const QDateTime& start) {
     m.kind = seq % 500 == 0 ? QStringLiteral("notice") : QStringLiteral("text");
     m.body = texts.at(int(seq % texts.size())) + QStringLiteral(" #%1").arg(seq);
     m.createdAt = start.addSecs(seq * 40);
+    // Rows of every dress: quotes, mentions of me (chips and the accent frame), unread counts.
+    if (seq % 7 == 0) m.replyToId = QStringLiteral("m-%1-%2").arg(room).arg(seq - 1);
+    if (seq % 5 == 0) {
+        m.mentions = {QStringLiteral("u1")};
+        m.body = QStringLiteral("@사용자 1 ") + m.body.value_or(QString());
+    }
+    m.unreadCount = seq % 4;
     return m;
 }
 

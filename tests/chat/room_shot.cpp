@@ -1,5 +1,5 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|opening|missing|composer|composer-limit|composer-drop --theme light|dark --size 1280x720 --shot out.png
+//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 
 #include "chat/composer.h"
+#include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
+#include "chat/message_outbox.h"
 #include "chat/room_view.h"
 #include "core/app_router.h"
 #include "core/config.h"
@@ -20,6 +22,7 @@
 #include "core/service_holders.h"
 #include "dev_server.h"
 #include "chat_routes.h"
+#include "file_routes.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
@@ -31,6 +34,46 @@
 using namespace kesto;
 
 namespace {
+
+// Both sides' bubbles in the all-hands room: runs, a quote, mentions (one of me), unread counts,
+// a picture and a file card, markup shown as text, a failed message of mine and the hover tools
+// over the row whose client id `hover` names.
+void showBubbles(Container& c, dev::DevServer& server, Router& router, QWidget& root, const QString& hover) {
+    const QString room = QStringLiteral("r-all");
+    dev::DevChat& chat = server.chat();
+    const dev::DevMessage& ask = chat.post(QStringLiteral("u002"), room, QStringLiteral("b-1"), QStringLiteral("text"),
+                                           QStringLiteral("@김민준 님, 오후 회의 자료 확인 부탁드려요"), std::nullopt,
+                                           {QStringLiteral("u001")});
+    const QString askId = ask.id;
+    chat.post(QStringLiteral("u002"), room, QStringLiteral("b-2"), QStringLiteral("text"),
+              QStringLiteral("점심은 <b>12시</b>에 1층에서 모여요"));
+    chat.post(QStringLiteral("u003"), room, QStringLiteral("b-3"), QStringLiteral("image"), std::nullopt, std::nullopt, {},
+              QStringLiteral("f-photo-1"));
+    chat.post(QStringLiteral("u001"), room, QStringLiteral("b-4"), QStringLiteral("text"),
+              QStringLiteral("네, 확인했습니다. 2시 전까지 정리해서 올릴게요"), askId);
+    chat.post(QStringLiteral("u001"), room, QStringLiteral("b-5"), QStringLiteral("file"), std::nullopt, std::nullopt, {},
+              QStringLiteral("f-pdf-1"));
+    chat.post(QStringLiteral("u006"), room, QStringLiteral("b-6"), QStringLiteral("text"),
+              QStringLiteral("@이서연 @김민준 회의실은 3층으로 잡았어요. 이 메시지는 줄이 넘어갈 만큼 길게 써서 말풍선의 최대 너비가 지켜지는지 봅니다."),
+              std::nullopt, {QStringLiteral("u002"), QStringLiteral("u001")});
+    chat.markRead(QStringLiteral("u002"), room, 1000000);
+    router.go(QStringLiteral("/groups/") + room);
+    test::wait(1500);
+    // A message of mine the server refuses.
+    server.injectFault(QStringLiteral("/api/rooms/") + room + QStringLiteral("/messages"), dev::Fault::serverError(400));
+    if (std::shared_ptr<ChatSession> session = c.read(chatSessionProvider)) {
+        if (session->outbox) runDetached(session->outbox->sendText(room, QStringLiteral("이 메시지는 보내지 못했어요")), QStringLiteral("shot"));
+    }
+    test::wait(1500);
+    if (!hover.isEmpty())
+        for (MessageTile* tile : root.findChildren<MessageTile*>())
+            if (tile->data().clientId == hover) {
+                QEnterEvent enter(QPointF(tile->width() / 2.0, 10), tile->mapTo(tile->window(), QPointF(tile->width() / 2.0, 10)),
+                                  tile->mapToGlobal(QPointF(tile->width() / 2.0, 10)));
+                QCoreApplication::sendEvent(tile, &enter);
+            }
+    test::wait(300);
+}
 
 // The composer's states: a reply with the mention list open, the over-limit note, files dragged over.
 void showComposer(RoomView* view, const QString& page) {
@@ -61,9 +104,10 @@ void showComposer(RoomView* view, const QString& page) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening or missing"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
+    cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
     cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("room.png")});
     cli.process(app);
     installUiKit();
@@ -74,6 +118,7 @@ int main(int argc, char** argv) {
     if (!server.start({})) return 1;
     server.chat().seedDemoRooms();
     server.chat().seedBigRoom();
+    server.files().seedDemoFiles();
     auto store = std::make_shared<test::MemorySecureStore>();
     const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
     store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
@@ -104,6 +149,8 @@ int main(int argc, char** argv) {
         server.injectFault(QStringLiteral("/api/rooms"), dev::Fault::slow(std::chrono::seconds(20)));
         router.go(QStringLiteral("/chats/r-unknown"));
         test::wait(400);
+    } else if (page == QLatin1String("bubbles")) {
+        showBubbles(c, server, router, *root, cli.value(QStringLiteral("hover")));
     } else if (page == QLatin1String("missing")) {
         router.go(QStringLiteral("/groups/r-nope"));
         test::wait(600);

@@ -70,7 +70,7 @@ protected:
         col->setContentsMargins(0, 0, 0, 0);
         view = new RoomView(*container, kRoom);
         col->addWidget(view);
-        window->resize(600, 600);  // the composer below takes about 100 of it
+        window->resize(600, windowHeight);  // the composer below takes about 100 of it
         window->show();
         ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
         test::pump(10ms);
@@ -98,6 +98,7 @@ protected:
 
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<QWidget> window;
+    int windowHeight = 600;
     QPointer<RoomView> view;
     int posted = 0;
 };
@@ -138,6 +139,7 @@ TEST_F(RoomViewTest, OwnUnreadRowsMakeNoReadLineAndTheListStaysAtTheNewest) {
 
 TEST_F(RoomViewTest, AShortListShowsTheReadLineWithoutAJumpAndIsMarkedReadAtOnce) {
     seed(3, 1);
+    windowHeight = 740;  // three rows in two runs and the read line fit with room to spare
     start();
     EXPECT_GE(readLineIndex(state().items), 0);
     EXPECT_EQ(list()->maxExtent(), 0);
@@ -474,6 +476,23 @@ TEST_F(RoomViewTest, AMessageThatCannotBeStoredComesBackWithItsMentionsAndDraft)
     EXPECT_EQ(container->read(roomDraftsProvider).at(kRoom), (RoomDraft{typed, picks}));
     EXPECT_EQ(state().replyTarget ? state().replyTarget->clientId : QString(), target.clientId);
     EXPECT_NE(server.chat().room(kRoom)->messages.back().senderId, kMe);  // nothing was posted
+}
+
+TEST_F(RoomViewTest, TheRowsReplyButtonAnswersItsMessage) {
+    seed(3, 3);
+    start();
+    const MessageRow target = state().messages().back();
+    QWidget* row = list()->builtRow(messageItemKey(target.clientId));
+    ASSERT_TRUE(row);
+    auto* tile = row->findChild<MessageTile*>();
+    ASSERT_TRUE(tile);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(tile, &enter);
+    auto* reply = tile->findChild<QAbstractButton*>(QStringLiteral("msg-reply-") + target.clientId);
+    ASSERT_TRUE(reply);
+    reply->click();
+    EXPECT_EQ(state().replyTarget ? state().replyTarget->clientId : QString(), target.clientId);
+    EXPECT_TRUE(view->composer()->field()->hasFocus());
 }
 
 TEST_F(RoomViewTest, FilesDroppedOnTheComposerGoToTheRoomsUploads) {
