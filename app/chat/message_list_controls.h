@@ -139,6 +139,8 @@ public:
     MessageArrivalEffect(bool arriving, QWidget* child, double from = 0, QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
     bool running() const;
+    // None when no entrance runs (not arriving, or reduced motion).
+    const MotionController* controller() const { return controller_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return child_->heightForWidth(width); }
     QSize sizeHint() const override { return child_->sizeHint(); }

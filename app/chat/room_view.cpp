@@ -25,6 +25,7 @@
 #include "store/sync_engine.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
+#include "ui/pane_activity.h"
 #include "ui/panes.h"
 #include "ui/reporters.h"
 #include "ui/theme.h"
@@ -52,7 +53,7 @@ RoomViewState::RoomViewState(Container& container, QString id, RoomView* view)
 
 RoomViewState::~RoomViewState() {
     // The end of the view: the side panel flag goes back after the current work.
-    if (membersPanelOpen || filesPanelOpen) releaseSidePanelFlagLater();
+    if (membersPanelOpen || filesPanelOpen) releasePanelClaim();
     if (dropWindow) dropWindow->clearDropHandler();
     typingSubscription_.reset();
     subscriptions_.clear();
@@ -65,7 +66,9 @@ QString RoomViewState::myId() const { return session ? session->account.id : QSt
 
 void RoomViewState::startSession(std::shared_ptr<ChatSession> s) { (void)s; }
 
-void RoomViewState::releaseSidePanelFlagLater() {
+void RoomViewState::releasePanelClaim() {
+    // After the current work: the owner is tested then, so a claim another view took meanwhile
+    // stays with it.
     Container* c = &container_;
     LifeGuard alive = containerAlive_;
     const void* owner = this;
@@ -164,14 +167,21 @@ void RoomViewState::attachDropTarget() {
 
 void RoomViewState::onSurroundingsChanged() {
     attachDropTarget();
-    // No pane marks the view inactive yet: outside a workspace pane it is active.
-    const bool active = true;
+    const bool onTop = isRouteOnTop(view_);
+    const bool active = PaneActivityScope::of(view_).active;
+    // Shown again after being hidden (not the first change): start from the read line again.
     if (active && paneWasActive == false) {
         resetTransientState();
         changed();
     }
     paneWasActive = active;
-    if (isRouteOnTop(view_)) scheduleMarkRead();
+    if (!active && (membersPanelOpen || filesPanelOpen)) {
+        membersPanelOpen = false;
+        filesPanelOpen = false;
+        changed();
+        releasePanelClaim();
+    }
+    if (onTop) scheduleMarkRead();
 }
 
 void RoomViewState::setSidePanels(bool files, bool members) {

@@ -114,6 +114,8 @@ public:
     // One zero-delay step after the current work, however many ask.
     void scheduleMarkRead();
     void resetTransientState();
+    // Lets go of the room panel claim after the current work, only while this view owns it.
+    void releasePanelClaim();
     bool isWindowFocused() const;
 
     void onSessionChanged(const std::shared_ptr<ChatSession>& next);
@@ -142,7 +144,6 @@ private:
     void startSession(std::shared_ptr<ChatSession> session);
     void onLinkStatus(std::optional<RealtimeLinkState> status);
     void attachDropTarget();
-    void releaseSidePanelFlagLater();
     void updateContent();
     QCoro::Task<void> firstSync(std::shared_ptr<ChatSession> session);
     std::int64_t highestLoadedSeq() const;

@@ -3,7 +3,10 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <set>
+
+#include "core/api_error.h"
 
 #include "core/async.h"
 #include "store/chat_database.h"
@@ -39,6 +42,8 @@ void UploadManager::removeUnusedFiles(const std::vector<UploadRow>& rows) {
     std::set<QString> used;
     for (const UploadRow& r : rows) used.insert(QFileInfo(r.path).absoluteFilePath());
     for (const auto& [id, upload] : running_) used.insert(QFileInfo(upload->row.path).absoluteFilePath());
+    // No folder means none: QDir("") would be the working directory.
+    if (folder_.isEmpty()) return;
     const QDir dir(folder_);
     if (!dir.exists()) return;
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -59,8 +64,18 @@ QCoro::Task<void> UploadManager::resumePending() {
         if (running_.count(row.fileId)) continue;
         auto upload = std::make_shared<Running>();
         upload->row = row;
-        upload->progress = std::make_shared<UploadProgress>();
+        upload->progress = std::make_shared<UploadProgressStream>();
         running_[row.fileId] = upload;
+        // Without a resumer nothing is sent: the row waits and no progress is shown.
+        if (resumer_) {
+            UploadProgress item;
+            item.key = row.clientId;
+            item.roomId = row.roomId;
+            item.name = row.name;
+            item.fileId = row.fileId;
+            item.total = int(row.totalChunks);
+            publish(item);
+        }
         started.push_back(upload);
         runOne(self, upload);
     }
@@ -73,15 +88,59 @@ QCoro::Task<void> UploadManager::resumePending() {
 }
 
 QCoro::Task<void> UploadManager::runOne(std::shared_ptr<UploadManager> self, std::shared_ptr<Running> upload) {
+    const QString key = upload->row.clientId;
     try {
-        if (self->resumer_) co_await self->resumer_(upload->row, upload->progress);
+        if (self->resumer_) {
+            co_await self->resumer_(upload->row, upload->progress);
+            // Done for an instant: views that keep finished uploads see it before it goes.
+            self->update(key, [](UploadProgress& p) { p.state = UploadOutcome::done; });
+            self->remove(key);
+        }
+    } catch (const ApiError& e) {
+        upload->error = std::current_exception();
+        self->fail(key, e.message());
     } catch (...) {
         upload->error = std::current_exception();
+        self->fail(key, QStringLiteral("올리지 못했습니다"));
     }
     if (auto it = self->running_.find(upload->row.fileId); it != self->running_.end() && it->second == upload)
         self->running_.erase(it);
     upload->done = true;
     upload->wake.fire();
+}
+
+void UploadManager::publish(const UploadProgress& item) {
+    if (stopped_) return;
+    std::vector<UploadProgress> next = progress_.value();
+    auto it = std::find_if(next.begin(), next.end(), [&](const UploadProgress& p) { return p.key == item.key; });
+    if (it != next.end()) *it = item;
+    else next.push_back(item);
+    progress_.set(std::move(next));
+    for (const auto& [id, upload] : running_)
+        if (upload->row.clientId == item.key) emit upload->progress->progressed(item);
+}
+
+void UploadManager::update(const QString& key, const std::function<void(UploadProgress&)>& change) {
+    const std::vector<UploadProgress>& list = progress_.value();
+    auto it = std::find_if(list.begin(), list.end(), [&](const UploadProgress& p) { return p.key == key; });
+    if (it == list.end()) return;
+    UploadProgress item = *it;
+    change(item);
+    publish(item);
+}
+
+void UploadManager::fail(const QString& key, const QString& message) {
+    update(key, [&](UploadProgress& p) {
+        p.state = UploadOutcome::failed;
+        p.message = message;
+    });
+}
+
+void UploadManager::remove(const QString& key) {
+    if (stopped_) return;
+    std::vector<UploadProgress> next = progress_.value();
+    std::erase_if(next, [&](const UploadProgress& p) { return p.key == key; });
+    progress_.set(std::move(next));
 }
 
 void UploadManager::stop() {

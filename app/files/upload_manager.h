@@ -11,9 +11,12 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/api_facade.h"
 #include "core/async.h"
+#include "core/bind.h"
 #include "store/rows.h"
 
 namespace kesto {
@@ -27,18 +30,33 @@ class MessageOutbox;
 // never share a folder, not even on a file system that ignores case. Not created.
 QString outgoingFolderFor(const QString& base, const QString& userId);
 
-// Progress of one running upload, published while it runs.
-class UploadProgress : public QObject {
+enum class UploadOutcome { running, done, failed };
+
+// One upload as the views see it; replaced whole on every change.
+struct UploadProgress {
+    QString key;  // the upload's client key, later the file message's client id
+    std::optional<QString> roomId;
+    QString name;
+    UploadOutcome state = UploadOutcome::running;
+    std::optional<QString> fileId;
+    int sent = 0;   // chunks known to be on the server
+    int total = 1;  // chunks in all, 1 until the server's count is known
+    std::optional<QString> message;  // why a failed upload failed
+    bool operator==(const UploadProgress&) const = default;
+};
+
+// The values of one upload while its task runs; closed when the task ends or the manager stops.
+class UploadProgressStream : public QObject {
     Q_OBJECT
 signals:
-    void progressed(qint64 sentBytes, qint64 totalBytes);
+    void progressed(const kesto::UploadProgress& item);
     void closed();
 };
 
 class UploadManager : public std::enable_shared_from_this<UploadManager> {
 public:
     // Sends the rest of one registered upload; the file transfer's chunk protocol.
-    using Resumer = std::function<QCoro::Task<void>(UploadRow row, std::shared_ptr<UploadProgress> progress)>;
+    using Resumer = std::function<QCoro::Task<void>(UploadRow row, std::shared_ptr<UploadProgressStream> progress)>;
 
     UploadManager(std::shared_ptr<ChatApi> api, std::shared_ptr<ChatDatabase> database, std::shared_ptr<MessageOutbox> outbox,
                   QString folder, Resumer resumer = {});
@@ -53,16 +71,26 @@ public:
     const QString& folder() const { return folder_; }
     std::size_t runningCount() const { return running_.size(); }
 
+    // The uploads of every room, in the order they were first published. Listeners hear every
+    // change, at once and in order.
+    const std::vector<UploadProgress>& progressList() const { return progress_.value(); }
+    Subscription listenProgressList(std::function<void()> fn) { return progress_.listen(std::move(fn)); }
+
 private:
     struct Running {
         UploadRow row;
-        std::shared_ptr<UploadProgress> progress;
+        std::shared_ptr<UploadProgressStream> progress;
         bool done = false;
         std::exception_ptr error;
         Wakeup wake;
     };
     static QCoro::Task<void> runOne(std::shared_ptr<UploadManager> self, std::shared_ptr<Running> upload);
     void removeUnusedFiles(const std::vector<UploadRow>& rows);
+    // The progress list's changes; none once stopped.
+    void publish(const UploadProgress& item);
+    void update(const QString& key, const std::function<void(UploadProgress&)>& change);
+    void fail(const QString& key, const QString& message);
+    void remove(const QString& key);
 
     std::shared_ptr<ChatApi> api_;
     std::shared_ptr<ChatDatabase> database_;
@@ -71,6 +99,7 @@ private:
     Resumer resumer_;
     bool stopped_ = false;
     std::map<QString, std::shared_ptr<Running>> running_;  // by file id
+    ViewValue<std::vector<UploadProgress>> progress_{{}};
 };
 
 }  // namespace kesto

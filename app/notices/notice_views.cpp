@@ -1,15 +1,23 @@
 #include "notices/notice_views.h"
 
 #include <QStandardItemModel>
+#include <QStackedLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "frame/phone_frame.h"
+#include "home/sample_data_flags.h"
+#include "ui/content_header.h"
 #include "ui/filter_chips.h"
+#include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
+#include "ui/rows.h"
+#include "ui/window_size_watch.h"
 
 namespace kesto {
 
 namespace {
-constexpr char32_t kMegaphone = 0xE235;
+constexpr char32_t kMegaphone = glyph::megaphone;
 }
 
 NoticeList::NoticeList(QWidget* parent) : QListView(parent) {
@@ -21,7 +29,7 @@ NoticeList::NoticeList(QWidget* parent) : QListView(parent) {
 void NoticeList::setQuery(const QString& query) { query_ = query; }
 
 NoticeListPane::NoticeListPane(std::optional<QString>, bool phoneHeader, bool phoneSearchOpen, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), phoneSearchOpen_(phoneSearchOpen) {
     setObjectName(QStringLiteral("notice-list-pane"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -44,6 +52,48 @@ NoticeListPane::NoticeListPane(std::optional<QString>, bool phoneHeader, bool ph
     header_ = new ListHeader(o, this);
     col->addWidget(header_);
     col->addWidget(list_, 1);
+}
+
+void NoticeListPane::setPhoneSearchOpen(bool open) {
+    const bool closing = phoneSearchOpen_ && !open;
+    phoneSearchOpen_ = open;
+    if (closing) {
+        if (SearchField* field = header_->searchField()) {
+            field->setText(QString());
+            field->editor()->setCursorPosition(0);
+        }
+        list_->setQuery(QString());
+    }
+    header_->setPhoneOpen(open);
+}
+
+NoticeSectionPage::NoticeSectionPage(Container& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notice-section-page"));
+    auto* sides = new QStackedLayout(this);
+    sides->setContentsMargins(0, 0, 0, 0);
+    toggle_ = new HeaderIconButton(QStringLiteral("notice-search-toggle"), glyph::search, QStringLiteral("공지 검색"),
+                                   [this] { toggleSearch(); }, false);
+    list_ = new NoticeListPane(std::nullopt, true, searchOpen_);
+    PhoneListPageOptions o;
+    o.title = QStringLiteral("공지");
+    o.trailing = toggle_;
+    o.backToChat = true;
+    o.body = withSourceBanner(container, ConnectedSystem::intranet, list_);
+    listSide_ = new PhoneListPage(container, std::move(o), this);
+    contentSide_ = new EmptyPane(QStringLiteral("공지"), QStringLiteral("공지를 골라 주세요"), kMegaphone, this);
+    sides->addWidget(listSide_);
+    sides->addWidget(contentSide_);
+    // Phones show the list; wider windows show the list in the frame's pane and this side here.
+    auto* watch = new WindowSizeWatch(this, [this, sides](QSize size) {
+        sides->setCurrentWidget(isPhoneWidth(size.width()) ? static_cast<QWidget*>(listSide_) : contentSide_);
+    });
+    sides->setCurrentWidget(isPhoneWidth(watch->windowSize().width()) ? static_cast<QWidget*>(listSide_) : contentSide_);
+}
+
+void NoticeSectionPage::toggleSearch() {
+    searchOpen_ = !searchOpen_;
+    toggle_->setSelected(searchOpen_);
+    list_->setPhoneSearchOpen(searchOpen_);
 }
 
 NoticeDetailPage::NoticeDetailPage(const QString& noticeId, QWidget* parent) : QWidget(parent), noticeId_(noticeId) {

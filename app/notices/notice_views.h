@@ -10,7 +10,10 @@
 
 namespace kesto {
 
+class Container;
+class HeaderIconButton;
 class ListHeader;
+class PhoneListPage;
 
 // The notices loaded, filtered by the query.
 class NoticeList : public QListView {
@@ -30,10 +33,37 @@ public:
     NoticeListPane(std::optional<QString> selectedId, bool phoneHeader, bool phoneSearchOpen, QWidget* parent = nullptr);
     ListHeader* header() const { return header_; }
     NoticeList* list() const { return list_; }
+    bool phoneSearchOpen() const { return phoneSearchOpen_; }
+    // The owner's new flag. Closing empties the field and the query, so the list shows every
+    // notice again; any other change keeps what was typed.
+    void setPhoneSearchOpen(bool open);
 
 private:
     ListHeader* header_;
     NoticeList* list_;
+    bool phoneSearchOpen_;
+};
+
+// The page at "/notices": below phone width the list side (the notice list under the intranet
+// source banner, with the search toggle in the page header), wider the empty content side.
+class NoticeSectionPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeSectionPage(Container& container, QWidget* parent = nullptr);
+    bool searchOpen() const { return searchOpen_; }
+    // The search toggle's action.
+    void toggleSearch();
+    PhoneListPage* listSide() const { return listSide_; }
+    NoticeListPane* list() const { return list_; }
+    HeaderIconButton* searchToggle() const { return toggle_; }
+    QWidget* contentSide() const { return contentSide_; }
+
+private:
+    bool searchOpen_ = false;
+    HeaderIconButton* toggle_;
+    NoticeListPane* list_;
+    PhoneListPage* listSide_;
+    QWidget* contentSide_;
 };
 
 class NoticeDetailPage : public QWidget {

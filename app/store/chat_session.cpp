@@ -209,7 +209,7 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
         if (life) container->read(sessionProvider.notifier()).expireSession();
     };
     parts.reportError = reportSyncError;
-    parts.jitterFraction = container->read(realtimeJitterFraction);
+    parts.jitterFraction = container->read(reconnectJitterFraction);
     parts.random = container->read(realtimeRandomProvider);
     parts.useTicket = container->read(platformKindProvider) == PlatformKind::web;
     parts.clock = clock;
@@ -301,7 +301,7 @@ const Provider<RealtimeConnector> realtimeConnector{"realtimeConnector", [](Ref&
     };
 }};
 
-const Provider<double> realtimeJitterFraction{"realtimeJitterFraction", [](Ref&) { return 0.2; }};
+const Provider<double> reconnectJitterFraction{"reconnectJitterFraction", [](Ref&) { return 0.2; }};
 
 const Provider<std::function<double()>> realtimeRandomProvider{"realtimeRandomProvider", [](Ref&) -> std::function<double()> {
     return [] { return QRandomGenerator::global()->generateDouble(); };

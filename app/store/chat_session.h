@@ -125,7 +125,7 @@ extern const Provider<OutgoingFolderFunction> outgoingFolderProvider;
 // Opens the realtime link's websocket; with certificate pins in force, through their checks.
 extern const Provider<RealtimeConnector> realtimeConnector;
 // The jitter fraction of the link's reconnect delays.
-extern const Provider<double> realtimeJitterFraction;
+extern const Provider<double> reconnectJitterFraction;
 // The random source of the link (tests replace it).
 extern const Provider<std::function<double()>> realtimeRandomProvider;
 // The chunk protocol that resumes an unfinished upload (file transfer supplies it).

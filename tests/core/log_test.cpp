@@ -36,6 +36,30 @@ TEST(LogError, StackCutToTwelveNonBlankLines) {
     EXPECT_EQ(out[12], QStringLiteral("  #12 frame"));
 }
 
+TEST(LogError, BlankLinesNeverCountTowardsTheTwelve) {
+    struct Case {
+        const char* name;
+        QString stack;
+        QStringList written;
+    };
+    QStringList twenty;
+    for (int i = 1; i <= 20; ++i) twenty << QStringLiteral("#%1").arg(i);
+    const std::vector<Case> cases = {
+        {"leading blank lines", QStringLiteral("\n\n \n\t\n") + twenty.join('\n'), twenty.mid(0, 12)},
+        {"spaces and tabs only", QStringLiteral(" \t \n\u3000\n\t\tat f()\n  \n"), {QStringLiteral("\t\tat f()")}},
+        {"nothing but blanks", QStringLiteral("\n \n\t"), {}},
+        {"leading spaces kept", QStringLiteral("   at g() \nat h()"), {QStringLiteral("   at g() "), QStringLiteral("at h()")}},
+    };
+    for (const Case& c : cases) {
+        Capture cap;
+        logError(QStringLiteral("ctx"), QStringLiteral("err"), c.stack);
+        ASSERT_EQ(cap.lines.size(), 1) << c.name;
+        const QStringList out = cap.lines[0].split('\n');
+        EXPECT_EQ(out[0], QStringLiteral("[ctx] err")) << c.name;
+        EXPECT_EQ(out.mid(1), c.written) << c.name;
+    }
+}
+
 TEST(LogError, FailingTextFormWritesNothingAndNeverThrows) {
     Capture cap;
     EXPECT_NO_THROW(logError(QStringLiteral("ctx"), std::function<QString()>([]() -> QString { throw std::runtime_error("x"); })));

@@ -62,9 +62,9 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     };
     auto seen = std::make_shared<Seen>();
     std::weak_ptr<ChatSession> current;
-    UploadManager::Resumer resumer = [seen, &current](UploadRow, std::shared_ptr<UploadProgress> progress) -> QCoro::Task<void> {
+    UploadManager::Resumer resumer = [seen, &current](UploadRow, std::shared_ptr<UploadProgressStream> progress) -> QCoro::Task<void> {
         // What the others look like at the moment the uploads are stopped.
-        QObject::connect(progress.get(), &UploadProgress::closed, progress.get(), [seen, &current] {
+        QObject::connect(progress.get(), &UploadProgressStream::closed, progress.get(), [seen, &current] {
             if (auto s = current.lock()) {
                 seen->apiClosed = s->chatApi->client().isClosed();
                 seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
@@ -74,7 +74,7 @@ TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
             }
             seen->stopped = true;
         });
-        co_await qCoro(progress.get(), &UploadProgress::closed);
+        co_await qCoro(progress.get(), &UploadProgressStream::closed);
     };
     // A catch-up that is still waiting for the server when the session goes.
     server.injectFault("/api/rooms", dev::Fault::slow(3s));
@@ -197,7 +197,7 @@ TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
     seedTokens("u001");
     addPendingUpload("u001");
     auto resumed = std::make_shared<int>(0);
-    UploadManager::Resumer resumer = [resumed](UploadRow, std::shared_ptr<UploadProgress>) -> QCoro::Task<void> {
+    UploadManager::Resumer resumer = [resumed](UploadRow, std::shared_ptr<UploadProgressStream>) -> QCoro::Task<void> {
         ++*resumed;
         co_return;
     };

@@ -148,6 +148,25 @@ TEST_F(LinkTest, JitterSpreadsTheDelayByAFifth) {
     }
 }
 
+TEST_F(LinkTest, NoJitterAtZeroOrBelowGivesTheExactSteps) {
+    connector.failAll = true;
+    randomValue = 0.0;  // the farthest a jitter could move a delay
+    const std::vector<std::int64_t> expected = {1'000'000, 2'000'000, 4'000'000, 8'000'000, 16'000'000, 30'000'000, 30'000'000};
+    for (const double jitter : {0.0, -0.2, -1.0}) {
+        test::await(client->disconnect());
+        client = makeClient(jitter);
+        client->start();
+        test::pump();
+        std::vector<std::int64_t> delays;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(client->lastReconnectDelay()) << jitter;
+            delays.push_back(client->lastReconnectDelay()->count());
+            advance(std::chrono::microseconds(delays.back()));
+        }
+        EXPECT_EQ(delays, expected) << jitter;
+    }
+}
+
 TEST_F(LinkTest, RefusedTokenRefreshesAndReconnectsAtOnceOnlyTheFirstTime) {
     auto first = startLink();
     first->serverEnd(4401);

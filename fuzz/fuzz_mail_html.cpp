@@ -1,0 +1,59 @@
+// The mail body's parse step: any bytes parse, the walk gives every element once and only
+// elements, in the same number as a walk in another order finds, and the lazy-image test agrees
+// with a plain look at every image.
+
+#include <deque>
+#include <gumbo.h>
+#include <unordered_set>
+
+#include "fuzz_support.h"
+#include "mail/mail_html.h"
+
+using namespace kesto;
+
+namespace {
+
+const GumboVector* childrenOf(const GumboNode* n) {
+    if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
+    if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return &n->v.element.children;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const ParsedHtmlFragment parsed(html);
+
+    std::unordered_set<const HtmlNode*> seen;
+    HtmlElementsInOrder walk = htmlElementsInOrder(parsed.root());
+    while (const HtmlNode* n = walk.next()) {
+        fuzz::require(n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE, "only elements");
+        fuzz::require(seen.insert(n).second, "each element once");
+        fuzz::require(!htmlTagName(n).isEmpty(), "every element has a tag name");
+    }
+
+    // Breadth first: the same elements, and the images looked at one by one.
+    std::size_t elements = 0;
+    bool lazy = false;
+    std::deque<const GumboNode*> queue;
+    if (parsed.root()) queue.push_back(parsed.root());
+    while (!queue.empty()) {
+        const GumboNode* n = queue.front();
+        queue.pop_front();
+        if (const GumboVector* children = childrenOf(n)) {
+            ++elements;
+            for (unsigned i = 0; i < children->length; ++i) queue.push_back(static_cast<const GumboNode*>(children->data[i]));
+        }
+        if ((n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) && n->v.element.tag == GUMBO_TAG_IMG) {
+            const std::optional<QString> src = htmlAttribute(n, "src"), dataSrc = htmlAttribute(n, "data-src");
+            if ((!src || src->trimmed().isEmpty()) && dataSrc && !dataSrc->isEmpty()) lazy = true;
+        }
+    }
+    fuzz::require(elements == seen.size(), "the walk finds every element");
+    fuzz::require(hasLazyImages(parsed.root()) == lazy, "lazy images agree");
+
+    MailHtmlViewState state(html);
+    fuzz::require(state.hasLazyImages() == lazy, "the view state parses the same");
+    return 0;
+}
