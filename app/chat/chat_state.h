@@ -14,11 +14,11 @@
 #include "core/async_value.h"
 #include "core/clock.h"
 #include "core/state_container.h"
+#include "store/message_rows.h"
 #include "store/rows.h"
 
 namespace kesto {
 
-using MessageRows = std::vector<MessageRow>;
 using UsersById = std::map<QString, UserRow>;
 template <class T>
 using StreamNotifier = ValueNotifier<AsyncValue<T>>;

@@ -28,7 +28,7 @@ QDate MessageItemsBuilder::localDate(const QDateTime& at) {
     return QDateTime::fromSecsSinceEpoch(secs + offset_, Qt::UTC).date();
 }
 
-void MessageItemsBuilder::resume(const MessageListItems& items, const std::vector<MessageRow>& rows) {
+void MessageItemsBuilder::resume(const MessageListItems& items, const MessageRows& rows) {
     readLinePlaced_ = !readSeq_ || readLineIndex(items) >= 0;
     lastDay_.reset();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
@@ -40,7 +40,7 @@ void MessageItemsBuilder::resume(const MessageListItems& items, const std::vecto
     (void)rows;
 }
 
-void MessageItemsBuilder::add(const std::vector<MessageRow>& rows, int from, MessageListItems& items) {
+void MessageItemsBuilder::add(const MessageRows& rows, int from, MessageListItems& items) {
     for (int i = from; i < int(rows.size()); ++i) {
         const MessageRow& row = rows[size_t(i)];
         const bool line = isLineKind(row.kind);
@@ -74,7 +74,7 @@ bool sameItemFields(const MessageRow& a, const MessageRow& b) {
            a.createdAt == b.createdAt && (a.body && !a.body->isEmpty()) == (b.body && !b.body->isEmpty());
 }
 
-MessageListItems buildMessageItems(const std::vector<MessageRow>& rows, const QString& myId,
+MessageListItems buildMessageItems(const MessageRows& rows, const QString& myId,
                                    std::optional<std::int64_t> readSeq, std::int64_t maxSeq) {
     MessageListItems items;
     items.reserve(rows.size() + rows.size() / 16 + 2);
@@ -90,7 +90,7 @@ QString dayItemKey(const QDateTime& localMidnight) {
 QString messageItemKey(const QString& clientId) { return QStringLiteral("msg-") + clientId; }
 QString noticeItemKey(const QString& clientId) { return QStringLiteral("notice-") + clientId; }
 
-QString messageListItemKey(const MessageListItem& item, const std::vector<MessageRow>& rows) {
+QString messageListItemKey(const MessageListItem& item, const MessageRows& rows) {
     switch (item.kind) {
     case MessageListItem::Kind::day: return dayItemKey(item.day);
     case MessageListItem::Kind::readLine: return kReadLineKey;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/chat_records.h"
+#include "store/message_rows.h"
 #include "store/rows.h"
 
 namespace kesto {
@@ -33,7 +34,7 @@ struct MessageListItem {
 using MessageListItems = std::vector<MessageListItem>;
 
 // Rows of one room oldest first; readSeq none means no read line. Runs break at 60 s.
-MessageListItems buildMessageItems(const std::vector<MessageRow>& rows, const QString& myId,
+MessageListItems buildMessageItems(const MessageRows& rows, const QString& myId,
                                    std::optional<std::int64_t> readSeq, std::int64_t maxSeq);
 
 // The same pass in steps: rows appended to a room continue the items built for the rows before
@@ -42,8 +43,8 @@ class MessageItemsBuilder {
 public:
     MessageItemsBuilder(QString myId, std::optional<std::int64_t> readSeq, std::int64_t maxSeq);
     // Takes up the state at the end of `items`, built from the rows before `rows[from]`.
-    void resume(const MessageListItems& items, const std::vector<MessageRow>& rows);
-    void add(const std::vector<MessageRow>& rows, int from, MessageListItems& out);
+    void resume(const MessageListItems& items, const MessageRows& rows);
+    void add(const MessageRows& rows, int from, MessageListItems& out);
 
 private:
     QDate localDate(const QDateTime& at);
@@ -65,7 +66,7 @@ inline const QString kChatTopKey = QStringLiteral("chat-top");
 QString dayItemKey(const QDateTime& localMidnight);
 QString messageItemKey(const QString& clientId);
 QString noticeItemKey(const QString& clientId);
-QString messageListItemKey(const MessageListItem& item, const std::vector<MessageRow>& rows);
+QString messageListItemKey(const MessageListItem& item, const MessageRows& rows);
 // The position of the read line among the items; -1 without one.
 int readLineIndex(const MessageListItems& items);
 

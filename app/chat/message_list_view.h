@@ -24,7 +24,7 @@ class MotionController;
 // The entries as the view shows them: position 0 is the room's top block, then the items
 // oldest first.
 struct MessageListContent {
-    std::vector<MessageRow> rows;
+    MessageRows rows;
     MessageListItems items;
     QStringList keys;  // one per position, the top block's first
     // Shared with the content that came before when rows were only appended (only added to).

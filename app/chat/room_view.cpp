@@ -328,7 +328,8 @@ void RoomViewState::updateContent() {
     if (sameArguments && builtVersion_ != ~0ull && !old.rows.empty() && next->rows.size() >= old.rows.size()) {
         from = int(old.rows.size());
         for (int i = 0; i < from; ++i)
-            if (!sameItemFields(old.rows[size_t(i)], next->rows[size_t(i)])) {
+            if (!old.rows.sameRowAt(size_t(i), next->rows, size_t(i)) &&
+                !sameItemFields(old.rows[size_t(i)], next->rows[size_t(i)])) {
                 from = -1;
                 break;
             }

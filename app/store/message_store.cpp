@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -82,12 +84,98 @@ std::vector<MessageRow> MessageStore::roomMessages(SqlConnection& c, const QStri
         QStringLiteral("SELECT * FROM messages WHERE room_id = ? ORDER BY seq IS NULL ASC, seq ASC, local_id ASC"), {roomId}));
 }
 
-Subscription MessageStore::watchRoomMessages(ChatDatabase& db, QString roomId,
-                                             std::function<void(const std::vector<MessageRow>&)> onData,
+namespace {
+
+// The order of a room's rows: those with a seq by seq, then the others; local_id breaks ties.
+bool comesBefore(const MessageRow& a, const MessageRow& b) {
+    if (a.seq.has_value() != b.seq.has_value()) return a.seq.has_value();
+    if (a.seq && *a.seq != *b.seq) return *a.seq < *b.seq;
+    return a.localId < b.localId;
+}
+
+using HeldRows = QHash<std::int64_t, const MessageRows::Row*>;
+
+// The rows as the list holds them: a row equal to the held one with its local id is that same
+// object, the others new ones; `same` stays true only when every row was held.
+MessageRows::Rows shareRows(std::vector<MessageRow> read, const HeldRows& held, bool& same) {
+    MessageRows::Rows out;
+    out.reserve(read.size());
+    for (MessageRow& r : read) {
+        const MessageRows::Row* old = held.value(r.localId);
+        if (old && **old == r) {
+            out.push_back(*old);
+        } else {
+            out.push_back(std::make_shared<const MessageRow>(std::move(r)));
+            same = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+MessageRows MessageStore::roomMessagesAfter(SqlConnection& c, const QString& roomId, const MessageRows& before,
+                                            const CommitReport* changed) {
+    const TableChange* rows = nullptr;
+    if (changed) {
+        const auto it = changed->tables.find(schema::messages().tableName());
+        if (it == changed->tables.end()) return before;
+        if (!it->second.allRows) rows = &it->second;
+    }
+    HeldRows held;
+    if (!rows) {
+        // Everything read again; rows equal to the ones held stay shared.
+        held.reserve(qsizetype(before.size()));
+        for (const MessageRows::Row& r : before.shared()) held.insert(r->localId, &r);
+        bool same = true;
+        MessageRows::Rows out = shareRows(roomMessages(c, roomId), held, same);
+        if (same && out.size() == before.size()) return before;
+        return MessageRows(std::move(out));
+    }
+    if (rows->rowIds.empty()) return before;
+    QString ids = QStringLiteral("[");
+    for (std::int64_t id : rows->rowIds) {
+        if (ids.size() > 1) ids += QLatin1Char(',');
+        ids += QString::number(id);
+    }
+    ids += QLatin1Char(']');
+    std::vector<MessageRow> fresh;
+    for (MessageRow& r : readRows<MessageRow>(
+             c.select(QStringLiteral("SELECT * FROM messages WHERE local_id IN (SELECT value FROM json_each(?))"), {ids})))
+        if (r.roomId == roomId) fresh.push_back(std::move(r));
+    // The named rows leave the list; their stored state (when it is still the room's) comes
+    // back in order. An unchanged row keeps its shared copy.
+    MessageRows::Rows kept;
+    kept.reserve(before.size() + fresh.size());
+    std::vector<const MessageRows::Row*> left;
+    for (const MessageRows::Row& r : before.shared()) {
+        if (rows->rowIds.count(r->localId)) left.push_back(&r);
+        else kept.push_back(r);
+    }
+    if (left.empty() && fresh.empty()) return before;
+    for (const MessageRows::Row* r : left) held.insert((*r)->localId, r);
+    std::sort(fresh.begin(), fresh.end(), comesBefore);
+    bool same = left.size() == fresh.size();
+    const MessageRows::Rows added = shareRows(std::move(fresh), held, same);
+    if (same) return before;
+    MessageRows::Rows out;
+    out.reserve(kept.size() + added.size());
+    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(out),
+               [](const MessageRows::Row& a, const MessageRows::Row& b) { return comesBefore(*a, *b); });
+    return MessageRows(std::move(out));
+}
+
+Subscription MessageStore::watchRoomMessages(ChatDatabase& db, QString roomId, std::function<void(const MessageRows&)> onData,
                                              std::function<void(std::exception_ptr)> onError) {
-    return db.watch<std::vector<MessageRow>>({db.messages().tableName()},
-                                             [roomId](SqlConnection& c) { return roomMessages(c, roomId); }, std::move(onData),
-                                             std::move(onError));
+    // The window the watch last gave, kept on the worker: each run reads only what changed.
+    auto window = std::make_shared<MessageRows>();
+    return db.watchChanges<MessageRows>(
+        {db.messages().tableName()},
+        [roomId, window](SqlConnection& c, const CommitReport* changed) {
+            *window = roomMessagesAfter(c, roomId, *window, changed);
+            return *window;
+        },
+        std::move(onData), std::move(onError));
 }
 
 void MessageStore::saveServerMessages(SqlConnection& db, const std::vector<ChatMessage>& messages) {

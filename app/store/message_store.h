@@ -10,12 +10,14 @@
 
 #include "core/chat_records.h"
 #include "core/state_container.h"
+#include "store/message_rows.h"
 #include "store/rows.h"
 
 namespace kesto {
 
 class ChatDatabase;
 class SqlConnection;
+struct CommitReport;
 
 // Tasks on the database's worker; the overloads taking the connection run inside one there.
 inline constexpr int kSearchResultLimit = 100;
@@ -51,8 +53,12 @@ public:
     // The room's rows: those with a seq by seq, then the others by local_id; now and after
     // every change of `messages`.
     static std::vector<MessageRow> roomMessages(SqlConnection& c, const QString& roomId);
-    static Subscription watchRoomMessages(ChatDatabase& db, QString roomId,
-                                          std::function<void(const std::vector<MessageRow>&)> onData,
+    // The room's rows after the changes committed since `before` was read (none: read all):
+    // only the rows they name are read again, every other row is `before`'s own, and `before`
+    // itself comes back when nothing of the room changed.
+    static MessageRows roomMessagesAfter(SqlConnection& c, const QString& roomId, const MessageRows& before,
+                                         const CommitReport* changed);
+    static Subscription watchRoomMessages(ChatDatabase& db, QString roomId, std::function<void(const MessageRows&)> onData,
                                           std::function<void(std::exception_ptr)> onError = {});
     // In one transaction: each message replaces the row with its client id (when that row is of
     // the message's sender and room; else the message's client id is "srv:" + its id), else the

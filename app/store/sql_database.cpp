@@ -1,6 +1,8 @@
 #include "store/sql_database.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -247,9 +249,27 @@ void SqlConnection::close() {
     closeHandle();
 }
 
+namespace {
+// Enough for the commits between two runs of a busy watch; older ones make it read everything.
+constexpr std::size_t kKeptCommits = 32;
+}  // namespace
+
 CommitReport SqlConnection::takeCommitted() {
     CommitReport out;
     std::swap(out, committed_);
+    if (!out.empty()) {
+        ++commitCount_;
+        recent_.push_back(out);
+        if (recent_.size() > kKeptCommits) recent_.pop_front();
+    }
+    return out;
+}
+
+std::optional<CommitReport> SqlConnection::changesSince(std::optional<std::uint64_t>& mark) const {
+    const std::optional<std::uint64_t> from = std::exchange(mark, commitCount_);
+    if (!from || commitCount_ - *from > recent_.size()) return std::nullopt;
+    CommitReport out;
+    for (std::size_t i = recent_.size() - std::size_t(commitCount_ - *from); i < recent_.size(); ++i) out.merge(recent_[i]);
     return out;
 }
 
@@ -398,6 +418,8 @@ void SqlConnection::runDeferred() {
     if (options_.beforeCommit) transaction([] {});
 }
 
+bool SqlConnection::transactionLost() const { return depth_ > 0 && db_ && sqlite3_get_autocommit(db_) != 0; }
+
 void SqlConnection::rollback() noexcept {
     if (depth_ <= 0) return;
     // SQLite may have rolled back already (some errors end the transaction): then these fail.
@@ -415,6 +437,20 @@ void SqlConnection::rollback() noexcept {
 }
 
 // ---- the application thread's side -----------------------------------------------------------
+
+// Transactions committed together: the application thread adds bodies until the worker starts.
+struct SqlDatabase::Group {
+    std::mutex lock;
+    bool started = false;                                   // under the lock
+    std::vector<std::function<void(SqlConnection&)>> bodies;  // under the lock
+    std::uint64_t lastTask = 0;
+    // Filled by the worker, read on the application thread once done.
+    std::vector<std::exception_ptr> errors;
+    std::exception_ptr failure;
+    CommitReport changes;
+    bool done = false;
+    Wakeup finished;
+};
 
 struct SqlDatabase::Hub {
     explicit Hub(SqlOptions options) : connection(std::make_shared<SqlConnection>(std::move(options))) {}
@@ -439,6 +475,7 @@ struct SqlDatabase::Hub {
     };
     std::map<std::uint64_t, Watcher> watchers;
     std::uint64_t nextWatcher = 1;
+    std::shared_ptr<Group> openGroup;  // the last task given, while it is a group not started yet
     std::map<std::uint64_t, std::function<void(const CommitReport&)>> listeners;
     std::uint64_t nextListener = 1;
     bool flushPosted = false;
@@ -465,7 +502,78 @@ StateError SqlDatabase::closedError() { return StateError("the database is close
 
 std::shared_ptr<SqlConnection> SqlDatabase::acceptTask(Hub& hub) { return hub.closed ? nullptr : hub.connection; }
 
-std::uint64_t SqlDatabase::nextTask(Hub& hub) { return hub.nextTask++; }
+std::uint64_t SqlDatabase::nextTask(Hub& hub) {
+    hub.openGroup.reset();  // a later transaction may not run before this task
+    return hub.nextTask++;
+}
+
+QCoro::Task<void> SqlDatabase::joinGroup(std::shared_ptr<Hub> hub, std::function<void(SqlConnection&)> body) {
+    std::shared_ptr<SqlConnection> connection = acceptTask(*hub);
+    if (!connection) throw closedError();
+    std::shared_ptr<Group> group = hub->openGroup;
+    std::size_t index = 0;
+    bool joined = false;
+    if (group) {
+        std::lock_guard<std::mutex> held(group->lock);
+        if (!group->started) {
+            index = group->bodies.size();
+            group->bodies.push_back(std::move(body));
+            joined = true;
+        }
+    }
+    const std::uint64_t id = nextTask(*hub);
+    if (joined) {
+        group->lastTask = id;
+        hub->openGroup = group;
+    } else {
+        group = std::make_shared<Group>();
+        group->bodies.push_back(std::move(body));
+        group->lastTask = id;
+        hub->openGroup = group;
+        auto job = [connection, group] {
+            std::vector<std::function<void(SqlConnection&)>> bodies;
+            {
+                std::lock_guard<std::mutex> held(group->lock);
+                group->started = true;
+                bodies = std::move(group->bodies);
+            }
+            group->errors.resize(bodies.size());
+            connection->setReadOnly(false);
+            try {
+                connection->transaction([&] {
+                    if (bodies.size() == 1) {
+                        bodies.front()(*connection);
+                        return;
+                    }
+                    for (std::size_t i = 0; i < bodies.size(); ++i) {
+                        try {
+                            connection->transaction([&] { bodies[i](*connection); });
+                        } catch (...) {
+                            group->errors[i] = std::current_exception();
+                            if (connection->transactionLost()) throw;
+                        }
+                    }
+                });
+            } catch (...) {
+                group->failure = std::current_exception();
+            }
+            group->changes = connection->takeCommitted();
+        };
+        runDetached([](std::shared_ptr<Hub> h, std::shared_ptr<Group> g, QCoro::Task<void> running) -> QCoro::Task<void> {
+            try {
+                co_await std::move(running);
+            } catch (...) {
+                if (!g->failure) g->failure = std::current_exception();  // the worker refused it
+            }
+            committed(h, g->lastTask, g->changes);
+            g->done = true;
+            g->finished.fire();
+        }(hub, group, worker(*hub).run(std::move(job))), QStringLiteral("store transaction"));
+    }
+    while (!group->done) co_await group->finished.wait();
+    if (index < group->errors.size() && group->errors[index]) std::rethrow_exception(group->errors[index]);
+    if (group->failure) std::rethrow_exception(group->failure);
+}
 
 QCoro::Task<void> SqlDatabase::open() {
     return write([](SqlConnection& c) { c.open(); });

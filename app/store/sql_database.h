@@ -10,6 +10,7 @@
 #include <QString>
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -119,6 +120,8 @@ public:
         }
     }
     bool inTransaction() const { return depth_ > 0; }
+    // SQLite ended the open transaction by itself (some errors do): nothing of it will commit.
+    bool transactionLost() const;
     // Outside a transaction, after statements that committed one by one: runs the work deferred
     // to a commit now (`SqlOptions::beforeCommit`).
     void runDeferred();
@@ -133,6 +136,9 @@ public:
     // during a task are taken at its end.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     CommitReport takeCommitted();
+    // What the tasks committed since `mark`, which then moves to now; none when `mark` is none
+    // or those commits are no longer all kept (the caller reads everything then).
+    std::optional<CommitReport> changesSince(std::optional<std::uint64_t>& mark) const;
 
 private:
     struct Cached {
@@ -181,6 +187,9 @@ private:
     std::int64_t rowsSeenCount_ = 0;
     CommitReport pending_;
     CommitReport committed_;
+    // The reports of the latest tasks that committed, the newest last, and how many ever did.
+    std::deque<CommitReport> recent_;
+    std::uint64_t commitCount_ = 0;
 };
 
 class SqlDatabase {
@@ -209,10 +218,13 @@ public:
         return submit<R>(hub_, Mode::write, std::function<R(SqlConnection&)>(std::move(body)));
     }
     // `body` in one transaction: any exception rolls all of it back and reaches the caller.
+    // Transactions given one after another while the worker is busy commit together (each in a
+    // savepoint of its own, so a failure still undoes only its own changes): one flush to disk
+    // for all of them. Every caller resumes after that commit, in the order given.
     template <class F>
     auto transaction(F body) -> QCoro::Task<std::invoke_result_t<F&, SqlConnection&>> {
         using R = std::invoke_result_t<F&, SqlConnection&>;
-        return submit<R>(hub_, Mode::transaction, std::function<R(SqlConnection&)>(std::move(body)));
+        return grouped<R>(hub_, std::function<R(SqlConnection&)>(std::move(body)));
     }
 
     // Runs `query` on the worker now and again after commits that changed one of `reads`;
@@ -227,6 +239,25 @@ public:
             [query = std::move(query)](SqlConnection& c) { return std::any(query(c)); });
         auto deliver = [onData = std::move(onData)](const std::any& value) { onData(std::any_cast<const T&>(value)); };
         return addWatcher(std::move(reads), std::move(erased), std::move(deliver), std::move(onError));
+    }
+
+    // A watch whose query also gets what was committed since its previous run (none on the
+    // first run, after a failed one, or when that is no longer known: then it reads everything),
+    // so that it can read again only the rows that changed.
+    template <class T>
+    Subscription watchChanges(TableSet reads, std::function<T(SqlConnection&, const CommitReport* changed)> query,
+                              std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError = {}) {
+        auto mark = std::make_shared<std::optional<std::uint64_t>>();  // touched on the worker only
+        std::function<T(SqlConnection&)> run = [query = std::move(query), mark](SqlConnection& c) {
+            const std::optional<CommitReport> changed = c.changesSince(*mark);
+            try {
+                return query(c, changed ? &*changed : nullptr);
+            } catch (...) {
+                mark->reset();
+                throw;
+            }
+        };
+        return watch<T>(std::move(reads), std::move(run), std::move(onData), std::move(onError));
     }
 
     // Every non-empty commit report, on the application thread, in commit order, before the
@@ -280,6 +311,26 @@ private:
         const std::uint64_t id = nextTask(*hub);
         return finish<R>(hub, id, worker(*hub).run(std::move(job)));
     }
+
+    struct Group;
+    template <class R>
+    static QCoro::Task<R> grouped(std::shared_ptr<Hub> hub, std::function<R(SqlConnection&)> body) {
+        auto slot = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
+        std::function<void(SqlConnection&)> run = [slot, body = std::move(body)](SqlConnection& c) {
+            if constexpr (std::is_void_v<R>) {
+                body(c);
+                slot->emplace(true);
+            } else {
+                slot->emplace(body(c));
+            }
+        };
+        co_await joinGroup(std::move(hub), std::move(run));
+        if constexpr (!std::is_void_v<R>) co_return std::move(**slot);
+    }
+    // Adds the body to the transaction group given last when the worker has not started it and
+    // no other task came since, else gives a new group; completes after the group's commit
+    // with the body's own failure, or the group's.
+    static QCoro::Task<void> joinGroup(std::shared_ptr<Hub> hub, std::function<void(SqlConnection&)> body);
 
     template <class R>
     static QCoro::Task<R> finish(std::shared_ptr<Hub> hub, std::uint64_t id, QCoro::Task<Outcome<R>> running) {

@@ -49,7 +49,9 @@ QCoro::Task<void> SyncEngine::catchUpRoom(QString roomId, std::shared_ptr<CatchU
         MessagePage page = co_await fetchMessagePage(roomId, cursor, changes);
         const std::int64_t before = cursor;
         more = page.hasMore;
-        // The page's steps in one transaction on the worker; the cursors come back.
+        // The page's steps in one transaction on the worker; the cursors come back. The last
+        // page also marks my reading and the room's preview, so a room caught up in one page
+        // costs one commit (each commit is a flush to disk).
         struct Cursors {
             std::int64_t cursor;
             std::int64_t myRead;
@@ -65,6 +67,10 @@ QCoro::Task<void> SyncEngine::catchUpRoom(QString roomId, std::shared_ptr<CatchU
             for (const ChatMessage& m : page.messages) out.cursor = std::max(out.cursor, m.seq);
             if (!page.hasMore && out.cursor < lastSeq) out.cursor = lastSeq;
             RoomStore::advanceSyncCursor(c, roomId, out.cursor, page.changeSeq);
+            if (!page.hasMore) {
+                ReadStore::markMyRead(c, roomId, me, out.myRead);
+                RoomStore::refreshRoomPreview(c, roomId);
+            }
             return out;
         };
         const Cursors after = co_await db.transaction(std::move(store));
@@ -73,11 +79,6 @@ QCoro::Task<void> SyncEngine::catchUpRoom(QString roomId, std::shared_ptr<CatchU
         // A page that says "more" but moves nothing would be asked for again forever.
         if (more && cursor <= before) throw FormatError("the server's message page made no progress");
     }
-    auto finish = [roomId, me = myUserId_, myRead](SqlConnection& c) {
-        ReadStore::markMyRead(c, roomId, me, myRead);
-        RoomStore::refreshRoomPreview(c, roomId);
-    };
-    co_await db.write(std::move(finish));
 }
 
 void SyncEngine::applyReadMarks(SqlConnection& c, const QString& roomId, const std::vector<ReadMark>& reads) {

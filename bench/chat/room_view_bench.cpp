@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
     test::StallWatch watch;
     for (const char* room : {"big", "other"}) {
         qint64 worstUs = 0;
+        std::vector<qint64> stretches;
         for (int i = 0; i < arrivals; ++i) {
             list->jumpTo(0);
             settle();
@@ -273,8 +274,13 @@ int main(int argc, char** argv) {
             test::pump(std::chrono::milliseconds(30));
             watch.stop();
             worstUs = std::max(worstUs, watch.worstUs);
+            stretches.push_back(watch.worstUs);
         }
-        std::printf("arrival in the %s room: longest loop stretch %.2f ms\n", std::strcmp(room, "big") == 0 ? "open" : "other", worstUs / 1000.0);
+        // The median says what one arrival costs when other processes take the cores now and then.
+        std::sort(stretches.begin(), stretches.end());
+        std::printf("arrival in the %s room: longest loop stretch %.2f ms (median of %d arrivals %.2f ms)\n",
+                    std::strcmp(room, "big") == 0 ? "open" : "other", worstUs / 1000.0, arrivals,
+                    stretches[stretches.size() / 2] / 1000.0);
     }
     settle(20);
     malloc_trim(0);

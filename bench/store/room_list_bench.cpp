@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     auto db = test::await(openChatDatabase(QStringLiteral("bench"), keys));
     auto engine = std::make_shared<SyncEngine>(chatApi, db, QStringLiteral("u1"), [](std::exception_ptr) {});
 
+    // Each commit is one flush of the file to disk: the load's figure on a disk follows their number.
+    int commits = 0;
+    Subscription counting = db->listenCommits([&](const CommitReport&) { ++commits; });
     test::StallWatch watch;
     std::printf("room-list load, %d rooms of %d members, %d behind after the first\n", kRooms, kMembers, kBehind);
     std::vector<double> warm;
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
     for (round = 0; round <= repetitions; ++round) {
         list = roomList(round);
         const std::size_t before = http->requests.size();
+        commits = 0;
         watch.start();
         QElapsedTimer t;
         t.start();
@@ -113,8 +117,8 @@ int main(int argc, char** argv) {
         const double ms = t.nsecsElapsed() / 1e6;
         watch.stop();
         const std::size_t pages = http->requests.size() - before - 1;
-        std::printf("  %s %d: %.1f ms, longest stall %.2f ms, catch-ups %zu\n", round == 0 ? "first" : "again", round, ms,
-                    watch.worstUs / 1000.0, pages);
+        std::printf("  %s %d: %.1f ms, longest stall %.2f ms, catch-ups %zu, commits %d\n", round == 0 ? "first" : "again", round,
+                    ms, watch.worstUs / 1000.0, pages, commits);
         if (round > 0) {
             warm.push_back(ms);
             worstStall = std::max(worstStall, watch.worstUs);
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
     std::sort(warm.begin(), warm.end());
     std::printf("again: median %.1f ms, worst %.1f ms; longest stall %.2f ms\n", warm[warm.size() / 2], warm.back(),
                 worstStall / 1000.0);
+    counting.close();
     api->close();
     test::await(db->close());
     return 0;

@@ -226,6 +226,47 @@ TEST_F(RoomViewTest, AtTheBottomAnArrivalAnimatesInOnceAndANoticeDoesNot) {
     EXPECT_EQ(state().arrivingClientId, std::nullopt);
 }
 
+// The open room's holder takes an arrival and a deletion by the rows they change: the other rows
+// stay the objects the view holds, and a message in another room wakes neither holder nor view.
+TEST_F(RoomViewTest, ArrivalsAndDeletionsChangeOnlyTheirRowsAndOtherRoomsWakeNothing) {
+    seed(20, 20);
+    server.chat().createRoom(QStringLiteral("g-2"), QStringLiteral("group"), {kMe, kPeer}, QStringLiteral("다른 방"));
+    start(false);  // no read marks of mine in between (they change every row's unread count)
+    int notified = 0;
+    Subscription counting = container->listen(messagesProvider(kRoom), [&](auto*, auto&) { ++notified; });
+    Subscription other = container->listen(messagesProvider(QStringLiteral("g-2")), [](auto*, auto&) {});
+    const MessageRows opened = state().messages();
+    // Rows other than `skip` are the same objects as before (a row whose stored values changed,
+    // such as an unread count lowered by a read mark, may be new, but never an equal one).
+    const auto sharedWith = [](const MessageRows& now, const MessageRows& before, std::size_t count, std::size_t skip) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (i != skip && !now.sameRowAt(i, before, i) && now[i] == before[i]) return false;
+        return true;
+    };
+
+    server.chat().post(kPeer, QStringLiteral("g-2"), QStringLiteral("c-other"), QStringLiteral("text"), QStringLiteral("저쪽"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto* v = container->read(messagesProvider(QStringLiteral("g-2"))).valueOrNull();
+        return v && v->size() == 1;
+    }));
+    test::pump(20ms);
+    EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(sharedWith(state().messages(), opened, opened.size(), opened.size()));
+
+    postAs(kPeer, QStringLiteral("새 글"));
+    ASSERT_TRUE(waitFor([&] { return state().messages().size() == 21; }));
+    EXPECT_TRUE(sharedWith(state().messages(), opened, opened.size(), opened.size()));
+    EXPECT_EQ(state().messages().back().body, QStringLiteral("새 글"));
+
+    const MessageRows arrived = state().messages();
+    server.chat().deleteMessage(kRoom, *arrived[4].id);
+    ASSERT_TRUE(waitFor([&] { return state().messages()[4].deleted; }));
+    EXPECT_EQ(state().messages().size(), 21u);
+    EXPECT_TRUE(sharedWith(state().messages(), arrived, arrived.size(), 4));
+    test::viewTurn();
+    EXPECT_EQ(state().items, buildMessageItems(state().messages(), kMe, state().readSeq, state().maxSeq));
+}
+
 TEST_F(RoomViewTest, JumpsReachFarMessagesCentreAndHighlightThem) {
     seed(400, 400);
     start();

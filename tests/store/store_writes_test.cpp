@@ -72,7 +72,7 @@ TEST_F(CacheStore, RoomMessagesBySeqThenUnsentByLocalId) {
     EXPECT_EQ(clientIdsOf("r"), (QStringList{"c-r-1", "c-r-3", "notice:r:3", "local-1", "local-2"}));
 
     std::vector<QStringList> seen;
-    Subscription watch = MessageStore::watchRoomMessages(*db, "r", [&](const std::vector<MessageRow>& rows) {
+    Subscription watch = MessageStore::watchRoomMessages(*db, "r", [&](const MessageRows& rows) {
         QStringList ids;
         for (const MessageRow& r : rows) ids << r.clientId;
         seen.push_back(ids);
@@ -174,4 +174,107 @@ TEST_F(CacheStore, RoomListMembersAndUsersEndAsEachRoomSaysWhetherTheyChangedOrN
     const auto users = await(db->read([](SqlConnection& c) { return UserStore::usersById(c); }));
     EXPECT_EQ(users.at("u2").name, QStringLiteral("둘!!"));
     EXPECT_EQ(users.at("u4").name, QStringLiteral("넷"));
+}
+
+// The room's watch reads again only the rows a commit names: after every kind of change its list
+// is what a whole read gives, rows the change did not touch are the same objects as before, and
+// a change elsewhere gives the same list back (its watchers are told nothing new).
+TEST_F(CacheStore, TheRoomsWatchReadsOnlyWhatChangedAndSharesTheRest) {
+    await(MessageStore::saveServerMessages(*db, {message("r", 1, "u"), message("r", 3, "u"), message("x", 1, "u")}));
+    std::vector<MessageRows> seen;
+    Subscription watch = MessageStore::watchRoomMessages(*db, "r", [&](const MessageRows& rows) { seen.push_back(rows); });
+    settle();
+    ASSERT_EQ(seen.size(), 1u);
+
+    const auto wholeRead = [&] { return await(db->read([](SqlConnection& c) { return MessageStore::roomMessages(c, "r"); })); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList order;       // client ids after the step
+        QStringList untouched;   // rows that must stay the same objects
+    };
+    const std::vector<Step> steps{
+        {"an arrival goes last", [&] { await(MessageStore::saveServerMessages(*db, {message("r", 4, "u")})); },
+         {"c-r-1", "c-r-3", "c-r-4"}, {"c-r-1", "c-r-3"}},
+        {"a row being sent follows the rows with a seq",
+         [&] {
+             await(MessageStore::insertPending(*db, pending("p1")));
+             await(MessageStore::insertPending(*db, pending("p2")));
+         },
+         {"c-r-1", "c-r-3", "c-r-4", "p1", "p2"}, {"c-r-1", "c-r-3", "c-r-4"}},
+        {"a sent row takes its place by seq",
+         [&] {
+             ChatMessage sent = message("r", 6, "me");
+             sent.clientId = "p2";
+             await(MessageStore::saveServerMessages(*db, {sent}));
+         },
+         {"c-r-1", "c-r-3", "c-r-4", "p2", "p1"}, {"c-r-1", "c-r-3", "c-r-4", "p1"}},
+        {"an old row deleted changes in place", [&] { await(MessageStore::markDeleted(*db, {"m-r-1"})); },
+         {"c-r-1", "c-r-3", "c-r-4", "p2", "p1"}, {"c-r-3", "c-r-4", "p2", "p1"}},
+        {"a late older message goes between", [&] { await(MessageStore::saveServerMessages(*db, {message("r", 2, "u")})); },
+         {"c-r-1", "c-r-2", "c-r-3", "c-r-4", "p2", "p1"}, {"c-r-1", "c-r-3", "c-r-4", "p2", "p1"}},
+        {"a failed row deleted leaves",
+         [&] {
+             await(MessageStore::setStatusByClientId(*db, "p1", "failed"));
+             await(MessageStore::deleteFailed(*db, "p1"));
+         },
+         {"c-r-1", "c-r-2", "c-r-3", "c-r-4", "p2"}, {"c-r-1", "c-r-2", "c-r-3", "c-r-4", "p2"}},
+        {"a row moved to another room leaves",
+         [&] { test::execute(*db, "UPDATE messages SET room_id = 'x' WHERE client_id = 'c-r-2'", {}, {"messages"}); },
+         {"c-r-1", "c-r-3", "c-r-4", "p2"}, {"c-r-1", "c-r-3", "c-r-4", "p2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const MessageRows before = seen.back();
+        step.act();
+        settle();
+        const MessageRows& now = seen.back();
+        QStringList order;
+        for (const MessageRow& r : now) order << r.clientId;
+        EXPECT_EQ(order, step.order);
+        EXPECT_EQ(std::vector<MessageRow>(now.begin(), now.end()), wholeRead());
+        for (const QString& id : step.untouched) {
+            const auto find = [&](const MessageRows& rows) -> const MessageRow* {
+                for (const MessageRow& r : rows)
+                    if (r.clientId == id) return &r;
+                return nullptr;
+            };
+            EXPECT_TRUE(find(before) && find(before) == find(now)) << id.toStdString();
+        }
+    }
+
+    // Writes elsewhere or rewriting a row as it was: the same list comes back.
+    const MessageRows last = seen.back();
+    await(MessageStore::saveServerMessages(*db, {message("x", 2, "u")}));
+    test::execute(*db, "UPDATE messages SET body = body WHERE client_id = 'c-r-3'", {}, {"messages"});
+    settle();
+    EXPECT_TRUE(seen.back().sharedAt(0) == last.sharedAt(0) && seen.back().size() == last.size());
+    for (std::size_t i = 0; i < last.size(); ++i) EXPECT_TRUE(seen.back().sameRowAt(i, last, i));
+}
+
+// Whatever the watch missed in between (more commits than it keeps, a report too big to list
+// rows, writes given while its run was on its way), it ends as a whole read.
+TEST_F(CacheStore, TheRoomsWatchCatchesUpAfterManyCommitsAndWholeTableChanges) {
+    MessageRows last;
+    Subscription watch = MessageStore::watchRoomMessages(*db, "r", [&](const MessageRows& rows) { last = rows; });
+    settle();
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 1; i <= 80; ++i) writes.push_back(MessageStore::saveServerMessages(*db, {message(i % 3 ? "r" : "x", i, "u")}));
+    for (auto& w : writes) await(std::move(w));
+    settle();
+    const auto wholeRead = [&] { return await(db->read([](SqlConnection& c) { return MessageStore::roomMessages(c, "r"); })); };
+    EXPECT_EQ(std::vector<MessageRow>(last.begin(), last.end()), wholeRead());
+
+    // A report without row ids reads everything again; equal rows stay shared.
+    const MessageRows before = last;
+    CommitReport all;
+    all.tables["messages"].allRows = true;
+    const MessageRows again = await(db->read([before, all](SqlConnection& c) {
+        return MessageStore::roomMessagesAfter(c, "r", before, &all);
+    }));
+    ASSERT_EQ(again.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(again.sameRowAt(i, before, i));
+    // No report at all (a first read) gives the rows as well.
+    const MessageRows first = await(db->read([](SqlConnection& c) { return MessageStore::roomMessagesAfter(c, "r", {}, nullptr); }));
+    EXPECT_EQ(first, before);
 }

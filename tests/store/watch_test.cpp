@@ -311,3 +311,49 @@ TEST_F(Watches, CommitsReportTheirTablesAndRows) {
     EXPECT_TRUE(reports[2].tables.at("messages").allRows);
     EXPECT_TRUE(reports[2].tables.at("messages").rowIds.empty());
 }
+
+// Transactions given back to back while the worker is busy commit once; each still stands or
+// falls alone, every caller hears its own outcome after that one commit, and a task given in
+// between keeps its place (it splits them).
+TEST_F(Watches, TransactionsGivenWhileTheWorkerIsBusyCommitOnceEachStandingAlone) {
+    std::vector<CommitReport> reports;
+    Subscription sub = db->listenCommits([&](const CommitReport& r) { reports.push_back(r); });
+    auto counting = [](SqlConnection& c) { return c.select("SELECT COUNT(*) FROM messages").at(0, 0).toInteger(); };
+    std::atomic<bool> go{false};
+    QCoro::Task<int> busy = db->read([&go](SqlConnection&) {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    });
+    QCoro::Task<int> first = db->transaction([](SqlConnection& c) {
+        MessageStore::saveServerMessages(c, {message("r", 1, "u2")});
+        return 1;
+    });
+    QCoro::Task<void> failing = db->transaction([](SqlConnection& c) {
+        MessageStore::saveServerMessages(c, {message("r", 2, "u2")});
+        throw std::runtime_error("its own");
+    });
+    QCoro::Task<int> third = db->transaction([](SqlConnection& c) {
+        MessageStore::saveServerMessages(c, {message("r", 3, "u2")});
+        return 3;
+    });
+    QCoro::Task<std::int64_t> between = db->read(counting);
+    QCoro::Task<void> fourth = MessageStore::saveServerMessages(*db, {message("r", 4, "u2")});
+    go = true;
+    await(std::move(busy));
+    EXPECT_EQ(await(std::move(first)), 1);
+    EXPECT_THROW(await(std::move(failing)), std::runtime_error);
+    EXPECT_EQ(await(std::move(third)), 3);
+    EXPECT_EQ(await(std::move(between)), 2);
+    await(std::move(fourth));
+    EXPECT_EQ(reports.size(), 2u);  // the three given together commit once, the fourth alone
+    const SqlResult seqs = test::select(*db, "SELECT seq FROM messages ORDER BY seq");
+    ASSERT_EQ(seqs.size(), 3u);
+    EXPECT_EQ(seqs.at(0, 0).toInteger(), 1);
+    EXPECT_EQ(seqs.at(1, 0).toInteger(), 3);
+    EXPECT_EQ(seqs.at(2, 0).toInteger(), 4);
+
+    // A lone transaction's failure is its own as before; a closed store refuses new ones.
+    EXPECT_THROW(await(db->transaction([](SqlConnection&) { throw std::runtime_error("alone"); })), std::runtime_error);
+    await(db->close());
+    EXPECT_THROW(await(db->transaction([](SqlConnection&) { return 0; })), StateError);
+}
