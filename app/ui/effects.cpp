@@ -152,7 +152,17 @@ double BlurFadeBox::blur() const { return effect_->blur(); }
 double BlurFadeBox::opacity() const { return effect_->opacity(); }
 bool BlurFadeBox::compositing() const { return effect_->isEnabled(); }
 
-void BlurFadeBox::updateCompositing() { effect_->setEnabled(child_ && effect_->needsLayers()); }
+void BlurFadeBox::updateCompositing() {
+    const bool on = child_ && effect_->needsLayers();
+    const bool was = effect_->isEnabled();
+    effect_->setEnabled(on);
+    // Leaving the layer: every widget inside paints itself again, or parts of the window keep
+    // the last composed frame on screen until something else repaints them.
+    if (was && !on) {
+        update();
+        for (QWidget* w : findChildren<QWidget*>()) w->update();
+    }
+}
 
 OptionalFade::OptionalFade(QWidget* child, QWidget* parent)
     : QWidget(parent), effect_(new QGraphicsOpacityEffect(this)) {
