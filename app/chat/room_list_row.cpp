@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "chat/chat_state.h"
+#include "chat/message_rules.h"
 #include "ui/avatar.h"
 #include "ui/badges.h"
 #include "ui/paint_utils.h"
@@ -24,7 +25,7 @@ qint64 calendarDaysBetween(const QDate& from, const QDate& to) { return from.day
 QString roomRowTimeLabel(const QDateTime& at, const QDateTime& now) {
     const QDateTime a = at.toLocalTime(), n = now.toLocalTime();
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    if (calendarDaysBetween(a.date(), n.date()) == 0) return korean.toString(a.time(), QStringLiteral("a h:mm"));
+    if (calendarDaysBetween(a.date(), n.date()) == 0) return formatMessageTime(at);
     if (a.date().year() == n.date().year()) return korean.toString(a.date(), QStringLiteral("M.d"));
     return korean.toString(a.date(), QStringLiteral("yyyy.M.d"));
 }
