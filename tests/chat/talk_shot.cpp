@@ -29,6 +29,7 @@
 #include "store/chat_session.h"
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"
+#include "support/signed_in_root.h"
 #include "ui/rows.h"
 #include "ui/ui_kit.h"
 
@@ -76,28 +77,10 @@ int main(int argc, char** argv) {
     dev::DevServer server;
     if (!server.start({})) return 1;
     seed(server);
-    auto store = std::make_shared<test::MemorySecureStore>();
-    const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
-    store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
-    store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
-    auto prefs = Preferences::load(QDir(dir.path()).filePath(QStringLiteral("prefs.json")));
-    Container c({preferencesProvider.overrideWithValue(prefs),
-                 appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
-                 secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store)),
-                 sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
-    c.read(themeModeProvider.notifier()).set(cli.value(QStringLiteral("theme")) == QLatin1String("dark") ? AppThemeMode::dark
-                                                                                                        : AppThemeMode::light);
-    c.read(mainWindowFocusedProvider.notifier()).set(true);
-    QWidget* root = makeRootView(c);
-    const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
-    root->resize(size.value(0).toInt(), size.value(1).toInt());
-    root->show();
-    UserProfile me;
-    me.id = QStringLiteral("u001");
-    me.employeeNo = QStringLiteral("1001");
-    me.name = QStringLiteral("김민준");
-    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
-    test::wait(1500);
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
+                                                  cli.value(QStringLiteral("size")));
+    Container& c = *signedIn.container;
+    QWidget* root = signedIn.root;
 
     const QString page = cli.value(QStringLiteral("page"));
     Router& router = *c.read(routerProvider);

@@ -1,0 +1,61 @@
+#pragma once
+
+// The screenshot tools' start: the whole application's root view, signed in against a dev
+// server as 김민준 (u001), its window focused, after the link, the room list and the first
+// catch-ups.
+
+#include <QDir>
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+#include "core/config.h"
+#include "core/preferences.h"
+#include "core/root_view.h"
+#include "core/service_holders.h"
+#include "core/state_container.h"
+#include "dev_server.h"
+#include "frame/frame_holders.h"
+#include "session/session_notifier.h"
+#include "support/memory_secure_store.h"
+#include "support/screenshot.h"
+#include "ui/theme.h"
+
+namespace kesto::test {
+
+struct SignedInRoot {
+    std::shared_ptr<MemorySecureStore> store;
+    std::unique_ptr<Container> container;
+    QWidget* root = nullptr;
+};
+
+// `dir` holds the preferences file; `size` is "WxH".
+inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, bool dark, const QString& size) {
+    SignedInRoot s;
+    s.store = std::make_shared<MemorySecureStore>();
+    const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
+    s.store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
+    s.store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+    auto prefs = Preferences::load(QDir(dir).filePath(QStringLiteral("prefs.json")));
+    s.container = std::make_unique<Container>(std::vector<Override>{
+        preferencesProvider.overrideWithValue(prefs),
+        appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
+        secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(s.store)),
+        sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
+    Container& c = *s.container;
+    c.read(themeModeProvider.notifier()).set(dark ? AppThemeMode::dark : AppThemeMode::light);
+    c.read(mainWindowFocusedProvider.notifier()).set(true);
+    s.root = makeRootView(c);
+    const QStringList wh = size.split(QLatin1Char('x'));
+    s.root->resize(wh.value(0).toInt(), wh.value(1).toInt());
+    s.root->show();
+    UserProfile me;
+    me.id = QStringLiteral("u001");
+    me.employeeNo = QStringLiteral("1001");
+    me.name = QStringLiteral("김민준");
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+    wait(1500);
+    return s;
+}
+
+}  // namespace kesto::test
