@@ -133,29 +133,39 @@ TalkListSettings effectiveTalkSettings(TalkTab tab, TalkSort storedSort, bool st
 
 RoomList sortAndFilterRooms(const RoomList& rooms, const std::optional<QString>& openRoomId, TalkSort sort,
                             bool unreadOnly) {
-    RoomList kept;
-    kept.reserve(rooms.size());
-    for (const RoomWithMembers& r : rooms)
-        if (!unreadOnly || r.room.unreadCount >= 1 || (openRoomId && r.room.id == *openRoomId)) kept.push_back(r);
-    if (sort == TalkSort::recent) return kept;
-    // stable_sort keeps the remembered position wherever the keys tie.
-    std::stable_sort(kept.begin(), kept.end(), [](const RoomWithMembers& a, const RoomWithMembers& b) {
-        if (a.room.pinned != b.room.pinned) return a.room.pinned;
-        if (a.room.pinned) return false;
-        return a.room.unreadCount > b.room.unreadCount;
-    });
-    return kept;
+    // The shared rows themselves are moved about: no room is copied.
+    RoomList::Rows kept;
+    if (unreadOnly) {
+        kept.reserve(rooms.size());
+        for (const RoomList::Row& r : rooms.shared())
+            if (r->room.unreadCount >= 1 || (openRoomId && r->room.id == *openRoomId)) kept.push_back(r);
+    } else if (sort == TalkSort::recent) {
+        return rooms;
+    } else {
+        kept = rooms.shared();
+    }
+    if (sort == TalkSort::unread) {
+        // stable_sort keeps the remembered position wherever the keys tie.
+        std::stable_sort(kept.begin(), kept.end(), [](const RoomList::Row& a, const RoomList::Row& b) {
+            if (a->room.pinned != b->room.pinned) return a->room.pinned;
+            if (a->room.pinned) return false;
+            return a->room.unreadCount > b->room.unreadCount;
+        });
+    }
+    return RoomList(std::move(kept));
 }
 
 RoomList selectTalkRooms(const RoomList& source, TalkTab tab, const QString& myId, const TalkListSettings& settings,
                          const std::optional<QString>& openRoomId) {
     if (tab == TalkTab::personal) return {};
-    RoomList matching;
-    for (const RoomWithMembers& r : source) {
-        if (tab == TalkTab::meeting && r.room.type != QLatin1String("group")) continue;
-        if (roomMatchesQuery(r, myId, settings.search)) matching.push_back(r);
+    RoomList::Rows matching;
+    matching.reserve(source.size());
+    for (const RoomList::Row& r : source.shared()) {
+        if (tab == TalkTab::meeting && r->room.type != QLatin1String("group")) continue;
+        if (roomMatchesQuery(*r, myId, settings.search)) matching.push_back(r);
     }
-    return sortAndFilterRooms(matching, openRoomId, settings.sort, settings.unreadOnly);
+    return sortAndFilterRooms(matching.size() == source.size() ? source : RoomList(std::move(matching)), openRoomId,
+                              settings.sort, settings.unreadOnly);
 }
 
 }  // namespace kesto

@@ -1,6 +1,9 @@
 #include "store/chat_database.h"
 
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <set>
 
 #include "core/helpers.h"
 
@@ -160,34 +163,254 @@ QString RoomWithMembers::title(const QString& myId) const {
     return displayName(myId);
 }
 
-std::vector<RoomWithMembers> ChatDatabase::usersRoomsMembers(SqlConnection& c) {
+namespace {
+
+// SQLite orders text by its UTF-8 bytes, which is code point order; UTF-16 units differ from it
+// only where a surrogate meets a unit from U+E000 on, so surrogates are moved above those.
+int compareCodePoints(const QString& a, const QString& b) {
+    const auto rank = [](char16_t u) -> std::uint32_t {
+        if (u >= 0xE000) return u - 0x800u;
+        if (u >= 0xD800) return u + 0x2000u;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y) return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+QString rowidArray(const std::set<std::int64_t>& ids) {
+    QString out = QStringLiteral("[");
+    for (std::int64_t id : ids) {
+        if (out.size() > 1) out += QLatin1Char(',');
+        out += QString::number(id);
+    }
+    return out + QLatin1Char(']');
+}
+
+QString idArray(const QSet<QString>& ids) { return jsonTextArray(std::vector<QString>(ids.begin(), ids.end())); }
+
+// Past this many changed rooms one read of the whole list is cheaper than reading them by key.
+constexpr qsizetype kRoomsReadByKey = 100;
+
+struct ListedMembers {
+    QHash<QString, std::vector<UserRow>> byRoom;
+    std::vector<std::pair<std::int64_t, QString>> memberRows;  // row id, room
+    std::vector<std::pair<std::int64_t, QString>> userRows;    // row id, user
+};
+
+// The members (with their users, by name) of the rooms in `roomIds`, or of every room.
+ListedMembers readMembers(SqlConnection& c, const QSet<QString>* roomIds) {
     const TableInfo& members = schema::roomMembers();
     const TableInfo& users = schema::users();
-    const std::vector<RoomRow> visible = readRows<RoomRow>(c.select(
-        QStringLiteral("SELECT * FROM rooms WHERE hidden = ? ORDER BY ") + roomListOrder(), {false}));
-    const SqlResult pairs = c.select(QStringLiteral("SELECT ") + members.prefixedSelectList() + QStringLiteral(", ") +
-                                     users.prefixedSelectList() +
-                                     QStringLiteral(" FROM room_members INNER JOIN users ON users.id = room_members.user_id"
-                                                    " ORDER BY users.name ASC, users.id ASC"));
+    QString sql = QStringLiteral("SELECT room_members.rowid, users.rowid, ") + members.prefixedSelectList() +
+                  QStringLiteral(", ") + users.prefixedSelectList() +
+                  QStringLiteral(" FROM room_members INNER JOIN users ON users.id = room_members.user_id");
+    SqlArgs args;
+    if (roomIds) {
+        sql += QStringLiteral(" WHERE room_members.room_id IN (SELECT value FROM json_each(?))");
+        args.push_back(idArray(*roomIds));
+    }
+    const SqlResult pairs = c.select(sql + QStringLiteral(" ORDER BY users.name ASC, users.id ASC"), args);
     const std::vector<RoomMemberRow> memberRows = readRows<RoomMemberRow>(pairs, members.actualName());
     std::vector<UserRow> userRows = readRows<UserRow>(pairs, users.actualName());
-    QHash<QString, std::vector<UserRow>> byRoom;
-    for (std::size_t i = 0; i < memberRows.size(); ++i) byRoom[memberRows[i].roomId].push_back(std::move(userRows[i]));
-    std::vector<RoomWithMembers> out;
-    out.reserve(visible.size());
-    for (const RoomRow& room : visible) out.push_back(RoomWithMembers{room, byRoom.take(room.id)});
+    ListedMembers out;
+    out.memberRows.reserve(memberRows.size());
+    out.userRows.reserve(memberRows.size());
+    for (std::size_t i = 0; i < memberRows.size(); ++i) {
+        out.memberRows.emplace_back(pairs.at(i, 0).toInteger(), memberRows[i].roomId);
+        out.userRows.emplace_back(pairs.at(i, 1).toInteger(), userRows[i].id);
+        out.byRoom[memberRows[i].roomId].push_back(std::move(userRows[i]));
+    }
     return out;
 }
 
-QCoro::Task<std::vector<RoomWithMembers>> ChatDatabase::usersRoomsMembers() {
+struct ListedRoom {
+    std::int64_t rowid = 0;
+    RoomRow row;
+};
+
+// The visible rooms among `roomIds` (or all of them), in list order.
+std::vector<ListedRoom> readVisibleRooms(SqlConnection& c, const QSet<QString>* roomIds) {
+    QString sql = QStringLiteral("SELECT rowid AS listed_rowid, * FROM rooms WHERE hidden = ?");
+    SqlArgs args{false};
+    if (roomIds) {
+        sql += QStringLiteral(" AND id IN (SELECT value FROM json_each(?))");
+        args.push_back(idArray(*roomIds));
+    }
+    const SqlResult result = c.select(sql + QStringLiteral(" ORDER BY ") + roomListOrder(), args);
+    std::vector<RoomRow> rows = readRows<RoomRow>(result);
+    std::vector<ListedRoom> out;
+    out.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) out.push_back({result.at(i, 0).toInteger(), std::move(rows[i])});
+    return out;
+}
+
+// The ids of the rooms whose listed row a commit may have changed; none when it cannot tell.
+std::optional<QSet<QString>> touchedRooms(SqlConnection& c, const RoomListWindow& w, const CommitReport& changed) {
+    QSet<QString> rooms;
+    const auto rowsOf = [&](const TableInfo& t) -> std::optional<const TableChange*> {
+        const auto it = changed.tables.find(t.tableName());
+        if (it == changed.tables.end()) return nullptr;
+        if (it->second.allRows) return std::nullopt;
+        return &it->second;
+    };
+    const std::optional<const TableChange*> roomRows = rowsOf(schema::rooms());
+    const std::optional<const TableChange*> memberRows = rowsOf(schema::roomMembers());
+    const std::optional<const TableChange*> userRows = rowsOf(schema::users());
+    if (!roomRows || !memberRows || !userRows) return std::nullopt;
+    // A row id names the row now and, when it was deleted or reused, the one the list held.
+    if (const TableChange* t = *roomRows; t && !t->rowIds.empty()) {
+        for (std::int64_t id : t->rowIds)
+            if (const auto held = w.roomOfRowid.constFind(id); held != w.roomOfRowid.cend()) rooms.insert(*held);
+        const SqlResult r = c.select(QStringLiteral("SELECT id FROM rooms WHERE rowid IN (SELECT value FROM json_each(?))"),
+                                     {rowidArray(t->rowIds)});
+        for (std::size_t i = 0; i < r.size(); ++i) rooms.insert(r.at(i, 0).toText());
+    }
+    if (const TableChange* t = *memberRows; t && !t->rowIds.empty()) {
+        for (std::int64_t id : t->rowIds)
+            if (const auto held = w.memberRoomOfRowid.constFind(id); held != w.memberRoomOfRowid.cend()) rooms.insert(*held);
+        const SqlResult r = c.select(
+            QStringLiteral("SELECT room_id FROM room_members WHERE rowid IN (SELECT value FROM json_each(?))"), {rowidArray(t->rowIds)});
+        for (std::size_t i = 0; i < r.size(); ++i) rooms.insert(r.at(i, 0).toText());
+    }
+    if (const TableChange* t = *userRows; t && !t->rowIds.empty()) {
+        QSet<QString> users;
+        for (std::int64_t id : t->rowIds)
+            if (const auto held = w.userOfRowid.constFind(id); held != w.userOfRowid.cend()) users.insert(*held);
+        const SqlResult r = c.select(QStringLiteral("SELECT id FROM users WHERE rowid IN (SELECT value FROM json_each(?))"),
+                                     {rowidArray(t->rowIds)});
+        for (std::size_t i = 0; i < r.size(); ++i) users.insert(r.at(i, 0).toText());
+        // A user's rows show in every room they belong to.
+        const SqlResult in = c.select(
+            QStringLiteral("SELECT DISTINCT room_id FROM room_members WHERE user_id IN (SELECT value FROM json_each(?))"),
+            {idArray(users)});
+        for (std::size_t i = 0; i < in.size(); ++i) rooms.insert(in.at(i, 0).toText());
+    }
+    return rooms;
+}
+
+void noteListed(RoomListWindow& w, const std::vector<ListedRoom>& rooms, const ListedMembers& members,
+                const QSet<QString>& listed) {
+    for (const ListedRoom& r : rooms) w.roomOfRowid.insert(r.rowid, r.row.id);
+    for (const auto& [rowid, room] : members.memberRows)
+        if (listed.contains(room)) w.memberRoomOfRowid.insert(rowid, room);
+    for (const auto& [rowid, user] : members.userRows) w.userOfRowid.insert(rowid, user);
+}
+
+using HeldRooms = QHash<QString, const RoomList::Row*>;
+
+// The room as the list holds it: the held row when nothing in it changed, else a new one.
+RoomList::Row shareRoom(RoomWithMembers fresh, const HeldRooms& held, bool& same) {
+    const RoomList::Row* old = held.value(fresh.room.id);
+    if (old && **old == fresh) return *old;
+    same = false;
+    return std::make_shared<const RoomWithMembers>(std::move(fresh));
+}
+
+RoomList readWholeList(SqlConnection& c, RoomListWindow& w) {
+    const std::vector<ListedRoom> rooms = readVisibleRooms(c, nullptr);
+    ListedMembers members = readMembers(c, nullptr);
+    HeldRooms held;
+    held.reserve(qsizetype(w.rooms.size()));
+    for (const RoomList::Row& r : w.rooms.shared()) held.insert(r->room.id, &r);
+    bool same = rooms.size() == w.rooms.size();
+    RoomList::Rows out;
+    out.reserve(rooms.size());
+    QSet<QString> listed;
+    listed.reserve(qsizetype(rooms.size()));
+    for (const ListedRoom& r : rooms) {
+        listed.insert(r.row.id);
+        RoomList::Row row = shareRoom(RoomWithMembers{r.row, members.byRoom.take(r.row.id)}, held, same);
+        same = same && row == w.rooms.sharedAt(out.size());
+        out.push_back(std::move(row));
+    }
+    w.roomOfRowid.clear();
+    w.memberRoomOfRowid.clear();
+    w.userOfRowid.clear();
+    noteListed(w, rooms, members, listed);
+    if (!same) w.rooms = RoomList(std::move(out));
+    return w.rooms;
+}
+
+}  // namespace
+
+bool roomListBefore(const RoomRow& a, const RoomRow& b) {
+    if (a.pinned != b.pinned) return a.pinned;
+    const std::optional<QDateTime>& atA = a.lastMessageAt ? a.lastMessageAt : a.firstSeenAt;
+    const std::optional<QDateTime>& atB = b.lastMessageAt ? b.lastMessageAt : b.firstSeenAt;
+    if (atA.has_value() != atB.has_value()) return atA.has_value();
+    if (atA && *atA != *atB) return *atA > *atB;
+    return compareCodePoints(a.id, b.id) < 0;
+}
+
+RoomList ChatDatabase::roomListAfter(SqlConnection& c, RoomListWindow& w, const CommitReport* changed) {
+    std::optional<QSet<QString>> touched;
+    if (changed) touched = touchedRooms(c, w, *changed);
+    if (!touched || touched->size() > kRoomsReadByKey) return readWholeList(c, w);
+    if (touched->isEmpty()) return w.rooms;
+    const std::vector<ListedRoom> rooms = readVisibleRooms(c, &*touched);
+    ListedMembers members = readMembers(c, &*touched);
+
+    // The touched rooms leave the list; their stored state (while visible) comes back in order.
+    HeldRooms held;
+    RoomList::Rows kept;
+    kept.reserve(w.rooms.size() + rooms.size());
+    for (const RoomList::Row& r : w.rooms.shared()) {
+        if (touched->contains(r->room.id)) held.insert(r->room.id, &r);
+        else kept.push_back(r);
+    }
+    bool same = held.size() == qsizetype(rooms.size());
+    RoomList::Rows fresh;
+    fresh.reserve(rooms.size());
+    QSet<QString> listed;
+    for (const ListedRoom& r : rooms) {
+        listed.insert(r.row.id);
+        fresh.push_back(shareRoom(RoomWithMembers{r.row, members.byRoom.take(r.row.id)}, held, same));
+    }
+
+    // The row ids of the touched rooms are noted anew.
+    w.roomOfRowid.removeIf([&](const auto& e) { return touched->contains(e.value()); });
+    w.memberRoomOfRowid.removeIf([&](const auto& e) { return touched->contains(e.value()); });
+    noteListed(w, rooms, members, listed);
+    if (same) return w.rooms;
+
+    std::sort(fresh.begin(), fresh.end(), [](const RoomList::Row& a, const RoomList::Row& b) {
+        return roomListBefore(a->room, b->room);
+    });
+    RoomList::Rows out;
+    out.reserve(kept.size() + fresh.size());
+    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(out),
+               [](const RoomList::Row& a, const RoomList::Row& b) { return roomListBefore(a->room, b->room); });
+    w.rooms = RoomList(std::move(out));
+    return w.rooms;
+}
+
+RoomList ChatDatabase::usersRoomsMembers(SqlConnection& c) {
+    RoomListWindow w;
+    return readWholeList(c, w);
+}
+
+QCoro::Task<RoomList> ChatDatabase::usersRoomsMembers() {
     return read([](SqlConnection& c) { return usersRoomsMembers(c); });
 }
 
-Subscription ChatDatabase::watchUsersRoomsMembers(std::function<void(const std::vector<RoomWithMembers>&)> onData,
+Subscription ChatDatabase::watchUsersRoomsMembers(std::function<void(const RoomList&)> onData,
                                                   std::function<void(std::exception_ptr)> onError) {
-    return watch<std::vector<RoomWithMembers>>({users().tableName(), rooms().tableName(), roomMembers().tableName()},
-                                               [](SqlConnection& c) { return usersRoomsMembers(c); }, std::move(onData),
-                                               std::move(onError));
+    // The window the watch last gave, kept on the worker: each run reads only the changed rooms.
+    auto window = std::make_shared<RoomListWindow>();
+    return watchChanges<RoomList>({users().tableName(), rooms().tableName(), roomMembers().tableName()},
+                                  [window](SqlConnection& c, const CommitReport* changed) {
+                                      try {
+                                          return roomListAfter(c, *window, changed);
+                                      } catch (...) {
+                                          *window = RoomListWindow();  // the next run reads everything
+                                          throw;
+                                      }
+                                  },
+                                  std::move(onData), std::move(onError));
 }
 
 }  // namespace kesto

@@ -3,11 +3,13 @@
 // The user's encrypted chat database: the five tables of schema version 3 and the reads and
 // writes that the chat screens and sync share.
 
+#include <QHash>
 #include <functional>
 #include <vector>
 
 #include "core/person.h"
 #include "store/rows.h"
+#include "store/shared_rows.h"
 #include "store/sql_database.h"
 
 namespace kesto {
@@ -21,6 +23,22 @@ struct RoomWithMembers {
     // An unnamed direct room: the partner's name with title or position; else the display name.
     QString title(const QString& myId) const;
     bool operator==(const RoomWithMembers&) const = default;
+};
+
+// The visible rooms in list order, each row shared and immutable.
+using RoomList = SharedRows<RoomWithMembers>;
+
+// True when `a` comes before `b` in the room list: pinned first, then the newest message (or
+// first sight) first, rooms without either last, then by id as SQLite orders text.
+bool roomListBefore(const RoomRow& a, const RoomRow& b);
+
+// The room list as a watch keeps it on the worker, with the row ids that lead a changed row of
+// rooms, room_members or users back to the rooms it shows in.
+struct RoomListWindow {
+    RoomList rooms;
+    QHash<std::int64_t, QString> roomOfRowid;        // the listed rooms
+    QHash<std::int64_t, QString> memberRoomOfRowid;  // their members' rows
+    QHash<std::int64_t, QString> userOfRowid;        // the users among those members
 };
 
 class ChatDatabase : public SqlDatabase {
@@ -51,10 +69,14 @@ public:
     static std::int64_t lastMessageSeq(SqlConnection& c, const QString& roomId);
 
     // The visible rooms in list order, each with its stored members by name.
-    QCoro::Task<std::vector<RoomWithMembers>> usersRoomsMembers();
-    static std::vector<RoomWithMembers> usersRoomsMembers(SqlConnection& c);
+    QCoro::Task<RoomList> usersRoomsMembers();
+    static RoomList usersRoomsMembers(SqlConnection& c);
+    // The window after `changed` was committed (everything read again without it): only the
+    // rooms a changed row belongs to are read again, every other row stays the same object, and
+    // a change that leaves the list as it was gives back the same list.
+    static RoomList roomListAfter(SqlConnection& c, RoomListWindow& window, const CommitReport* changed);
     // The same, now and after commits that touched users, rooms or room_members.
-    Subscription watchUsersRoomsMembers(std::function<void(const std::vector<RoomWithMembers>&)> onData,
+    Subscription watchUsersRoomsMembers(std::function<void(const RoomList&)> onData,
                                         std::function<void(std::exception_ptr)> onError = {});
 
 private:

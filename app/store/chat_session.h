@@ -114,7 +114,6 @@ extern const NotifierProvider<ChatSessionNotifier> chatSessionProvider;
 // True while a chat session exists for the signed-in user.
 extern const Provider<bool> chatSessionActiveProvider;
 
-using RoomList = std::vector<RoomWithMembers>;
 // The room list of the current session's database (visible rooms in list order, each with its
 // members), read again after every change of users, rooms or room_members; one empty list
 // without a session.

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     test::await(MessageStore::saveServerMessages(*db, {message(QStringLiteral("other"), 1, start)}));
 
     auto prefs = Preferences::load(dir.filePath(QStringLiteral("prefs.json")));
-    RoomList rooms;
+    std::vector<RoomWithMembers> rooms;
     std::vector<UserRow> members;
     for (int i = 1; i <= 4; ++i) {
         UserRow u;

@@ -1,7 +1,8 @@
 // The chat list over 1,000 cached rooms, offscreen at a 300 by 720 pane:
 //   first paint: the room list read from the database, narrowed and sorted, the rows made and
 //     the list painted;
-//   a new message: the room's row written, the list read again, sorted by unread and repainted;
+//   a new message: from the commit of the room's row, the list's watch reading again what changed,
+//     the rows sorted by unread, handed to the list and repainted;
 //   scrolling: one frame per 120-pixel step through the whole list.
 //   QT_QPA_PLATFORM=offscreen build/bin/talk_list_bench [rooms]
 
@@ -118,8 +119,18 @@ int main(int argc, char** argv) {
     const double firstPaintMs = t.nsecsElapsed() / 1e6;
     settle();
 
-    // New messages in rooms far down the list: the row written, the list read and sorted again.
-    std::vector<double> arrivals, arrivalQueries;
+    // New messages in rooms far down the list, through the list's watch as the app has it: the
+    // clock starts when the commit is reported, before the watch runs again.
+    RoomList latest = first;
+    int deliveries = 0;
+    QElapsedTimer sinceCommit;
+    Subscription commits = db->listenCommits([&](const CommitReport&) { sinceCommit.start(); });
+    Subscription watch = db->watchUsersRoomsMembers([&](const RoomList& rooms) {
+        latest = rooms;
+        ++deliveries;
+    });
+    while (deliveries == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::vector<double> arrivals, arrivalQueries, wholeReads;
     for (int k = 0; k < 10; ++k) {
         const QString roomId = QStringLiteral("room-%1").arg(count - 1 - k * 37);
         ChatMessage m;
@@ -131,16 +142,22 @@ int main(int argc, char** argv) {
         m.kind = QStringLiteral("text");
         m.body = QStringLiteral("방금 온 메시지");
         m.createdAt = QDateTime::currentDateTimeUtc();
+        const int before = deliveries;
         test::await(RoomStore::noteMessageArrived(*db, m));
-        QElapsedTimer a;
-        a.start();
-        const RoomList again = test::await(db->usersRoomsMembers());
-        arrivalQueries.push_back(a.nsecsElapsed() / 1e6);
-        view->setRows(rowsFor(again, now));
+        while (deliveries == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        arrivalQueries.push_back(sinceCommit.nsecsElapsed() / 1e6);
+        view->setRows(rowsFor(latest, now));
         view->repaint();
-        arrivals.push_back(a.nsecsElapsed() / 1e6);
+        arrivals.push_back(sinceCommit.nsecsElapsed() / 1e6);
         settle();
+        // For comparison: the whole list read again, as every change did before.
+        QElapsedTimer w;
+        w.start();
+        test::await(db->usersRoomsMembers());
+        wholeReads.push_back(w.nsecsElapsed() / 1e6);
     }
+    watch.close();
+    commits.close();
 
     // Scrolling frames down and back up.
     std::vector<double> frames;
@@ -156,13 +173,16 @@ int main(int argc, char** argv) {
     }
     std::sort(arrivals.begin(), arrivals.end());
     std::sort(arrivalQueries.begin(), arrivalQueries.end());
+    std::sort(wholeReads.begin(), wholeReads.end());
     std::sort(frames.begin(), frames.end());
     const auto pct = [](const std::vector<double>& v, double p) { return v.empty() ? 0.0 : v[std::size_t(p * double(v.size() - 1))]; };
     std::printf("rooms %d\n", count);
     std::printf("first paint (query %.1f ms included): %.1f ms   [target <= 50]\n", queryMs, firstPaintMs);
     std::printf("new message re-read, re-sort, repaint: median %.1f ms, max %.1f ms   [target <= 25]\n", pct(arrivals, 0.5),
                 arrivals.back());
-    std::printf("  of which the re-read on the database worker: median %.1f ms\n", pct(arrivalQueries, 0.5));
+    std::printf("  of which the watch's re-read until delivered: median %.1f ms, max %.1f ms\n", pct(arrivalQueries, 0.5),
+                arrivalQueries.back());
+    std::printf("  (the whole list read again instead: median %.1f ms)\n", pct(wholeReads, 0.5));
     std::printf("scroll frames (%zu): median %.2f ms, p95 %.2f ms, max %.2f ms   [target <= 16]\n", frames.size(), pct(frames, 0.5),
                 pct(frames, 0.95), frames.back());
     return 0;

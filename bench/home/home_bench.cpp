@@ -43,7 +43,7 @@ struct Home {
     QTemporaryDir dir;
     std::unique_ptr<Container> c;
     Home() {
-        RoomList rooms;
+        std::vector<RoomWithMembers> rooms;
         for (int i = 0; i < 8; ++i) {
             RoomWithMembers r = test::cachedRoom(QStringLiteral("r%1").arg(i), QStringLiteral("group"), QStringLiteral("방 %1").arg(i));
             r.room.lastMessagePreview = QStringLiteral("마지막 메시지");

@@ -194,7 +194,7 @@ void BM_CatchUpWhileWatching(benchmark::State& state) {
         test::await(RoomStore::saveRoomDetail(*db, room));
         const auto all = page("r", 1, 10'000);
         RunCount roomLists, totals, roomViews;
-        Subscription a = db->watchUsersRoomsMembers([&](const std::vector<RoomWithMembers>&) { roomLists.hit(); });
+        Subscription a = db->watchUsersRoomsMembers([&](const RoomList&) { roomLists.hit(); });
         Subscription b = watchUnreadTotalsByKind(*db, [&](const UnreadTotalsByKind&) { totals.hit(); });
         Subscription c = db->watch<std::vector<MessageRow>>(
             {"messages"},

@@ -99,7 +99,7 @@ TEST_F(Watches, OneResultPerCommitAndNoneForARollback) {
 TEST_F(Watches, CompositeWritesSignalOnce) {
     int roomLists = 0, totals = 0;
     std::vector<std::size_t> memberCounts;
-    Subscription lists = db->watchUsersRoomsMembers([&](const std::vector<RoomWithMembers>& rooms) {
+    Subscription lists = db->watchUsersRoomsMembers([&](const RoomList& rooms) {
         ++roomLists;
         memberCounts.push_back(rooms.empty() ? 0 : rooms[0].members.size());
     });
