@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QJsonArray>
 #include <ctime>
@@ -16,6 +18,9 @@
 #include "chat/room_list_view.h"
 #include "chat/room_service.h"
 #include "chat/talk_page.h"
+#include "core/root_view.h"
+#include "core/router.h"
+#include "frame/frame_holders.h"
 #include "people/org_tree.h"
 #include "people_routes.h"
 #include "people/people_search.h"
@@ -406,6 +411,78 @@ TEST_F(TalkServerTest, PinMuteAndLeaveChangeTheCacheOnlyAfterTheServerAccepted) 
     test::await(service.leaveRoom(QStringLiteral("g-leave")));
     ASSERT_TRUE(waitFor([&] { return cached() == nullptr; }));
     EXPECT_FALSE(server.chat().room(QStringLiteral("g-leave"))->members.contains(QStringLiteral("u001")));
+}
+
+// The row menu's leave, in the signed-in window: leaving another room keeps the open one; once
+// the server let the user out of the open room, the window goes to the chat list.
+TEST_F(TalkServerTest, LeavingTheOpenRoomFromItsRowGoesToTheChatList) {
+    for (const char* id : {"g-open", "g-other"})
+        server.chat().createRoom(QString::fromLatin1(id), QStringLiteral("group"), {QStringLiteral("u001"), QStringLiteral("u002")},
+                                 QString::fromLatin1(id));
+    makeContainer({preferencesProvider.overrideWithValue(prefs)});
+    seedTokens(QStringLiteral("u001"));
+    signIn(QStringLiteral("u001"));
+    ASSERT_TRUE(waitFor([&] { return session() && session()->realtime->status() == RealtimeLinkState::online; }));
+    container->read(mainWindowFocusedProvider.notifier()).set(true);
+    std::unique_ptr<QWidget> root(makeRootView(*container));
+    root->resize(1280, 720);
+    root->show();
+    const auto page = [&] { return root->findChild<TalkPage*>(); };
+    const auto listed = [&](const char* id) {
+        return page() && page()->currentBody() == page()->roomList() &&
+               page()->roomList()->roomModel()->positionOf(QString::fromLatin1(id)) >= 0;
+    };
+    QWidget* frame = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (frame = root->findChild<QWidget*>(QStringLiteral("main-frame"))) != nullptr; }, 8000))
+        << container->read(mainLocationProvider).toStdString();
+    routerOf(frame).go(QStringLiteral("/groups/g-open"));
+    ASSERT_TRUE(waitFor([&] { return listed("g-open") && listed("g-other"); }, 8000));
+    ASSERT_EQ(container->read(mainLocationProvider), QStringLiteral("/groups/g-open"));
+
+    const auto leaveFromItsRow = [&](const char* id, bool refused) {
+        SCOPED_TRACE(id);
+        const QString roomId = QString::fromLatin1(id);
+        page()->roomList()->openMenuAt(roomId, std::nullopt);  // as the menu key does
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("room-row-menu") && w->isVisible()) menu = qobject_cast<QMenu*>(w);
+            return menu != nullptr;
+        }));
+        QAction* leave = menu->findChild<QAction*>(QStringLiteral("room-menu-leave"));
+        ASSERT_NE(leave, nullptr);
+        menu->close();
+        leave->trigger();
+        QAbstractButton* confirm = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QWidget* dialog = root->findChild<QWidget*>(QStringLiteral("leave-room-dialog"));
+            confirm = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("leave-confirm")) : nullptr;
+            return confirm && confirm->isVisible();
+        }));
+        const std::size_t asked = requestsTo(QStringLiteral("/api/rooms/") + roomId + QStringLiteral("/members/u001")).size();
+        confirm->click();
+        ASSERT_TRUE(waitFor([&] {
+            return requestsTo(QStringLiteral("/api/rooms/") + roomId + QStringLiteral("/members/u001")).size() > asked;
+        }));
+        if (refused) {
+            test::pump(100ms);
+            return;
+        }
+        ASSERT_TRUE(waitFor([&] { return !server.chat().room(roomId)->members.contains(QStringLiteral("u001")); }));
+        ASSERT_TRUE(waitFor([&] { return !listed(id) || container->read(mainLocationProvider) == QStringLiteral("/talk"); }));
+        test::pump(50ms);
+    };
+    leaveFromItsRow("g-other", false);
+    EXPECT_EQ(container->read(mainLocationProvider), QStringLiteral("/groups/g-open"));
+    // Refused by the server: the user stays in the open room.
+    server.injectFault(QStringLiteral("/api/rooms/g-open/members/u001"), dev::Fault::serverError(500));
+    leaveFromItsRow("g-open", true);
+    EXPECT_EQ(container->read(mainLocationProvider), QStringLiteral("/groups/g-open"));
+    EXPECT_TRUE(listed("g-open"));
+    server.clearFaults();
+    leaveFromItsRow("g-open", false);
+    EXPECT_TRUE(waitFor([&] { return container->read(mainLocationProvider) == QStringLiteral("/talk"); }));
+    EXPECT_TRUE(waitFor([&] { return !listed("g-open"); }));
 }
 
 }  // namespace
