@@ -21,6 +21,7 @@
 #include "platform/chat_window_registry.h"
 #include "platform/idle_watcher.h"
 #include "session_fixture.h"
+#include "store/message_store.h"
 #include "store/room_store.h"
 
 namespace kesto::test {
@@ -278,6 +279,63 @@ TEST_F(ChatStateTest, DraftsAndTheOpenOriginAreEmptiedForAnotherUser) {
     ASSERT_TRUE(waitFor([&] { return session() && session()->account.id == QStringLiteral("u002"); }));
     EXPECT_TRUE(container->read(roomDraftsProvider).empty());
     EXPECT_FALSE(container->read(roomOpenOriginProvider));
+}
+
+// The room list holder publishes only what changed its rooms: a new message moves its room to
+// the top and leaves every other row the object it was; a change to a room it does not list
+// publishes nothing.
+TEST_F(ChatStateTest, TheRoomListPublishesChangedRoomsOnlyAndSharesTheRest) {
+    for (int i = 0; i < 6; ++i)
+        server.chat().createRoom(QStringLiteral("list-%1").arg(i), "group", {"u001", "u002"}, QStringLiteral("방 %1").arg(i));
+    seedTokens("u001");
+    makeContainer();
+    std::vector<RoomList> seen;
+    Subscription rooms = container->listen(roomListProvider, [&](auto*, const AsyncValue<RoomList>& v) {
+        if (v.hasValue()) seen.push_back(*v.valueOrNull());
+    });
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    const auto has = [](const RoomList& list, const QString& id) {
+        return std::any_of(list.begin(), list.end(), [&](const RoomWithMembers& r) { return r.room.id == id; });
+    };
+    ASSERT_TRUE(waitFor([&] { return !seen.empty() && has(seen.back(), "list-5"); }));
+    test::pump(300ms);  // the first catch-ups are done
+    ChatDatabase& db = *session()->database;
+    await(RoomStore::hideRoom(db, "list-0", {}));
+    ASSERT_TRUE(waitFor([&] { return !has(seen.back(), "list-0"); }));
+    const std::size_t published = seen.size();
+    const RoomList before = seen.back();
+
+    await(RoomStore::setRoomPrefs(db, "list-0", true, std::nullopt));  // not listed: nobody hears of it
+    test::pump(100ms);
+    EXPECT_EQ(seen.size(), published);
+
+    ChatMessage m;
+    m.id = "m-new";
+    m.roomId = before[before.size() - 1].room.id;
+    m.seq = 1;
+    m.senderId = "u002";
+    m.clientId = "c-new";
+    m.kind = "text";
+    m.body = "새 소식";
+    m.createdAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    await(MessageStore::saveServerMessages(db, {m}));
+    await(RoomStore::noteMessageArrived(db, m));
+    ASSERT_TRUE(waitFor([&] { return seen.size() > published; }));
+    test::pump(100ms);
+    ASSERT_EQ(seen.size(), published + 1);
+    const RoomList& after = seen.back();
+    EXPECT_TRUE(after == await(db.usersRoomsMembers()));
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t firstUnpinned = 0;
+    while (firstUnpinned < after.size() && after[firstUnpinned].room.pinned) ++firstUnpinned;
+    ASSERT_LT(firstUnpinned, after.size());
+    EXPECT_EQ(after[firstUnpinned].room.id, m.roomId);
+    EXPECT_EQ(after[firstUnpinned].room.lastMessagePreview, std::optional<QString>("새 소식"));
+    std::map<QString, const RoomWithMembers*> held;
+    for (const RoomList::Row& r : before.shared()) held[r->room.id] = r.get();
+    for (const RoomList::Row& r : after.shared())
+        if (r->room.id != m.roomId) EXPECT_EQ(held[r->room.id], r.get()) << r->room.id.toStdString();
 }
 
 TEST(IdleHoldersTest, PresentTurnsFalseAfterTwoMinutesAndAutoAwayOnlyUndoesItsOwnAway) {
