@@ -77,12 +77,17 @@ void GroupRoomTile::paintEvent(QPaintEvent*) {
 
 // ---- the row --------------------------------------------------------------------------------
 
+const RoomList::Row& RoomListRow::noRoom() {
+    static const RoomList::Row none = std::make_shared<const RoomWithMembers>();
+    return none;
+}
+
 QString RoomListRow::timeLabel() const {
-    return room.room.lastMessageAt ? roomRowTimeLabel(*room.room.lastMessageAt, now) : QString();
+    return room->room.lastMessageAt ? roomRowTimeLabel(*room->room.lastMessageAt, now) : QString();
 }
 
 QString RoomListRow::accessibleLabel() const {
-    if (room.room.unreadCount > 0) return title() + QStringLiteral(", 안 읽음 ") + QString::number(room.room.unreadCount) + QStringLiteral("개");
+    if (room->room.unreadCount > 0) return title() + QStringLiteral(", 안 읽음 ") + QString::number(room->room.unreadCount) + QStringLiteral("개");
     QStringList parts{title()};
     if (!timeLabel().isEmpty()) parts << timeLabel();
     if (!preview().isEmpty()) parts << preview();
@@ -90,9 +95,9 @@ QString RoomListRow::accessibleLabel() const {
 }
 
 const UserRow* RoomListRow::partner() const {
-    for (const UserRow& u : room.members)
+    for (const UserRow& u : room->members)
         if (u.id != myId) return &u;
-    return room.members.empty() ? nullptr : &room.members.front();
+    return room->members.empty() ? nullptr : &room->members.front();
 }
 
 QRectF RoomListRow::badgeRect(const QRectF& r, const AppTheme& theme) const {
@@ -118,7 +123,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const double titleTop = phone ? r.center().y() - 21 : r.top() + 10;
     const QRectF face(r.left() + kPadX, phone ? r.center().y() - a / 2 : titleTop + (titleLine - a) / 2, a, a);
     if (isGroup()) {
-        paintGroupRoomTile(p, face, room.room.name.value_or(title()), pal, theme);
+        paintGroupRoomTile(p, face, room->room.name.value_or(title()), pal, theme);
     } else {
         const UserRow* who = partner();
         paintAvatarFace(p, face, avatarInitials(who ? who->name : QString()), QImage(), pal, theme);
@@ -142,9 +147,9 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const QFont titleFont = theme.font(14, 700);
     const QFontMetricsF tm(titleFont);
     const QFont countFont = theme.font(12.5, 500);
-    const QString count = isGroup() ? QString::number(room.members.size()) : QString();
+    const QString count = isGroup() ? QString::number(room->members.size()) : QString();
     const double countWidth = count.isEmpty() ? 0 : QFontMetricsF(countFont).horizontalAdvance(count) + 6;
-    const double markWidth = (room.room.pinned ? 18 : 0) + (room.room.muted ? 18 : 0);
+    const double markWidth = (room->room.pinned ? 18 : 0) + (room->room.muted ? 18 : 0);
     const double titleRoom = std::max(0.0, right - timeWidth - left - countWidth - markWidth);
     const QString shownTitle = tm.elidedText(title(), Qt::ElideRight, titleRoom);
     p.setFont(titleFont);
@@ -157,11 +162,11 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
         p.drawText(QRectF(x + 6, titleTop, countWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, count);
         x += countWidth;
     }
-    if (room.room.pinned) {
+    if (room->room.pinned) {
         paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::star, pal.warning, 12);
         x += 18;
     }
-    if (room.room.muted) paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::bellOff, tertiary, 12);
+    if (room->room.muted) paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::bellOff, tertiary, 12);
 
     // Preview below, beside the badge.
     const QRectF badge = badgeRect(r, theme);
@@ -201,7 +206,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
             b = QRectF(0, 0, b.width() * badgeScale, b.height() * badgeScale);
             b.moveCenter(c);
         }
-        paintCountBadge(p, b, badgeText(), room.room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
+        paintCountBadge(p, b, badgeText(), room->room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
                         theme.font(12 * badgeScale, 700));
     }
     p.restore();

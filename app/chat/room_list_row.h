@@ -51,7 +51,8 @@ private:
 
 // What one row shows and how it is painted.
 struct RoomListRow {
-    RoomWithMembers room;
+    // The room list's own shared row: a row is made without copying its room.
+    RoomList::Row room = noRoom();
     QString myId;
     QDateTime now;
     bool selected = false;  // the room open in the main pane
@@ -63,17 +64,20 @@ struct RoomListRow {
     static constexpr int kPhoneHeight = 76;
     int height() const { return phone ? kPhoneHeight : kDesktopHeight; }
     int lines() const { return previewLines.value_or(phone ? 2 : 1); }
-    bool isGroup() const { return room.room.type != QLatin1String("direct"); }
+    bool isGroup() const { return room->room.type != QLatin1String("direct"); }
     int avatarSize() const { return phone ? 48 : 28; }
 
-    QString title() const { return room.title(myId); }
+    QString title() const { return room->title(myId); }
     // Plain text: markup in a preview is shown as written.
-    QString preview() const { return room.room.lastMessagePreview.value_or(QString()); }
+    QString preview() const { return room->room.lastMessagePreview.value_or(QString()); }
     QString timeLabel() const;
-    QString badgeText() const { return room.room.unreadCount >= 1 ? formatUnreadBadgeCount(room.room.unreadCount) : QString(); }
+    QString badgeText() const { return room->room.unreadCount >= 1 ? formatUnreadBadgeCount(room->room.unreadCount) : QString(); }
     QString accessibleLabel() const;
     // The direct room's partner: the first member who is not me, else the first member.
     const UserRow* partner() const;
+
+    // An empty room, until one is given.
+    static const RoomList::Row& noRoom();
 
     // badgeScale > 1 while the badge pulses.
     void paint(QPainter& p, const QRectF& rect, const AppPalette& palette, const AppTheme& theme, bool hovered,

@@ -19,13 +19,13 @@ RoomListModel::RoomListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 RoomListModel::Change RoomListModel::setRows(std::vector<RoomListRow> rows) {
     bool sameOrder = rows.size() == rows_.size();
-    for (std::size_t i = 0; sameOrder && i < rows.size(); ++i) sameOrder = rows[i].room.room.id == rows_[i].room.room.id;
+    for (std::size_t i = 0; sameOrder && i < rows.size(); ++i) sameOrder = rows[i].room->room.id == rows_[i].room->room.id;
     if (sameOrder) {
         Change change = Change::none;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const RoomListRow& a = rows_[i];
             const RoomListRow& b = rows[i];
-            if (a.room == b.room && a.selected == b.selected && a.phone == b.phone && a.now == b.now && a.myId == b.myId &&
+            if ((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone && a.now == b.now && a.myId == b.myId &&
                 a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines)
                 continue;
             rows_[i] = b;
@@ -35,20 +35,16 @@ RoomListModel::Change RoomListModel::setRows(std::vector<RoomListRow> rows) {
         return change;
     }
     bool sameSet = rows.size() == rows_.size();
-    if (sameSet) {
-        std::set<QString> ids;
-        for (const RoomListRow& r : rows) ids.insert(r.room.room.id);
-        for (const RoomListRow& r : rows_) sameSet = sameSet && ids.count(r.room.room.id);
-    }
+    for (std::size_t i = 0; sameSet && i < rows.size(); ++i) sameSet = positions_.contains(rows[i].room->room.id);
     if (sameSet) {
         // Same rooms, new order: the persistent indexes follow their room.
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList before = persistentIndexList();
         std::vector<QString> idsBefore;
-        for (const QModelIndex& i : before) idsBefore.push_back(rows_[std::size_t(i.row())].room.room.id);
+        for (const QModelIndex& i : before) idsBefore.push_back(rows_[std::size_t(i.row())].room->room.id);
         rows_ = std::move(rows);
         positions_.clear();
-        for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room.room.id, i);
+        for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room->room.id, i);
         QModelIndexList after;
         for (const QString& id : idsBefore) after << index(positions_.value(id));
         changePersistentIndexList(before, after);
@@ -58,7 +54,7 @@ RoomListModel::Change RoomListModel::setRows(std::vector<RoomListRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     positions_.clear();
-    for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room.room.id, i);
+    for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room->room.id, i);
     endResetModel();
     return Change::reset;
 }
@@ -75,8 +71,8 @@ QVariant RoomListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return r->title();
     case Qt::AccessibleTextRole: return r->accessibleLabel();
-    case RoomIdRole: return r->room.room.id;
-    case KeyRole: return QStringLiteral("room-") + r->room.room.id;
+    case RoomIdRole: return r->room->room.id;
+    case KeyRole: return QStringLiteral("room-") + r->room->room.id;
     default: return {};
     }
 }
@@ -89,7 +85,7 @@ void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const RoomListRow* r = view_->roomModel()->row(index.row());
     if (!r) return;
     r->paint(*painter, QRectF(option.rect), AppPalette::of(view_), themeOf(view_), view_->hovered(index.row()),
-             view_->badgeScale(r->room.room.id));
+             view_->badgeScale(r->room->room.id));
 }
 
 QSize RoomListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -120,7 +116,7 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     setViewportMargins(0, 0, 0, o_.spaceBelow);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
-        if (const RoomListRow* r = model_->row(i.row())) activateRoom(r->room.room.id);
+        if (const RoomListRow* r = model_->row(i.row())) activateRoom(r->room->room.id);
     });
     pulseClock_.start();
     pulseTick_.setInterval(16);
@@ -140,8 +136,8 @@ void RoomListView::setRows(std::vector<RoomListRow> rows) {
     // A count that grew pulses its badge (only for rooms already listed).
     if (o_.pulseEnabled && !isReducedMotion()) {
         for (const RoomListRow& r : rows) {
-            const RoomListRow* before = model_->row(model_->positionOf(r.room.room.id));
-            if (before && r.room.room.unreadCount > before->room.room.unreadCount) startPulse(r.room.room.id);
+            const RoomListRow* before = model_->row(model_->positionOf(r.room->room.id));
+            if (before && r.room->room.unreadCount > before->room->room.unreadCount) startPulse(r.room->room.id);
         }
     }
     model_->setRows(std::move(rows));
@@ -204,13 +200,13 @@ void RoomListView::contextMenuEvent(QContextMenuEvent* event) {
     if (!r) return;
     event->accept();
     // The menu key carries no position: the menu opens at the row's centre.
-    openMenuAt(r->room.room.id, fromKey ? std::nullopt : std::optional<QPoint>(event->globalPos()));
+    openMenuAt(r->room->room.id, fromKey ? std::nullopt : std::optional<QPoint>(event->globalPos()));
 }
 
 void RoomListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         if (const RoomListRow* r = model_->row(currentIndex().row())) {
-            activateRoom(r->room.room.id);
+            activateRoom(r->room->room.id);
             return;
         }
     }

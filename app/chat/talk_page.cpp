@@ -352,12 +352,12 @@ void TalkPage::refresh() {
     const PresenceMap& presence = c.read(presenceMapProvider);
     std::vector<RoomListRow> rows;
     rows.reserve(shown.size());
-    for (const RoomWithMembers& r : shown) {
+    for (const RoomList::Row& r : shown.shared()) {
         RoomListRow row;
         row.room = r;
         row.myId = me;
         row.now = now;
-        row.selected = open && *open == r.room.id;
+        row.selected = open && *open == r->room.id;
         row.phone = phone_;
         if (!row.isGroup())
             if (const UserRow* who = row.partner())
@@ -373,7 +373,7 @@ void TalkPage::openRoom(const QString& roomId, const QRect& rowRect) {
     const RoomListRow* row = list_->roomModel()->row(list_->roomModel()->positionOf(roomId));
     if (!row) return;
     if (!rowRect.isEmpty()) recordRoomOpenOrigin(container_, list_->viewport(), rowRect, roomId);
-    openPathInBody(this, container_, roomRoutePath(roomId, row->room.room.type));
+    openPathInBody(this, container_, roomRoutePath(roomId, row->room->room.type));
 }
 
 void TalkPage::showRoomRowMenu(const QString& roomId, const QPoint& global) {
@@ -383,7 +383,7 @@ void TalkPage::showRoomRowMenu(const QString& roomId, const QPoint& global) {
     menu->setObjectName(QStringLiteral("room-row-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setProperty("kestoMenuRowHeight", 48);
-    for (const RoomRowMenuItem& item : roomRowMenuItems(row->room.room, container_.read(canOpenChatWindowsProvider))) {
+    for (const RoomRowMenuItem& item : roomRowMenuItems(row->room->room, container_.read(canOpenChatWindowsProvider))) {
         QAction* a = menu->addAction(item.label);
         a->setObjectName(QStringLiteral("room-menu-") + item.value);
         QPointer<TalkPage> self = this;
@@ -399,7 +399,7 @@ QCoro::Task<void> TalkPage::runRoomRowChoice(QString roomId, QString value) {
     QPointer<TalkPage> self = this;
     const RoomListRow* found = list_->roomModel()->row(list_->roomModel()->positionOf(roomId));
     if (!found) co_return;
-    const RoomWithMembers room = found->room;
+    const RoomWithMembers room = *found->room;
     Container* c = &container_;
     const std::shared_ptr<ChatSession> session = c->read(chatSessionProvider);
     if (!session) co_return;

@@ -356,8 +356,8 @@ void HomeRecentChatsCard::refresh() {
     }
     const QDateTime now = container_.read(clockProvider)->now();
     std::vector<RoomListRow> rows;
-    for (const RoomWithMembers& room : *rooms.valueOrNull()) {
-        if (room.room.hidden) continue;
+    for (const RoomList::Row& room : rooms.valueOrNull()->shared()) {
+        if (room->room.hidden) continue;
         if (rows.size() == 5) break;
         RoomListRow row;
         row.room = room;
@@ -376,7 +376,7 @@ void HomeRecentChatsCard::refresh() {
     o.scrolls = false;
     Container* c = &container_;
     QHash<QString, QString> types;
-    for (const RoomListRow& r : rows) types.insert(r.room.room.id, r.room.room.type);
+    for (const RoomListRow& r : rows) types.insert(r.room->room.id, r.room->room.type);
     auto view = std::make_shared<QPointer<RoomListView>>();
     o.onTap = [view, c, types](const QString& roomId, const QRect& rowRect) {
         if (!*view) return;

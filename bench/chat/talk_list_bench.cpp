@@ -64,7 +64,7 @@ std::vector<RoomListRow> rowsFor(const RoomList& rooms, const QDateTime& now) {
     const RoomList shown = selectTalkRooms(rooms, TalkTab::chats, QStringLiteral("u1"), settings, std::nullopt);
     std::vector<RoomListRow> rows;
     rows.reserve(shown.size());
-    for (const RoomWithMembers& r : shown) {
+    for (const RoomList::Row& r : shown.shared()) {
         RoomListRow row;
         row.room = r;
         row.myId = QStringLiteral("u1");

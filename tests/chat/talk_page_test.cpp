@@ -97,7 +97,7 @@ TEST_F(TalkPageTest, TheMeetingTabListsGroupsAndDisablesTheSort) {
     EXPECT_FALSE(page->sortButton()->isEnabled());
     EXPECT_EQ(page->sortButton()->toolTip(), QStringLiteral("정렬은 전체 · 안읽음에서 쓸 수 있어요"));
     ASSERT_EQ(page->roomList()->roomModel()->rowCount(), 1);
-    EXPECT_EQ(page->roomList()->roomModel()->rows()[0].room.room.id, QStringLiteral("g1"));
+    EXPECT_EQ(page->roomList()->roomModel()->rows()[0].room->room.id, QStringLiteral("g1"));
     // Desktop width offers no personal tab: a selected one falls back to chats.
     c->read(talkTabProvider.notifier()).set(TalkTab::personal);
     test::pump();

@@ -72,14 +72,16 @@ TEST_F(RoomRowTimeLabelTest, TodayYesterdayAndOtherYears) {
 TEST(RoomRowTextsTest, BadgeCountAccessibleLabelAndPlainText) {
     const std::pair<qint64, const char*> counts[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {12345, "99+"}};
     for (const auto& [n, want] : counts) EXPECT_EQ(formatUnreadBadgeCount(n), QString::fromLatin1(want));
+    RoomWithMembers room = cachedRoom(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("<b>기획</b>"));
+    room.room.lastMessagePreview = QStringLiteral("<i>안녕</i>");
+    room.room.unreadCount = 100;
     RoomListRow row;
-    row.room = cachedRoom(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("<b>기획</b>"));
-    row.room.room.lastMessagePreview = QStringLiteral("<i>안녕</i>");
-    row.room.room.unreadCount = 100;
+    row.room = std::make_shared<const RoomWithMembers>(room);
     EXPECT_EQ(row.badgeText(), QStringLiteral("99+"));
     EXPECT_EQ(row.accessibleLabel(), QStringLiteral("<b>기획</b>, 안 읽음 100개"));
     EXPECT_EQ(row.preview(), QStringLiteral("<i>안녕</i>"));
-    row.room.room.unreadCount = 0;
+    room.room.unreadCount = 0;
+    row.room = std::make_shared<const RoomWithMembers>(room);
     EXPECT_TRUE(row.badgeText().isEmpty());
     EXPECT_FALSE(row.accessibleLabel().contains(QStringLiteral("안 읽음")));
     EXPECT_EQ(row.avatarSize(), 28);
@@ -116,9 +118,10 @@ TEST(RoomRowMenuTest, ItemsByRoomKindAndPopOutSupport) {
 std::vector<RoomListRow> rowsOf(const std::vector<std::pair<const char*, int>>& rooms) {
     std::vector<RoomListRow> out;
     for (const auto& [id, unread] : rooms) {
+        RoomWithMembers room = cachedRoom(QString::fromLatin1(id), QStringLiteral("group"), QString::fromLatin1(id));
+        room.room.unreadCount = unread;
         RoomListRow r;
-        r.room = cachedRoom(QString::fromLatin1(id), QStringLiteral("group"), QString::fromLatin1(id));
-        r.room.room.unreadCount = unread;
+        r.room = std::make_shared<const RoomWithMembers>(std::move(room));
         out.push_back(r);
     }
     return out;
