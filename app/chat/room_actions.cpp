@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-#include "chat/people_picker.h"
 #include "chat/room_routes.h"
 #include "chat/room_service.h"
 #include "chat/room_view.h"
@@ -43,13 +42,15 @@ void openRoomPreferWindow(QWidget* context, Container& container, const RoomDeta
 }
 
 QCoro::Task<void> RoomInvite::inviteToRoom(QPointer<QWidget> context, Container* container,
-                                           std::shared_ptr<ChatSession> session, RoomWithMembers room) {
+                                           std::shared_ptr<ChatSession> session, RoomWithMembers room, Chooser choose) {
     if (!context || !session) co_return;
     const bool direct = room.room.type == QLatin1String("direct");
     PeoplePicker options;
     for (const UserRow& m : room.members) options.excludedIds.insert(m.id);
     if (direct) options.note = kDirectRoomNote;
-    const std::optional<std::vector<Person>> chosen = co_await showInviteDialog(context, *container, options);
+    std::optional<std::vector<Person>> chosen;
+    if (choose) chosen = co_await choose(context, options);
+    else chosen = co_await showInviteDialog(context, *container, options);
     if (!chosen || chosen->empty() || !context) co_return;
     std::optional<QString> refused;
     try {

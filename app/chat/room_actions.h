@@ -7,9 +7,13 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/chat_records.h"
+#include "chat/people_picker.h"
 #include "store/chat_database.h"
 
 class QWidget;
@@ -26,10 +30,12 @@ void openRoomPreferWindow(QWidget* context, Container& container, const RoomDeta
 struct RoomInvite {
     // The picker's note for a direct room.
     static const QString kDirectRoomNote;
-    // The people picker without the room's members; a group room gets the chosen people, a
-    // direct room stays as it is and a new group of its partner and them is made and opened.
+    // Who is chosen for the picker's options; none: the people picker (`showInviteDialog`).
+    using Chooser = std::function<QCoro::Task<std::optional<std::vector<Person>>>(QWidget* context, PeoplePicker options)>;
+    // The picker without the room's members; a group room gets the chosen people, a direct room
+    // stays as it is and a new group of its partner and them is made and opened.
     static QCoro::Task<void> inviteToRoom(QPointer<QWidget> context, Container* container,
-                                          std::shared_ptr<ChatSession> session, RoomWithMembers room);
+                                          std::shared_ptr<ChatSession> session, RoomWithMembers room, Chooser choose = {});
 };
 
 }  // namespace kesto
