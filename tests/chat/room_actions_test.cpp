@@ -16,6 +16,7 @@
 #include "chat/message_outbox.h"
 #include "chat/message_rules.h"
 #include "chat/room_actions.h"
+#include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "core/router.h"
 #include "core/snack.h"
@@ -542,6 +543,37 @@ TEST_F(RoomActionsTest, LeavingAsksThenGoesToTheChatListAndARefusalKeepsTheRoomO
     EXPECT_TRUE(waitFor([&] { return router->location() == QStringLiteral("/talk"); }));
     EXPECT_FALSE(server.chat().room(roomId)->members.contains(kMe));
     EXPECT_TRUE(waitFor([&] { return !cachedRoom(roomId); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomActionsTest, PoppingOutMovesTheRoomToItsWindowOrSaysItCouldNot) {
+    seed(QStringLiteral("group"));
+    std::vector<std::pair<QString, QString>> windows;
+    bool failOpener = false;
+    ChatWindowOpener opener = [&](std::function<void()>, QString key, QString title) {
+        if (failOpener) throw std::runtime_error("창 없음");
+        windows.emplace_back(key, title);
+    };
+    start({chatWindowOpenerProvider.overrideWithValue(std::optional(opener))});
+    const QString here = router->location();
+
+    // A failing opener: the snack and the log line, the room stays here.
+    failOpener = true;
+    auto* popOut = view->header()->findChild<QAbstractButton*>(QStringLiteral("room-pop-out"));
+    ASSERT_TRUE(popOut);
+    popOut->click();
+    EXPECT_EQ(snacks, QStringList({"새 창을 열지 못했습니다"}));
+    EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const QString& l) { return l.contains(QStringLiteral("대화창을 열지 못했습니다: ")); }));
+    EXPECT_EQ(router->location(), here);
+
+    failOpener = false;
+    popOut->click();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0], std::make_pair(roomId, QStringLiteral("기획팀 - KESTO v2")));
+    EXPECT_TRUE(waitFor([&] { return router->location() == QStringLiteral("/talk"); }));
 }
 
 }  // namespace
