@@ -15,6 +15,7 @@
 #include "files/room_uploads.h"
 #include "store/rows.h"
 #include "store/schema.h"
+#include "store/link_fakes.h"
 #include "store/store_fixture.h"
 #include "support/manual_clock.h"
 #include "support/memory_secure_store.h"
@@ -65,13 +66,7 @@ public:
     void close(bool) override {}
 
 private:
-    static HttpResponse answer(int status, const QByteArray& body) {
-        HttpResponse r;
-        r.status = status;
-        r.body = body;
-        r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-        return r;
-    }
+    static HttpResponse answer(int status, const QByteArray& body) { return test::ScriptedAdapter::json(status, body); }
     std::shared_ptr<Gates> gates_;
 };
 
