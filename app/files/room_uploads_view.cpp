@@ -123,7 +123,7 @@ RoomUploadsView::RoomUploadsView(std::shared_ptr<Clock> clock, std::shared_ptr<U
     column_->setContentsMargins(0, 4, 0, 4);
     column_->setSpacing(4);
     redraws_ = state_.changes.listen([this] { redraw(); });
-    setManager(manager_);
+    if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
     redraw();
 }
 
@@ -133,10 +133,10 @@ RoomUploadsView::~RoomUploadsView() {
 }
 
 void RoomUploadsView::setManager(std::shared_ptr<UploadManager> manager) {
-    if (manager != manager_) {
-        manager_ = manager;
-        state_.setManager(manager);
-    }
+    // The room view asks on every draw: the same manager changes nothing.
+    if (manager == manager_) return;
+    manager_ = manager;
+    state_.setManager(manager);
     listening_ = {};
     // After the state's own listener (made first), so that a finished upload is already kept.
     if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
