@@ -19,6 +19,8 @@
 #include "core/platform_kind.h"
 #include "core/preferences.h"
 #include "files/upload_manager.h"
+#include "frame/anchored_popover.h"
+#include "frame/bottom_sheet.h"
 #include "store/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
@@ -102,6 +104,10 @@ void clearCameraRoom(Preferences& preferences) { preferences.remove(kCameraRoomK
 
 namespace {
 
+constexpr int kEntryHeight = 56;
+constexpr char32_t kCameraGlyph = 0xE064;  // camera
+constexpr char32_t kImageGlyph = 0xE0F6;   // image
+
 class AttachEntry : public HoverButton {
 public:
     AttachEntry(char32_t glyph, const QString& label, const QString& key, QWidget* parent)
@@ -109,7 +115,7 @@ public:
         setText(label);
         setObjectName(key);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(56);
+        setFixedHeight(kEntryHeight);
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -130,106 +136,44 @@ private:
     char32_t glyph_;
 };
 
-// A full-window layer: the scrim, and the sheet at the foot. A tap on the scrim or Escape closes it.
-class AttachSheetLayer : public QWidget {
-public:
-    explicit AttachSheetLayer(QWidget* window) : QWidget(window) {
-        setObjectName(QStringLiteral("attach-sheet-layer"));
-        setGeometry(window->rect());
-        sheet_ = new QWidget(this);
-        sheet_->setObjectName(QStringLiteral("attach-sheet"));
-        auto* column = new QVBoxLayout(sheet_);
-        column->setContentsMargins(0, 12, 0, 16);
+}  // namespace
+
+QWidget* openAttachSheet(QWidget* window) {
+    return window ? window->findChild<QWidget*>(QStringLiteral("attach-sheet")) : nullptr;
+}
+
+QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context) {
+    if (!context) co_return std::nullopt;
+    BottomSheetOptions options;
+    options.key = QStringLiteral("attach-sheet");
+    options.barrierLabel = QStringLiteral("닫기");
+    std::function<QWidget*()> content = []() -> QWidget* {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         const struct {
             char32_t glyph;
             const char* label;
             const char* key;
-            AttachChoice choice;
-        } entries[] = {{kCameraGlyph, "사진 찍기", "attach-camera", AttachChoice::camera},
-                       {kImageGlyph, "사진 보내기", "attach-gallery", AttachChoice::gallery},
-                       {glyph::paperclip, "파일 보내기", "attach-file", AttachChoice::file}};
+        } entries[] = {{kCameraGlyph, "사진 찍기", "attach-camera"},
+                       {kImageGlyph, "사진 보내기", "attach-gallery"},
+                       {glyph::paperclip, "파일 보내기", "attach-file"}};
         for (const auto& e : entries) {
-            auto* entry = new AttachEntry(e.glyph, QString::fromUtf8(e.label), QString::fromLatin1(e.key), sheet_);
-            const AttachChoice choice = e.choice;
-            connect(entry, &QAbstractButton::clicked, this, [this, choice] { finish(choice); });
+            auto* entry = new AttachEntry(e.glyph, QString::fromUtf8(e.label), QString::fromLatin1(e.key), box);
+            const QString value = QString::fromLatin1(e.key);
+            QObject::connect(entry, &QAbstractButton::clicked, entry, [entry, value] { popWithResult(entry, value); });
             column->addWidget(entry);
         }
-        window->installEventFilter(this);
-        place();
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    std::function<void(std::optional<AttachChoice>)> onDone;
-    void finish(std::optional<AttachChoice> choice) {
-        if (done_) return;
-        done_ = true;
-        hide();
-        if (onDone) onDone(choice);
-        deleteLater();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& palette = AppPalette::of(this);
-        p.fillRect(rect(), palette.scrim);
-        const QRectF box = QRectF(sheet_->geometry()).adjusted(0, 0, 0, 24);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette.raisedSurface);
-        p.drawRoundedRect(box, 16, 16);
-        p.setBrush(palette.divider);
-        p.drawRoundedRect(QRectF(box.center().x() - 18, box.top() + 6, 36, 4), 2, 2);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (!sheet_->geometry().contains(event->pos())) finish(std::nullopt);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) finish(std::nullopt);
-        else QWidget::keyPressEvent(event);
-    }
-
-private:
-    static constexpr char32_t kCameraGlyph = 0xE064;  // camera
-    static constexpr char32_t kImageGlyph = 0xE0F6;   // image
-    void place() {
-        setGeometry(parentWidget()->rect());
-        const int h = sheet_->sizeHint().height();
-        sheet_->setGeometry(0, height() - h, width(), h);
-    }
-    QWidget* sheet_;
-    bool done_ = false;
-};
-
-}  // namespace
-
-QWidget* openAttachSheet(QWidget* window) {
-    return window ? window->findChild<QWidget*>(QStringLiteral("attach-sheet-layer")) : nullptr;
-}
-
-QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context) {
-    QPointer<QWidget> window = context ? context->window() : nullptr;
-    if (!window) co_return std::nullopt;
-    auto* layer = new AttachSheetLayer(window);
-    auto wake = std::make_shared<Wakeup>();
-    auto result = std::make_shared<std::optional<std::optional<AttachChoice>>>();
-    layer->onDone = [wake, result](std::optional<AttachChoice> choice) {
-        *result = choice;
-        wake->fire();
+        return box;
     };
-    QObject::connect(layer, &QObject::destroyed, layer, [wake, result] {
-        if (!*result) *result = std::optional<AttachChoice>();
-        wake->fire();
-    });
-    layer->show();
-    layer->raise();
-    layer->setFocus();
-    while (!*result) co_await wake->wait();
-    const std::optional<AttachChoice> choice = **result;
+    std::function<int(const QWidget*, int)> height = [](const QWidget*, int) { return 3 * kEntryHeight; };
+    const std::optional<QString> chosen = co_await showBottomSheet(context, std::move(options), std::move(content), std::move(height));
+    if (!chosen) co_return std::nullopt;
+    std::optional<AttachChoice> choice;
+    if (*chosen == QLatin1String("attach-camera")) choice = AttachChoice::camera;
+    else if (*chosen == QLatin1String("attach-gallery")) choice = AttachChoice::gallery;
+    else if (*chosen == QLatin1String("attach-file")) choice = AttachChoice::file;
     co_return choice;
 }
 
