@@ -72,6 +72,8 @@ Fault Fault::invalidToken(int times) {
 
 Fault Fault::serverError(int status) { return Fault{.status = status}; }
 
+Fault Fault::cutConnection(int times) { return Fault{.times = times, .dropConnection = true}; }
+
 Fault Fault::htmlPage(int status) {
     return Fault{.status = status,
                  .body = "<!DOCTYPE html><html><head><title>Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>",
@@ -252,6 +254,10 @@ void DevServer::answerFault(const QHttpServerRequest& request, QHttpServerRespon
     const auto fault = takeFault(request.url().path(), false);
     if (!fault) {  // cannot happen: the rule only matches while the fault lasts
         QHttpServerResponse(QHttpServerResponse::StatusCode::InternalServerError).write(std::move(responder));
+        return;
+    }
+    if (fault->dropConnection) {
+        if (QTcpSocket* socket = responder.socket()) socket->abort();
         return;
     }
     QHttpServerResponse response(fault->contentType, fault->body, QHttpServerResponse::StatusCode(fault->status));

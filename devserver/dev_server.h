@@ -46,12 +46,14 @@ struct Fault {
     std::chrono::milliseconds delay{0};
     int times = -1;            // requests it serves; -1: until cleared
     bool passThrough = false;  // only the delay (routes added through addRoute)
+    bool dropConnection = false;  // no answer: the connection is cut (a body still coming is lost)
 
     static Fault invalidToken(int times = -1);
     static Fault serverError(int status = 500);
     static Fault htmlPage(int status);
     static Fault notJson(int status = 200);
     static Fault slow(std::chrono::milliseconds delay);  // the usual answer, late
+    static Fault cutConnection(int times = 1);
 };
 
 // What the server saw of one request.

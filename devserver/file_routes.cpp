@@ -1,6 +1,9 @@
 #include "file_routes.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QJsonDocument>
 #include <QHttpServer>
 #include <QJsonArray>
 #include <QPointer>
@@ -71,7 +74,119 @@ QByteArray resourceBytes(const QString& path) {
 
 }  // namespace
 
-DevFiles::DevFiles(DevServer& server) : server_(server) { addRoutes(); }
+DevFiles::DevFiles(DevServer& server) : server_(server) {
+    addRoutes();
+    addUploadRoutes();
+}
+
+DevUpload* DevFiles::upload(const QString& id) {
+    auto it = uploads_.find(id);
+    return it == uploads_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+QHttpServerResponse badRequest(const QString& message) {
+    return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), message);
+}
+
+QHttpServerResponse alreadyComplete() {
+    return DevServer::error(Status::Conflict, QStringLiteral("already_complete"), QStringLiteral("이미 올린 파일입니다"));
+}
+
+// A PNG of at most 320 pixels a side, or nothing when the bytes are not a picture.
+QByteArray thumbnailOf(const QByteArray& bytes) {
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes)) return {};
+    if (image.width() > 320 || image.height() > 320) image = image.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
+}  // namespace
+
+void DevFiles::addUploadRoutes() {
+    QHttpServer& http = server_.http();
+    server_.addAuthorizedRoute(QStringLiteral("/api/files"), Method::Post, [this](const QHttpServerRequest& request, const AccessClaims& claims) {
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body());
+        const QJsonObject body = doc.object();
+        const QJsonValue size = body.value(QStringLiteral("size"));
+        if (!doc.isObject() || !body.value(QStringLiteral("name")).isString() || !size.isDouble() || size.toDouble() < 0 ||
+            !body.value(QStringLiteral("mime")).isString())
+            return badRequest(QStringLiteral("올릴 파일의 정보가 올바르지 않습니다"));
+        DevUpload u;
+        u.id = QStringLiteral("up-") + QString::number(nextUpload_++);
+        u.ownerId = claims.userId;
+        if (body.value(QStringLiteral("roomId")).isString()) u.roomId = body.value(QStringLiteral("roomId")).toString();
+        u.forMail = body.value(QStringLiteral("purpose")).toString() == QLatin1String("mail");
+        u.name = body.value(QStringLiteral("name")).toString();
+        u.size = qint64(size.toDouble());
+        u.mime = body.value(QStringLiteral("mime")).toString();
+        u.totalChunks = (u.size + kChunkBytes - 1) / kChunkBytes + (extraChunk_ ? 1 : 0);
+        if (u.roomId) {
+            DevRoom* room = server_.chat().room(*u.roomId);
+            if (!room || !room->members.contains(claims.userId))
+                return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("대화방을 찾을 수 없습니다"));
+        }
+        const QJsonObject answer{{QStringLiteral("fileId"), u.id},
+                                 {QStringLiteral("chunkSize"), 1048576},  // never what the client uses
+                                 {QStringLiteral("totalChunks"), u.totalChunks}};
+        uploads_[u.id] = std::move(u);
+        return QHttpServerResponse(answer);
+    });
+    auto owned = [this](const QString& id, const QHttpServerRequest& request, DevUpload*& out) -> std::optional<QHttpServerResponse> {
+        const auto claims = server_.auth().verify(request.value("Authorization"));
+        if (!claims) return DevServer::invalidToken();
+        out = upload(id);
+        if (!out || out->ownerId != claims->userId) return notFound();
+        return std::nullopt;
+    };
+    http.route(QStringLiteral("/api/files/<arg>/status"), Method::Get, [owned](const QString& id, const QHttpServerRequest& request) {
+        DevUpload* u = nullptr;
+        if (auto refused = owned(id, request, u)) return std::move(*refused);
+        if (u->completed) return alreadyComplete();
+        QJsonArray received;
+        for (qint64 j : u->received) received.append(j);
+        return QHttpServerResponse(QJsonObject{{QStringLiteral("receivedChunks"), received}, {QStringLiteral("totalChunks"), u->totalChunks}});
+    });
+    http.route(QStringLiteral("/api/files/<arg>/chunks/<arg>"), Method::Put,
+               [owned](const QString& id, qint64 index, const QHttpServerRequest& request) {
+                   DevUpload* u = nullptr;
+                   if (auto refused = owned(id, request, u)) return std::move(*refused);
+                   if (u->completed) return alreadyComplete();
+                   if (index < 0 || index >= u->totalChunks) return badRequest(QStringLiteral("조각 번호가 올바르지 않습니다"));
+                   const qint64 expected = std::clamp<qint64>(u->size - index * kChunkBytes, 0, kChunkBytes);
+                   const QByteArray body = request.body();
+                   if (body.size() != expected) return badRequest(QStringLiteral("조각의 길이가 올바르지 않습니다"));
+                   u->received.insert(index);
+                   if (u->size <= kKeptBytes) u->chunks[index] = body;
+                   return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
+               });
+    http.route(QStringLiteral("/api/files/<arg>/complete"), Method::Post,
+               [this, owned](const QString& id, const QHttpServerRequest& request) {
+                   DevUpload* u = nullptr;
+                   if (auto refused = owned(id, request, u)) return std::move(*refused);
+                   if (u->completed) return alreadyComplete();
+                   if (qint64(u->received.size()) < u->totalChunks)
+                       return DevServer::error(Status::Conflict, QStringLiteral("incomplete"), QStringLiteral("아직 다 올리지 않았습니다"));
+                   DevFile f;
+                   f.id = u->id;
+                   f.name = u->name;
+                   f.mime = u->mime;
+                   if (u->size <= kKeptBytes) {
+                       for (const auto& [j, bytes] : u->chunks) f.content += bytes;
+                       if (u->mime.startsWith(QLatin1String("image/"))) f.thumbnail = thumbnailOf(f.content);
+                   }
+                   f.size = u->size;
+                   u->completed = true;
+                   u->chunks.clear();
+                   const DevFile& stored = add(f);
+                   return QHttpServerResponse(fileJson(stored));
+               });
+}
 
 DevFile& DevFiles::add(DevFile file) {
     if (!file.content.isEmpty()) file.size = file.content.size();

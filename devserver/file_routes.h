@@ -10,6 +10,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace kesto::dev {
 
@@ -29,6 +30,22 @@ struct DevFile {
     bool hasThumbnail() const { return !thumbnail.isEmpty(); }
 };
 
+// An upload under way: registered by POST "/api/files", filled chunk by chunk, stored as a
+// DevFile by its completion.
+struct DevUpload {
+    QString id;
+    QString ownerId;
+    std::optional<QString> roomId;
+    bool forMail = false;
+    QString name;
+    qint64 size = 0;
+    QString mime;
+    qint64 totalChunks = 0;
+    std::map<qint64, QByteArray> chunks;  // kept only while the file is small (kKeptBytes)
+    std::set<qint64> received;
+    bool completed = false;
+};
+
 class DevFiles {
 public:
     explicit DevFiles(DevServer& server);
@@ -43,17 +60,28 @@ public:
     // Byte `offset` of a file made of the pattern.
     static char patternByte(qint64 offset) { return char((offset * 31 + offset / 4099) & 0xFF); }
     int downloadsStarted() const { return downloadsStarted_; }
+    static constexpr qint64 kChunkBytes = 8'388'608;
+    // Uploads up to this size keep their bytes (the stored file has them); bigger ones only
+    // their count, so that a long upload does not fill the server's memory.
+    static constexpr qint64 kKeptBytes = 32 * 1024 * 1024;
+    DevUpload* upload(const QString& id);
+    // The server counts one chunk more than the size needs (its last one empty).
+    void countOneChunkMore(bool on) { extraChunk_ = on; }
 
     // A photo with a thumbnail, a PDF, "setup.exe" and an expired file in the demo rooms.
     void seedDemoFiles();
 
 private:
     void addRoutes();
+    void addUploadRoutes();
 
     DevServer& server_;
     std::map<QString, DevFile> files_;
     std::map<QString, qint64> cuts_;
     int downloadsStarted_ = 0;
+    std::map<QString, DevUpload> uploads_;
+    int nextUpload_ = 1;
+    bool extraChunk_ = false;
 };
 
 }  // namespace kesto::dev

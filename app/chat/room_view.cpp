@@ -597,6 +597,7 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     typing_->setContentsMargins(16, 4, 16, 4);
     typing_->hide();
     col->addWidget(typing_);
+    col->addWidget(makeUploadStrip());
     composer_ = makeComposer();
     // Its window rectangle keeps the arrival card clear of it (main window only: set when shown).
     composerReporter_ = new RectReporter(composer_, nullptr, column_);
@@ -668,6 +669,7 @@ QString RoomView::typingText() const { return typing_->isVisible() || !typing_->
 void RoomView::draw() {
     const RoomViewState& s = *state_;
     const AppPalette& pal = AppPalette::of(this);
+    drawUploadStrip();
     if (!s.session) {
         notFoundPage_->hide();
         split_->hide();
@@ -830,6 +832,7 @@ Composer* RoomView::makeComposer() {
         if (s->session && s->session->realtime) s->session->realtime->sendTyping(s->roomId);
     };
     o.onCancelReply = [s] { s->clearReplyTarget(); };
+    o.onAttach = [s] { s->attach(); };
     // Files dropped on the composer go where a pop-out window's drops go: the room's uploads.
     o.onFilesDropped = [s](const QStringList& paths) {
         if (s->onDroppedPaths) s->onDroppedPaths(paths);

@@ -46,6 +46,7 @@ class MessageListView;
 class PinnedNoticeBar;
 class RectReporter;
 class RoomView;
+class RoomUploadsView;
 struct TypingEvent;
 enum class RealtimeLinkState;
 
@@ -103,6 +104,12 @@ public:
     bool readLineButtonTimerRunning() const { return bool(readLineButtonTimer_); }
     // Dropped files of the pop-out window the view is in (uploads install it).
     std::function<void(const QStringList& paths)> onDroppedPaths;
+    // The composer's attach action: the platform's file chooser, or on phones the attach sheet
+    // (camera, gallery or file); the files go up into the room.
+    void attachWithPicker();
+    void attachOnPhone();
+    // What the attach button runs where the view stands.
+    void attach();
     QString myId() const;
 
     // The list position, jumps and buttons.
@@ -246,6 +253,9 @@ private:
     void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
     Composer* makeComposer();
     void drawComposer();
+    // The upload strip above the composer, following the session's upload manager.
+    QWidget* makeUploadStrip();
+    void drawUploadStrip();
     void sendFromComposer(const ComposerMessage& message);
 
     Container& container_;
@@ -279,6 +289,7 @@ private:
     AppButton* newMessage_;
     QLabel* typing_;
     Composer* composer_;
+    RoomUploadsView* uploads_ = nullptr;
     RectReporter* composerReporter_;
     QDateTime now_;
     QString tileStamp_;

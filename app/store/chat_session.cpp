@@ -60,7 +60,7 @@ QCoro::Task<void> ChatSession::dispose() {
     api->close();
     statusSubscription.reset();
     co_await realtime->disconnect();
-    uploads->stop();
+    uploads->dispose();
     files->dispose();
     outbox->dispose();
     syncEngine->dispose();
@@ -215,7 +215,7 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
     parts.clock = clock;
     auto realtime = RealtimeClient::create(parts);
 
-    auto uploads = std::make_shared<UploadManager>(chatApi, database, outbox, folder, container->read(uploadResumerProvider));
+    auto uploads = std::make_shared<UploadManager>(chatApi, database, outbox, folder, clock);
     auto files = FileService::create(api, parts.baseUrl);
 
     auto session = std::make_shared<ChatSession>();
@@ -307,8 +307,6 @@ const Provider<std::function<double()>> realtimeRandomProvider{"realtimeRandomPr
     return [] { return QRandomGenerator::global()->generateDouble(); };
 }};
 
-const Provider<UploadManager::Resumer> uploadResumerProvider{"uploadResumerProvider",
-                                                            [](Ref&) { return UploadManager::Resumer(); }};
 
 void RealtimeStatusNotifier::follow(const std::shared_ptr<RealtimeClient>& client) {
     context_.reset();

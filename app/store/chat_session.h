@@ -127,8 +127,6 @@ extern const Provider<RealtimeConnector> realtimeConnector;
 extern const Provider<double> reconnectJitterFraction;
 // The random source of the link (tests replace it).
 extern const Provider<std::function<double()>> realtimeRandomProvider;
-// The chunk protocol that resumes an unfinished upload (file transfer supplies it).
-extern const Provider<UploadManager::Resumer> uploadResumerProvider;
 // The link status of the current chat session: its status now, then every change; none
 // without a session.
 class RealtimeStatusNotifier;

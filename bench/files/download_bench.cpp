@@ -16,50 +16,22 @@
 #include "core/api_client.h"
 #include "files/file_service.h"
 #include "core/token_store.h"
-#include "support/coro_test.h"
-#include "support/memory_secure_store.h"
+#include "bench_server.h"
 
 using namespace kesto;
 
-namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-}  // namespace
+using bench::residentKiB;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 size = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200LL * 1024 * 1024;
 
     QProcess server;
-    server.setProgram(QStringLiteral(KESTO_DEVSERVER_PATH));
-    server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--big-file"), QString::number(size)});
-    server.start();
-    if (!server.waitForStarted(10000)) return std::fprintf(stderr, "no dev server\n"), 1;
-    QString base;
-    while (base.isEmpty() && server.waitForReadyRead(10000)) {
-        const QString line = QString::fromUtf8(server.readLine()).trimmed();
-        if (line.startsWith(QStringLiteral("kesto-devserver: "))) base = line.mid(17);
-    }
+    const QString base = bench::startDevServer(server, {QStringLiteral("--big-file"), QString::number(size)});
     if (base.isEmpty()) return std::fprintf(stderr, "the dev server gave no address\n"), 1;
-
-    auto store = std::make_shared<test::MemorySecureStore>();
-    auto tokens = std::make_shared<TokenStore>(store);
     const QUrl url(base);
-    auto api = ApiClient::create([url] { return url; }, false, tokens, {});
-    Json login = Json::object();
-    login["employeeNo"] = "1001";
-    login["password"] = "kesto1234!";
-    login["device"] = Json{{"id", "bench-device"}, {"kind", "desktop"}, {"name", "bench"}, {"platform", "linux"}};
-    const Json answer = test::await(api->post(QStringLiteral("/api/auth/login"), login));
-    store->entries[TokenStore::kAccessTokenKey] = QString::fromStdString(answer["accessToken"].get<std::string>());
-    store->entries[TokenStore::kRefreshTokenKey] = QString::fromStdString(answer["refreshToken"].get<std::string>());
+    const bench::SignedInClient client = bench::signInToDevServer(url);
+    const std::shared_ptr<ApiClient> api = client.api;
 
     QTemporaryDir dir;
     auto service = FileService::create(api, [url] { return url; });

@@ -1,14 +1,17 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
 //   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
-//                   invite-note|pin-refused [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
+//                   invite-note|pin-refused|uploads|attach-sheet|attach-camera [--hover client-id] --theme light|dark
+//                   --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "chat/composer.h"
@@ -18,6 +21,9 @@
 #include "chat/message_outbox.h"
 #include "chat/room_header.h"
 #include "chat/room_view.h"
+#include "files/pickers.h"
+#include "files/upload_manager.h"
+#include "store/chat_session.h"
 #include "core/app_router.h"
 #include "core/config.h"
 #include "core/preferences.h"
@@ -193,10 +199,31 @@ void showComposer(RoomView* view, const QString& page) {
 
 }  // namespace
 
+// Three uploads in the room: one running (its second chunk answered late), one refused with the
+// server's reason, one just finished (shown as sent for a moment).
+void showUploads(RoomView* view, dev::DevServer& server, const QString& folder) {
+    std::shared_ptr<ChatSession> session = view->state().session;
+    if (!session) return;
+    auto make = [&](const QString& name, qint64 size) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.resize(size);
+        return f.fileName();
+    };
+    server.injectFault(QStringLiteral("/api/files/up-1/chunks/1"), dev::Fault{.status = 200, .body = "{}", .delay = std::chrono::seconds(30), .times = 1});
+    server.injectFault(QStringLiteral("/api/files/up-2/chunks/0"),
+                       dev::Fault{.status = 413, .body = R"({"error":"too_large","message":"파일이 너무 커서 올릴 수 없습니다"})", .times = 1});
+    session->uploads->start(view->state().roomId, PickedFile{make(QStringLiteral("2025 하반기 제품 소개 영상 최종본.mp4"), 3 * kUploadChunkBytes)});
+    session->uploads->start(view->state().roomId, PickedFile{make(QStringLiteral("설계 자료.zip"), 1000)});
+    test::wait(1500);
+    session->uploads->start(view->state().roomId, PickedFile{make(QStringLiteral("회의록.txt"), 200)});
+    test::wait(300);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note or pin-refused"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet or attach-camera"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
@@ -261,6 +288,19 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (page == QLatin1String("uploads") || page.startsWith(QLatin1String("attach-")))
+        if (auto* view = root->findChild<RoomView*>()) {
+            if (page == QLatin1String("uploads")) showUploads(view, server, dir.path());
+            else view->state().attach();
+            test::wait(page == QLatin1String("uploads") ? 0 : 400);
+            // No camera on this build: the room says so.
+            if (page == QLatin1String("attach-camera"))
+                if (QWidget* sheet = openAttachSheet(root->window()))
+                    if (auto* camera = sheet->findChild<QAbstractButton*>(QStringLiteral("attach-camera"))) {
+                        camera->click();
+                        test::wait(500);
+                    }
+        }
     if (page.startsWith(QLatin1String("composer")))
         if (auto* view = root->findChild<RoomView*>()) {
             showComposer(view, page);

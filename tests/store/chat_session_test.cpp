@@ -55,36 +55,42 @@ TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
 
 TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     seedTokens("u001");
-    addPendingUpload("u001");  // so that the upload manager has a running upload to stop
+    server.chat().createRoom("r1", "group", {"u001", "u002"});
     struct Seen {
         bool apiClosed = false, linkStopped = false, databaseOpen = false, outboxStopped = true, syncDisposed = true;
         bool stopped = false;
     };
     auto seen = std::make_shared<Seen>();
     std::weak_ptr<ChatSession> current;
-    UploadManager::Resumer resumer = [seen, &current](UploadRow, std::shared_ptr<UploadProgressStream> progress) -> QCoro::Task<void> {
-        // What the others look like at the moment the uploads are stopped.
-        QObject::connect(progress.get(), &UploadProgressStream::closed, progress.get(), [seen, &current] {
-            if (auto s = current.lock()) {
-                seen->apiClosed = s->chatApi->client().isClosed();
-                seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
-                seen->databaseOpen = !s->database->isClosed();
-                seen->outboxStopped = s->outbox->disposed();
-                seen->syncDisposed = s->syncEngine->disposed();
-            }
-            seen->stopped = true;
-        });
-        co_await qCoro(progress.get(), &UploadProgressStream::closed);
-    };
+    // An upload still being created when the session goes: its stream closes when the uploads stop.
+    server.injectFault("/api/files", dev::Fault::slow(3s));
+    const QString source = dir_.path() + "/a.txt";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
     // A catch-up that is still waiting for the server when the session goes.
     server.injectFault("/api/rooms", dev::Fault::slow(3s));
     captureLog();
-    makeContainer({uploadResumerProvider.overrideWithValue(resumer)});
+    makeContainer();
     signIn("u001");
     ASSERT_TRUE(waitOnline());
     auto s = session();
     current = s;
-    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/rooms") == 1; }));
+    auto progress = s->uploads->start(QStringLiteral("r1"), PickedFile{source});
+    // What the others look like at the moment the uploads are stopped.
+    QObject::connect(progress.get(), &UploadProgressStream::closed, progress.get(), [seen, &current] {
+        if (auto s = current.lock()) {
+            seen->apiClosed = s->chatApi->client().isClosed();
+            seen->linkStopped = !s->realtime->running() && s->realtime->status() == RealtimeLinkState::offline;
+            seen->databaseOpen = !s->database->isClosed();
+            seen->outboxStopped = s->outbox->disposed();
+            seen->syncDisposed = s->syncEngine->disposed();
+        }
+        seen->stopped = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/rooms") == 1 && server.requestCount("/api/files") == 1; }));
 
     const auto started = std::chrono::steady_clock::now();
     signOut();
@@ -195,20 +201,62 @@ TEST_F(SessionTest, ForcedPasswordChangeAndUserChange) {
 
 TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
     seedTokens("u001");
-    addPendingUpload("u001");
-    auto resumed = std::make_shared<int>(0);
-    UploadManager::Resumer resumer = [resumed](UploadRow, std::shared_ptr<UploadProgressStream>) -> QCoro::Task<void> {
-        ++*resumed;
-        co_return;
-    };
-    makeContainer({uploadResumerProvider.overrideWithValue(resumer), clockProvider.overrideWithValue(acceleratedClock(20))});
+    addPendingUpload("u001", dir_.path() + "/a.txt");
+    // The server keeps failing: the row stays, and every resume asks for its status once.
+    server.injectFault("/api/files/f1/status", dev::Fault::serverError(503));
+    auto resumed = [this] { return server.requestCount("/api/files/f1/status"); };
+    makeContainer({clockProvider.overrideWithValue(acceleratedClock(20))});
     signIn("u001");
     ASSERT_TRUE(waitOnline());
-    ASSERT_TRUE(waitFor([&] { return *resumed == 2; }));  // at the start, and when the link came online
+    // At the start and when the link came online (one status call when the two overlap: a
+    // resume skips an upload that still has its task).
+    ASSERT_TRUE(waitFor([&] { return resumed() >= 1 && session()->uploads->runningCount() == 0; }));
+    const int before = resumed();
+    EXPECT_LE(before, 2);
     server.chat().hub().dropConnections("u001");
     ASSERT_TRUE(waitFor([&] { return session()->realtime->status() != RealtimeLinkState::online; }));
     ASSERT_TRUE(waitOnline());
-    ASSERT_TRUE(waitFor([&] { return *resumed == 3; }));
+    ASSERT_TRUE(waitFor([&] { return resumed() == before + 1; }));
+    EXPECT_EQ(session()->uploads->progressList().size(), 1u);  // failed, waiting for the next try
+}
+
+TEST_F(SessionTest, AnUploadCutByTheSessionEndResumesInTheNextOneAndPostsOnce) {
+    server.chat().createRoom("r1", "group", {"u001", "u002"});
+    const QString source = dir_.path() + "/big.bin";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(2 * kUploadChunkBytes + 10));
+    }
+    // The second chunk hangs until the session is gone.
+    server.injectFault("/api/files/up-1/chunks/1", dev::Fault{.status = 200, .body = "{}", .delay = 2s, .times = 1});
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    session()->uploads->start(QStringLiteral("r1"), PickedFile{source});
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/files/up-1/chunks/1") == 1; }));
+    auto first = session();
+    test::await(first->dispose());
+    sessionStates.reset();
+    container.reset();
+
+    seedTokens("u001");
+    makeContainer();
+    signIn("u001");
+    ASSERT_TRUE(waitOnline());
+    ASSERT_TRUE(waitFor([&] {
+        const auto& messages = server.chat().room("r1")->messages;
+        return std::any_of(messages.begin(), messages.end(), [](const dev::DevMessage& m) { return m.fileId.has_value(); });
+    }));
+    test::pump(100ms);
+    int fileMessages = 0;
+    for (const auto& m : server.chat().room("r1")->messages) fileMessages += m.fileId ? 1 : 0;
+    EXPECT_EQ(fileMessages, 1);
+    EXPECT_EQ(server.requestCount("/api/files"), 1);  // resumed, not started again
+    EXPECT_EQ(server.requestCount("/api/files/up-1/chunks/0"), 1);
+    EXPECT_EQ(server.requestCount("/api/files/up-1/chunks/2"), 1);
+    ASSERT_TRUE(waitFor([&] { return session()->uploads->progressList().empty(); }));
 }
 
 TEST_F(SessionTest, ReadMarkMadeJustBeforeTheSessionEndsStillReachesTheServer) {

@@ -88,9 +88,13 @@ protected:
         return waitFor([this] { return session() && session()->realtime->status() == RealtimeLinkState::online; }, limitMs);
     }
     // An unfinished upload in the user's database, for the next session to resume.
-    void addPendingUpload(const QString& userId) {
+    void addPendingUpload(const QString& userId, const QString& path = QStringLiteral("/nowhere/a.txt")) {
+        if (!path.startsWith(QLatin1String("/nowhere"))) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write("abc");
+        }
         auto db = open(userId);
-        test::onWorker(*db, [&](SqlConnection& conn) { return conn.insert(schema::uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", "/nowhere/a.txt", "a.txt", 3,
+        test::onWorker(*db, [&](SqlConnection& conn) { return conn.insert(schema::uploads(), companionColumns(UploadsCompanion::insert("f1", "r1", "c1", path, "a.txt", 3,
                                                                             "text/plain", 1, at(1)))); });
         test::await(db->close());
     }

@@ -1,0 +1,72 @@
+#pragma once
+
+// How files come from the user: the system chooser (several files, or one photo), the image
+// picker, the camera (none on this build), the phone's attach sheet, the "cameraRoom"
+// preference, and the two entry points that start a room's uploads.
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "chat/composer.h"
+#include "core/state_container.h"
+#include "files/upload_api.h"
+
+class QWidget;
+
+namespace kesto {
+
+class Preferences;
+class RoomViewState;
+class UploadManager;
+
+// A chooser, picker or camera the platform refused.
+class PickerPlatformError : public std::runtime_error {
+public:
+    explicit PickerPlatformError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Opens the system chooser for several files (no filter, no start folder) without blocking the
+// window; the full paths of the local files chosen, none when cancelled.
+using PickPathsFunction = std::function<QCoro::Task<QStringList>(QWidget* parent)>;
+extern const Provider<PickPathsFunction> pickPathsProvider;
+// The chosen files as picked files; on the web build nothing is picked.
+using PickFilesFunction = std::function<QCoro::Task<std::vector<PickedFile>>(QWidget* parent)>;
+extern const Provider<PickFilesFunction> pickFilesProvider;
+// One photo in full quality from the camera, none when cancelled. This build has no camera:
+// the platform error.
+using CapturePhotoFunction = std::function<QCoro::Task<std::optional<PickedFile>>(QWidget* parent)>;
+extern const Provider<CapturePhotoFunction> capturePhotoProvider;
+inline constexpr int kCameraQuality = 90;
+
+// One file of the group "사진" (jpg, jpeg, png, webp, gif); none when cancelled.
+QCoro::Task<std::optional<QString>> pickOnePhoto(QWidget* parent);
+
+// "cameraRoom": {"userId", "roomId"} while the camera is open for a room.
+inline const QString kCameraRoomKey = QStringLiteral("cameraRoom");
+void saveCameraRoom(Preferences& preferences, const QString& userId, const QString& roomId);
+void clearCameraRoom(Preferences& preferences);
+
+// The phone's attach sheet ("attach-sheet": "attach-camera", "attach-gallery", "attach-file") at
+// the foot of the context's window; none when dismissed or when the context goes meanwhile.
+QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context);
+// The sheet open in the window, if any (tests and screenshots).
+QWidget* openAttachSheet(QWidget* window);
+
+// Start an upload into the view's room for each file, in order, then show the newest message.
+// Without a session nothing happens; of the paths only plain files count (links followed).
+void uploadFilesToRoom(RoomViewState& view, const std::vector<PickedFile>& files);
+void uploadPathsToRoom(RoomViewState& view, const QStringList& paths);
+
+// The photo's own path when it is a .jpg/.jpeg (any case) or there is no outgoing folder; else
+// a copy named "KESTO_<microseconds>.jpg" in the outgoing folder.
+QString prepareCameraPhoto(RoomViewState& view, const PickedFile& photo);
+// Copies the photo into the outgoing folder under `name`, protected meanwhile; a failure
+// (UploadFileError) unprotects it again.
+QString copyIntoOutgoingFolder(UploadManager& manager, const PickedFile& photo, const QString& name);
+
+}  // namespace kesto

@@ -1,0 +1,181 @@
+#include "files/room_uploads_view.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/buttons.h"
+#include "ui/morph_button.h"
+#include "ui/paint_utils.h"
+#include "ui/palette.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+namespace {
+
+constexpr char32_t kFailureGlyph = 0xE077;  // circle-alert
+
+MorphState phaseOf(UploadOutcome state) {
+    switch (state) {
+        case UploadOutcome::running: return MorphState::busy;
+        case UploadOutcome::done: return MorphState::done;
+        case UploadOutcome::failed: return MorphState::failed;
+    }
+    return MorphState::idle;
+}
+
+MorphButton::Options buttonOptions() {
+    MorphButton::Options o;
+    o.key = QStringLiteral("upload-button");
+    o.style = MorphStyle::pill;
+    o.labels = {QStringLiteral("올리기"), QStringLiteral("올리는 중"), QStringLiteral("보냈어요"), QStringLiteral("닫기")};
+    o.width = 104;
+    o.height = 32;
+    o.doneHold = std::chrono::milliseconds(2400);
+    return o;
+}
+
+}  // namespace
+
+QString UploadProgressRow::percentText(const UploadProgress& item) {
+    return QString::number(int(std::floor(item.fraction() * 100 + 1e-9))) + QLatin1Char('%');
+}
+
+UploadProgressRow::UploadProgressRow(const UploadProgress& item, std::function<void()> cancel, QWidget* parent)
+    : QWidget(parent), item_(item) {
+    setObjectName(QStringLiteral("upload-") + item.key);
+    const AppTheme& theme = themeOf(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(44, 8, 12, 8);  // the icon is painted in the left margin
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    name_ = new TextBlock(item.name, theme.font(13, 400), &AppPalette::textPrimary, this);
+    name_->setMaximumLines(2);
+    reason_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::dangerText, this);
+    reason_->setObjectName(QStringLiteral("upload-reason"));
+    texts->addWidget(name_);
+    texts->addWidget(reason_);
+    row->addLayout(texts, 1);
+    button_ = new MorphButton(buttonOptions(), this);
+    row->addWidget(button_, 0, Qt::AlignVCenter);
+    percent_ = new QWidget(this);
+    auto* tail = new QHBoxLayout(percent_);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(4);
+    const QFont figures = theme.font(12, 400);
+    percentText_ = new TextBlock(QString(), figures, &AppPalette::textSecondary, percent_);
+    // As wide as "100%" in equal digit cells: the row does not wobble while the number grows.
+    percentText_->setFixedWidth(int(std::ceil(tabularTextWidth(QStringLiteral("100%"), figures))) + 2);
+    percentText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    percentText_->setObjectName(QStringLiteral("upload-percent"));
+    cancel_ = new AppButton(ButtonKind::text, QStringLiteral("취소"), percent_);
+    cancel_->setObjectName(QStringLiteral("upload-cancel"));
+    tail->addWidget(percentText_);
+    tail->addWidget(cancel_);
+    row->addWidget(percent_, 0, Qt::AlignVCenter);
+    gap_ = new QWidget(this);
+    gap_->setFixedWidth(8);
+    row->addWidget(gap_);
+    connect(cancel_, &QAbstractButton::clicked, this, [cancel] { cancel(); });
+    // Only a failed upload's button acts: "닫기" drops it.
+    button_->setOnPressed([this, cancel] {
+        if (item_.state == UploadOutcome::failed) cancel();
+    });
+    setItem(item);
+}
+
+void UploadProgressRow::setItem(const UploadProgress& item) {
+    item_ = item;
+    name_->setText(item.name);
+    const bool failed = item.state == UploadOutcome::failed;
+    const bool running = item.state == UploadOutcome::running;
+    reason_->setText(failed ? item.message.value_or(QStringLiteral("올리지 못했습니다")) : QString());
+    reason_->setVisible(failed);
+    button_->setState(phaseOf(item.state));
+    button_->setProgress(running ? std::optional<double>(item.fraction()) : std::nullopt);
+    button_->setEnabled(failed);
+    percentText_->setText(percentText(item));
+    percent_->setVisible(running);
+    gap_->setVisible(!running);
+    update();
+}
+
+void UploadProgressRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppPalette::of(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(item_.state == UploadOutcome::failed ? palette.dangerSoft : palette.accentSoft);
+    p.drawRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 10, 10);
+    const bool failed = item_.state == UploadOutcome::failed;
+    paintGlyph(p, QRectF(18, (height() - 18) / 2.0, 18, 18), failed ? kFailureGlyph : glyph::upload,
+               failed ? palette.danger : palette.iconInactive, 18);
+}
+
+RoomUploadsView::RoomUploadsView(std::shared_ptr<Clock> clock, std::shared_ptr<UploadManager> manager, QString roomId, QWidget* parent)
+    : QWidget(parent), manager_(manager), state_(std::move(clock), std::move(manager), std::move(roomId)) {
+    setObjectName(QStringLiteral("room-uploads"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 4, 0, 4);
+    column_->setSpacing(4);
+    redraws_ = state_.changes.listen([this] { redraw(); });
+    if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
+    redraw();
+}
+
+RoomUploadsView::~RoomUploadsView() {
+    listening_ = {};
+    redraws_ = {};
+}
+
+void RoomUploadsView::setManager(std::shared_ptr<UploadManager> manager) {
+    // The room view asks on every draw: the same manager changes nothing.
+    if (manager == manager_) return;
+    manager_ = manager;
+    state_.setManager(manager);
+    listening_ = {};
+    // After the state's own listener (made first), so that a finished upload is already kept.
+    if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
+    redraw();
+}
+
+UploadProgressRow* RoomUploadsView::row(const QString& key) const {
+    auto it = rows_.find(key);
+    return it == rows_.end() ? nullptr : it->second.data();
+}
+
+void RoomUploadsView::redraw() {
+    const std::vector<UploadProgress> items = state_.rows();
+    std::map<QString, QPointer<UploadProgressRow>> next;
+    int index = 0;
+    for (const UploadProgress& item : items) {
+        QPointer<UploadProgressRow> row;
+        if (auto it = rows_.find(item.key); it != rows_.end() && it->second) {
+            row = it->second;
+            rows_.erase(it);
+            row->setItem(item);
+        } else {
+            std::weak_ptr<UploadManager> weak = manager_;
+            const QString key = item.key;
+            row = new UploadProgressRow(item, [weak, key] {
+                if (auto m = weak.lock()) m->cancel(key);
+            }, this);
+        }
+        column_->insertWidget(index++, row);
+        row->show();
+        next[item.key] = row;
+    }
+    for (auto& [key, row] : rows_)
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
+    rows_ = std::move(next);
+    setVisible(!items.empty());
+}
+
+}  // namespace kesto

@@ -1,0 +1,324 @@
+// The room's attach actions and drops, and its upload strip, against the dev server: what is
+// picked, dropped or photographed goes up once, the failures say so in the room's words, and
+// the strip follows each upload to its end.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "chat/room_view.h"
+#include "core/config.h"
+#include "core/platform_kind.h"
+#include "core/preferences.h"
+#include "core/snack.h"
+#include "file_routes.h"
+#include "files/pickers.h"
+#include "files/room_uploads_view.h"
+#include "frame/frame_holders.h"
+#include "store/session_fixture.h"
+#include "support/coro_test.h"
+#include "support/manual_clock.h"
+#include "ui/morph_button.h"
+#include "ui/motion.h"
+#include "ui/text_block.h"
+
+namespace kesto {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kRoom = QStringLiteral("g-1");
+const QString kMe = QStringLiteral("u001");
+
+class RoomAttachTest : public test::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        setReducedMotionOverride(true);
+        oldSnacks = setSnackPresenter([this](QWidget*, const QString& text) { snacks << text; });
+        server.chat().createRoom(kRoom, "group", {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
+        server.chat().post("u002", kRoom, "c-1", "text", QStringLiteral("안녕하세요"));
+    }
+    void TearDown() override {
+        window.reset();
+        setSnackPresenter(oldSnacks);
+        setReducedMotionOverride(std::nullopt);
+        SessionTest::TearDown();
+    }
+    void start(std::vector<Override> extra = {}, int width = 800) {
+        extra.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)));
+        extra.push_back(preferencesProvider.overrideWithValue(prefs));
+        makeContainer(std::move(extra));
+        seedTokens(kMe);
+        signIn(kMe);
+        ASSERT_TRUE(waitOnline());
+        window = std::make_unique<QWidget>();
+        auto* col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        view = new RoomView(*container, kRoom);
+        col->addWidget(view);
+        window->resize(width, 640);
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return view->state().room.has_value(); }));
+    }
+    // Ends the view and the session, so that the next case starts from scratch.
+    void stop() {
+        window.reset();
+        if (auto s = session()) test::await(s->dispose());
+        sessionStates.reset();
+        container.reset();
+        server.clearRequests();
+        for (auto& r : server.chat().room(kRoom)->messages) r.fileId.reset();
+    }
+    QString makeFile(const QString& name, const QByteArray& bytes = "hello") {
+        const QString path = QDir(dir_.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    std::vector<dev::DevMessage> fileMessages() {
+        std::vector<dev::DevMessage> out;
+        for (const auto& m : server.chat().room(kRoom)->messages)
+            if (m.fileId) out.push_back(m);
+        return out;
+    }
+    QStringList uploadedNames() {
+        QStringList names;
+        for (const auto& m : fileMessages())
+            if (const dev::DevFile* f = server.files().file(*m.fileId)) names << f->name;
+        names.sort();
+        return names;
+    }
+    QAbstractButton* sheetEntry(const QString& key) {
+        QWidget* sheet = openAttachSheet(window.get());
+        return sheet ? sheet->findChild<QAbstractButton*>(key) : nullptr;
+    }
+    RoomUploadsView* strip() { return view->findChild<RoomUploadsView*>(QStringLiteral("room-uploads")); }
+    QString outgoingFolder() { return session()->uploads->folder(); }
+
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::unique_ptr<QWidget> window;
+    QPointer<RoomView> view;
+    QStringList snacks;
+    SnackPresenter oldSnacks;
+};
+
+TEST_F(RoomAttachTest, DroppedPathsUploadOnlyTheirPlainFilesLinksFollowed) {
+    start();
+    const QString a = makeFile("a.txt"), b = makeFile("b.pdf");
+    QDir(dir_.path()).mkdir("폴더");
+    const QString folder = QDir(dir_.path()).filePath("폴더");
+    makeFile("폴더/inside.txt");  // a dropped folder is skipped, not walked
+    const QString link = QDir(dir_.path()).filePath("link-to-b.pdf");
+    ASSERT_TRUE(QFile::link(b, link));
+    ASSERT_TRUE(view->state().onDroppedPaths);
+    view->state().onDroppedPaths({folder, a, QDir(dir_.path()).filePath("없음.txt"), link});
+    ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 2; }));
+    test::pump(100ms);
+    EXPECT_EQ(server.requestCount("/api/files"), 2);
+    EXPECT_EQ(uploadedNames(), (QStringList{"a.txt", "link-to-b.pdf"}));
+    EXPECT_TRUE(snacks.isEmpty());
+}
+
+TEST_F(RoomAttachTest, ThePickerUploadsItsFilesAndTheWebBuildPicksNothing) {
+    struct Case {
+        const char* name;
+        PlatformKind platform;
+        int uploads;
+    };
+    for (const Case& c : {Case{"desktop", PlatformKind::windows, 2}, Case{"web", PlatformKind::web, 0}}) {
+        const QString one = makeFile(QStringLiteral("%1-1.txt").arg(c.name)), two = makeFile(QStringLiteral("%1-2.txt").arg(c.name));
+        int asked = 0;
+        PickPathsFunction pick = [&asked, one, two](QWidget*) -> QCoro::Task<QStringList> {
+            ++asked;
+            co_return QStringList{one, two};
+        };
+        start({pickPathsProvider.overrideWithValue(pick), platformKindProvider.overrideWithValue(c.platform)});
+        view->composer()->findChild<QAbstractButton*>(QStringLiteral("attach"))->click();
+        test::pump(300ms);
+        ASSERT_TRUE(waitFor([&] { return int(fileMessages().size()) == c.uploads; })) << c.name;
+        EXPECT_EQ(asked, c.uploads ? 1 : 0) << c.name;
+        test::pump(50ms);
+        EXPECT_EQ(server.requestCount("/api/files"), c.uploads) << c.name;
+        stop();
+    }
+}
+
+TEST_F(RoomAttachTest, ThePhoneSheetOffersItsThreeChoicesAndADismissDoesNothing) {
+    start({}, 400);
+    view->state().attach();  // phone width: the sheet
+    test::pump(20ms);
+    ASSERT_TRUE(openAttachSheet(window.get()));
+    QStringList labels;
+    for (const char* key : {"attach-camera", "attach-gallery", "attach-file"}) {
+        QAbstractButton* b = sheetEntry(QString::fromLatin1(key));
+        ASSERT_TRUE(b) << key;
+        labels << b->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"사진 찍기", "사진 보내기", "파일 보내기"}));
+    QTest::keyClick(openAttachSheet(window.get()), Qt::Key_Escape);
+    test::pump(50ms);
+    EXPECT_FALSE(openAttachSheet(window.get()));
+    EXPECT_TRUE(snacks.isEmpty());
+    EXPECT_EQ(server.requestCount("/api/files"), 0);
+}
+
+TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
+    struct Case {
+        const char* name;
+        const char* choice;
+        const char* photo;  // the camera's file; "" cancelled; nullptr refused by the platform
+        QString snack;
+        QString uploaded;  // the file name that went up ("" none)
+        bool copied;       // through the outgoing folder
+    };
+    const Case cases[] = {
+        {"no camera on this build", "attach-camera", nullptr, QStringLiteral("사진을 가져오지 못했습니다"), "", false},
+        {"camera cancelled", "attach-camera", "", "", "", false},
+        {"a JPEG in any case goes from its own path", "attach-camera", "IMG_1.JPEG", "", "IMG_1.JPEG", false},
+        {"another type is copied under a new name", "attach-camera", "IMG_2.heic", "", "KESTO_", true},
+        {"file chooser refused", "attach-file", nullptr, QStringLiteral("파일을 가져오지 못했습니다"), "", false},
+    };
+    for (const Case& c : cases) {
+        const bool refused = c.photo == nullptr;
+        const QString photo = c.photo && *c.photo ? makeFile(QString::fromLatin1(c.photo), "photo-bytes") : QString();
+        auto savedDuringCapture = std::make_shared<std::optional<QString>>();
+        auto prefsNow = prefs;
+        std::vector<Override> extra;
+        if (QString(c.choice) == "attach-camera" && !refused) {
+            CapturePhotoFunction capture = [photo, prefsNow, savedDuringCapture](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
+                *savedDuringCapture = prefsNow->getString(kCameraRoomKey);
+                if (photo.isEmpty()) co_return std::nullopt;
+                co_return PickedFile{photo};
+            };
+            extra.push_back(capturePhotoProvider.overrideWithValue(capture));
+        }
+        if (QString(c.choice) == "attach-file") {
+            PickPathsFunction pick = [](QWidget*) -> QCoro::Task<QStringList> {
+                throw PickerPlatformError("no document picker");
+                co_return QStringList{};
+            };
+            extra.push_back(pickPathsProvider.overrideWithValue(pick));
+        }
+        snacks.clear();
+        start(std::move(extra), 400);
+        view->state().attachOnPhone();
+        test::pump(20ms);
+        QAbstractButton* entry = sheetEntry(QString::fromLatin1(c.choice));
+        ASSERT_TRUE(entry) << c.name;
+        entry->click();
+        if (!QString(c.uploaded).isEmpty()) ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        test::pump(200ms);
+        EXPECT_EQ(snacks, c.snack.isEmpty() ? QStringList{} : QStringList{c.snack}) << c.name;
+        EXPECT_FALSE(prefs->containsKey(kCameraRoomKey)) << c.name;  // cleared whatever the capture did
+        if (QString(c.choice) == "attach-camera" && !refused)
+            EXPECT_EQ(savedDuringCapture->value_or(QString()), QStringLiteral(R"({"userId":"u001","roomId":"g-1"})")) << c.name;
+        const QStringList names = uploadedNames();
+        if (QString(c.uploaded).isEmpty()) {
+            EXPECT_TRUE(names.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(names.size(), 1) << c.name;
+            if (c.copied) {
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^KESTO_\\d{16,}\\.jpg$")).match(names[0]).hasMatch()) << names[0].toStdString();
+                EXPECT_EQ(server.files().file(*fileMessages()[0].fileId)->content, QByteArray("photo-bytes"));
+                EXPECT_TRUE(QDir(outgoingFolder()).entryList(QDir::Files).isEmpty()) << c.name;  // the copy went with its upload
+                EXPECT_TRUE(QFile::exists(photo)) << c.name;
+            } else {
+                EXPECT_EQ(names[0], c.uploaded) << c.name;
+            }
+        }
+        stop();
+    }
+}
+
+TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
+    // The first chunk is answered late, so the running row can be seen and cancelled.
+    server.injectFault("/api/files/up-1/chunks/0", dev::Fault{.status = 200, .body = "{}", .delay = 400ms, .times = 1});
+    // The other room's upload fails and stays listed: still never shown here.
+    server.injectFault("/api/files/up-2/chunks/0", dev::Fault{.status = 503, .times = 1});
+    server.chat().createRoom("g-2", "group", {kMe, QStringLiteral("u002")}, QStringLiteral("다른 방"));
+    start();
+    ASSERT_TRUE(strip());
+    EXPECT_FALSE(strip()->isVisible());  // no rows: no space
+    auto first = session()->uploads->start(kRoom, PickedFile{makeFile("느림.txt")});
+    auto other = session()->uploads->start(QStringLiteral("g-2"), PickedFile{makeFile("다른 방.txt")});
+    test::pump(50ms);
+    ASSERT_EQ(session()->uploads->progressList().size(), 2u);
+    const QString key = session()->uploads->progressList()[0].key;
+    UploadProgressRow* row = strip()->row(key);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(row->objectName(), "upload-" + key);
+    EXPECT_EQ(strip()->state().rows().size(), 1u);  // never another room's
+    EXPECT_EQ(row->findChild<TextBlock*>(QStringLiteral("upload-percent"))->text(), QStringLiteral("0%"));
+    EXPECT_EQ(row->button()->state(), MorphState::busy);
+    EXPECT_EQ(row->button()->width(), 104);
+    EXPECT_EQ(row->button()->height(), 32);
+    // "취소" while the chunk is on its way: the row goes once that chunk has been sent.
+    row->findChild<QAbstractButton*>(QStringLiteral("upload-cancel"))->click();
+    EXPECT_TRUE(strip()->row(key));
+    ASSERT_TRUE(waitFor([&] { return !strip()->row(key); }));
+    EXPECT_EQ(server.requestCount("/api/files/up-1/chunks/0"), 1);
+    EXPECT_EQ(server.requestCount("/api/files/up-1/complete"), 0);
+
+    // A finished upload shows "보냈어요" for 1.2 s, then goes.
+    session()->uploads->start(kRoom, PickedFile{makeFile("빠름.txt")});
+    ASSERT_TRUE(waitFor([&] { return !fileMessages().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return strip()->state().kept().size() == 1; }));
+    const QString doneKey = strip()->state().kept()[0].key;
+    ASSERT_TRUE(strip()->row(doneKey));
+    EXPECT_EQ(strip()->row(doneKey)->button()->state(), MorphState::done);
+    EXPECT_FALSE(strip()->row(doneKey)->findChild<QWidget*>(QStringLiteral("upload-percent"))->isVisible());
+    clock->advance(1199ms);
+    EXPECT_TRUE(strip()->row(doneKey));
+    clock->advance(1ms);
+    EXPECT_FALSE(strip()->row(doneKey));
+
+    // A failed one keeps its reason until "닫기"; its row is gone for good.
+    server.injectFault("/api/files/up-4/chunks/0", dev::Fault::serverError(503));
+    session()->uploads->start(kRoom, PickedFile{makeFile("실패.txt")});
+    ASSERT_TRUE(waitFor([&] {
+        const auto& list = session()->uploads->progressList();
+        return std::any_of(list.begin(), list.end(),
+                           [](const UploadProgress& p) { return p.state == UploadOutcome::failed && p.roomId == kRoom; });
+    }));
+    QString failedKey;
+    for (const auto& p : session()->uploads->progressList())
+        if (p.state == UploadOutcome::failed && p.roomId == kRoom) failedKey = p.key;
+    UploadProgressRow* failed = strip()->row(failedKey);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(strip()->state().rows().size(), 1u);
+    EXPECT_EQ(failed->findChild<TextBlock*>(QStringLiteral("upload-reason"))->text(), QStringLiteral("서버 오류가 발생했습니다"));
+    EXPECT_EQ(failed->button()->state(), MorphState::failed);
+    failed->button()->click();
+    EXPECT_FALSE(strip()->row(failedKey));
+    test::pump(50ms);
+    const int stored = test::await(session()->database->read(
+        [](SqlConnection& c) { return int(c.select(QStringLiteral("SELECT * FROM uploads WHERE room_id = 'g-1'")).size()); }));
+    EXPECT_EQ(stored, 0);
+    (void)first;
+    (void)other;
+}
+
+TEST(UploadStripText, PercentagesAreRoundedDownAndZeroChunksShowZero) {
+    struct Case {
+        int sent, total;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 0, "0%"}, Case{0, 1, "0%"}, Case{1, 3, "33%"}, Case{2, 3, "66%"}, Case{199, 200, "99%"},
+                          Case{3, 3, "100%"}, Case{5, 3, "100%"}}) {
+        UploadProgress p;
+        p.sent = c.sent;
+        p.total = c.total;
+        EXPECT_EQ(UploadProgressRow::percentText(p), QString::fromLatin1(c.text)) << c.sent << "/" << c.total;
+    }
+}
+
+}  // namespace
+}  // namespace kesto
