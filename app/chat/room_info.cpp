@@ -275,8 +275,8 @@ void RoomInfoPanel::paintEvent(QPaintEvent*) {
 }
 
 void RoomInfoPanel::rebuild() {
+    // The scroll area deletes the old body when it takes the new one.
     const int scrolled = scroll_->verticalScrollBar()->value();
-    if (body_) body_->deleteLater();
     members_ = nullptr;
     memberList_ = nullptr;
     const RoomWithMembers& room = o_.room;
@@ -518,15 +518,14 @@ RoomInfoSlot::RoomInfoSlot(Container& container, QString roomId, bool asPage, st
             for (const RoomWithMembers& r : *rooms)
                 if (r.room.id == roomId) room = &r;
         if (!room) {
-            if (panel_) panel_->deleteLater();
-            panel_ = nullptr;
+            delete panel_;
             return;
         }
         if (panel_ && panel_->myId() == session->account.id) {
             panel_->setRoom(*room);
             return;
         }
-        if (panel_) panel_->deleteLater();
+        delete panel_;
         RoomInfoPanel::Options o;
         o.asPage = asPage;
         o.bordered = asPage;
