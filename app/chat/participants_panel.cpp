@@ -1,6 +1,7 @@
 #include "chat/participants_panel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -210,8 +211,10 @@ ParticipantsPanel::ParticipantsPanel(Container* container, const RoomWithMembers
     heading_ = new TextBlock(QStringLiteral("참여자 ") + QString::number(room.members.size()) + QStringLiteral("명"),
                              themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
     heading_->setObjectName(QStringLiteral("participants-heading"));
-    heading_->setContentsMargins(kPadding, 4, kPadding, 8);
-    col->addWidget(heading_);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(kPadding, 4, kPadding, 8);
+    headingRow->addWidget(heading_);
+    col->addLayout(headingRow);
     model_ = new ParticipantsModel(this);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("participants-list"));

@@ -1,6 +1,7 @@
 #include "chat/room_info.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -31,6 +32,7 @@
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
+#include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
@@ -120,12 +122,25 @@ void RoomInfoActionRow::leaveEvent(QEvent*) {
     update();
 }
 
+void RoomInfoActionRow::focusInEvent(QFocusEvent* event) {
+    // Only a focus reached by the keyboard is marked.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void RoomInfoActionRow::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
 void RoomInfoActionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    if (hovered_ || hasFocus()) p.fillRect(rect(), pal.hoverFill);
+    if (hovered_ || keyboardFocus_) p.fillRect(rect(), pal.hoverFill);
     const QColor ink = style_ == Style::destructive ? pal.dangerText : style_ == Style::accent ? pal.accent : pal.textPrimary;
     double x = kSideInset;
     if (style_ == Style::accent) {
@@ -240,12 +255,8 @@ RoomInfoPanel::RoomInfoPanel(Container& container, Options options, QWidget* par
     col->setContentsMargins(o_.bordered ? 1 : 0, 0, 0, 0);
     col->setSpacing(0);
     if (!o_.asPage) col->addWidget(new PanelHeaderBar(QStringLiteral("방 정보"), QStringLiteral("닫기"), o_.onClose, this));
-    scroll_ = new QScrollArea(this);
+    scroll_ = makeClearScrollArea(nullptr, this);
     scroll_->setObjectName(QStringLiteral("room-info-scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll_, 1);
     rebuild();
     repaintOnPaletteChange(this);
@@ -348,8 +359,10 @@ void RoomInfoPanel::rebuild() {
     auto* heading = new TextBlock(QStringLiteral("참여자 ") + QString::number(room.members.size()) + QStringLiteral("명"),
                                   theme.font(13, 700), &AppPalette::textSecondary, people);
     heading->setObjectName(QStringLiteral("room-info-count"));
-    heading->setContentsMargins(kSideInset, 10, kSideInset, 4);
-    people->column()->addWidget(heading);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(kSideInset, 10, kSideInset, 4);
+    headingRow->addWidget(heading);
+    people->column()->addLayout(headingRow);
     if (!department) {
         std::function<void()> invite = o_.onInvite;
         people->column()->addWidget(new RoomInfoActionRow(QStringLiteral("room-invite"), glyph::userPlus, QStringLiteral("대화 상대 추가"),
@@ -412,8 +425,7 @@ void RoomInfoPanel::rebuild() {
         col->addWidget(leave);
     }
     col->addStretch(1);
-    body->setAutoFillBackground(false);
-    scroll_->setWidget(body);
+    makeClearScrollArea(body, nullptr, scroll_);
     scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -432,9 +444,15 @@ void RoomInfoPanel::openTextSizeSheet() {
         col->setContentsMargins(0, 0, 0, 0);
         col->addStretch(1);
         auto* card = new RoomInfoCard(holder);
-        card->setAttribute(Qt::WA_StyledBackground);
+        card->setMaximumWidth(560);
         card->column()->addWidget(new ChatTextSizeSheet(*c, card));
-        col->addWidget(card);
+        // At most 560 wide, centred; the full width on narrower windows.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(card, 1000);
+        row->addStretch(1);
+        col->addLayout(row);
         return holder;
     };
     runDetached([](QPointer<QWidget> context, PopoverRoute::Options o, std::function<QWidget*(PopoverRoute&)> p) -> QCoro::Task<void> {

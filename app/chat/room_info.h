@@ -71,9 +71,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     char32_t icon_;
+    bool keyboardFocus_ = false;
     Style style_;
     bool hovered_ = false;
 };

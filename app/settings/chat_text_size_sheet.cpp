@@ -1,5 +1,6 @@
 #include "settings/chat_text_size_sheet.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/bind.h"
@@ -16,8 +17,10 @@ ChatTextSizeSheet::ChatTextSizeSheet(Container& container, QWidget* parent) : QW
     col->setContentsMargins(0, 16, 0, 16);
     col->setSpacing(12);
     auto* title = new TextBlock(QStringLiteral("대화 글자 크기"), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, this);
-    title->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(title);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 0, 16, 0);
+    titleRow->addWidget(title);
+    col->addLayout(titleRow);
     FilterChipBar::Options o;
     for (TextScale scale : textScales())
         o.items.push_back({QStringLiteral("text-size-") + textScaleName(scale), textScaleLabel(scale), textScaleName(scale)});
