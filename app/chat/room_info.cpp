@@ -560,19 +560,10 @@ RoomInfoPage::RoomInfoPage(Container& container, QString roomId, std::function<v
                            QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("room-info-page-route"));
-    const AppTheme& theme = themeOf(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(4, 4, 16, 4);
-    auto* back = new AppIconButton(glyph::arrowLeft, QStringLiteral("뒤로"), 40, 22, &AppPalette::textPrimary, this);
-    connect(back, &QAbstractButton::clicked, this, [close] {
-        if (close) close();
-    });
-    header->addWidget(back);
-    header->addWidget(new TextBlock(QStringLiteral("방 정보"), theme.font(TextRole::titleMedium), &AppPalette::textPrimary, this), 1);
-    col->addLayout(header);
+    col->addLayout(makeBackTitleRow(this, QStringLiteral("방 정보"), close));
     slot_ = new RoomInfoSlot(container, std::move(roomId), true, close, std::move(onInvite), this);
     col->addWidget(slot_, 1);
 }
