@@ -17,6 +17,9 @@
 #include "core/router.h"
 #include "core/snack.h"
 #include "frame/anchored_popover.h"
+#include "settings/appearance_settings.h"
+#include "settings/chat_text_size_sheet.h"
+#include "ui/filter_chips.h"
 #include "store/chat_session.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
@@ -488,4 +491,18 @@ TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
     ASSERT_TRUE(waitFor([&] { return cached() == nullptr; }));
     ASSERT_TRUE(waitFor([&] { return panel() == nullptr; }));
     EXPECT_NE(window->findChild<RoomInfoSlot*>(), nullptr);
+}
+
+TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseChipsStoreTheSize) {
+    start();
+    auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-text-size"));
+    ASSERT_NE(row, nullptr);
+    row->click();
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = window->findChild<ChatTextSizeSheet*>(QStringLiteral("chat-text-size-sheet"))) != nullptr; }));
+    ChatTextSizeSheet* sizes = static_cast<ChatTextSizeSheet*>(sheet);
+    ASSERT_NE(sizes->chips()->chip(QStringLiteral("larger")), nullptr);
+    QTest::mouseClick(sizes->chips()->chip(QStringLiteral("larger")), Qt::LeftButton);
+    test::viewTurn();
+    EXPECT_EQ(container->read(chatTextSizeProvider), TextScale::larger);
 }
