@@ -264,7 +264,7 @@ RoomInfoPanel::RoomInfoPanel(Container& container, Options options, QWidget* par
 
 QString RoomInfoPanel::myId() const { return o_.session ? o_.session->account.id : QString(); }
 
-bool RoomInfoPanel::isOwner() const { return o_.room.room.ownerId && *o_.room.room.ownerId == myId(); }
+bool RoomInfoPanel::isOwner() const { return isRoomOwner(o_.room, myId()); }
 
 void RoomInfoPanel::setRoom(const RoomWithMembers& room) {
     if (room == o_.room) return;
@@ -294,7 +294,7 @@ void RoomInfoPanel::rebuild() {
     const QString me = myId();
     const bool group = isGroupRoom(room);
     const bool department = group && isDepartmentRoom(room);
-    const bool owner = group && isOwner();
+    const bool owner = isOwner();
     const AppTheme& theme = themeOf(this);
     QPointer<RoomInfoPanel> self = this;
     auto start = [self](auto make) {

@@ -117,6 +117,7 @@ public:
     void setRoom(const RoomWithMembers& room);
     const RoomWithMembers& room() const { return o_.room; }
     QString myId() const;
+    // A group room's owner (direct rooms have none).
     bool isOwner() const;
     ParticipantsModel* members() const { return members_; }
     QListView* memberList() const { return memberList_; }
