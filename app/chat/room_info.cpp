@@ -23,7 +23,7 @@
 #include "core/router.h"
 #include "core/snack.h"
 #include "files/confirm_dialog.h"
-#include "frame/anchored_popover.h"
+#include "frame/bottom_sheet.h"
 #include "session/device_chooser.h"
 #include "settings/chat_text_size_sheet.h"
 #include "store/chat_session.h"
@@ -430,34 +430,16 @@ void RoomInfoPanel::rebuild() {
 }
 
 void RoomInfoPanel::openTextSizeSheet() {
-    PopoverRoute::Options options;
+    BottomSheetOptions options;
     options.key = QStringLiteral("chat-text-size");
     options.barrierLabel = QStringLiteral("대화 글자 크기 닫기");
-    options.barrierColor = &AppPalette::scrim;
-    options.openTime = std::chrono::milliseconds(250);
-    options.closeTime = std::chrono::milliseconds(200);
     Container* c = &container_;
-    std::function<QWidget*(PopoverRoute&)> page = [c](PopoverRoute&) -> QWidget* {
-        // The sheet sits at the bottom; presses above it reach the barrier.
-        auto* holder = new QWidget;
-        auto* col = new QVBoxLayout(holder);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->addStretch(1);
-        auto* card = new RoomInfoCard(holder);
-        card->setMaximumWidth(560);
-        card->column()->addWidget(new ChatTextSizeSheet(*c, card));
-        // At most 560 wide, centred; the full width on narrower windows.
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
-        row->addWidget(card, 1000);
-        row->addStretch(1);
-        col->addLayout(row);
-        return holder;
-    };
-    runDetached([](QPointer<QWidget> context, PopoverRoute::Options o, std::function<QWidget*(PopoverRoute&)> p) -> QCoro::Task<void> {
-        co_await showPopoverRoute(context, std::move(o), std::move(p));
-    }(this, std::move(options), std::move(page)), QStringLiteral("글자 크기를 열지 못했습니다"));
+    std::function<QWidget*()> content = [c]() -> QWidget* { return new ChatTextSizeSheet(*c); };
+    std::function<int(const QWidget*, int)> height = [](const QWidget* sheet, int) { return sheet->sizeHint().height(); };
+    runDetached([](QPointer<QWidget> context, BottomSheetOptions o, std::function<QWidget*()> make,
+                   std::function<int(const QWidget*, int)> measure) -> QCoro::Task<void> {
+        co_await showBottomSheet(context, std::move(o), std::move(make), std::move(measure));
+    }(this, std::move(options), std::move(content), std::move(height)), QStringLiteral("글자 크기를 열지 못했습니다"));
 }
 
 QCoro::Task<void> RoomInfoPanel::runGuarded(QWidget* context, std::function<QCoro::Task<void>()> action) {
