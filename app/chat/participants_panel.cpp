@@ -1,20 +1,51 @@
 #include "chat/participants_panel.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "chat/presence.h"
+#include "core/bind.h"
+#include "core/helpers.h"
 #include "ui/avatar.h"
+#include "ui/controls.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/rows.h"
+#include "ui/text_block.h"
 #include "ui/theme.h"
 
 namespace kesto {
 
-void ParticipantsModel::setMembers(std::vector<UserRow> members) {
+QString participantPresenceText(const QString& presence) {
+    if (presence == QLatin1String("online")) return QStringLiteral("온라인");
+    if (presence == QLatin1String("away")) return QStringLiteral("자리 비움");
+    if (presence == QLatin1String("busy")) return QStringLiteral("다른 용무 중");
+    return QStringLiteral("오프라인");
+}
+
+bool isGroupRoom(const RoomWithMembers& room) { return room.room.type == QLatin1String("group"); }
+bool isDepartmentRoom(const RoomWithMembers& room) { return room.room.departmentId && !room.room.departmentId->isEmpty(); }
+bool isRoomOwner(const RoomWithMembers& room, const QString& userId) {
+    return isGroupRoom(room) && room.room.ownerId && *room.room.ownerId == userId;
+}
+
+std::vector<UserRow> sortedParticipants(const RoomWithMembers& room, const QString& myId) {
+    std::vector<UserRow> out = room.members;
+    auto key = [&](const UserRow& m) { return m.id == myId ? 0 : room.room.ownerId && m.id == *room.room.ownerId ? 1 : 2; };
+    std::stable_sort(out.begin(), out.end(), [&](const UserRow& a, const UserRow& b) { return key(a) < key(b); });
+    return out;
+}
+
+void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
+    if (lines == lines_) return;
     beginResetModel();
-    members_ = std::move(members);
+    lines_ = std::move(lines);
     endResetModel();
 }
 
@@ -26,39 +57,85 @@ QString memberDetails(const UserRow& m) {
 }
 
 QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(members_.size())) return {};
-    const UserRow& m = members_[size_t(index.row())];
+    if (!index.isValid() || index.row() >= int(lines_.size())) return {};
+    const ParticipantLine& m = lines_[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return m.name;
-    case Qt::AccessibleTextRole: return m.name;
+    case Qt::DisplayRole: return m.nameLine;
+    case Qt::AccessibleTextRole: return m.owner ? m.nameLine + QStringLiteral(", 방장") : m.nameLine;
+    case nameRole: return m.name;
     case idRole: return m.id;
-    case detailRole: return memberDetails(m);
+    case detailRole: return m.secondLine;
+    case ownerRole: return m.owner;
+    case presenceRole: return m.presence;
+    case actionsRole: return m.ownerActions;
     default: return {};
     }
 }
+
+namespace {
+
+constexpr int kPadding = 16;
+
+// The "방장" pill after a name: its width for the font.
+double ownerPillWidth(const QFontMetricsF& fm) { return fm.horizontalAdvance(QStringLiteral("방장")) + 12; }
+
+void paintOwnerPill(QPainter& p, const QRectF& r, const AppPalette& pal, const QFont& font) {
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(path, pal.accentSoft);
+    p.setFont(font);
+    p.setPen(pal.onAccentSoft);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("방장"));
+}
+
+}  // namespace
+
+QRect ParticipantDelegate::removeRect(const QRect& row) {
+    return {row.right() - 12 - kActionSize + 1, row.top() + (row.height() - kActionSize) / 2, kActionSize, kActionSize};
+}
+
+QRect ParticipantDelegate::handOverRect(const QRect& row) { return removeRect(row).translated(-kActionSize - 4, 0); }
 
 void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QWidget* w = option.widget;
     const AppPalette& pal = AppPalette::of(w);
     const AppTheme& theme = themeOf(w);
+    const bool info = form_ == Form::info;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF r = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) p->fillRect(r, pal.hoverFill);
-    const QString name = index.data(Qt::DisplayRole).toString();
+    if (!info && (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))) p->fillRect(r, pal.hoverFill);
+    const QString nameLine = index.data(Qt::DisplayRole).toString();
     const QString detail = index.data(ParticipantsModel::detailRole).toString();
-    const QRectF face(r.left() + 16, r.top() + (r.height() - 32) / 2, 32, 32);
-    paintAvatarFace(*p, face, avatarInitials(index.data(Qt::AccessibleTextRole).toString()), QImage(), pal, theme);
+    const bool owner = index.data(ParticipantsModel::ownerRole).toBool();
+    const bool actions = info && index.data(ParticipantsModel::actionsRole).toBool();
+    const double size = info ? 40 : 32;
+    const QRectF face(r.left() + kPadding, r.top() + (r.height() - size) / 2, size, size);
+    const QString initials = avatarInitials(index.data(ParticipantsModel::nameRole).toString());
+    paintAvatarFace(*p, face, initials, QImage(), pal, theme);
+    if (!info) {
+        const double d = avatarMetrics(size, initials).dotDiameter;
+        paintPresenceDot(*p, QRectF(face.right() - d, face.bottom() - d, d, d), index.data(ParticipantsModel::presenceRole).toString(), pal);
+    }
     const double x = face.right() + 12;
-    const double textWidth = std::max(0.0, r.right() - 16 - x);
+    const double right = actions ? handOverRect(option.rect).left() - 8 : r.right() - kPadding;
+    const double textWidth = std::max(0.0, right - x);
     // Outside text is painted as plain text, elided.
-    QFont nameFont = theme.font(14, 600);
+    const QFont nameFont = theme.font(14, 600);
+    const QFont pillFont = theme.font(11, 600);
+    const QFontMetricsF nm(nameFont);
+    const QFontMetricsF pm(pillFont);
+    const double pill = owner ? ownerPillWidth(pm) : 0;
+    const double nameRoom = std::max(0.0, textWidth - (owner ? pill + 6 : 0));
+    const QString shownName = nm.elidedText(nameLine, Qt::ElideRight, nameRoom);
+    const double nameTop = detail.isEmpty() ? r.top() + (r.height() - nm.height()) / 2 : r.top() + (r.height() - nm.height() - 18) / 2;
     p->setFont(nameFont);
     p->setPen(pal.textPrimary);
-    const QFontMetricsF nm(nameFont);
-    const double nameTop = detail.isEmpty() ? r.top() + (r.height() - nm.height()) / 2 : r.top() + 8;
-    p->drawText(QRectF(x, nameTop, textWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                nm.elidedText(name, Qt::ElideRight, textWidth));
+    p->drawText(QRectF(x, nameTop, nameRoom, nm.height()), Qt::AlignLeft | Qt::AlignVCenter, shownName);
+    if (owner) {
+        const double px = x + std::min(nm.horizontalAdvance(shownName), nameRoom) + 6;
+        paintOwnerPill(*p, QRectF(px, nameTop + (nm.height() - 18) / 2, pill, 18), pal, pillFont);
+    }
     if (!detail.isEmpty()) {
         const QFont detailFont = theme.font(12, 400);
         const QFontMetricsF dm(detailFont);
@@ -67,12 +144,63 @@ void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawText(QRectF(x, nameTop + nm.height() + 2, textWidth, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     dm.elidedText(detail, Qt::ElideRight, textWidth));
     }
+    if (actions) {
+        const QPoint mouse = w ? w->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+        for (const auto& [rect, icon, color] : {std::tuple{handOverRect(option.rect), glyph::shieldCheck, pal.textSecondary},
+                                                std::tuple{removeRect(option.rect), glyph::logOut, pal.dangerText}}) {
+            if ((option.state & QStyle::State_MouseOver) && rect.contains(mouse)) {
+                QPainterPath hover;
+                hover.addEllipse(QRectF(rect));
+                p->fillPath(hover, pal.hoverFill);
+            }
+            paintGlyph(*p, QRectF(rect).adjusted(7, 7, -7, -7), icon, color, 18);
+        }
+    }
     p->restore();
 }
 
-QSize ParticipantDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {240, kRowHeight}; }
+QSize ParticipantDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {240, form_ == Form::info ? kInfoRowHeight : kRowHeight};
+}
 
-ParticipantsPanel::ParticipantsPanel(const RoomWithMembers& room, const QString&,
+bool ParticipantDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+    if (form_ == Form::info && index.data(ParticipantsModel::actionsRole).toBool() &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QString id = index.data(ParticipantsModel::idRole).toString();
+        const bool onHandOverButton = handOverRect(option.rect).contains(at);
+        const bool onRemoveButton = removeRect(option.rect).contains(at);
+        if (onHandOverButton || onRemoveButton) {
+            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+                // Copied: the callback may rebuild the list this delegate paints.
+                auto run = onHandOverButton ? onHandOver : onRemove;
+                if (run) run(id);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+std::vector<ParticipantLine> ParticipantsPanel::lines(const RoomWithMembers& room, const QString& myId,
+                                                      const std::function<QString(const UserRow&)>& presenceOf) {
+    std::vector<ParticipantLine> out;
+    for (const UserRow& m : sortedParticipants(room, myId)) {
+        ParticipantLine line;
+        line.id = m.id;
+        line.name = m.name;
+        line.nameLine = appendTitleToName(m.name, m.position, m.title) + (m.id == myId ? QStringLiteral(" (나)") : QString());
+        line.owner = isRoomOwner(room, m.id);
+        line.presence = presenceOf(m);
+        line.secondLine = participantPresenceText(line.presence);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+ParticipantsPanel::ParticipantsPanel(Container* container, const RoomWithMembers& room, const QString& myId,
                                      std::function<void(const QString& userId)> onMember, std::function<void()> onInvite,
                                      QWidget* parent)
     : QWidget(parent) {
@@ -80,17 +208,18 @@ ParticipantsPanel::ParticipantsPanel(const RoomWithMembers& room, const QString&
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 8, 0, 8);
     col->setSpacing(0);
-    if (onInvite) {
-        invite_ = new MenuRow(QStringLiteral("participants-invite"), glyph::plus, QStringLiteral("대화 상대 초대"), false, false,
-                              std::move(onInvite));
-        col->addWidget(invite_);
-    }
+    heading_ = new TextBlock(QStringLiteral("참여자 ") + QString::number(room.members.size()) + QStringLiteral("명"),
+                             themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
+    heading_->setObjectName(QStringLiteral("participants-heading"));
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(kPadding, 4, kPadding, 8);
+    headingRow->addWidget(heading_);
+    col->addLayout(headingRow);
     model_ = new ParticipantsModel(this);
-    model_->setMembers(room.members);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("participants-list"));
     view_->setModel(model_);
-    view_->setItemDelegate(new ParticipantDelegate(view_));
+    view_->setItemDelegate(new ParticipantDelegate(ParticipantDelegate::Form::list, view_));
     view_->setFrameShape(QFrame::NoFrame);
     view_->setMouseTracking(true);
     view_->setUniformItemSizes(true);
@@ -104,11 +233,29 @@ ParticipantsPanel::ParticipantsPanel(const RoomWithMembers& room, const QString&
         if (cb) cb(index.data(ParticipantsModel::idRole).toString());
     });
     col->addWidget(view_);
+    if (onInvite) {
+        auto* divider = new Divider(Qt::Horizontal, this);
+        divider->setObjectName(QStringLiteral("participants-divider"));
+        col->addSpacing(4);
+        col->addWidget(divider);
+        invite_ = new MenuRow(QStringLiteral("participants-invite"), glyph::userPlus, QStringLiteral("대화 상대 초대"), false, false,
+                              std::move(onInvite));
+        col->addWidget(invite_);
+    }
+    // Live presence: mine as I show it, the others' from the presence map over their stored one.
+    if (container) {
+        bindViewAll(this, [this, container, room, myId] {
+            const QString mine = currentUserPresence(*container);
+            model_->setLines(lines(room, myId, [&](const UserRow& m) {
+                return m.id == myId ? mine : watchUserPresence(*container, m.id, m.presence);
+            }));
+        }, on(*container, presenceMapProvider), on(*container, myPresenceProvider));
+    } else {
+        model_->setLines(lines(room, myId, [](const UserRow& m) { return m.presence; }));
+    }
 }
 
-}  // namespace kesto
-
-namespace kesto {
+QString ParticipantsPanel::heading() const { return heading_->text(); }
 
 void ParticipantsPanel::fillHeight() {
     view_->setMinimumHeight(0);

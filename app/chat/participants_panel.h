@@ -1,8 +1,9 @@
 #pragma once
 
-// The room's people: one row per member (avatar, name, department and position) and, when the
-// room takes invitations, an invite row above them. A tap on a member or on the invite row is
-// handed to the owner, which decides what follows (the popover closes first).
+// The room's people: the heading with the count, one row per member and, when the room takes
+// invitations, an invite row below them. The same model and delegate paint the room
+// information's member list, whose rows carry the owner's two actions. A tap on a member or on
+// the invite row is handed to the owner, which decides what follows (the popover closes first).
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/state_container.h"
 #include "store/chat_database.h"
 
 class QListView;
@@ -17,29 +19,68 @@ class QListView;
 namespace kesto {
 
 class MenuRow;
+class TextBlock;
+
+// What one member row shows, worked out once from the room and the presence.
+struct ParticipantLine {
+    QString id;
+    QString name;         // the plain name (initials, spoken label)
+    QString nameLine;     // as shown, " (나)" for me
+    bool owner = false;   // the "방장" badge
+    QString secondLine;   // presence text (list) or department (room information)
+    QString presence;     // "online", "away", "busy", anything else offline
+    bool ownerActions = false;  // "방장 넘기기" and "내보내기" follow
+    bool operator==(const ParticipantLine&) const = default;
+};
+
+// "online" "온라인", "away" "자리 비움", "busy" "다른 용무 중", anything else "오프라인".
+QString participantPresenceText(const QString& presence);
+// 0 for me, 1 for the owner, 2 for everybody else; the member order is kept within a key.
+std::vector<UserRow> sortedParticipants(const RoomWithMembers& room, const QString& myId);
+bool isGroupRoom(const RoomWithMembers& room);
+bool isDepartmentRoom(const RoomWithMembers& room);
+// The owner badge shows only in group rooms.
+bool isRoomOwner(const RoomWithMembers& room, const QString& userId);
 
 class ParticipantsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { idRole = Qt::UserRole + 1, detailRole };
+    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole };
     explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setMembers(std::vector<UserRow> members);
-    const std::vector<UserRow>& members() const { return members_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(members_.size()); }
+    void setLines(std::vector<ParticipantLine> lines);
+    const std::vector<ParticipantLine>& lines() const { return lines_; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<UserRow> members_;
+    std::vector<ParticipantLine> lines_;
 };
 
-// Paints a member row: a 32 avatar with initials, the name and the details, as plain text.
+// Paints a member row: the avatar (with a presence dot in the compact list), the name line with
+// the "방장" pill, the second line, and in the room information the owner's two icon buttons.
 class ParticipantDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    enum class Form { list, info };
     static constexpr int kRowHeight = 52;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kInfoRowHeight = 60;
+    static constexpr int kActionSize = 32;
+    explicit ParticipantDelegate(Form form, QObject* parent = nullptr) : QStyledItemDelegate(parent), form_(form) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The two owner buttons of a row: hand over, then remove.
+    static QRect handOverRect(const QRect& row);
+    static QRect removeRect(const QRect& row);
+    // A release on one of them runs it (the row's own tap does not).
+    std::function<void(const QString& userId)> onHandOver;
+    std::function<void(const QString& userId)> onRemove;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    Form form_;
 };
 
 // A member's organisation details: department, position and title, the non-blank ones joined by " · ".
@@ -49,17 +90,24 @@ class ParticipantsPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kVisibleRows = 8;
-    ParticipantsPanel(const RoomWithMembers& room, const QString& myId, std::function<void(const QString& userId)> onMember,
-                      std::function<void()> onInvite, QWidget* parent = nullptr);
+    // Without a container the stored presence is shown.
+    ParticipantsPanel(Container* container, const RoomWithMembers& room, const QString& myId,
+                      std::function<void(const QString& userId)> onMember, std::function<void()> onInvite,
+                      QWidget* parent = nullptr);
     ParticipantsModel* model() const { return model_; }
     QListView* view() const { return view_; }
     MenuRow* inviteRow() const { return invite_; }
+    QString heading() const;
     // The list takes the height it is given instead of at most eight rows (a panel, not a popover).
     void fillHeight();
+    // The rows in their order, each member's presence from the lookup.
+    static std::vector<ParticipantLine> lines(const RoomWithMembers& room, const QString& myId,
+                                              const std::function<QString(const UserRow&)>& presenceOf);
 
 private:
     ParticipantsModel* model_;
     QListView* view_;
+    TextBlock* heading_;
     MenuRow* invite_ = nullptr;
 };
 

@@ -132,7 +132,8 @@ QCoro::Task<void> ParticipantsChip::runPopover() {
     const RoomWithMembers room = room_;
     const QString myId = myId_;
     const bool canInvite = bool(onInvite_);
-    auto content = [room, myId, canInvite]() -> QWidget* {
+    Container* c = &container_;
+    auto content = [c, room, myId, canInvite]() -> QWidget* {
         auto* holder = new QWidget;
         auto* col = new QVBoxLayout(holder);
         col->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +146,7 @@ QCoro::Task<void> ParticipantsChip::runPopover() {
             onInvite = [h] {
                 if (h) popWithResult(h, kInviteResult);
             };
-        col->addWidget(new ParticipantsPanel(room, myId, onMember, onInvite, holder));
+        col->addWidget(new ParticipantsPanel(c, room, myId, onMember, onInvite, holder));
         return holder;
     };
     const std::optional<QString> chosen =

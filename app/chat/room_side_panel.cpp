@@ -3,13 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "chat/message_list_controls.h"
-#include "chat/participants_panel.h"
-#include "core/async.h"
-#include "people/people_views.h"
 #include "store/chat_database.h"
 
 namespace kesto {
@@ -82,24 +77,6 @@ void RoundedCorners::paintEvent(QPaintEvent*) {
     corner(Qt::BottomLeftCorner, QRectF(r.left(), r.bottom() - k, k, k), 180);
     corner(Qt::BottomRightCorner, QRectF(r.right() - k, r.bottom() - k, k, k), 270);
     p.fillPath(outside, AppPalette::of(this).*backdrop_);
-}
-
-RoomInfoSlot::RoomInfoSlot(Container& container, const RoomWithMembers& room, const QString& myId, std::function<void()> close,
-                           QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("room-info-panel"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new PanelHeaderBar(QStringLiteral("대화방 정보"), QStringLiteral("닫기"), std::move(close), this));
-    Container* c = &container;
-    QPointer<QWidget> self = this;
-    auto onMember = [c, self](const QString& id) {
-        if (self) runDetached(showPersonCard(self, *c, id, PopoverPlacement::leftDown), QStringLiteral("프로필을 열지 못했습니다"));
-    };
-    auto* people = new ParticipantsPanel(room, myId, onMember, {}, this);
-    people->fillHeight();
-    col->addWidget(people, 1);
 }
 
 }  // namespace kesto

@@ -51,13 +51,4 @@ private:
     unsigned corners_ = 0;
 };
 
-// The room information panel's place until its screen exists: the heading with its close button
-// and the room's members.
-class RoomInfoSlot : public QWidget {
-    Q_OBJECT
-public:
-    RoomInfoSlot(Container& container, const RoomWithMembers& room, const QString& myId, std::function<void()> close,
-                 QWidget* parent = nullptr);
-};
-
 }  // namespace kesto

@@ -23,6 +23,7 @@
 #include "chat/room_back.h"
 #include "chat/room_header.h"
 #include "chat/room_routes.h"
+#include "chat/room_info.h"
 #include "chat/room_side_panel.h"
 #include "core/errors.h"
 #include "core/log.h"
@@ -1046,7 +1047,7 @@ RoomHeaderActions RoomView::headerActions() {
     if (phone) {
         a.onRoomInfo = [this] {
             openPhonePage(QStringLiteral("room-info"), [this](std::function<void()> close) -> QWidget* {
-                return new RoomInfoSlot(container_, *state_->room, state_->myId(), std::move(close));
+                return new RoomInfoPage(container_, state_->roomId, std::move(close), inviteHook());
             });
         };
         a.onFiles = [this] {
@@ -1078,6 +1079,13 @@ void RoomView::openPhonePage(const QString& name, const std::function<QWidget*(s
         if (*frame) (*frame)->close();
     });
     *frame = pushPhoneRouteFrame(this, container_, name, page);
+}
+
+std::function<void()> RoomView::inviteHook() {
+    QPointer<RoomView> self = this;
+    return [self] {
+        if (self && self->onInvite) self->onInvite();
+    };
 }
 
 void RoomView::popOutRoom() {
@@ -1172,7 +1180,7 @@ void RoomView::updateSidePanel() {
     auto* column = new QVBoxLayout(sidePanel_);
     column->setContentsMargins(0, 0, 0, 0);
     if (want == 1) {
-        column->addWidget(new RoomInfoSlot(container_, *s.room, s.myId(), close, sidePanel_));
+        column->addWidget(new RoomInfoSlot(container_, s.roomId, false, close, inviteHook(), sidePanel_));
     } else {
         auto* files = new RoomFilesView(container_, *s.room, s.session, close, false, narrow, sidePanel_);
         auto* holder = new QWidget(sidePanel_);

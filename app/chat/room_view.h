@@ -251,6 +251,8 @@ private:
     void showRoomInMainRoute();
     // Pushes a full-window page over the phone frame; the page is given its close.
     void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
+    // Runs onInvite while this view lives (the room information's invite row).
+    std::function<void()> inviteHook();
     Composer* makeComposer();
     void drawComposer();
     // The upload strip above the composer, following the session's upload manager.

@@ -283,19 +283,10 @@ void RoomFilesView::paintEvent(QPaintEvent*) {
 RoomFilesPage::RoomFilesPage(Container& container, QString roomId, std::function<void()> back, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("room-files-page-route"));
-    const AppTheme& theme = themeOf(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(4, 4, 16, 4);
-    auto* backButton = new AppIconButton(glyph::arrowLeft, QStringLiteral("뒤로"), 40, 22, &AppPalette::textPrimary, this);
-    connect(backButton, &QAbstractButton::clicked, this, [back] {
-        if (back) back();
-    });
-    header->addWidget(backButton);
-    header->addWidget(new TextBlock(QStringLiteral("파일함"), theme.font(TextRole::titleMedium), &AppPalette::textPrimary, this), 1);
-    col->addLayout(header);
+    col->addLayout(makeBackTitleRow(this, QStringLiteral("파일함"), back));
     auto* host = new QVBoxLayout;
     col->addLayout(host, 1);
     Container* c = &container;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
@@ -469,6 +470,18 @@ QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent, QScrollArea*
         content->setAutoFillBackground(false);  // setWidget turns it on
     }
     return area;
+}
+
+QHBoxLayout* makeBackTitleRow(QWidget* owner, const QString& title, std::function<void()> back) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 4, 16, 4);
+    auto* button = new AppIconButton(glyph::arrowLeft, QStringLiteral("뒤로"), 40, 22, &AppPalette::textPrimary, owner);
+    QObject::connect(button, &QAbstractButton::clicked, owner, [back = std::move(back)] {
+        if (back) back();
+    });
+    row->addWidget(button);
+    row->addWidget(new TextBlock(title, themeOf(owner).font(TextRole::titleMedium), &AppPalette::textPrimary, owner), 1);
+    return row;
 }
 
 }  // namespace kesto

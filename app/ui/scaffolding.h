@@ -9,6 +9,7 @@
 #include "ui/content_header.h"
 #include "ui/palette.h"
 
+class QHBoxLayout;
 class QLayout;
 class QScrollArea;
 
@@ -241,5 +242,8 @@ QWidget* fillWithChild(QWidget* host, QWidget* child);
 // A frameless vertical scroll view over content that shows what lies behind it (the view and
 // the content paint no background of their own).
 QScrollArea* makeClearScrollArea(QWidget* content, QWidget* parent = nullptr, QScrollArea* area = nullptr);
+
+// The top row of a page pushed over a room: the back button ("뒤로") and the title.
+QHBoxLayout* makeBackTitleRow(QWidget* owner, const QString& title, std::function<void()> back);
 
 }  // namespace kesto

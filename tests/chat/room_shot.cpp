@@ -1,7 +1,8 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
 //   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
-//                   invite-note|pin-refused|uploads|attach-sheet|attach-camera [--hover client-id] --theme light|dark
+//                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
+//                   info-rename|info-refused|info-hand-over|info-text-size [--hover client-id] --theme light|dark
 //                   --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include "chat/message_list_view.h"
 #include "chat/message_outbox.h"
 #include "chat/room_header.h"
+#include "chat/room_info.h"
 #include "chat/room_view.h"
 #include "files/pickers.h"
 #include "files/upload_manager.h"
@@ -40,6 +42,8 @@
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"
 #include "support/signed_in_root.h"
+#include "ui/dialogs.h"
+#include "ui/panes.h"
 #include "ui/ui_kit.h"
 
 using namespace kesto;
@@ -118,6 +122,78 @@ void takeHeaderScene(const QString& page, Router& router, QWidget& root, dev::De
         view->state().toggleMembersPanel();
     }
     test::wait(1200);
+}
+
+// The room information: a group I own, a direct room, a department room (beside the messages, over
+// them on a narrow window, the page at phone width), the rename dialog and a refused removal.
+bool showsInfoScene(const QString& page) {
+    static const QStringList pages = {QStringLiteral("info-owner"), QStringLiteral("info-direct"), QStringLiteral("info-dept"),
+                                      QStringLiteral("info-rename"), QStringLiteral("info-refused"), QStringLiteral("info-hand-over"),
+                                      QStringLiteral("info-text-size")};
+    return pages.contains(page);
+}
+
+void takeInfoScene(const QString& page, Router& router, QWidget& root, dev::DevServer& server) {
+    dev::DevChat& chat = server.chat();
+    const QStringList team{QStringLiteral("u001"), QStringLiteral("u002"), QStringLiteral("u003"), QStringLiteral("u006"),
+                           QStringLiteral("u007")};
+    chat.createRoom(QStringLiteral("r-team"), QStringLiteral("group"), team, QStringLiteral("디자인 시스템 개편 TF"));
+    chat.post(QStringLiteral("u002"), QStringLiteral("r-team"), QStringLiteral("t-1"), QStringLiteral("text"),
+              QStringLiteral("시안 공유드려요. 의견 부탁드립니다"));
+    chat.createRoom(QStringLiteral("r-dept-dev"), QStringLiteral("group"), team, QStringLiteral("개발팀")).departmentId =
+        QStringLiteral("d-dev");
+    chat.post(QStringLiteral("u003"), QStringLiteral("r-dept-dev"), QStringLiteral("d-1"), QStringLiteral("text"),
+              QStringLiteral("주간 회의는 목요일입니다"));
+    // The room list takes the new rooms.
+    router.go(QStringLiteral("/groups"));
+    test::wait(1500);
+    const QString room = page == QLatin1String("info-direct") ? QStringLiteral("/dm/r-dm-u001-u002")
+                         : page == QLatin1String("info-dept") ? QStringLiteral("/groups/r-dept-dev")
+                                                              : QStringLiteral("/groups/r-team");
+    router.go(room);
+    test::wait(2500);
+    auto* view = root.findChild<RoomView*>();
+    if (!view) return;
+    if (isPhoneWidth(view)) {
+        // The phone header offers the page in its menu.
+        if (ContentMenuButton* more = view->header()->menuButton()) {
+            more->click();
+            test::wait(300);
+            if (auto* menu = more->openMenu())
+                if (QAction* info = menu->entryAction(QStringLiteral("room-header-info"))) {
+                    info->trigger();
+                    menu->close();
+                }
+        }
+    } else {
+        view->state().toggleMembersPanel();
+    }
+    test::wait(1200);
+    RoomInfoPanel* panel = root.findChild<RoomInfoPanel*>();
+    if (!panel) return;
+    auto someone = [panel](const QString& id) {
+        for (const UserRow& m : panel->room().members)
+            if (m.id == id) return m;
+        return panel->room().members.front();
+    };
+    if (page == QLatin1String("info-rename")) {
+        runDetached(panel->renameRoom(), QStringLiteral("shot"));
+    } else if (page == QLatin1String("info-text-size")) {
+        if (auto* row = panel->findChild<QAbstractButton*>(QStringLiteral("room-text-size"))) row->click();
+    } else if (page == QLatin1String("info-hand-over")) {
+        runDetached(panel->handOverOwnership(someone(QStringLiteral("u002"))), QStringLiteral("shot"));
+    } else if (page == QLatin1String("info-refused")) {
+        dev::Fault refusal;
+        refusal.status = 403;
+        refusal.body = R"({"error":"forbidden","message":"방장만 참여자를 내보낼 수 있습니다"})";
+        server.injectFault(QStringLiteral("/api/rooms/r-team/members/u003"), refusal);
+        runDetached(panel->removeMember(someone(QStringLiteral("u003"))), QStringLiteral("shot"));
+        test::wait(600);
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                if (auto* actions = d->findChild<DialogActions*>()) actions->confirmButton()->click();
+    }
+    test::wait(900);
 }
 
 // The message and room actions: the menu of another user's message, the phone's action sheet,
@@ -223,7 +299,7 @@ void showUploads(RoomView* view, dev::DevServer& server, const QString& folder) 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet or attach-camera"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over or info-text-size"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
@@ -257,6 +333,8 @@ int main(int argc, char** argv) {
     } else if (page == QLatin1String("missing")) {
         router.go(QStringLiteral("/groups/r-nope"));
         test::wait(600);
+    } else if (showsInfoScene(page)) {
+        takeInfoScene(page, router, *root, server);
     } else if (showsHeaderScene(page)) {
         takeHeaderScene(page, router, *root, server);
     } else if (showsActionScene(page)) {
