@@ -168,7 +168,7 @@ void InRoomSearchPanel::onQueryChanged(const QString& text) {
     const QString trimmed = text.trimmed();
     const int generation = ++generation_;
     if (trimmed.isEmpty()) {
-        accept(QString(), {});
+        accept(generation, QString(), {});
         return;
     }
     scope_.start(run(generation, trimmed), QStringLiteral("대화 내용을 찾지 못했습니다"));
@@ -188,10 +188,11 @@ QCoro::Task<void> InRoomSearchPanel::run(int generation, QString text) {
         co_return;
     }
     if (!alive || generation != generation_) co_return;  // a newer change has its own search
-    accept(std::move(text), std::move(found));
+    accept(generation, std::move(text), std::move(found));
 }
 
-void InRoomSearchPanel::accept(QString query, std::vector<ChatMessage> results) {
+void InRoomSearchPanel::accept(int generation, QString query, std::vector<ChatMessage> results) {
+    shownGeneration_ = generation;
     query_ = std::move(query);
     model_->setResults(std::move(results), settings_.names);
     resizeArea();

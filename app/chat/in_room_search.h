@@ -81,6 +81,8 @@ public:
     const QString& query() const { return query_; }
     const std::vector<ChatMessage>& results() const { return model_->results(); }
     int generation() const { return generation_; }
+    // The generation whose result is shown.
+    int shownGeneration() const { return shownGeneration_; }
     QListView* resultsView() const { return list_; }
     QLabel* emptyText() const { return empty_; }
     // The results area shows (the query is not empty).
@@ -91,7 +93,7 @@ protected:
 
 private:
     QCoro::Task<void> run(int generation, QString text);
-    void accept(QString query, std::vector<ChatMessage> results);
+    void accept(int generation, QString query, std::vector<ChatMessage> results);
     void resizeArea();
 
     Settings settings_;
@@ -104,6 +106,7 @@ private:
     QVariantAnimation* resize_;
     QString query_;
     int generation_ = 0;
+    int shownGeneration_ = 0;
     TaskScope scope_;
 };
 

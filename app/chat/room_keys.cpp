@@ -75,6 +75,10 @@ bool RoomViewState::onKey(QKeyEvent& event) {
 std::function<bool()> RoomViewState::keyAction(const QKeyEvent& event) {
     RoomView* view = view_;
     if (!view || !view->mounted() || !view->isVisible()) return {};
+    // Every room binding but the fixed Esc holds Ctrl, Alt or Win (custom ones must): plain
+    // typing stops here.
+    if (!(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && event.key() != Qt::Key_Escape)
+        return {};
     const PlatformKind platform = container_.read(platformKindProvider);
     const std::optional<KeyBindingMatch> match =
         findKeyBinding(event, platform, ShortcutArea::chat, container_.read(shortcutSettingsProvider));
