@@ -129,7 +129,8 @@ RecentSearchesPanel::RecentSearchesPanel(Container& container, std::function<voi
 }
 
 void RecentSearchesPanel::showQueries(const QStringList& queries) {
-    if (queries == shown_ && rows_->count() == queries.size()) return;
+    if (drawn_ && queries == shown_) return;
+    drawn_ = true;
     shown_ = queries;
     while (QLayoutItem* item = rows_->takeAt(0)) {
         delete item->widget();

@@ -54,6 +54,7 @@ private:
     QLabel* empty_;
     QVBoxLayout* rows_;
     QStringList shown_;
+    bool drawn_ = false;
 };
 
 }  // namespace kesto

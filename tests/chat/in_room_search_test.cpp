@@ -226,13 +226,15 @@ protected:
 
 TEST_F(RecentSearchesTest, RemoveTakesEveryCopyAndClearShowsTheEmptyText) {
     start();
-    prefs().setChatValue(QStringLiteral("sendKey"), Json("ctrlEnter"));
-    prefs().setChatValue(QStringLiteral("recentSearches"), json::parse(QByteArray("[\"회의록\", \"점심\", \"회의록 \", \"보고서\"]")));
-    EXPECT_EQ(container->read(recentSearchesProvider), (QStringList{QStringLiteral("회의록"), QStringLiteral("점심"), QStringLiteral("보고서")}));
-
     panel = std::make_unique<RecentSearchesPanel>(*container, [this](const QString& q) { applied << q; });
     panel->resize(320, 400);
     panel->show();
+    viewTurn();
+    EXPECT_TRUE(button(QStringLiteral("recent-search-clear"))->isHidden());  // nothing stored yet
+    EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("recent-search-empty"))->isHidden());
+    prefs().setChatValue(QStringLiteral("sendKey"), Json("ctrlEnter"));
+    prefs().setChatValue(QStringLiteral("recentSearches"), json::parse(QByteArray("[\"회의록\", \"점심\", \"회의록 \", \"보고서\"]")));
+    EXPECT_EQ(container->read(recentSearchesProvider), (QStringList{QStringLiteral("회의록"), QStringLiteral("점심"), QStringLiteral("보고서")}));
     viewTurn();
     ASSERT_NE(button(QStringLiteral("recent-search-0")), nullptr);
     EXPECT_EQ(button(QStringLiteral("recent-search-del-1"))->toolTip(), QStringLiteral("점심 지우기"));
