@@ -15,17 +15,11 @@
 #include <numeric>
 #include <random>
 
-#include "chat/chat_state.h"
 #include "chat/in_room_search.h"
-#include "chat/composer.h"
 #include "chat/room_view.h"
-#include "core/config.h"
-#include "core/preferences.h"
+#include "chat_bench_support.h"
 #include "frame/frame_holders.h"
-#include "session/session_notifier.h"
-#include "settings/shortcut_settings.h"
 #include "store/chat_database_open.h"
-#include "store/chat_session.h"
 #include "store/message_store.h"
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"
@@ -34,14 +28,11 @@
 #include "ui/ui_kit.h"
 
 using namespace kesto;
+using bench::settle;
+using bench::waitFor;
 
 namespace {
 
-class BenchSessions : public ChatSessionNotifier {
-public:
-    using ChatSessionNotifier::ChatSessionNotifier;
-    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
 
 // Bodies of 3 to 9 words: a few everyday words are common, most words are rare.
 std::vector<ChatMessage> roomMessages(const QString& room, int count) {
@@ -76,21 +67,6 @@ std::vector<ChatMessage> roomMessages(const QString& room, int count) {
         out.push_back(std::move(m));
     }
     return out;
-}
-
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
-
-template <class F>
-bool waitFor(F done, int limitMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
 }
 
 struct Figures {
@@ -159,21 +135,8 @@ int main(int argc, char** argv) {
     RoomWithMembers big = test::cachedRoom(room, QStringLiteral("group"), QStringLiteral("큰 방"), members);
     big.room.myLastReadSeq = count;
     big.room.lastSeq = count;
-    Container c({preferencesProvider.overrideWithValue(prefs),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<BenchSessions>(ref.container()); }),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(RoomList{big})),
-                 // No server behind the session: the synced settings stay the defaults.
-                 sendKeyProvider.overrideWithValue(ComposerSendKey::enter),
-                 shortcutSettingsProvider.overrideWithValue(ShortcutSettings{})});
-    UserProfile me;
-    me.id = QStringLiteral("u1");
-    me.name = QStringLiteral("사용자 1");
-    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
-    auto session = std::make_shared<ChatSession>();
-    session->account = me;
-    session->database = db;
-    static_cast<BenchSessions&>(c.read(chatSessionProvider.notifier())).put(session);
+    std::unique_ptr<Container> container = bench::signedInContainer(prefs, RoomList{big}, db);
+    Container& c = *container;
     c.read(mainWindowFocusedProvider.notifier()).set(false);
 
     QWidget window;
