@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "chat/arrival_preview.h"
 #include "chat/composer.h"
+#include "chat/in_room_search.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_actions.h"
 #include "chat/message_list_view.h"
@@ -22,6 +24,7 @@
 #include "chat/room_actions.h"
 #include "chat/room_back.h"
 #include "chat/room_header.h"
+#include "chat/room_keys.h"
 #include "chat/room_routes.h"
 #include "chat/room_info.h"
 #include "chat/room_side_panel.h"
@@ -555,6 +558,7 @@ QLabel* label(const QString& key, QWidget* parent) {
 RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     : QWidget(parent), container_(container), state_(new RoomViewState(container, roomId, this)) {
     setObjectName(QStringLiteral("room-view"));
+    state_->keyFilter_ = std::make_unique<RoomKeyFilter>(*state_);
     model_ = new MessageListModel(this);
     installRoomActions();
 
@@ -713,6 +717,8 @@ void RoomView::draw() {
         }
     }
 
+    drawSearch();
+
     jumpReadLine_->setVisible(s.readLineAbove && !s.readLineButtonDismissed);
     newMessage_->setVisible(s.newMessageMarker);
     const QString typingName = s.typingUserId ? s.names.value(*s.typingUserId) : QString();
@@ -853,6 +859,37 @@ void RoomView::drawComposer() {
     composer_->setMentionCandidates(std::move(others));
     if (s.replyTarget) composer_->setReply(s.replyTargetName(), s.replyTargetPreview());
     else composer_->setReply(std::nullopt, QString());
+}
+
+void RoomView::drawSearch() {
+    RoomViewState& s = *state_;
+    if (!s.searchOpen || !s.room || !s.session) {
+        delete searchPanel_;  // closing and opening again starts from an empty field
+        searchPanel_ = nullptr;
+        return;
+    }
+    if (searchPanel_) {
+        searchPanel_->setNames(s.names);
+        return;
+    }
+    InRoomSearchPanel::Settings o;
+    o.database = s.session->database;
+    o.roomId = s.roomId;
+    o.names = s.names;
+    RoomViewState* state = state_;
+    o.onClose = [state] {
+        state->searchOpen = false;
+        state->changed();
+    };
+    o.onResult = [state](const ChatMessage& m) {
+        state->searchOpen = false;
+        state->changed();
+        state->jumpToMessage(m.id);
+    };
+    searchPanel_ = new InRoomSearchPanel(std::move(o), column_);
+    // Under the header and the pinned notice.
+    static_cast<QVBoxLayout*>(column_->layout())->insertWidget(pinned_ ? 2 : 1, searchPanel_);
+    searchPanel_->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void RoomView::requestReply(const MessageRow& row) {

@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "store/chat_database.h"
 
+class QKeyEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -38,6 +39,7 @@ class RoundedCorners;
 struct RoomHeaderActions;
 class ChatWindowScope;
 class Composer;
+class InRoomSearchPanel;
 struct ComposerMessage;
 class Container;
 class MessageListModel;
@@ -148,6 +150,13 @@ public:
     QString replyTargetName() const;
     QString replyTargetPreview() const;
 
+    // The room's keys (room_keys.cpp): true when the key was used. keyAction is what the key
+    // would do, or nothing when it passes on.
+    bool onKey(QKeyEvent& event);
+    std::function<bool()> keyAction(const QKeyEvent& event);
+    // Clears the reply, else closes the search (the composer takes the focus), else the side
+    // panels; false when nothing was open.
+    bool closeTopmost();
     // Asks, leaves on the server and goes to the section's root; a refusal keeps the room open.
     QCoro::Task<void> leaveRoom(RoomWithMembers room, std::shared_ptr<ChatSession> session);
     // The pinned notice bar's removal: on the server, then in the cache.
@@ -186,7 +195,9 @@ private:
     QString builtMyId_;
     std::shared_ptr<const MessageListContent> content_;
     LifeGuard containerAlive_;
+    std::unique_ptr<QObject> keyFilter_;
     friend class RoomView;
+    friend class RoomKeyFilter;
 };
 
 class RoomView : public QWidget {
@@ -222,6 +233,8 @@ public:
     Composer* composer() const { return composer_; }
     // What a message's reply action runs: the message is answered and the composer takes focus.
     void requestReply(const MessageRow& row);
+    // The in-room search while it is open, else null.
+    InRoomSearchPanel* searchPanel() const { return searchPanel_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -258,6 +271,8 @@ private:
     // The upload strip above the composer, following the session's upload manager.
     QWidget* makeUploadStrip();
     void drawUploadStrip();
+    // Makes or drops the in-room search under the header as searchOpen says.
+    void drawSearch();
     void sendFromComposer(const ComposerMessage& message);
 
     Container& container_;
@@ -298,6 +313,7 @@ private:
     QHash<QString, QElapsedTimer> entrances_;  // started entrances by client id
     bool mounted_ = true;
     std::shared_ptr<MessageTileActions> messageActions_;
+    InRoomSearchPanel* searchPanel_ = nullptr;
 };
 
 }  // namespace kesto

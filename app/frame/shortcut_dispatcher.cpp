@@ -19,6 +19,7 @@
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
 #include "frame/layout_edit.h"
+#include "frame/main_frame.h"
 #include "frame/more_pane.h"
 #include "frame/new_chat_window.h"
 #include "frame/quick_openers.h"
@@ -167,6 +168,7 @@ bool ShortcutDispatcher::dispatchGlobalShortcut(QKeyEvent& event) {
 
 std::function<bool()> ShortcutDispatcher::plan(const QKeyEvent& event) {
     if (!isVisible() || !shell_) return {};
+    if (isConsumedKeyEvent(event)) return {};  // an open room used it
     // Every global binding holds Ctrl, Alt or Win (custom ones must): plain typing stops here.
     if (!(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return {};
     Container& c = container_;

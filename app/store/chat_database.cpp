@@ -10,13 +10,27 @@
 #include <QHash>
 
 #include "store/chat_queries.h"
+#include "store/search_grams.h"
 #include "store/user_store.h"
 
 namespace kesto {
 
+namespace {
+
+// Every connection knows the short texts' tokenizer before its index is touched.
+std::function<void(sqlite3*)> withSearchGrams(std::function<void(sqlite3*)> setup) {
+    return [setup = std::move(setup)](sqlite3* connection) {
+        if (setup) setup(connection);
+        registerSearchGrams(connection);
+    };
+}
+
+}  // namespace
+
 ChatDatabase::ChatDatabase(QString path, std::function<void(sqlite3*)> setup)
-    : SqlDatabase(Options{std::move(path), std::move(setup), kChatSchemaVersion, createChatSchema, upgradeChatSchema,
-                          openChatSchema, {QByteArrayLiteral("messages_search")}, fillSearchIndex}) {
+    : SqlDatabase(Options{std::move(path), withSearchGrams(std::move(setup)), kChatSchemaVersion, createChatSchema,
+                          upgradeChatSchema, openChatSchema,
+                          {QByteArrayLiteral("messages_search"), QByteArrayLiteral("messages_short_search")}, fillSearchIndex}) {
     for (const TableInfo* t : schema::allTables()) tables_.push_back(t->forDatabase(this));
 }
 
@@ -49,16 +63,27 @@ void openChatSchema(SqlConnection& c) {
     // messages_search_mark and none above it. Changes and deletions of covered rows leave the
     // index at once through the triggers, as the index needs the old text to take it out.
     // A file that had no index yet gets it filled once from the stored rows.
-    const bool fresh =
-        c.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'messages_search'")).empty();
+    // Texts of one or two characters have an index of their own (store/search_grams.h), kept
+    // the same way; a file that lacks either index gets both filled anew.
+    const auto missing = [&c](const char* table) {
+        return c.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {QString::fromLatin1(table)})
+            .empty();
+    };
+    const bool fresh = missing("messages_search") || missing("messages_short_search");
     c.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS messages_search USING fts5("
                              "body, content = 'messages', content_rowid = 'local_id', tokenize = 'trigram')"));
+    c.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS messages_short_search USING fts5("
+                             "body, content = 'messages', content_rowid = 'local_id', tokenize = '%1', detail = 'none', columnsize = 0)")
+                  .arg(QLatin1String(kSearchGramsTokenizer)));
     c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS messages_search_mark (local_id INTEGER NOT NULL)"));
     // The per-row triggers of earlier versions kept every row in the index.
     for (const char* old : {"messages_search_insert", "messages_search_delete", "messages_search_update"})
         c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(old));
+    const bool unmarked = fresh || c.select(QStringLiteral("SELECT 1 FROM messages_search_mark")).empty();
     if (fresh) c.execute(QStringLiteral("INSERT INTO messages_search (messages_search) VALUES ('rebuild')"));
-    if (fresh || c.select(QStringLiteral("SELECT 1 FROM messages_search_mark")).empty()) {
+    // The per-row triggers of a file without the mark kept the trigram index only.
+    if (unmarked) c.execute(QStringLiteral("INSERT INTO messages_short_search (messages_short_search) VALUES ('rebuild')"));
+    if (unmarked) {
         c.execute(QStringLiteral("DELETE FROM messages_search_mark"));
         c.execute(QStringLiteral("INSERT INTO messages_search_mark (local_id) SELECT COALESCE(MAX(local_id), 0) FROM messages"));
     }
@@ -70,6 +95,13 @@ void openChatSchema(SqlConnection& c) {
               QStringLiteral(" INSERT INTO messages_search (rowid, body) VALUES (new.local_id, new.body); END"));
     c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_search_covered_delete AFTER DELETE ON messages WHEN ") + covered +
               QStringLiteral(" BEGIN") + takeOut + QStringLiteral(" END"));
+    const QString takeOutShort = QStringLiteral(
+        " INSERT INTO messages_short_search (messages_short_search, rowid, body) VALUES ('delete', old.local_id, old.body);");
+    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_short_search_covered_update AFTER UPDATE OF body ON messages"
+                             " WHEN old.body IS NOT new.body AND ") + covered + QStringLiteral(" BEGIN") + takeOutShort +
+              QStringLiteral(" INSERT INTO messages_short_search (rowid, body) VALUES (new.local_id, new.body); END"));
+    c.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_short_search_covered_delete AFTER DELETE ON messages WHEN ") +
+              covered + QStringLiteral(" BEGIN") + takeOutShort + QStringLiteral(" END"));
     fillSearchIndex(c);
 }
 
@@ -79,9 +111,11 @@ void fillSearchIndex(SqlConnection& c) {
     const std::int64_t mark = marked.at(0, 0).toInteger();
     const std::int64_t last = c.select(QStringLiteral("SELECT COALESCE(MAX(local_id), 0) FROM messages")).at(0, 0).toInteger();
     if (last <= mark) return;
-    c.execute(QStringLiteral("INSERT INTO messages_search (rowid, body) SELECT local_id, body FROM messages"
-                             " WHERE local_id > ? AND local_id <= ?"),
-              {mark, last});
+    for (const char* index : {"messages_search", "messages_short_search"})
+        c.execute(QStringLiteral("INSERT INTO %1 (rowid, body) SELECT local_id, body FROM messages"
+                                 " WHERE local_id > ? AND local_id <= ?")
+                      .arg(QLatin1String(index)),
+                  {mark, last});
     c.execute(QStringLiteral("UPDATE messages_search_mark SET local_id = ?"), {last});
 }
 

@@ -1,5 +1,7 @@
 #include "store/message_store.h"
 
+#include "store/search_grams.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -301,13 +303,17 @@ std::vector<ChatMessage> MessageStore::searchInRoom(SqlConnection& db, const QSt
     // (CROSS JOIN keeps that order), so a rare text no longer reads the whole room; a text with
     // many candidates is found soonest by walking the room from its newest message, as without
     // the index.
-    if (text.toUcs4().size() >= 3) {
+    // One or two characters: the grams index picks them the same way.
+    const bool trigrams = text.toUcs4().size() >= 3;
+    if (trigrams || isSearchGramText(text)) {
+        const QLatin1String index = trigrams ? QLatin1String("messages_search") : QLatin1String("messages_short_search");
         QString phrase = text;
         phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
         phrase = QLatin1Char('"') + phrase + QLatin1Char('"');
         const QString candidates = QStringLiteral(
-            "SELECT rowid AS local_id FROM messages_search WHERE messages_search MATCH ?"
-            " UNION ALL SELECT local_id FROM messages WHERE local_id > (SELECT local_id FROM messages_search_mark)");
+            "SELECT rowid AS local_id FROM %1 WHERE %1 MATCH ?"
+            " UNION ALL SELECT local_id FROM messages WHERE local_id > (SELECT local_id FROM messages_search_mark)")
+                                       .arg(index);
         const std::int64_t count =
             db.select(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2)").arg(candidates).arg(kIndexLedCandidates), {phrase})
                 .at(0, 0)

@@ -78,6 +78,7 @@ inline constexpr char32_t paperclip = 0xE12D;
 inline constexpr char32_t atSign = 0xE04E;
 inline constexpr char32_t reply = 0xE22A;
 inline constexpr char32_t clock = 0xE087;
+inline constexpr char32_t history = 0xE1F5;  // a recent query
 inline constexpr char32_t triangleAlert = 0xE193;
 inline constexpr char32_t pin = 0xE259;
 inline constexpr char32_t trash = 0xE18E;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "chat_bench_support.h"
 #include "chat/chat_state.h"
 #include "chat/composer.h"
 #include "chat/message_list_view.h"
@@ -40,14 +41,11 @@
 #include "ui/ui_kit.h"
 
 using namespace kesto;
+using bench::settle;
+using bench::waitFor;
 
 namespace {
 
-class BenchSessions : public ChatSessionNotifier {
-public:
-    using ChatSessionNotifier::ChatSessionNotifier;
-    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
-};
 
 double residentMb() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -77,21 +75,6 @@ ChatMessage message(const QString& room, qint64 seq, const QDateTime& start) {
     }
     m.unreadCount = seq % 4;
     return m;
-}
-
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
-
-template <class F>
-bool waitFor(F done, int limitMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        test::pump(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace
@@ -170,20 +153,8 @@ int main(int argc, char** argv) {
     big.room.lastSeq = count;
     rooms.push_back(big);
     rooms.push_back(test::cachedRoom(QStringLiteral("other"), QStringLiteral("group"), QStringLiteral("다른 방"), members));
-    Container c({preferencesProvider.overrideWithValue(prefs),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<BenchSessions>(ref.container()); }),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(rooms)),
-                 // No server behind the session: the synced send key stays the default.
-                 sendKeyProvider.overrideWithValue(ComposerSendKey::enter)});
-    UserProfile me;
-    me.id = QStringLiteral("u1");
-    me.name = QStringLiteral("사용자 1");
-    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
-    auto session = std::make_shared<ChatSession>();
-    session->account = me;
-    session->database = db;
-    static_cast<BenchSessions&>(c.read(chatSessionProvider.notifier())).put(session);
+    std::unique_ptr<Container> container = bench::signedInContainer(prefs, rooms, db);
+    Container& c = *container;
     c.read(mainWindowFocusedProvider.notifier()).set(false);  // no read marks in between
 
     // The rows are cached and streamed before the view comes, as when a room is opened again.

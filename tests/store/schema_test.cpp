@@ -51,12 +51,14 @@ TEST_F(SchemaFile, NewFileHasTheTablesTheIndexAndVersion3) {
     const SqlResult objects = test::select(*db, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid");
     QStringList names;
     for (std::size_t i = 0; i < objects.size(); ++i) names << objects.at(i, 1).toText();
-    // The body search index with its shadow tables, the mark of the rows it covers and the
-    // triggers that keep those rows.
+    // The body search indexes (trigrams, and the grams of short texts) with their shadow
+    // tables, the mark of the rows they cover and the triggers that keep those rows.
     EXPECT_EQ(names, (QStringList{"users", "rooms", "room_members", "messages", "uploads", "messages_room_seq", "messages_search",
                                   "messages_search_data", "messages_search_idx", "messages_search_docsize",
-                                  "messages_search_config", "messages_search_mark", "messages_search_covered_update",
-                                  "messages_search_covered_delete"}));
+                                  "messages_search_config", "messages_short_search", "messages_short_search_data",
+                                  "messages_short_search_idx", "messages_short_search_config", "messages_search_mark",
+                                  "messages_search_covered_update", "messages_search_covered_delete",
+                                  "messages_short_search_covered_update", "messages_short_search_covered_delete"}));
     const SqlResult info = test::select(*db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('rooms')");
     ASSERT_EQ(info.size(), 17u);
     EXPECT_EQ(info.at(16, 0).toText(), QStringLiteral("first_seen_at"));

@@ -39,7 +39,9 @@ protected:
         const QStringList texts = {
             "50%", "50% 할", "a_b", "a_", "\\", "\\_x", "C:\\te", "abc", "ABC", "aBc", "CAFÉ", "café", "caf",
             "회의록", "회의", "점심 드", "😀", "😀a", "😀😀", "a😀b", "hit", "hit 1", "find me", "없는 말", "\"quo", "a\"b",
-            "OR", "NEAR(", "*", "ab*", "-x-", " ", "   ", "%_%", "many", "many 2"};
+            "OR", "NEAR(", "*", "ab*", "-x-", " ", "   ", "%_%", "many", "many 2",
+            // One or two characters: the grams index leads.
+            "A", "b", "é", "É", "회", "의록", "😀", "a😀", "%", "_", "\\", "\"", "5", "0%", "y", "점 ", " 점", "\t"};
         for (const QString& room : {QStringLiteral("r"), QStringLiteral("other"), QStringLiteral("busy")})
             for (const QString& text : texts)
                 EXPECT_EQ(searched(room, text), scanned(room, text)) << when << ": " << room.toStdString() << " / "

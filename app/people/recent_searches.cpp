@@ -1,0 +1,91 @@
+#include "people/recent_searches.h"
+
+#include "settings/user_prefs.h"
+
+namespace kesto {
+
+namespace {
+
+// Whitespace as regular expressions of the web define it (\s).
+bool isSearchSpace(char32_t c) {
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+std::u32string trimmed(const std::u32string& s) {
+    std::size_t begin = 0, end = s.size();
+    while (begin < end && isSearchSpace(s[begin])) ++begin;
+    while (end > begin && isSearchSpace(s[end - 1])) --end;
+    return s.substr(begin, end - begin);
+}
+
+const NotifierProvider<PrefsSelectionNotifier> storedRecentSearchesProvider{
+    "storedRecentSearchesProvider", [](Ref& ref) { return selectUserPrefs(ref, PreferenceSection::chat, "recentSearches"); }};
+
+}  // namespace
+
+std::optional<QString> normalizeSearchQuery(const QString& text) {
+    const std::u32string in = trimmed(text.toStdU32String());
+    std::u32string out;
+    bool inSpace = false;
+    for (char32_t c : in) {
+        if (isSearchSpace(c)) {
+            if (!inSpace) out.push_back(U' ');
+            inSpace = true;
+        } else {
+            out.push_back(c);
+            inSpace = false;
+        }
+    }
+    if (out.size() > 50) out = trimmed(out.substr(0, 50));
+    if (out.size() < 2) return std::nullopt;
+    return QString::fromStdU32String(out);
+}
+
+QStringList readRecentSearches(const Json* value) {
+    QStringList out;
+    if (!value || !value->is_array()) return out;
+    for (const Json& item : *value) {
+        if (!item.is_string()) continue;
+        const std::optional<QString> n = normalizeSearchQuery(QString::fromStdString(item.get<std::string>()));
+        if (!n || out.contains(*n)) continue;
+        out << *n;
+        if (out.size() == RecentSearches::kMax) break;
+    }
+    return out;
+}
+
+void RecentSearches::update(const std::function<QStringList(const QStringList&)>& transform) {
+    container_.read(userPrefsProvider.notifier()).update(PreferenceSection::chat, [transform](const std::optional<Json>& current) {
+        Json map = current && current->is_object() ? *current : Json::object();
+        const auto stored = map.find("recentSearches");
+        const QStringList next = transform(readRecentSearches(stored == map.end() ? nullptr : &*stored));
+        Json list = Json::array();
+        for (const QString& q : next) list.push_back(q.toStdString());
+        map["recentSearches"] = std::move(list);
+        return map;
+    });
+}
+
+void RecentSearches::remove(const QString& query) {
+    update([query](const QStringList& list) {
+        QStringList kept;
+        for (const QString& q : list)
+            if (q != query) kept << q;
+        return kept;
+    });
+}
+
+void RecentSearches::clear() {
+    update([](const QStringList&) { return QStringList{}; });
+}
+
+const Provider<QStringList> recentSearchesProvider{"recentSearchesProvider", [](Ref& ref) {
+    const Json stored = ref.watch(storedRecentSearchesProvider);
+    return readRecentSearches(&stored);
+}};
+
+}  // namespace kesto

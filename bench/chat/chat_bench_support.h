@@ -1,0 +1,64 @@
+#pragma once
+
+// What the chat bench programs share: a signed-in user "u1" whose chat session is the given
+// database (no server behind it), and waits on the event loop.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+
+#include "chat/chat_state.h"
+#include "chat/composer.h"
+#include "core/config.h"
+#include "core/preferences.h"
+#include "session/session_notifier.h"
+#include "settings/shortcut_settings.h"
+#include "store/chat_session.h"
+#include "store/chat_database.h"
+
+namespace kesto::bench {
+
+class BenchSessions : public ChatSessionNotifier {
+public:
+    using ChatSessionNotifier::ChatSessionNotifier;
+    void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
+};
+
+inline void settle(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+template <class F>
+bool waitFor(F done, int limitMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// A container signed in as "u1" ("사용자 1") with the rooms cached and the database as its chat
+// session. No server: the synced settings stay their defaults.
+inline std::unique_ptr<Container> signedInContainer(std::shared_ptr<Preferences> prefs, RoomList rooms,
+                                                    std::shared_ptr<ChatDatabase> db) {
+    auto c = std::make_unique<Container>(std::vector<Override>{
+        preferencesProvider.overrideWithValue(prefs),
+        sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
+        chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<BenchSessions>(ref.container()); }),
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(std::move(rooms))),
+        sendKeyProvider.overrideWithValue(ComposerSendKey::enter),
+        shortcutSettingsProvider.overrideWithValue(ShortcutSettings{})});
+    UserProfile me;
+    me.id = QStringLiteral("u1");
+    me.name = QStringLiteral("사용자 1");
+    c->read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+    auto session = std::make_shared<ChatSession>();
+    session->account = me;
+    session->database = std::move(db);
+    static_cast<BenchSessions&>(c->read(chatSessionProvider.notifier())).put(session);
+    return c;
+}
+
+}  // namespace kesto::bench
