@@ -1,11 +1,28 @@
 #include "platform/chat_window_registry.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace kesto {
 
 std::optional<QString> ChatWindowRegistry::focusedRoomId() const {
     for (const ChatWindowEntry& w : state())
         if (w.focused) return w.roomKey;
     return std::nullopt;
+}
+
+bool ChatWindowRegistry::focusExisting(const QString& roomId) const {
+    if (roomId.isEmpty()) return false;
+    // The opener names each pop-out window by its key.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->property("windowKey").toString() != roomId) continue;
+        if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return true;
+    }
+    return false;
 }
 
 const NotifierProvider<ChatWindowRegistry> chatWindowRegistryProvider{

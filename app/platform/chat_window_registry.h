@@ -25,6 +25,9 @@ public:
     std::optional<QString> focusedRoomId() const;
     // What the windows report (opened, closed, came to the front).
     void setWindows(std::vector<ChatWindowEntry> windows) { setState(std::move(windows)); }
+    // Brings the room's open pop-out window forward (restored when minimised); false when the
+    // room has none.
+    bool focusExisting(const QString& roomId) const;
 };
 
 extern const NotifierProvider<ChatWindowRegistry> chatWindowRegistryProvider;

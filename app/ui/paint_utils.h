@@ -79,6 +79,8 @@ inline constexpr char32_t atSign = 0xE04E;
 inline constexpr char32_t reply = 0xE22A;
 inline constexpr char32_t clock = 0xE087;
 inline constexpr char32_t triangleAlert = 0xE193;
+inline constexpr char32_t file = 0xE0C0;
+inline constexpr char32_t cloudOff = 0xE08D;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
