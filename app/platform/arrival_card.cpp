@@ -25,7 +25,7 @@ ArrivalCard::ArrivalCard(const ArrivalPreviewItem& item, Action open, Action clo
     : QWidget(parent), open_(std::move(open)), closeAction_(std::move(close)) {
     setObjectName(QStringLiteral("arrival-card"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);  // a click opens the room; keys reach it by Tab
     const AppTheme& theme = themeOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadLeft, kPadY, kPadRight, kPadY);
@@ -41,7 +41,7 @@ ArrivalCard::ArrivalCard(const ArrivalPreviewItem& item, Action open, Action clo
     row->addLayout(col, 1);
     close_ = new AppIconButton(glyph::close, QStringLiteral("닫기"), 32, 16, &AppPalette::textSecondary, this);
     close_->setObjectName(QStringLiteral("arrival-preview-close"));
-    close_->setFocusPolicy(Qt::StrongFocus);
+    close_->setFocusPolicy(Qt::TabFocus);
     connect(close_, &QAbstractButton::clicked, this, [this] {
         if (closeAction_) closeAction_();
     });

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
         shoot(other, out + QStringLiteral("/intranet-error-480-") + t + QStringLiteral(".png"));
         other.hide();
 
+        window.hide();
         // The arrival card at the bottom right of a plain window.
         QWidget frame;
         frame.resize(1280, 720);
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
         card.setGeometry(1280 - 16 - 320, 720 - 16 - card.heightForWidth(320), 320, card.heightForWidth(320));
         frame.showMaximized();
         wait(400);
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();  // as it comes, not focused
         card.setGeometry(frame.width() - 16 - 320, frame.height() - 16 - card.heightForWidth(320), 320, card.heightForWidth(320));
         wait(200);
         shoot(frame, out + QStringLiteral("/arrival-card-1280-") + t + QStringLiteral(".png"));
