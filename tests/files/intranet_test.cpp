@@ -25,15 +25,6 @@ using namespace kesto::test;
 
 namespace {
 
-template <class F>
-bool waitFor(F done, int limitMs = 5000) {
-    for (int waited = 0; !done(); waited += 5) {
-        if (waited >= limitMs) return false;
-        pump(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -158,39 +149,17 @@ TEST_F(IntranetFilesTest, AnAttachmentIsSavedUnderASafeUniqueNameWithItsOriginMa
 
 // ---- the attachment list --------------------------------------------------------------------
 
-class IntranetViewsTest : public FilesTest {
+class IntranetViewsTest : public FileWindowTest {
 protected:
-    void SetUp() override {
-        FilesTest::SetUp();
-        const QString f = folder;
-        container = std::make_unique<Container>(std::vector<Override>{
-            fileServiceProvider.overrideWithValue(service), downloadFolderProvider.overrideWithValue([f] { return f; }),
-            apiClientProvider.overrideWithValue(api)});
-        host = new QWidget;
-        layout = new QVBoxLayout(host);
-        window = std::make_unique<ToastPlacementScope>(host);
-        window->resize(900, 600);
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        container.reset();
-        FilesTest::TearDown();
-    }
     IntranetAttachmentList* list(std::vector<IntranetAttachment> attachments) {
         auto* l = new IntranetAttachmentList(*container, std::move(attachments), [this] { ++reloads; }, host);
-        layout->addWidget(l);
+        hostLayout->addWidget(l);
         viewTurn();
         return l;
     }
     void clickRow(IntranetAttachmentList* l, const QString& id) {
         const QRect r = *l->rowRect(IntranetAttachmentList::rowKey(id));
         QTest::mouseClick(l, Qt::LeftButton, {}, r.center());
-    }
-    QString snackText() const {
-        for (TextBlock* t : window->findChildren<TextBlock*>())
-            if (t->isVisible() && window->currentView() && window->currentView()->isAncestorOf(t)) return t->text();
-        return {};
     }
     QAbstractButton* snackButton(const QString& label) const {
         if (!window->currentView()) return nullptr;
@@ -199,10 +168,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<Container> container;
-    std::unique_ptr<ToastPlacementScope> window;
-    QWidget* host = nullptr;
-    QVBoxLayout* layout = nullptr;
     int reloads = 0;
 };
 
