@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/pane_activity.h"
 #include "ui/palette.h"
 #include "ui/scaffolding.h"
 #include "ui/theme.h"
@@ -206,6 +207,8 @@ void TabGroupView::tapTab(int index) {
 void TabGroupView::refresh() {
     const int active = activeIndex();
     for (std::size_t i = 0; i < tabs_.size(); ++i) static_cast<BlockTab*>(tabs_[i])->setActive(int(i) == active);
+    // Marked before the switch: the views inside read it when they are hidden or shown.
+    for (std::size_t i = 0; i < contents_.size(); ++i) PaneActivityScope::set(contents_[i], {int(i) == active, false});
     if (active < int(contents_.size()) && contents_[active]) stack_->setCurrentWidget(contents_[active]);
 }
 
@@ -316,6 +319,7 @@ void WorkspaceTreeView::buildPanes() {
         QWidget* content;
         if (blocks.size() == 1) {
             content = blockContent(blocks.front());
+            PaneActivityScope::set(content, {true, false});  // it may come from a tab it was hidden in
         } else {
             std::shared_ptr<TabGroupMemory>& memory = memories_[blocks];
             if (!memory) memory = std::make_shared<TabGroupMemory>(TabGroupMemory{std::nullopt, highest});

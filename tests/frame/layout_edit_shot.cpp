@@ -21,6 +21,7 @@
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -51,26 +52,22 @@ public:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = app.arguments().value(1, QStringLiteral("."));
-    QDir().mkpath(out);
-    installUiKit();
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
     const WorkspaceLayout focus{
         QStringLiteral("집중"),
         makeSplit(LayoutAxis::horizontal,
                   {makeTabs({B::list}), makeSplit(LayoutAxis::vertical, {makeTabs({B::body}), makeTabs({B::mail, B::notices}, 0)}, {3, 2})},
                   {300, 960}, 300)};
-    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 workspaceLayoutsEnabledProvider.overrideWithValue(true),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
-                     {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
-                 savedLayoutsProvider.overrideWithValue(std::vector<WorkspaceLayout>{defaultWorkspaceLayout(), focus}),
-                 layoutEditProvider.overrideWith([](Ref&) { return std::shared_ptr<LayoutEditNotifier>(std::make_shared<ShotEdit>()); }),
-                 currentLayoutProvider.overrideWith([](Ref& ref) {
-                     return std::make_shared<CurrentLayoutNotifier>(&ref.container(), ref.watch(shotLayout), true);
-                 })});
+    test::OfflineShot start = test::startOfflineShot(app, {
+        workspaceLayoutsEnabledProvider.overrideWithValue(true),
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
+            {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
+        savedLayoutsProvider.overrideWithValue(std::vector<WorkspaceLayout>{defaultWorkspaceLayout(), focus}),
+        layoutEditProvider.overrideWith([](Ref&) { return std::shared_ptr<LayoutEditNotifier>(std::make_shared<ShotEdit>()); }),
+        currentLayoutProvider.overrideWith([](Ref& ref) {
+            return std::make_shared<CurrentLayoutNotifier>(&ref.container(), ref.watch(shotLayout), true);
+        })});
+    const QString& out = start.out;
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     auto& edit = static_cast<ShotEdit&>(c.read(layoutEditProvider.notifier()));
     QWidget* root = makeRootView(c);

@@ -25,6 +25,7 @@
 #include "store/chat_session.h"
 #include "support/chat_sessions.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -37,16 +38,12 @@ namespace {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = app.arguments().value(1, QStringLiteral("."));
-    QDir().mkpath(out);
-    installUiKit();
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
-    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 test::settableChatSessions(),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data({})),
-                 railCountsProvider.overrideWithValue(RailCounts{2, 3, 1, 5, 1})});
+    test::OfflineShot start = test::startOfflineShot(app, {
+        test::settableChatSessions(),
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data({})),
+        railCountsProvider.overrideWithValue(RailCounts{2, 3, 1, 5, 1})});
+    const QString& out = start.out;
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     theme.set(AppThemeMode::light);
     QWidget* root = makeRootView(c);

@@ -22,6 +22,7 @@
 #include "settings/appearance_settings.h"
 #include "store/chat_session.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -50,19 +51,15 @@ void clickVisible(QWidget* root, const QString& key) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString out = args.value(1, QStringLiteral("."));
     const int w = args.value(2, QStringLiteral("390")).toInt();
     const int h = args.value(3, QStringLiteral("844")).toInt();
-    QDir().mkpath(out);
-    installUiKit();
 
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
-    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
-                     {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
-                 railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); })});
+    test::OfflineShot start = test::startOfflineShot(app, {
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
+            {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
+        railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); })});
+    const QString& out = start.out;
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     theme.set(AppThemeMode::light);
     QWidget* root = makeRootView(c);

@@ -26,6 +26,7 @@
 #include "settings/appearance_settings.h"
 #include "store/chat_session.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -78,28 +79,23 @@ CalendarEvent event(const char* id, const char* title, int hour) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString out = args.value(1, QStringLiteral("."));
     const int w = args.value(2, QStringLiteral("1280")).toInt();
     const int h = args.value(3, QStringLiteral("720")).toInt();
-    QDir().mkpath(out);
-    installUiKit();
 
-    // The tool sets the session itself: no start-up restore.
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
-    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
-                     {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
-                 railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
-                 favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
-                 todayAgendaProvider.overrideWith([](Ref&) {
-                     TodayAgenda a;
-                     a.events = AsyncValue<std::vector<CalendarEvent>>::data(
-                         {event("e1", "주간 회의", 10), event("e2", "디자인 리뷰", 14), event("e3", "고객사 통화", 15),
-                          event("e4", "코드 리뷰", 16), event("e5", "1:1 면담", 17), event("e6", "회식", 19)});
-                     return a;
-                 })});
+    test::OfflineShot start = test::startOfflineShot(app, {
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
+            {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
+        railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
+        favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
+        todayAgendaProvider.overrideWith([](Ref&) {
+            TodayAgenda a;
+            a.events = AsyncValue<std::vector<CalendarEvent>>::data(
+                {event("e1", "주간 회의", 10), event("e2", "디자인 리뷰", 14), event("e3", "고객사 통화", 15),
+                 event("e4", "코드 리뷰", 16), event("e5", "1:1 면담", 17), event("e6", "회식", 19)});
+            return a;
+        })});
+    const QString& out = start.out;
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     theme.set(AppThemeMode::light);
     QWidget* root = makeRootView(c);

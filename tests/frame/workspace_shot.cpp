@@ -17,6 +17,7 @@
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/ui_kit.h"
 
@@ -35,19 +36,15 @@ const NotifierProvider<ShotLayout> shotLayout{"shotLayout", [](Ref&) { return st
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = app.arguments().value(1, QStringLiteral("."));
-    QDir().mkpath(out);
-    installUiKit();
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
-    Container c({preferencesProvider.overrideWithValue(Preferences::load(prefsFile)),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 workspaceLayoutsEnabledProvider.overrideWithValue(true),
-                 roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
-                     {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
-                 currentLayoutProvider.overrideWith([](Ref& ref) {
-                     return std::make_shared<CurrentLayoutNotifier>(&ref.container(), ref.watch(shotLayout), true);
-                 })});
+    test::OfflineShot start = test::startOfflineShot(app, {
+        workspaceLayoutsEnabledProvider.overrideWithValue(true),
+        roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
+            {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
+        currentLayoutProvider.overrideWith([](Ref& ref) {
+            return std::make_shared<CurrentLayoutNotifier>(&ref.container(), ref.watch(shotLayout), true);
+        })});
+    const QString& out = start.out;
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     QWidget* root = makeRootView(c);
     root->move(0, 0);

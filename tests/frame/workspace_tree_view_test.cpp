@@ -9,6 +9,7 @@
 #include <QStackedLayout>
 
 #include "frame/workspace_tree_view.h"
+#include "ui/pane_activity.h"
 #include "support/coro_test.h"
 
 namespace kesto {
@@ -113,6 +114,20 @@ TEST(WorkspaceTreeViewTest, TabChoices) {
     QWidget* body = view->blockContent(B::body);
     EXPECT_TRUE(body->isVisible());
     EXPECT_FALSE(view->blockContent(B::list)->isVisible());
+
+    // What a hidden tab holds is an inactive pane; unfolded, both panes are active again.
+    auto activeOf = [&](B b) {
+        return PaneActivityScope::of(view->findChild<QWidget*>(QStringLiteral("content-") + layoutBlockName(b))).active;
+    };
+    EXPECT_TRUE(activeOf(B::body));
+    EXPECT_FALSE(activeOf(B::list));
+    folded->tab(B::list)->click();
+    EXPECT_TRUE(activeOf(B::list));
+    EXPECT_FALSE(activeOf(B::body));
+    view->resize(1280, 640);
+    test::pump();
+    EXPECT_TRUE(activeOf(B::list));
+    EXPECT_TRUE(activeOf(B::body));
 }
 
 TEST(WorkspaceTreeViewTest, TabGroupMemory) {

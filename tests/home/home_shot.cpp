@@ -27,6 +27,7 @@
 #include "store/chat_session.h"
 #include "support/chat_sessions.h"
 #include "support/cached_rooms.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/motion.h"
 #include "ui/ui_kit.h"
@@ -94,34 +95,30 @@ RoomWithMembers room(const char* id, const char* type, const char* name, const c
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = app.arguments().value(1, QStringLiteral("."));
-    QDir().mkpath(out);
-    installUiKit();
-    const QString prefsFile = QDir(out).filePath(QStringLiteral("shot-prefs.json"));
-    QFile::remove(prefsFile);
-    auto prefs = Preferences::load(prefsFile);
+    test::OfflineShot start = test::startOfflineShot(app, {
+        test::settableChatSessions(),
+        roomListProvider.overrideWith([](Ref& ref) { return ref.watch(shotRooms); }),
+        railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
+        favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
+        sampleDataFlagsProvider.overrideWith([](Ref& ref) -> QCoro::Task<SampleDataFlags> {
+            const SampleDataFlags flags = ref.watch(shotFlags);
+            co_return flags;
+        }),
+        todayAgendaProvider.overrideWith([](Ref& ref) {
+            TodayAgenda a;
+            a.events = ref.watch(shotAgenda);
+            return a;
+        }),
+        weekEventsProvider.overrideWith([](Ref& ref) {
+            WeekEvents w;
+            w.firstDay = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC);
+            w.events = ref.watch(shotWeek);
+            return w;
+        })});
+    const QString& out = start.out;
+    const std::shared_ptr<Preferences>& prefs = start.prefs;
     prefs->setString(kOpeningLongDayKey, formatIsoDate(QDateTime::currentDateTimeUtc()));  // no opening at first
-    Container c({preferencesProvider.overrideWithValue(prefs),
-                 sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
-                 test::settableChatSessions(),
-                 roomListProvider.overrideWith([](Ref& ref) { return ref.watch(shotRooms); }),
-                 railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
-                 favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
-                 sampleDataFlagsProvider.overrideWith([](Ref& ref) -> QCoro::Task<SampleDataFlags> {
-                     const SampleDataFlags flags = ref.watch(shotFlags);
-                     co_return flags;
-                 }),
-                 todayAgendaProvider.overrideWith([](Ref& ref) {
-                     TodayAgenda a;
-                     a.events = ref.watch(shotAgenda);
-                     return a;
-                 }),
-                 weekEventsProvider.overrideWith([](Ref& ref) {
-                     WeekEvents w;
-                     w.firstDay = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC);
-                     w.events = ref.watch(shotWeek);
-                     return w;
-                 })});
+    Container c(std::move(start.overrides));
     auto& theme = c.read(themeModeProvider.notifier());
     theme.set(AppThemeMode::light);
     QWidget* root = makeRootView(c);
