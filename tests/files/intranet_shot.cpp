@@ -19,12 +19,12 @@
 #include "files/intranet_views.h"
 #include "intranet_routes.h"
 #include "support/memory_secure_store.h"
+#include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/motion.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
-#include "ui/ui_kit.h"
 
 using namespace kesto;
 using test::shoot;
@@ -44,9 +44,8 @@ const char* kBody =
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = app.arguments().value(1, QStringLiteral("."));
-    QDir().mkpath(out);
-    installUiKit();
+    test::OfflineShot shot = test::startOfflineShot(app);
+    const QString out = shot.out;
     setReducedMotionOverride(true);  // the card in its place
 
     dev::DevServer server;
@@ -65,8 +64,10 @@ int main(int argc, char** argv) {
     auto api = ApiClient::create([base] { return base; }, false, std::make_shared<TokenStore>(store), {});
     auto files = FileService::create(api, [base] { return base; }, [](const QString&, const QString&) {});
     const QString folder = QDir(out).filePath(QStringLiteral("downloads"));
-    Container c({fileServiceProvider.overrideWithValue(files), downloadFolderProvider.overrideWithValue([folder] { return folder; }),
-                 apiClientProvider.overrideWithValue(api)});
+    shot.overrides.push_back(fileServiceProvider.overrideWithValue(files));
+    shot.overrides.push_back(downloadFolderProvider.overrideWithValue([folder] { return folder; }));
+    shot.overrides.push_back(apiClientProvider.overrideWithValue(api));
+    Container c(std::move(shot.overrides));
 
     for (const Brightness b : {Brightness::light, Brightness::dark}) {
         ThemeController::instance().setBrightness(b, false);
