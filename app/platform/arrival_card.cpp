@@ -69,7 +69,9 @@ void ArrivalCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? pal.accent : pal.raisedOutline, hasFocus() ? 2 : 1));
+    // The light theme's raised surfaces have no outline; over a white page the card needs one.
+    const QColor outline = pal.raisedOutline.alpha() > 0 ? pal.raisedOutline : pal.border;
+    p.setPen(QPen(hasFocus() ? pal.accent : outline, hasFocus() ? 2 : 1));
     p.setBrush(pal.raisedSurface);
     p.drawRoundedRect(r, 16, 16);
 }
