@@ -67,11 +67,13 @@ void ArrivalPreviewOverlay::setItem(const ArrivalPreviewItem& item) {
 }
 
 void ArrivalPreviewOverlay::show(bool fromStart) {
+    // A slide-out that has begun, even before its first frame, enters again from the start.
+    const bool wasClosing = closing_;
     closing_ = false;
     remaining_ = kShowTime;
     if (isReducedMotion()) {
         controller_->setValue(1);
-    } else if (fromStart || controller_->value() < 1) {
+    } else if (fromStart || wasClosing || controller_->value() < 1) {
         controller_->setValue(0);
         controller_->animateTo(1, kMotionTime);
     }

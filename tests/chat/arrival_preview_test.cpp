@@ -229,23 +229,21 @@ TEST(ArrivalPreviewOverlayTest, TheSlideOutEndsWithTheItemItStartedWith) {
     a.clock->advance(4000ms);
     ASSERT_TRUE(overlay->isClosing());
     EXPECT_TRUE(a.shown(QStringLiteral("하나")));  // still there while it slides out
-    test::pump(100ms);
-    const double midway = overlay->motionValue();
-    EXPECT_GT(midway, 0.0);
-    EXPECT_LT(midway, 1.0);
-    for (int i = 0; i < 100 && a.state().item; ++i) test::pump(10ms);
+    EXPECT_TRUE(overlay->controller()->isAnimating());
+    for (int i = 0; i < 300 && a.state().item; ++i) test::pump(10ms);
     EXPECT_FALSE(a.state().item);
+    EXPECT_DOUBLE_EQ(overlay->motionValue(), 0.0);
 
     // A new arrival during the slide-out enters again from the start and is not removed.
     auto next = a.show(QStringLiteral("둘"));
     next->controller()->setValue(1);
     a.clock->advance(4000ms);
     ASSERT_TRUE(next->isClosing());
-    test::pump(60ms);
     a.notifier().post(arrival(QStringLiteral("r1"), QStringLiteral("셋")), QStringLiteral("r1"), true);
     next->setItem(*a.state().item);
     EXPECT_FALSE(next->isClosing());
-    for (int i = 0; i < 40; ++i) test::pump(10ms);
+    EXPECT_DOUBLE_EQ(next->motionValue(), 0.0);  // enters again from the start
+    for (int i = 0; i < 300 && next->controller()->isAnimating(); ++i) test::pump(10ms);
     EXPECT_TRUE(a.shown(QStringLiteral("셋")));
     EXPECT_DOUBLE_EQ(next->motionValue(), 1.0);
 }
