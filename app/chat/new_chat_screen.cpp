@@ -122,7 +122,8 @@ QCoro::Task<void> NewChatScreen::inviteAndCreate() {
         } else {
             std::vector<QString> ids;
             for (const Person& p : *chosen) ids.push_back(p.id);
-            room = co_await RoomService(session).createGroupRoom(defaultGroupName(*chosen), std::move(ids));
+            const RoomDetail group = co_await RoomService(session).createGroupRoom(defaultGroupName(*chosen), std::move(ids));
+            room = RoomRef{group.id, roomKindFromText(group.type)};
         }
     } catch (const ApiError& e) {
         failure = e.message();

@@ -19,12 +19,11 @@ QCoro::Task<void> RoomService::leaveRoom(QString roomId) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<RoomRef> RoomService::createGroupRoom(QString name, std::vector<QString> memberIds) {
+QCoro::Task<RoomDetail> RoomService::createGroupRoom(QString name, std::vector<QString> memberIds) {
     auto session = session_;
-    RoomDetail detail = co_await session->chatApi->createGroupRoom(name, std::move(memberIds));
-    RoomRef ref{detail.id, roomKindFromText(detail.type)};
-    if (session->syncEngine) co_await session->syncEngine->saveRoomDetail(std::move(detail));
-    co_return ref;
+    const RoomDetail detail = co_await session->chatApi->createGroupRoom(name, std::move(memberIds));
+    if (session->syncEngine) co_await session->syncEngine->saveRoomDetail(detail);
+    co_return detail;
 }
 
 QCoro::Task<void> RoomService::setRoomPrefs(QString roomId, std::optional<bool> pinned, std::optional<bool> muted) {

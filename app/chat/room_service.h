@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chat/frame_services.h"
+#include "core/chat_records.h"
 
 class QWidget;
 
@@ -23,7 +24,7 @@ public:
     // DELETE of my membership, then the room hidden in the cache.
     QCoro::Task<void> leaveRoom(QString roomId);
     // The group with the members (me left out by the caller), stored before it is returned.
-    QCoro::Task<RoomRef> createGroupRoom(QString name, std::vector<QString> memberIds);
+    QCoro::Task<RoomDetail> createGroupRoom(QString name, std::vector<QString> memberIds);
     // Only the values given, on the server and then in the cache.
     QCoro::Task<void> setRoomPrefs(QString roomId, std::optional<bool> pinned, std::optional<bool> muted);
 

@@ -15,13 +15,16 @@
 #include "chat/arrival_preview.h"
 #include "chat/composer.h"
 #include "chat/message_list_controls.h"
+#include "chat/message_actions.h"
 #include "chat/message_list_view.h"
 #include "chat/message_outbox.h"
 #include "chat/message_rules.h"
+#include "chat/room_actions.h"
 #include "chat/room_back.h"
 #include "chat/room_header.h"
 #include "chat/room_routes.h"
 #include "chat/room_side_panel.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/router.h"
 #include "core/snack.h"
@@ -30,6 +33,7 @@
 #include "frame/phone_frame.h"
 #include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
+#include "platform/desktop_holders.h"
 #include "platform/idle_watcher.h"
 #include "settings/appearance_settings.h"
 #include "settings/route_wrappers.h"
@@ -551,6 +555,7 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     : QWidget(parent), container_(container), state_(new RoomViewState(container, roomId, this)) {
     setObjectName(QStringLiteral("room-view"));
     model_ = new MessageListModel(this);
+    installRoomActions();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -685,15 +690,19 @@ void RoomView::draw() {
     drawFrame();
 
     // The pinned notice bar, made again only when the notice changes.
-    if (s.room->room.pinnedMessageJson != pinnedJson_) {
+    const bool unpin = canManageRoomNotice(*s.room, s.myId());
+    if (s.room->room.pinnedMessageJson != pinnedJson_ || unpin != pinnedUnpin_) {
         pinnedJson_ = s.room->room.pinnedMessageJson;
+        pinnedUnpin_ = unpin;
         delete pinned_;
         pinned_ = nullptr;
         if (pinnedJson_) {
             try {
                 const PinnedMessage pinned = PinnedMessage::fromJson(json::parse(pinnedJson_->toUtf8()));
                 const QString id = pinned.id;
-                pinned_ = new PinnedNoticeBar(pinned, [this, id] { state_->jumpToMessage(id); }, {}, column_);
+                std::function<void()> onUnpin;
+                if (unpin) onUnpin = [this] { runDetached(state_->unpinNotice(), QStringLiteral("공지를 내리지 못했습니다")); };
+                pinned_ = new PinnedNoticeBar(pinned, [this, id] { state_->jumpToMessage(id); }, std::move(onUnpin), column_);
                 static_cast<QVBoxLayout*>(column_->layout())->insertWidget(1, pinned_);
             } catch (...) {
                 logDebugLine(QStringLiteral("방 공지를 읽지 못했습니다: "), describeException(std::current_exception()));
@@ -1069,17 +1078,57 @@ void RoomView::openPhonePage(const QString& name, const std::function<QWidget*(s
 }
 
 void RoomView::popOutRoom() {
+    if (!state_->room) return;
+    bool shown = false;
     try {
-        const std::optional<ChatWindowOpener> opener = container_.read(chatWindowOpenerProvider);
-        if (!opener) throw std::runtime_error("no pop-out windows");
-        (*opener)(nullptr, state_->roomId);
-        Router& router = routerOf(this);
-        router.go(sectionRootLocation(QUrl(router.location()).path()));
+        const std::shared_ptr<ChatSession> session = container_.read(chatSessionProvider);
+        const std::optional<UserProfile> account = session ? std::optional(session->account) : std::nullopt;
+        shown = container_.read(chatWindowRegistryProvider.notifier())
+                    .openOrFocus(state_->roomId, chatWindowTitleFor(*state_->room, account));
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        logError(QStringLiteral("대화창을 열지 못했습니다"), error);
-        showSnackMessage(this, QStringLiteral("새 창을 열지 못했습니다"));
+        logDebugLine(QStringLiteral("대화창을 열지 못했습니다: "), describeException(std::current_exception()));
     }
+    if (!shown) {
+        showSnackMessage(this, QStringLiteral("새 창을 열지 못했습니다"));
+        return;
+    }
+    Router& router = routerOf(this);
+    router.go(sectionRootLocation(QUrl(router.location()).path()));
+}
+
+void RoomView::installRoomActions() {
+    QPointer<RoomView> self = this;
+    onInvite = [self] {
+        if (!self || !self->state_->room) return;
+        runDetached(RoomInvite::inviteToRoom(self.data(), &self->container_, self->state_->session, *self->state_->room),
+                    QStringLiteral("대화 상대를 초대하지 못했습니다"));
+    };
+    onLeave = [self] {
+        if (!self || !self->state_->room) return;
+        runDetached(self->state_->leaveRoom(*self->state_->room, self->state_->session),
+                    QStringLiteral("대화방에서 나가지 못했습니다"));
+    };
+    MessageTileActions& a = messageActions();
+    // The rows' data carry the ids; the actions read the cached row itself.
+    auto rowOf = [self](const MessageTileData& m) -> std::optional<MessageRow> {
+        if (!self) return std::nullopt;
+        for (const MessageRow& r : self->model_->content().rows)
+            if (r.clientId == m.clientId) return r;
+        return std::nullopt;
+    };
+    a.openMenuAt = [self, rowOf](const MessageTileData& m, QPoint at) {
+        if (const std::optional<MessageRow> row = rowOf(m)) showMessageMenu(self, *row, at);
+    };
+    a.openActionSheet = [self, rowOf](const MessageTileData& m) {
+        if (const std::optional<MessageRow> row = rowOf(m))
+            runDetached(openMessageActionSheet(self, *row), QStringLiteral("메시지 메뉴를 열지 못했습니다"));
+    };
+    a.resend = [self](const MessageTileData& m) {
+        runDetached(resendFailedMessage(self, m.clientId), QStringLiteral("메시지를 다시 보내지 못했습니다"));
+    };
+    a.discard = [self](const MessageTileData& m) {
+        runDetached(discardFailedMessage(self, m.clientId), QStringLiteral("메시지를 지우지 못했습니다"));
+    };
 }
 
 void RoomView::showRoomInMainRoute() {

@@ -141,6 +141,11 @@ public:
     QString replyTargetName() const;
     QString replyTargetPreview() const;
 
+    // Asks, leaves on the server and goes to the section's root; a refusal keeps the room open.
+    QCoro::Task<void> leaveRoom(RoomWithMembers room, std::shared_ptr<ChatSession> session);
+    // The pinned notice bar's removal: on the server, then in the cache.
+    QCoro::Task<void> unpinNotice();
+
     // What the state derives before the view draws (called once per turn after changes).
     void rebuild();
     // The content given to the list; rebuilt only when its inputs change.
@@ -194,6 +199,7 @@ public:
     QWidget* newMessageButton() const;
     QString typingText() const;
     bool mounted() const { return mounted_; }
+    Container& container() const { return container_; }
     // What the message rows' buttons and gestures do (the reply, menu and resend owners fill
     // it); rows built later and rows already shown read it when pressed.
     MessageTileActions& messageActions();
@@ -233,6 +239,8 @@ private:
     std::optional<UserRow> topBlockPartner() const;
     QWidget* makeTopBlock();
     void popOutRoom();
+    // The room actions behind the header's invite and leave and the message rows' callbacks.
+    void installRoomActions();
     void showRoomInMainRoute();
     // Pushes a full-window page over the phone frame; the page is given its close.
     void openPhonePage(const QString& name, const std::function<QWidget*(std::function<void()> close)>& build);
@@ -264,6 +272,7 @@ private:
     std::optional<std::optional<UserRow>> emptyTopPartner_;
     PinnedNoticeBar* pinned_ = nullptr;
     std::optional<QString> pinnedJson_;
+    bool pinnedUnpin_ = false;  // the bar offers "해제"
     QWidget* messageArea_;
     QLabel* emptyText_;
     AppButton* jumpReadLine_;

@@ -407,12 +407,7 @@ QCoro::Task<void> TalkPage::runRoomRowChoice(QString roomId, QString value) {
     if (value == QLatin1String("window")) {
         bool shown = false;
         try {
-            const std::optional<ChatWindowOpener> opener = c->read(chatWindowOpenerProvider);
-            if (opener) {
-                std::function<void()> closed = [] {};
-                (*opener)(closed, roomId);
-                shown = true;
-            }
+            shown = c->read(chatWindowRegistryProvider.notifier()).openOrFocus(roomId, chatWindowTitleFor(room, session->account));
         } catch (const std::exception& e) {
             logDebugLine(QStringLiteral("대화창을 열지 못했습니다: "), QString::fromUtf8(e.what()));
         }

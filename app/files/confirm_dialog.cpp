@@ -1,6 +1,7 @@
 #include "files/confirm_dialog.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "core/async.h"
 #include "ui/dialogs.h"
@@ -16,7 +17,9 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
     body->setObjectName(QStringLiteral("confirm-message"));
     body->setLineHeight(1.5);
     // A fixed measure: the dialog's size comes from its size hint, which knows nothing of wrapping.
-    constexpr int kBodyWidth = 400;
+    // A narrow window gets a narrower one, so the dialog stays inside it.
+    const int windowWidth = context ? context->window()->width() : 0;
+    const int kBodyWidth = windowWidth > 0 ? std::clamp(windowWidth - 96, 200, 400) : 400;
     body->setFixedWidth(kBodyWidth);
     body->setMinimumHeight(body->heightForWidth(kBodyWidth));
     dialog->setBody(body);

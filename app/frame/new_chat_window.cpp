@@ -12,7 +12,7 @@ namespace kesto {
 void openNewChatWindow(QWidget* context, Container& container) {
     if (container.read(canOpenChatWindowsProvider)) {
         try {
-            if (openNewChatPopOut(container)) return;
+            if (container.read(chatWindowRegistryProvider.notifier()).openNewChat()) return;
         } catch (const std::exception& e) {
             logDebugLine(QStringLiteral("새 대화 창을 열지 못했습니다: "), QString::fromUtf8(e.what()));
         } catch (...) {

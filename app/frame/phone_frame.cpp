@@ -19,6 +19,7 @@
 #include "frame/alert_centre.h"
 #include "frame/anchored_popover.h"
 #include "frame/app_rail.h"
+#include "frame/bottom_sheet.h"
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
@@ -424,72 +425,26 @@ QCoro::Task<> runMoreMenu(QPointer<QWidget> bar, Container* container, std::vect
     }
 }
 
-// The bottom sheet of the alert centre: it slides up from the window's bottom over the scrim.
-class AlertsSheetPage : public QWidget {
-public:
-    AlertsSheetPage(Container& container, MotionController* animation) : animation_(animation) {
-        setObjectName(QStringLiteral("alerts-sheet-page"));
-        sheet_ = new Sheet(this);
-        sheet_->setObjectName(QStringLiteral("alerts-sheet"));
-        auto* col = new QVBoxLayout(sheet_);
-        col->setContentsMargins(12, 20, 12, 12);
-        QPointer<QWidget> at = sheet_;
-        centre_ = new AlertCentre(
-            container, [at](const QString& path) {
-                if (at) popWithResult(at, path);
-            },
-            false);
-        col->addWidget(makeClearScrollArea(centre_));
-        connect(animation, &MotionController::valueChanged, this, [this] { place(); });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (sheet_->geometry().contains(event->position().toPoint())) event->accept();
-        else event->ignore();
-    }
-
-private:
-    class Sheet : public QWidget {
-    public:
-        explicit Sheet(QWidget* parent) : QWidget(parent) { repaintOnPaletteChange(this); }
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const AppPalette& pal = AppPalette::of(this);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 16), 16, 16);
-            p.fillPath(path, pal.raisedSurface);
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.faint);
-            p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);  // the grip
-        }
-    };
-    void place() {
-        const int contentHeight = centre_->heightForWidth(width()) + 32 + 2;
-        const int h = std::min(height(), contentHeight);
-        const double t = easeOutCubic().valueForProgress(std::clamp(animation_->value(), 0.0, 1.0));
-        sheet_->setGeometry(0, int(std::lround(height() - h * t)), width(), h);
-    }
-    QPointer<MotionController> animation_;
-    QWidget* sheet_;
-    AlertCentre* centre_;
-};
-
+// The alert centre in a bottom sheet; a row closes it with its path.
 QCoro::Task<> runAlertsSheet(QPointer<QWidget> context, Container* container) {
-    PopoverRoute::Options options;
+    BottomSheetOptions options;
     options.key = QStringLiteral("alerts-sheet");
     options.barrierLabel = QStringLiteral("알림 닫기");
-    options.barrierColor = &AppPalette::scrim;
-    options.openTime = std::chrono::milliseconds(250);
-    options.closeTime = std::chrono::milliseconds(200);
-    std::function<QWidget*(PopoverRoute&)> page = [container](PopoverRoute& route) -> QWidget* {
-        return new AlertsSheetPage(*container, route.animation());
+    std::function<QWidget*()> content = [container]() -> QWidget* {
+        auto at = std::make_shared<QPointer<QWidget>>();
+        auto* centre = new AlertCentre(
+            *container, [at](const QString& path) {
+                if (*at) popWithResult(*at, path);
+            },
+            false);
+        *at = centre;
+        return makeClearScrollArea(centre);
     };
-    const std::optional<QString> path = co_await showPopoverRoute(context, std::move(options), std::move(page));
+    std::function<int(const QWidget*, int)> height = [](const QWidget* area, int width) {
+        const auto* centre = area->findChild<AlertCentre*>();
+        return (centre ? centre->heightForWidth(width) : 0) + 2;
+    };
+    const std::optional<QString> path = co_await showBottomSheet(context, std::move(options), std::move(content), std::move(height));
     if (!path || !context) co_return;
     if (Router* router = findRouter(context)) router->go(*path);
 }

@@ -64,13 +64,13 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
 }
 
 ChatWindowOpener makeChatWindowOpener() {
-    return [](std::function<void()> onClosed, QString key) {
+    return [](std::function<void()> onClosed, QString key, QString title) {
         setMultiWindowEnabled(true);
         try {
             auto* w = new QWidget;
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->setMinimumSize(360, 480);
-            w->setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+            w->setWindowTitle(title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title);
             w->setProperty("windowKey", key);
             if (Container* c = appContainer()) {
                 auto* layout = new QVBoxLayout(w);

@@ -81,6 +81,8 @@ inline constexpr char32_t clock = 0xE087;
 inline constexpr char32_t triangleAlert = 0xE193;
 inline constexpr char32_t file = 0xE0C0;
 inline constexpr char32_t cloudOff = 0xE08D;
+inline constexpr char32_t pin = 0xE259;
+inline constexpr char32_t trash = 0xE18E;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).

@@ -12,6 +12,7 @@
 #include "core/service_holders.h"
 #include "frame/frame_holders.h"
 #include "platform/arrival_card.h"
+#include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
 #include "store/chat_session.h"
 #include "support/chat_sessions.h"
@@ -273,6 +274,7 @@ TEST(ArrivalPreviewOverlayTest, OpeningPrefersTheRoomsOwnWindowElseNavigates) {
     QWidget popOut;
     popOut.setProperty("windowKey", QStringLiteral("r1"));
     popOut.showMinimized();
+    a.c.read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("r1"), false}});
     test::pump();
     auto second = a.show(QStringLiteral("또"));
     second->openRoom();

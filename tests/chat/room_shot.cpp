@@ -1,6 +1,7 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
 //   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
-//                   participants|files|members|direct|empty [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
+//                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
+//                   invite-note|pin-refused [--hover client-id] --theme light|dark --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "chat/composer.h"
+#include "chat/message_actions.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
 #include "chat/message_outbox.h"
@@ -112,6 +114,59 @@ void takeHeaderScene(const QString& page, Router& router, QWidget& root, dev::De
     test::wait(1200);
 }
 
+// The message and room actions: the menu of another user's message, the phone's action sheet,
+// the delete and leave confirmations, the invite picker's note in a direct room, and a refused
+// pin with the server's text.
+bool showsActionScene(const QString& page) {
+    static const QStringList pages{QStringLiteral("message-menu"), QStringLiteral("action-sheet"), QStringLiteral("delete-confirm"),
+                                   QStringLiteral("leave-confirm"), QStringLiteral("invite-note"), QStringLiteral("pin-refused")};
+    return pages.contains(page);
+}
+
+void takeActionScene(const QString& page, Router& router, QWidget& root, dev::DevServer& server) {
+    if (page == QLatin1String("invite-note")) {
+        router.go(QStringLiteral("/dm/r-dm-u001-u002"));
+        test::wait(2500);
+        if (auto* view = root.findChild<RoomView*>(); view && view->onInvite) view->onInvite();
+        test::wait(1500);
+        return;
+    }
+    // A room of mine with a message of another user and one of my own, both new.
+    const QString room = QStringLiteral("r-actions");
+    server.chat().createRoom(room, QStringLiteral("group"), {QStringLiteral("u001"), QStringLiteral("u002"), QStringLiteral("u003")},
+                             QStringLiteral("신제품 기획"));
+    server.chat().post(QStringLiteral("u002"), room, QStringLiteral("a-1"), QStringLiteral("text"),
+                       QStringLiteral("다음 주 화요일 오후 2시에 기획 회의 합니다. 자료는 월요일까지 올려 주세요."));
+    server.chat().post(QStringLiteral("u001"), room, QStringLiteral("a-2"), QStringLiteral("text"),
+                       QStringLiteral("네, 월요일 오전까지 올려 둘게요"));
+    router.go(QStringLiteral("/groups/") + room);
+    test::wait(2500);
+    auto* view = root.findChild<RoomView*>();
+    if (!view) return;
+    auto tileOf = [view](const QString& clientId) -> MessageTile* {
+        for (MessageTile* tile : view->findChildren<MessageTile*>())
+            if (tile->data().clientId == clientId) return tile;
+        return nullptr;
+    };
+    MessageTile* theirs = tileOf(QStringLiteral("a-1"));
+    MessageTile* mine = tileOf(QStringLiteral("a-2"));
+    if (page == QLatin1String("message-menu") && theirs) {
+        view->messageActions().openMenuAt(theirs->data(), theirs->mapToGlobal(QPoint(theirs->width() / 3, theirs->height() / 2)));
+    } else if (page == QLatin1String("action-sheet") && mine) {
+        view->messageActions().openActionSheet(mine->data());
+    } else if (page == QLatin1String("delete-confirm") && mine) {
+        for (const MessageRow& r : view->state().messages())
+            if (r.clientId == QLatin1String("a-2")) runDetached(confirmAndDeleteMessage(view, r), QStringLiteral("shot"));
+    } else if (page == QLatin1String("leave-confirm")) {
+        if (view->onLeave) view->onLeave();
+    } else if (page == QLatin1String("pin-refused")) {
+        server.chat().room(room)->ownerId = QStringLiteral("u002");
+        for (const MessageRow& r : view->state().messages())
+            if (r.clientId == QLatin1String("a-1")) runDetached(pinAsRoomNotice(view, r), QStringLiteral("shot"));
+    }
+    test::wait(1200);
+}
+
 // The composer's states: a reply with the mention list open, the over-limit note, files dragged over.
 void showComposer(RoomView* view, const QString& page) {
     Composer* composer = view->composer();
@@ -141,7 +196,7 @@ void showComposer(RoomView* view, const QString& page) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct or empty"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note or pin-refused"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
@@ -177,6 +232,8 @@ int main(int argc, char** argv) {
         test::wait(600);
     } else if (showsHeaderScene(page)) {
         takeHeaderScene(page, router, *root, server);
+    } else if (showsActionScene(page)) {
+        takeActionScene(page, router, *root, server);
     } else {
         router.go(QStringLiteral("/groups/r-big"));
         test::wait(3000);

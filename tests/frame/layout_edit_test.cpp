@@ -420,7 +420,7 @@ TEST(LayoutEditTest, TheSavedLayoutsBarShowsItsMessage) {
 TEST(LayoutEditTest, NewChatWindowOpensAPopOutOrFallsBackToTheBody) {
     std::vector<QString> keys;
     bool fail = false;
-    ChatWindowOpener opener = [&](std::function<void()>, QString key) {
+    ChatWindowOpener opener = [&](std::function<void()>, QString key, QString) {
         if (fail) throw std::runtime_error("창 없음");
         keys.push_back(key);
     };
