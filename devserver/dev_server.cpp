@@ -2,6 +2,7 @@
 
 #include "chat_routes.h"
 #include "file_routes.h"
+#include "intranet_routes.h"
 #include "frame_routes.h"
 #include "connection_routes.h"
 #include "people_routes.h"
@@ -169,6 +170,7 @@ void DevServer::addRoutes() {
     frameData_ = std::make_unique<DevFrameData>(*this);
     connections_ = std::make_unique<DevConnections>(*this);
     files_ = std::make_unique<DevFiles>(*this);
+    intranetFiles_ = std::make_unique<DevIntranetFiles>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

@@ -25,6 +25,7 @@ namespace kesto::dev {
 
 class DevChat;
 class DevFiles;
+class DevIntranetFiles;
 class DevFrameData;
 class DevConnections;
 class DevPeople;
@@ -111,6 +112,8 @@ public:
     DevPeople& people() { return *people_; }
     // Stored files, their downloads and thumbnails, and the rooms' file lists (made by start()).
     DevFiles& files() { return *files_; }
+    // The intranet attachments and pictures relayed by id (made by start()).
+    DevIntranetFiles& intranetFiles() { return *intranetFiles_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
     // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<DevFrameData> frameData_;
     std::unique_ptr<DevConnections> connections_;
     std::unique_ptr<DevFiles> files_;
+    std::unique_ptr<DevIntranetFiles> intranetFiles_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end

@@ -1,6 +1,6 @@
 // The mail body's parse step: any bytes parse, the walk gives every element once and only
 // elements, in the same number as a walk in another order finds, and the lazy-image test agrees
-// with a plain look at every image.
+// with a plain look at every image; the plain text has its white space collapsed.
 
 #include <deque>
 #include <gumbo.h>
@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::require(elements == seen.size(), "the walk finds every element");
     fuzz::require(hasLazyImages(parsed.root()) == lazy, "lazy images agree");
+
+    // The text a reader sees: no run of blanks, no blank at either end.
+    const QString text = htmlPlainText(parsed.root());
+    fuzz::require(!text.contains(QStringLiteral("  ")), "white space collapsed");
+    fuzz::require(!text.startsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char('\n')),
+                  "no blank at the end");
 
     MailHtmlViewState state(html);
     fuzz::require(state.hasLazyImages() == lazy, "the view state parses the same");

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QGraphicsOpacityEffect>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -12,21 +10,14 @@
 #include "core/router.h"
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
+#include "platform/arrival_card.h"
+#include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
 #include "store/chat_session.h"
 #include "ui/motion.h"
-#include "ui/palette.h"
-#include "ui/text_block.h"
-#include "ui/theme.h"
 #include "ui/toast.h"
 
 namespace kesto {
-
-namespace {
-constexpr std::chrono::milliseconds kEntrance{260};
-constexpr int kPadX = 16;
-constexpr int kPadY = 12;
-}  // namespace
 
 const std::shared_ptr<OptionalRect>& composerRectNotifier() {
     static const auto rect = std::make_shared<OptionalRect>(std::nullopt);  // never disposed
@@ -38,105 +29,145 @@ const std::shared_ptr<OptionalRect>& roomSidePanelRectNotifier() {
     return rect;
 }
 
-// ---- card -----------------------------------------------------------------------------------
+// ---- overlay --------------------------------------------------------------------------------
 
 ArrivalPreviewOverlay::ArrivalPreviewOverlay(Container& container, ArrivalPreviewItem item, QWidget* parent)
     : QWidget(parent), container_(container), item_(std::move(item)) {
     setObjectName(QStringLiteral("arrival-preview"));
-    setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = themeOf(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
-    col->setSpacing(2);
-    title_ = new TextBlock(item_.title, theme.font(14, 700), &AppPalette::textPrimary, this);
-    title_->setMaximumLines(1);
-    text_ = new TextBlock(item_.text, theme.font(13, 400), &AppPalette::textSecondary, this);
-    text_->setMaximumLines(2);
-    col->addWidget(title_);
-    col->addWidget(text_);
-    entrance_ = new MotionController(kEntrance, this);
-    connect(entrance_, &MotionController::valueChanged, this, [this] {
-        if (auto* host = qobject_cast<ArrivalPreviewHost*>(parentWidget())) host->place();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<ArrivalPreviewOverlay> self = this;
+    card_ = new ArrivalCard(
+        item_, [self] { if (self) self->openRoom(); },
+        [self] {  // at once, without the slide-out
+            if (self) self->container_.read(arrivalPreviewProvider.notifier()).dismiss();
+        },
+        this);
+    layout->addWidget(card_);
+    controller_ = new MotionController(kMotionTime, this);
+    connect(controller_, &MotionController::valueChanged, this, [this] { motionChanged(); });
+    connect(controller_, &MotionController::statusChanged, this, [this](MotionController::Status status) {
+        if (status == MotionController::Status::dismissed && closing_) finishClose();
     });
-    bindTheme(this, [this] { update(); });
-    restart(true);
+    // Focus anywhere inside the card pauses it like the pointer does.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool inside = now && (now == this || isAncestorOf(now));
+        if (inside != focused_) setHoverFocus(std::nullopt, inside);
+    });
+    show(true);
 }
 
 ArrivalPreviewOverlay::~ArrivalPreviewOverlay() { hideTimer_ = {}; }
 
 void ArrivalPreviewOverlay::setItem(const ArrivalPreviewItem& item) {
-    if (item.seq == item_.seq && item.roomId == item_.roomId) return;
+    if (item.number == item_.number) return;
     item_ = item;
-    title_->setText(item_.title);
-    text_->setText(item_.text);
-    restart(false);
+    card_->setItem(item_);
+    show(false);
 }
 
-void ArrivalPreviewOverlay::restart(bool first) {
+void ArrivalPreviewOverlay::show(bool fromStart) {
+    // A slide-out that has begun, even before its first frame, enters again from the start.
+    const bool wasClosing = closing_;
     closing_ = false;
     remaining_ = kShowTime;
     if (isReducedMotion()) {
-        entrance_->setValue(1);
-    } else if (first || entrance_->value() < 1) {
-        entrance_->setValue(0);
-        entrance_->animateTo(1, kEntrance, easeOutCubic());
+        controller_->setValue(1);
+    } else if (fromStart || wasClosing || controller_->value() < 1) {
+        controller_->setValue(0);
+        controller_->animateTo(1, kMotionTime);
     }
     hideTimer_ = {};
     startDismissTimer();
+    motionChanged();
 }
 
 void ArrivalPreviewOverlay::startDismissTimer() {
     if (hovered_ || focused_ || closing_ || hideTimer_) return;
     const std::shared_ptr<Clock> clock = container_.read(clockProvider);
-    visibleSince_ = clock->now();
+    stopwatch_ = clock->now();
     QPointer<ArrivalPreviewOverlay> self = this;
     hideTimer_ = clock->startTimer(remaining_, [self] {
-        if (self) self->close();
+        if (self) self->expire();
     });
 }
 
-void ArrivalPreviewOverlay::pause() {
+void ArrivalPreviewOverlay::pauseDismissTimer() {
     if (!hideTimer_) return;
     hideTimer_ = {};
-    if (visibleSince_) {
-        const qint64 shown = visibleSince_->msecsTo(container_.read(clockProvider)->now());
+    if (stopwatch_) {
+        const qint64 shown = stopwatch_->msecsTo(container_.read(clockProvider)->now());
         remaining_ = std::max(std::chrono::milliseconds(0), remaining_ - std::chrono::milliseconds(shown));
     }
+    stopwatch_.reset();
+}
+
+void ArrivalPreviewOverlay::setHoverFocus(std::optional<bool> hovered, std::optional<bool> focused) {
+    if (hovered) hovered_ = *hovered;
+    if (focused) focused_ = *focused;
+    if (hovered_ || focused_) pauseDismissTimer();
+    else startDismissTimer();
+}
+
+void ArrivalPreviewOverlay::expire() {
+    hideTimer_ = {};
+    stopwatch_.reset();
+    if (hovered_ || focused_ || closing_) return;
+    remaining_ = std::chrono::milliseconds(0);
+    close();
 }
 
 void ArrivalPreviewOverlay::close() {
     closing_ = true;
+    closingNumber_ = item_.number;
     hideTimer_ = {};
+    if (isReducedMotion() || controller_->value() <= 0) {
+        finishClose();
+        return;
+    }
+    controller_->animateTo(0, kMotionTime);
+}
+
+void ArrivalPreviewOverlay::finishClose() {
+    // A new arrival during the slide-out started a new show: it stays.
+    if (!closing_ || item_.number != closingNumber_) return;
+    container_.read(arrivalPreviewProvider.notifier()).dismissIfCurrent(closingNumber_);
+}
+
+void ArrivalPreviewOverlay::openRoom() {
+    const ArrivalPreviewItem item = item_;  // dismissing deletes this overlay soon after
+    Navigate navigate = navigate_;
     container_.read(arrivalPreviewProvider.notifier()).dismiss();
+    if (container_.read(chatWindowRegistryProvider.notifier()).focusExisting(item.roomId)) return;
+    if (navigate) navigate(roomRoutePath(item.roomId, item.roomKind));
 }
 
-int ArrivalPreviewOverlay::heightForWidth(int width) const {
-    return layout() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+double ArrivalPreviewOverlay::motionValue() const {
+    static const QEasingCurve curve = easeOutCubic();
+    return curve.valueForProgress(std::clamp(controller_->value(), 0.0, 1.0));
 }
 
-void ArrivalPreviewOverlay::paintEvent(QPaintEvent*) {
-    const AppPalette& pal = AppPalette::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(pal.raisedOutline, 1));
-    p.setBrush(pal.raisedSurface);
-    p.drawRoundedRect(r, 16, 16);
+void ArrivalPreviewOverlay::motionChanged() {
+    const double v = motionValue();
+    // The fade composes only while it runs: a resting card paints without an effect.
+    if (v < 1) {
+        if (!fade_) {
+            fade_ = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade_);
+        }
+        fade_->setOpacity(v);
+    } else if (fade_) {
+        setGraphicsEffect(nullptr);  // deletes it
+        fade_ = nullptr;
+    }
+    if (auto* host = qobject_cast<ArrivalPreviewHost*>(parentWidget())) host->place();
 }
 
-void ArrivalPreviewOverlay::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    pause();
-}
+int ArrivalPreviewOverlay::heightForWidth(int width) const { return card_->heightForWidth(width); }
 
-void ArrivalPreviewOverlay::leaveEvent(QEvent*) {
-    hovered_ = false;
-    startDismissTimer();
-}
+void ArrivalPreviewOverlay::enterEvent(QEnterEvent*) { setHoverFocus(true, std::nullopt); }
 
-void ArrivalPreviewOverlay::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) close();
-}
+void ArrivalPreviewOverlay::leaveEvent(QEvent*) { setHoverFocus(false, std::nullopt); }
 
 // ---- host -----------------------------------------------------------------------------------
 
@@ -173,6 +204,7 @@ ArrivalPreviewInputs ArrivalPreviewHost::inputs() const {
 }
 
 void ArrivalPreviewHost::place() {
+    if (!card_) return;  // the card's first show runs while it is being made
     QWidget* win = window();
     const ArrivalPreviewInputs in = inputs();
     const ArrivalPreviewPlacement placement = placeArrivalPreview(in);
@@ -180,8 +212,7 @@ void ArrivalPreviewHost::place() {
     const QRectF probe = arrivalPreviewRect(placement, in.width, in.height, 0);
     const int h = card_->heightForWidth(int(probe.width()));
     QRectF r = arrivalPreviewRect(placement, in.width, in.height, h);
-    const double t = card_->entrance()->value();
-    r.translate(0, (1 - t) * 16);  // rises into place as it enters
+    r.translate((1 - card_->motionValue()) * ArrivalPreviewOverlay::kSlide, 0);  // slides in from the right
     const QPoint origin = win == this ? QPoint() : mapTo(win, QPoint(0, 0));
     const QRect local = r.translated(-origin).toAlignedRect();
     card_->setGeometry(local);
@@ -218,6 +249,10 @@ void ArrivalPreviewOverlayEntry::refresh() {
         return;
     }
     host_ = new ArrivalPreviewHost(container_, *item, this);
+    QPointer<QWidget> routed = child_;
+    host_->card()->setNavigator([routed](const QString& location) {
+        if (routed) routerOf(routed).go(location);
+    });
     host_->setGeometry(rect());
     host_->raise();
     host_->show();

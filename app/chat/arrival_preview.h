@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 
 #include "chat/arrival_preview_placement.h"
@@ -15,56 +17,77 @@
 #include "core/state_container.h"
 #include "ui/reporters.h"
 
+class QGraphicsOpacityEffect;
+
 namespace kesto {
 
+class ArrivalCard;
 class MotionController;
-class TextBlock;
 
 // The room view's composer area and its sliding side panel, in window coordinates; none while
 // not shown. One each for the whole process.
 const std::shared_ptr<OptionalRect>& composerRectNotifier();
 const std::shared_ptr<OptionalRect>& roomSidePanelRectNotifier();
 
-// The card ("arrival-preview"): the message's title and text, shown for four seconds.
+// The overlay ("arrival-preview") around the arrival card: it slides in from 192 pixels to the
+// right while fading in, stays for four seconds of time neither hovered nor focused, and slides
+// out again. The item's number guards every close, so an older card's timer never removes a
+// newer arrival.
 class ArrivalPreviewOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kShowTime{4000};
+    static constexpr std::chrono::milliseconds kMotionTime{220};
+    static constexpr double kSlide = 192;
+    using Navigate = std::function<void(const QString& location)>;
+
     ArrivalPreviewOverlay(Container& container, ArrivalPreviewItem item, QWidget* parent = nullptr);
     ~ArrivalPreviewOverlay() override;
-    // A new message number restarts the display; the same one changes nothing.
+    // Another number shows it again (a card fully in stays in place); the same one changes nothing.
     void setItem(const ArrivalPreviewItem& item);
+    // How the main window goes to a room.
+    void setNavigator(Navigate navigate) { navigate_ = std::move(navigate); }
+
+    void show(bool fromStart);
+    void close();
+    void openRoom();
+    void startDismissTimer();
+    void pauseDismissTimer();
+    void setHoverFocus(std::optional<bool> hovered, std::optional<bool> focused);
+
     const ArrivalPreviewItem& item() const { return item_; }
+    ArrivalCard* card() const { return card_; }
     std::chrono::milliseconds remaining() const { return remaining_; }
     bool hideTimerRunning() const { return bool(hideTimer_); }
     bool isClosing() const { return closing_; }
-    MotionController* entrance() const { return entrance_; }
+    MotionController* controller() const { return controller_; }
+    // The eased value: the card's opacity; it sits (1 - value) x 192 pixels to the right.
+    double motionValue() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void restart(bool first);
-    void startDismissTimer();
-    void pause();
-    void close();
+    void expire();
+    void motionChanged();
+    void finishClose();
 
     Container& container_;
     ArrivalPreviewItem item_;
-    TextBlock* title_;
-    TextBlock* text_;
-    MotionController* entrance_;
+    ArrivalCard* card_;
+    MotionController* controller_;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    Navigate navigate_;
     std::chrono::milliseconds remaining_ = kShowTime;
-    std::optional<QDateTime> visibleSince_;
+    std::optional<QDateTime> stopwatch_;  // started when the timer was last started
     TimerHandle hideTimer_;
     bool hovered_ = false;
     bool focused_ = false;
     bool closing_ = false;
+    int closingNumber_ = 0;
 };
 
 // Fills the window above the application and places the card for the location, the window
@@ -85,7 +108,7 @@ protected:
 
 private:
     Container& container_;
-    ArrivalPreviewOverlay* card_;
+    ArrivalPreviewOverlay* card_ = nullptr;
 };
 
 // The root chain's entry: holds the application's content and, while a user is signed in, a

@@ -1,7 +1,6 @@
 #pragma once
 
-// What the frame uses of chat before the chat screens exist: the arrival counter of the
-// arrival preview and the step that opens a direct room.
+// What the frame uses of chat: the arrival preview's state and the step that opens a direct room.
 
 #include <QCoroTask>
 #include <QString>
@@ -16,32 +15,50 @@ namespace kesto {
 
 class ChatSession;
 
-// A message the arrival preview shows: its room, its number in the room and what the card says.
+// A message the arrival preview announces. `number` is unique per posting (the notifier's counter).
 struct ArrivalPreviewItem {
-    QString roomId;
-    qint64 seq = 0;
-    QString title;
-    QString text;
+    int number = 0;
+    QString messageId{};
+    QString roomId{};
+    QString roomKind{};  // "direct" or "group"
+    QString senderId{};
+    QString senderName{};
+    std::optional<QString> senderPhotoUrl{};
+    QString previewText{};
     bool operator==(const ArrivalPreviewItem&) const = default;
 };
 
-// The arrival preview's state: a counter that grows by one for every arriving message allowed to
-// pulse the chat entry, and the message shown, if any.
+// The arrival preview's state, replaced as a whole: the card shown, each room's pulse token for
+// the unread badge, and the rail's bump counter.
 struct ArrivalPreviewState {
-    int arrivalCounter = 0;
     std::optional<ArrivalPreviewItem> item;
+    std::map<QString, int> pulses;
+    int bump = 0;
     bool operator==(const ArrivalPreviewState&) const = default;
 };
+
 class ArrivalPreviewNotifier : public Notifier<ArrivalPreviewState> {
 public:
     ArrivalPreviewNotifier() : Notifier(ArrivalPreviewState{}) {}
-    void countArrival() { setState({state().arrivalCounter + 1, state().item}); }
-    void show(ArrivalPreviewItem item) { setState({state().arrivalCounter, std::move(item)}); }
-    void dismiss() { setState({state().arrivalCounter, std::nullopt}); }
+    // One arrival in one step: the card (numbered here) when given, the room's pulse token and the
+    // rail bump when asked. Refused (none) while the session state blocks announcements.
+    std::optional<int> post(std::optional<ArrivalPreviewItem> card, const QString& pulseRoomId = {}, bool bump = false);
+    // The card goes; pulses and bump stay.
+    void dismiss();
+    // Dismisses only the card with this number.
+    void dismissIfCurrent(int number);
+    void reset() { setState(ArrivalPreviewState{}); }
+    void setBlocked(bool blocked) { blocked_ = blocked; }
+    bool blocked() const { return blocked_; }
+
+private:
+    int counter_ = 0;
+    bool blocked_ = false;
 };
-// Starts again for each signed-in user.
+// Starts again for each signed-in user; cleared when the session state blocks, the card dismissed
+// when the main window stops being visible (and, off Windows, when it loses the focus).
 extern const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider;
-// The arrival counter alone: a shown or dismissed card changes nothing for its readers.
+// The rail bump alone: a shown or dismissed card changes nothing for its readers.
 extern const Provider<int> arrivalCounterProvider;
 
 // A room by its key.

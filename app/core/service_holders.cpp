@@ -65,4 +65,10 @@ const Provider<std::shared_ptr<ChatApi>> chatApiProvider{"chatApiProvider", [](R
     return std::make_shared<ChatApi>(ref.watch(apiClientProvider));
 }};
 
+const NotifierProvider<AppSessionStateNotifier> appSessionStateProvider{
+    "appSessionStateProvider", [](Ref&) { return std::make_shared<AppSessionStateNotifier>(); }};
+
+const Provider<bool> appSessionBlockedProvider{
+    "appSessionBlockedProvider", [](Ref& ref) { return ref.watch(appSessionStateProvider).blocked(); }};
+
 }  // namespace kesto

@@ -4,6 +4,7 @@
 // session. The chain appConfig -> tokenStore -> apiClientFactory -> apiClient -> chatApi
 // rebuilds everything after a changed input, so a new client (and a new token store) is made.
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -49,5 +50,26 @@ extern const Provider<std::shared_ptr<ChatApi>> chatApiProvider;
 
 // The fixed HTTP options of every client.
 HttpOptions apiHttpOptions();
+
+// The application's session state as the screens above it need it: three flags that each hold
+// back what a signed-in screen may announce. The screens that raise them set them here.
+struct AppSessionState {
+    std::array<bool, 3> blocking{};
+    // Either of the first two, else the third.
+    bool blocked() const { return blocking[0] || blocking[1] || blocking[2]; }
+    bool operator==(const AppSessionState&) const = default;
+};
+class AppSessionStateNotifier : public Notifier<AppSessionState> {
+public:
+    AppSessionStateNotifier() : Notifier(AppSessionState{}) {}
+    void setBlocking(std::size_t flag, bool on) {
+        AppSessionState next = state();
+        next.blocking.at(flag) = on;
+        setState(next);
+    }
+};
+extern const NotifierProvider<AppSessionStateNotifier> appSessionStateProvider;
+// The blocking selection alone.
+extern const Provider<bool> appSessionBlockedProvider;
 
 }  // namespace kesto

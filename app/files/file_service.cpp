@@ -31,8 +31,9 @@ std::shared_ptr<CancelHandle> childHandle(const std::shared_ptr<CancelHandle>& s
     return child;
 }
 
-// Every chunk joined, stopping past `limit` bytes with the network error.
-QCoro::Task<QByteArray> readCapped(HttpResponse reply, std::int64_t limit) {
+}  // namespace
+
+QCoro::Task<QByteArray> FileService::readStreamCapped(HttpResponse reply, std::int64_t limit) {
     if (!reply.stream) throw ApiError::network();
     bool sizeOk = false;
     const qint64 declared = reply.header("content-length").toLongLong(&sizeOk);
@@ -53,6 +54,12 @@ QCoro::Task<QByteArray> readCapped(HttpResponse reply, std::int64_t limit) {
         throw ApiError::network();
     }
     co_return all;
+}
+
+namespace {
+
+QCoro::Task<QByteArray> readCapped(HttpResponse reply, std::int64_t limit) {
+    return FileService::readStreamCapped(std::move(reply), limit);
 }
 
 void removeQuietly(const QString& path) { QFile::remove(path); }
@@ -84,13 +91,15 @@ void FileService::dispose() {
     disposed_ = true;
     scope_.end(QStringLiteral("signed out"));
     thumbnails_.clear();
+    pictureLoads_.clear();
     unmarked_.clear();
 }
 
 QString FileService::filePath(const QString& id) { return QStringLiteral("/api/files/") + encodePathSegment(id); }
 
-QString FileService::originOf(const QString& id) const {
-    const QString path = filePath(id);
+QString FileService::originOf(const QString& id) const { return originOfPath(filePath(id)); }
+
+QString FileService::originOfPath(const QString& path) const {
     if (!serverUrl_) return path;
     try {
         return resolveServerUrl(serverUrl_(), path).toString(QUrl::FullyEncoded);
@@ -133,6 +142,26 @@ QCoro::Task<void> FileService::loadThumbnail(QString id, std::shared_ptr<Pending
     }
     pending->done = true;
     pending->wake.fire();
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+QCoro::Task<QByteArray> FileService::sharedPictureLoad(QString key, std::function<QCoro::Task<QByteArray>()> load) {
+    auto self = shared_from_this();
+    if (disposed_) throw ApiError::network();
+    std::shared_ptr<SingleFlight<QByteArray>> flight = pictureLoads_[key];
+    if (!flight) flight = pictureLoads_[key] = std::make_shared<SingleFlight<QByteArray>>();
+    std::exception_ptr failure;
+    QByteArray bytes;
+    try {
+        bytes = co_await flight->run(std::move(load));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The first caller back removes the entry; a later call starts a new load.
+    if (auto it = pictureLoads_.find(key); it != pictureLoads_.end() && it->second == flight) pictureLoads_.erase(it);
+    if (failure) std::rethrow_exception(failure);
+    co_return bytes;
 }
 
 // ---- whole files -----------------------------------------------------------------------------

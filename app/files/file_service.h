@@ -22,6 +22,7 @@
 #include "core/api_http.h"
 #include "core/async.h"
 #include "core/state_container.h"
+#include "files/intranet_files.h"
 
 namespace kesto {
 
@@ -97,6 +98,18 @@ public:
     static QString filePath(const QString& id);
     QString originOf(const QString& id) const;
 
+    // One picture load per key shared by every caller; the entry goes when its load ends.
+    QCoro::Task<QByteArray> sharedPictureLoad(QString key, std::function<QCoro::Task<QByteArray>()> load);
+    bool pictureLoadPending(const QString& key) const { return pictureLoads_.count(key) > 0; }
+    // Every chunk of a streamed body joined, stopping past `limit` bytes with the network error.
+    static QCoro::Task<QByteArray> readStreamCapped(HttpResponse reply, std::int64_t limit);
+
+    // An intranet attachment streamed into the folder like every download (safe unique name,
+    // the origin mark); the saved file's full path.
+    QCoro::Task<QString> downloadIntranetFile(IntranetAttachment attachment, QString folder);
+    // An inline picture of an intranet document; IntranetImageRefused for any other source.
+    QCoro::Task<QByteArray> loadIntranetImage(QString source);
+
 private:
     FileService(std::shared_ptr<ApiClient> api, std::function<QUrl()> serverUrl, ZoneMarker marker);
     struct PendingThumbnail {
@@ -109,7 +122,10 @@ private:
     std::shared_ptr<ApiClient> api_;
     std::function<QUrl()> serverUrl_;
     ZoneMarker marker_;
+    QString originOfPath(const QString& path) const;
+
     std::map<QString, std::shared_ptr<PendingThumbnail>> thumbnails_;
+    std::map<QString, std::shared_ptr<SingleFlight<QByteArray>>> pictureLoads_;
     std::set<QString> unmarked_;
     std::unique_ptr<WorkerThread> writer_;  // disk writes of downloads, off the loop thread
     TaskScope scope_;

@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <cstdlib>
+#include <vector>
 #include <unordered_set>
 
 namespace kesto {
@@ -71,6 +72,81 @@ const HtmlNode* HtmlElementsInOrder::next() {
 }
 
 HtmlElementsInOrder htmlElementsInOrder(const HtmlNode* node) { return HtmlElementsInOrder(node); }
+
+namespace {
+
+bool isBlockTag(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_LI: case GUMBO_TAG_UL: case GUMBO_TAG_OL:
+    case GUMBO_TAG_TR: case GUMBO_TAG_TABLE: case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_PRE:
+    case GUMBO_TAG_HR: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isHiddenTag(GumboTag tag) {
+    return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_TEMPLATE ||
+           tag == GUMBO_TAG_TITLE;
+}
+
+}  // namespace
+
+QString htmlPlainText(const HtmlNode* root) {
+    QString out;
+    bool pendingSpace = false;
+    auto lineBreak = [&] {
+        pendingSpace = false;
+        while (out.endsWith(QLatin1Char(' '))) out.chop(1);
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+    };
+    // nullptr marks the end of a block element.
+    std::vector<const GumboNode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const GumboNode* n = stack.back();
+        stack.pop_back();
+        if (!n) {
+            lineBreak();
+            continue;
+        }
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA) {
+            for (const QChar c : QString::fromUtf8(n->v.text.text)) {
+                if (c.isSpace()) {
+                    pendingSpace = true;
+                    continue;
+                }
+                if (pendingSpace && !out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char(' ');
+                pendingSpace = false;
+                out += c;
+            }
+            continue;
+        }
+        if (n->type == GUMBO_NODE_WHITESPACE) {
+            pendingSpace = true;
+            continue;
+        }
+        if (isElement(n)) {
+            const GumboTag tag = n->v.element.tag;
+            if (isHiddenTag(tag)) continue;
+            if (tag == GUMBO_TAG_BR) {
+                out += QLatin1Char('\n');
+                pendingSpace = false;
+                continue;
+            }
+            if (isBlockTag(tag)) {
+                lineBreak();
+                stack.push_back(nullptr);
+            }
+        }
+        if (const GumboVector* children = childrenOf(n))
+            for (unsigned i = children->length; i > 0; --i) stack.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
+    }
+    while (out.endsWith(QLatin1Char('\n')) || out.endsWith(QLatin1Char(' '))) out.chop(1);
+    return out;
+}
 
 QString htmlTagName(const HtmlNode* node) {
     if (!node || !isElement(node)) return {};

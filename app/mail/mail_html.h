@@ -58,6 +58,11 @@ QString htmlTagName(const HtmlNode* node);
 // The attribute's value, none when the element has no such attribute.
 std::optional<QString> htmlAttribute(const HtmlNode* node, const char* name);
 
+// The text a reader sees: text nodes in document order with white space collapsed, a line break
+// for br and around block elements, nothing of script, style, head or template. An explicit
+// stack, like the walk above.
+QString htmlPlainText(const HtmlNode* root);
+
 // Whether any img element has a src that is absent or blank and a data-src that is present and
 // not empty (one space counts). Stops at the first one.
 bool hasLazyImages(const HtmlNode* root);

@@ -80,6 +80,8 @@ inline constexpr char32_t reply = 0xE22A;
 inline constexpr char32_t clock = 0xE087;
 inline constexpr char32_t history = 0xE1F5;  // a recent query
 inline constexpr char32_t triangleAlert = 0xE193;
+inline constexpr char32_t file = 0xE0C0;
+inline constexpr char32_t cloudOff = 0xE08D;
 inline constexpr char32_t pin = 0xE259;
 inline constexpr char32_t trash = 0xE18E;
 }  // namespace glyph

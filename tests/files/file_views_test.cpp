@@ -47,28 +47,10 @@ public:
     bool openResult = true;
 };
 
-class FileViewsTest : public FilesTest {
+class FileViewsTest : public FileWindowTest {
 protected:
-    void SetUp() override {
-        FilesTest::SetUp();
-        const QString f = folder;
-        container = std::make_unique<Container>(std::vector<Override>{
-            fileServiceProvider.overrideWithValue(service),
-            downloadFolderProvider.overrideWithValue([f] { return f; }),
-            fileOpenerProvider.overrideWithValue(std::static_pointer_cast<FileOpener>(opener)),
-            apiClientProvider.overrideWithValue(api)});
-        host = new QWidget;
-        hostLayout = new QVBoxLayout(host);
-        window = std::make_unique<ToastPlacementScope>(host);
-        window->resize(900, 600);
-        window->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) delete w;
-        window.reset();
-        container.reset();
-        FilesTest::TearDown();
+    std::vector<Override> extraOverrides() override {
+        return {fileOpenerProvider.overrideWithValue(std::static_pointer_cast<FileOpener>(opener))};
     }
     ChatFile fileOf(const QString& id, const QString& name, qint64 size, const QString& kind = QStringLiteral("file")) {
         dev::DevFile& f = addFile(id, name, size);
@@ -92,32 +74,15 @@ protected:
         viewTurn();
         return c;
     }
-    template <class F>
-    bool waitFor(F done, int limitMs = 5000) {
-        for (int waited = 0; !done(); waited += 5) {
-            if (waited >= limitMs) return false;
-            pump(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
     static QDialog* dialog(const QString& key) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == key) return d;
         return nullptr;
     }
     static QString dialogText(QDialog* d) { return d->findChild<TextBlock*>(QStringLiteral("confirm-message"))->text(); }
-    QString snackText() const {
-        for (TextBlock* t : window->findChildren<TextBlock*>())
-            if (t->isVisible() && window->currentView() && window->currentView()->isAncestorOf(t)) return t->text();
-        return {};
-    }
     DownloadsNotifier& downloads() { return container->read(downloadsProvider.notifier()); }
 
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
-    std::unique_ptr<Container> container;
-    std::unique_ptr<ToastPlacementScope> window;
-    QWidget* host = nullptr;
-    QVBoxLayout* hostLayout = nullptr;
 };
 
 TEST(SafeFileTypes, AreTheTwentyTwoExtensionsInLowerCase) {

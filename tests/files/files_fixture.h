@@ -3,19 +3,26 @@
 // The dev server in-process, an API client signed in as one of its users, a file service over
 // it and a temporary download folder.
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/api_client.h"
 #include "core/log.h"
+#include "core/service_holders.h"
+#include "files/downloads.h"
 #include "dev_server.h"
 #include "file_routes.h"
 #include "files/file_service.h"
 #include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
+#include "ui/text_block.h"
+#include "ui/toast.h"
 
 namespace kesto::test {
 
@@ -84,6 +91,53 @@ protected:
     QStringList logLines;
     LogSink oldSink;
     bool captured = false;
+};
+
+// The same, with a container over that file service and folder, and a window with a toast
+// placement scope whose host lays the views under test out in a column.
+class FileWindowTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        const QString f = folder;
+        std::vector<Override> overrides{fileServiceProvider.overrideWithValue(service),
+                                        downloadFolderProvider.overrideWithValue([f] { return f; }),
+                                        apiClientProvider.overrideWithValue(api)};
+        for (Override& o : extraOverrides()) overrides.push_back(std::move(o));
+        container = std::make_unique<Container>(std::move(overrides));
+        host = new QWidget;
+        hostLayout = new QVBoxLayout(host);
+        window = std::make_unique<ToastPlacementScope>(host);
+        window->resize(900, 600);
+        window->show();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) delete w;
+        window.reset();
+        container.reset();
+        FilesTest::TearDown();
+    }
+    virtual std::vector<Override> extraOverrides() { return {}; }
+    template <class F>
+    bool waitFor(F done, int limitMs = 5000) {
+        for (int waited = 0; !done(); waited += 5) {
+            if (waited >= limitMs) return false;
+            pump(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // The text of the snack message shown, if any.
+    QString snackText() const {
+        for (TextBlock* t : window->findChildren<TextBlock*>())
+            if (t->isVisible() && window->currentView() && window->currentView()->isAncestorOf(t)) return t->text();
+        return {};
+    }
+
+    std::unique_ptr<Container> container;
+    std::unique_ptr<ToastPlacementScope> window;
+    QWidget* host = nullptr;
+    QVBoxLayout* hostLayout = nullptr;
 };
 
 }  // namespace kesto::test

@@ -510,6 +510,11 @@ TEST(ArrivalPreviewPlacementTest, Cases) {
     EXPECT_EQ(arrivalPreviewRect({12.0, 120.0, 12.0, std::nullopt, std::nullopt}, 390, 844, 60), QRectF(12, 120, 366, 60));
 }
 
+ArrivalPreviewItem arrival(const QString& text) {
+    return {.messageId = QStringLiteral("m1"), .roomId = QStringLiteral("r1"), .roomKind = QStringLiteral("direct"),
+            .senderId = QStringLiteral("u002"), .senderName = QStringLiteral("이서준"), .previewText = text};
+}
+
 TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFollowsTheComposer) {
     Signed s;
     QWidget window;
@@ -522,11 +527,11 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     window.show();
     test::viewTurn();
     EXPECT_EQ(entry->host(), nullptr);
-    s.c.read(arrivalPreviewProvider.notifier()).show({QStringLiteral("r1"), 7, QStringLiteral("이서준"), QStringLiteral("안녕하세요")});
+    s.c.read(arrivalPreviewProvider.notifier()).post(arrival(QStringLiteral("안녕하세요")));
     test::viewTurn();
     ASSERT_NE(entry->host(), nullptr);
     ArrivalPreviewOverlay* card = entry->host()->card();
-    card->entrance()->setValue(1);
+    card->controller()->setValue(1);
     entry->host()->place();
     EXPECT_EQ(card->geometry().width(), 320);
     EXPECT_EQ(card->geometry().right() + 1, 1280 - 16);
@@ -543,11 +548,10 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     composerRectNotifier()->set(std::nullopt);
     s.c.read(mainLocationProvider.notifier()).set(QStringLiteral("/home"));
 
-    // The same message changes nothing; another one restarts the four seconds.
+    // Another message restarts the four seconds.
+    setReducedMotionOverride(true);  // the slide-out is left out
     s.clock->advance(std::chrono::milliseconds(3000));
-    s.c.read(arrivalPreviewProvider.notifier()).show({QStringLiteral("r1"), 7, QStringLiteral("이서준"), QStringLiteral("안녕하세요")});
-    test::viewTurn();
-    s.c.read(arrivalPreviewProvider.notifier()).show({QStringLiteral("r1"), 8, QStringLiteral("이서준"), QStringLiteral("또 왔어요")});
+    s.c.read(arrivalPreviewProvider.notifier()).post(arrival(QStringLiteral("또 왔어요")));
     test::viewTurn();
     s.clock->advance(std::chrono::milliseconds(3000));
     EXPECT_TRUE(s.c.read(arrivalPreviewProvider).item.has_value());
@@ -556,6 +560,7 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     EXPECT_FALSE(s.c.read(arrivalPreviewProvider).item.has_value());
     test::pump();
     EXPECT_EQ(entry->host(), nullptr);
+    setReducedMotionOverride(std::nullopt);
 }
 
 // ---- quit -----------------------------------------------------------------------------------

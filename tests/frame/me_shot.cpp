@@ -107,11 +107,15 @@ int main(int argc, char** argv) {
 
         // A new-message preview: above the bottom edge on a phone width, bottom right on the desktop.
         auto& arrivals = c.read(arrivalPreviewProvider.notifier());
-        arrivals.show({QStringLiteral("r1"), 1, QStringLiteral("이서준"), QStringLiteral("내일 회의 자료 보내 드렸어요. 확인 부탁드립니다.")});
+        arrivals.post(ArrivalPreviewItem{.roomId = QStringLiteral("r1"), .roomKind = QStringLiteral("direct"),
+                                          .senderName = QStringLiteral("이서준"),
+                                          .previewText = QStringLiteral("내일 회의 자료 보내 드렸어요. 확인 부탁드립니다.")});
         wait(500);
         shoot(*root, out + QStringLiteral("/arrival-390-") + t + QStringLiteral(".png"));
         root->resize(1280, 720);
-        arrivals.show({QStringLiteral("r1"), 2, QStringLiteral("개발팀"), QStringLiteral("배포는 오후 4시에 합니다")});
+        arrivals.post(ArrivalPreviewItem{.roomId = QStringLiteral("r2"), .roomKind = QStringLiteral("group"),
+                                          .senderName = QStringLiteral("개발팀"),
+                                          .previewText = QStringLiteral("배포는 오후 4시에 합니다")});
         wait(500);
         shoot(*root, out + QStringLiteral("/arrival-1280-") + t + QStringLiteral(".png"));
         arrivals.dismiss();

@@ -362,10 +362,10 @@ TEST(PhoneFrameTest, EveryArrivalReplaysTheTalkIconOnce) {
     w.go(QStringLiteral("/home"));
     auto replay = [&](PhoneTab t) { return w.tab(t)->findChild<AnimatedLineIcon*>()->replayValue(); };
     EXPECT_FALSE(replay(PhoneTab::talk).isValid());  // a counter of 0 replays nothing
-    w.c.read(arrivalPreviewProvider.notifier()).countArrival();
+    w.c.read(arrivalPreviewProvider.notifier()).post(std::nullopt, {}, true);
     test::viewTurn();
     EXPECT_EQ(replay(PhoneTab::talk), QVariant(1));
-    w.c.read(arrivalPreviewProvider.notifier()).countArrival();
+    w.c.read(arrivalPreviewProvider.notifier()).post(std::nullopt, {}, true);
     test::viewTurn();
     EXPECT_EQ(replay(PhoneTab::talk), QVariant(2));
     EXPECT_FALSE(replay(PhoneTab::notices).isValid());

@@ -143,3 +143,30 @@ TEST(MailHtml, TheSameBodyKeepsTheChoiceANewOneTurnsItOff) {
     EXPECT_FALSE(state.hasLazyImages());
     EXPECT_FALSE(state.remoteImagesBarShown());
 }
+
+TEST(MailHtml, PlainTextIsWhatAReaderSees) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<p>결재   <b>요청</b>\n드립니다</p>", "결재 요청 드립니다"},
+        {"<p>첫째</p><p>둘째</p>", "첫째\n둘째"},
+        {"한 줄<br>두 줄<br/><br>네 줄", "한 줄\n두 줄\n\n네 줄"},
+        {"<ul><li>하나</li><li>둘</li></ul>끝", "하나\n둘\n끝"},
+        {"<style>p{color:red}</style><script>alert(1)</script><p>보임</p>", "보임"},
+        {"&lt;tag&gt; &amp; &quot;따옴표&quot;", "<tag> & \"따옴표\""},
+        {"<img src=\"/api/intranet-files/a\"><table><tr><td>칸1</td><td>칸2</td></tr></table>", "칸1칸2"},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedHtmlFragment parsed(QString::fromUtf8(c.html));
+        EXPECT_EQ(htmlPlainText(parsed.root()), QString::fromUtf8(c.text)) << c.html;
+    }
+    // Deep nesting walks without recursion.
+    QString deep;
+    for (int i = 0; i < 10000; ++i) deep += QStringLiteral("<div>");
+    deep += QStringLiteral("바닥");
+    const ParsedHtmlFragment parsed(deep);
+    EXPECT_EQ(htmlPlainText(parsed.root()), QStringLiteral("바닥"));
+}

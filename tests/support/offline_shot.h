@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/config.h"
 #include "core/preferences.h"
 #include "core/state_container.h"
 #include "session/session_notifier.h"

@@ -1,0 +1,22 @@
+#include "mail/mail_image_loader.h"
+
+#include "core/api_client.h"
+#include "files/file_service.h"
+
+namespace kesto {
+
+namespace {
+QCoro::Task<QByteArray> fetchCapped(std::shared_ptr<ApiClient> api, QString path) {
+    HttpResponse reply = co_await api->getStream(path);
+    co_return co_await FileService::readStreamCapped(std::move(reply), MailImageLoader::kMaxBytes);
+}
+}  // namespace
+
+QCoro::Task<QByteArray> MailImageLoader::load(std::shared_ptr<FileService> files, QString path) {
+    if (!path.startsWith(QStringLiteral("/api/"))) throw std::invalid_argument("not a server path");
+    std::shared_ptr<ApiClient> api = files->api();
+    std::function<QCoro::Task<QByteArray>()> fetch = [api, path] { return fetchCapped(api, path); };
+    co_return co_await files->sharedPictureLoad(path, std::move(fetch));
+}
+
+}  // namespace kesto
