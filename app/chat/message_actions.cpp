@@ -78,7 +78,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const AppPalette& pal = AppPalette::of(this);
-        if (underMouse() || isDown() || hasFocus()) {
+        // Keyboard focus is the window's focus ring: the first entry, focused on opening, must not
+        // look touched.
+        if (underMouse() || isDown()) {
             p.setPen(Qt::NoPen);
             p.setBrush(pal.hoverFill);
             p.drawRoundedRect(QRectF(rect()), 10, 10);
