@@ -49,6 +49,12 @@ void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
     endResetModel();
 }
 
+int ParticipantsModel::rowOfKey(const QString& key) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (QStringLiteral("participant-") + lines_[i].id == key) return int(i);
+    return -1;
+}
+
 QString memberDetails(const UserRow& m) {
     QStringList parts;
     for (const std::optional<QString>& part : {m.departmentName, m.position, m.title})
@@ -64,6 +70,7 @@ QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: return m.owner ? m.nameLine + QStringLiteral(", 방장") : m.nameLine;
     case nameRole: return m.name;
     case idRole: return m.id;
+    case keyRole: return QStringLiteral("participant-") + m.id;
     case detailRole: return m.secondLine;
     case ownerRole: return m.owner;
     case presenceRole: return m.presence;

@@ -45,12 +45,15 @@ bool isRoomOwner(const RoomWithMembers& room, const QString& userId);
 class ParticipantsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole };
+    // keyRole: the row's key, "participant-" + the user id.
+    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole };
     explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     void setLines(std::vector<ParticipantLine> lines);
     const std::vector<ParticipantLine>& lines() const { return lines_; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
+    // The row whose key is given; -1 when there is none.
+    int rowOfKey(const QString& key) const;
 
 private:
     std::vector<ParticipantLine> lines_;

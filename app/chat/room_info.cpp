@@ -14,6 +14,7 @@
 #include "chat/message_list_controls.h"
 #include "chat/participants_panel.h"
 #include "chat/presence.h"
+#include "chat/room_actions.h"
 #include "chat/room_list_row.h"
 #include "chat/room_service.h"
 #include "core/api_error.h"
@@ -364,11 +365,16 @@ void RoomInfoPanel::rebuild() {
     headingRow->addWidget(heading);
     people->column()->addLayout(headingRow);
     if (!department) {
+        // The host's invite flow when it has one, else the panel's own with its room.
         std::function<void()> invite = o_.onInvite;
+        if (!invite)
+            invite = [self] {
+                if (self)
+                    runDetached(RoomInvite::inviteToRoom(self.data(), &self->container_, self->o_.session, self->o_.room),
+                                QStringLiteral("대화 상대를 초대하지 못했습니다"));
+            };
         people->column()->addWidget(new RoomInfoActionRow(QStringLiteral("room-invite"), glyph::userPlus, QStringLiteral("대화 상대 추가"),
-                                                          RoomInfoActionRow::Style::accent, [invite] {
-                                                              if (invite) invite();
-                                                          }, people));
+                                                          RoomInfoActionRow::Style::accent, std::move(invite), people));
     }
     members_ = new ParticipantsModel(people);
     std::vector<ParticipantLine> lines;

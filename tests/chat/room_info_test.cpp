@@ -12,6 +12,7 @@
 #include "chat/room_info.h"
 #include "chat/room_list_row.h"
 #include "chat/room_service.h"
+#include "core/api_error.h"
 #include "core/async.h"
 #include "core/helpers.h"
 #include "core/router.h"
@@ -215,7 +216,11 @@ TEST(ParticipantsPanelTest, MeFirstThenTheOwnerThenTheRestWithTheirPresence) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].id, k.order[i]) << k.name;
             EXPECT_EQ(lines[i].owner, k.badges[i]) << k.name;
+            const QString key = QStringLiteral("participant-") + k.order[i];
+            EXPECT_EQ(panel.model()->index(int(i)).data(ParticipantsModel::keyRole).toString(), key) << k.name;
+            EXPECT_EQ(panel.model()->rowOfKey(key), int(i)) << k.name;
         }
+        EXPECT_EQ(panel.model()->rowOfKey(QStringLiteral("participant-nobody")), -1) << k.name;
         EXPECT_EQ(lines.front().nameLine, QStringLiteral("김민준 (나)")) << k.name;
         EXPECT_EQ(panel.heading(), QStringLiteral("참여자 %1명").arg(k.order.size())) << k.name;
         EXPECT_EQ(panel.inviteRow(), nullptr) << k.name;
@@ -275,6 +280,41 @@ TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
             EXPECT_FALSE(face->options().presence) << c.name;  // never live presence
         }
     }
+}
+
+// The messenger is found before the action runs, so the message shows even when the context has
+// gone meanwhile; only a server refusal is turned into a message.
+TEST(RunGuardedTest, AServerRefusalBecomesTheServersTextAndAnythingElseGoesOn) {
+    QList<std::pair<QPointer<QWidget>, QString>> shown;
+    const SnackPresenter old = setSnackPresenter([&](QWidget* at, const QString& text) { shown.append({at, text}); });
+    QWidget window;
+    auto* context = new QWidget(&window);
+    Wakeup go;
+    bool finished = false;
+    std::function<QCoro::Task<void>()> refused = [&]() -> QCoro::Task<void> {
+        co_await go.wait();
+        throw ApiError(403, QStringLiteral("forbidden"), QStringLiteral("권한이 없습니다"));
+    };
+    runDetached([](QWidget* c, std::function<QCoro::Task<void>()> a, bool* done) -> QCoro::Task<void> {
+        co_await RoomInfoPanel::runGuarded(c, std::move(a));
+        *done = true;
+    }(context, refused, &finished), QStringLiteral("guarded"));
+    test::pump();
+    delete context;
+    go.fire();
+    for (int i = 0; i < 200 && !finished; ++i) test::pump(5ms);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].first.data(), &window);
+    EXPECT_EQ(shown[0].second, QStringLiteral("권한이 없습니다"));
+
+    std::function<QCoro::Task<void>()> broken = []() -> QCoro::Task<void> {
+        throw std::runtime_error("disk");
+        co_return;
+    };
+    EXPECT_THROW(test::await(RoomInfoPanel::runGuarded(&window, broken)), std::runtime_error);
+    EXPECT_EQ(shown.size(), 1);
+    setSnackPresenter(old);
 }
 
 // ---- against the dev server -------------------------------------------------------------------
@@ -381,16 +421,23 @@ TEST_F(RoomInfoFlowTest, ARenameIsTrimmedAndABlankOrCancelledOneSendsNothing) {
         test::pump(50ms);
         EXPECT_EQ(requests("PATCH", path), 0) << s.name;
     }
-    // Enter in the field confirms; the blanks around the name are not sent.
+    // The same name again is still sent.
     runDetached(panel()->renameRoom(), QStringLiteral("rename"));
     QDialog* dialog = dialogNamed(QStringLiteral("rename-room-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<DialogActions*>()->confirmButton()->text(), QStringLiteral("확인"));
+    answer(dialog, true);
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH", path) == 1; }));
+    test::pump(50ms);
+    // Enter in the field confirms; the blanks around the name are not sent.
+    runDetached(panel()->renameRoom(), QStringLiteral("rename"));
+    dialog = dialogNamed(QStringLiteral("rename-room-dialog"));
+    ASSERT_NE(dialog, nullptr);
     QLineEdit* field = static_cast<RenameRoomDialog*>(dialog)->field();
     field->setText(QStringLiteral("  새 기획팀  "));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return title() == QStringLiteral("새 기획팀"); }));
-    EXPECT_EQ(requests("PATCH", path), 1);
+    EXPECT_EQ(requests("PATCH", path), 2);
     EXPECT_EQ(server.chat().room(kRoom)->name, QStringLiteral("새 기획팀"));
     EXPECT_TRUE(snacks.isEmpty());
 }
@@ -473,16 +520,54 @@ TEST_F(RoomInfoFlowTest, ARefusedLeaveStaysAndKeepsTheRoom) {
 
 TEST_F(RoomInfoFlowTest, AQuestionConfirmedAfterThePanelClosedSendsNothing) {
     start();
+    const QString room = QStringLiteral("/api/rooms/") + kRoom;
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(RoomInfoPanel&)> run;
+        QString dialog;
+        QByteArray method;
+        QString path;
+    };
     const UserRow target = member(QStringLiteral("u003"));
-    runDetached(panel()->removeMember(target), QStringLiteral("remove"));
-    QDialog* question = dialogNamed(QStringLiteral("remove-member-dialog"));
-    ASSERT_NE(question, nullptr);
-    delete panel();
-    answer(question, true);
-    test::pump(100ms);
-    EXPECT_EQ(requests("DELETE", QStringLiteral("/api/rooms/") + kRoom + QStringLiteral("/members/u003")), 0);
+    const std::vector<Case> cases{
+        {"remove", [target](RoomInfoPanel& p) { return p.removeMember(target); }, QStringLiteral("remove-member-dialog"), "DELETE",
+         room + QStringLiteral("/members/u003")},
+        {"hand over", [target](RoomInfoPanel& p) { return p.handOverOwnership(target); }, QStringLiteral("hand-over-dialog"), "POST",
+         room + QStringLiteral("/owner")},
+        {"leave", [](RoomInfoPanel& p) { return p.leaveRoom(); }, QStringLiteral("room-info-leave-dialog"), "DELETE",
+         room + QStringLiteral("/members/") + kMe},
+        {"rename", [](RoomInfoPanel& p) { return p.renameRoom(); }, QStringLiteral("rename-room-dialog"), "PATCH", room},
+    };
+    for (const Case& c : cases) {
+        if (!panel()) router->go(QStringLiteral("/groups")), router->go(QStringLiteral("/room"));
+        ASSERT_TRUE(waitFor([&] { return panel() != nullptr; })) << c.name;
+        runDetached(c.run(*panel()), QStringLiteral("question"));
+        QDialog* question = dialogNamed(c.dialog);
+        ASSERT_NE(question, nullptr) << c.name;
+        if (auto* rename = qobject_cast<RenameRoomDialog*>(question)) rename->field()->setText(QStringLiteral("닫힌 뒤"));
+        delete panel();
+        answer(question, true);
+        test::pump(100ms);
+        EXPECT_EQ(requests(c.method, c.path), 0) << c.name;
+        EXPECT_EQ(router->location(), QStringLiteral("/room")) << c.name;
+    }
     EXPECT_TRUE(server.chat().room(kRoom)->members.contains(QStringLiteral("u003")));
+    EXPECT_EQ(server.chat().room(kRoom)->name, QStringLiteral("기획팀"));
     EXPECT_TRUE(snacks.isEmpty());
+}
+
+// Without a host flow the invite row opens the people picker for the panel's own room.
+TEST_F(RoomInfoFlowTest, TheInviteRowOpensThePickerForTheRoom) {
+    start();
+    auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-invite"));
+    ASSERT_NE(row, nullptr);
+    row->click();
+    auto picker = [] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("people-picker") && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(waitFor([&] { return picker() != nullptr; }));
 }
 
 TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
