@@ -583,9 +583,11 @@ TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseChipsStoreTheSize) {
     auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-text-size"));
     ASSERT_NE(row, nullptr);
     row->click();
-    QWidget* sheet = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (sheet = window->findChild<ChatTextSizeSheet*>(QStringLiteral("chat-text-size-sheet"))) != nullptr; }));
-    ChatTextSizeSheet* sizes = static_cast<ChatTextSizeSheet*>(sheet);
+    ChatTextSizeSheet* sizes = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sizes = window->findChild<ChatTextSizeSheet*>()) != nullptr; }));
+    auto* title = sizes->findChild<TextBlock*>(QStringLiteral("chat-text-size-sheet"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("대화 글자 크기"));
     ASSERT_NE(sizes->chips()->chip(QStringLiteral("larger")), nullptr);
     QTest::mouseClick(sizes->chips()->chip(QStringLiteral("larger")), Qt::LeftButton);
     test::viewTurn();
