@@ -8,10 +8,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "chat/presence.h"
 #include "core/bind.h"
 #include "core/helpers.h"
+#include "settings/profile_photo.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"
 #include "ui/paint_utils.h"
@@ -42,11 +44,48 @@ std::vector<UserRow> sortedParticipants(const RoomWithMembers& room, const QStri
     return out;
 }
 
+void ParticipantsModel::setContainer(Container* container) {
+    container_ = container;
+    followPhotos();
+}
+
 void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
     if (lines == lines_) return;
     beginResetModel();
     lines_ = std::move(lines);
     endResetModel();
+    followPhotos();
+}
+
+void ParticipantsModel::followPhotos() {
+    std::set<QString> wanted;
+    if (container_)
+        for (const ParticipantLine& l : lines_)
+            if (l.photoAddress && !l.photoAddress->isEmpty()) wanted.insert(*l.photoAddress);
+    for (auto it = photoWatches_.begin(); it != photoWatches_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        delete it->second.data();
+        photos_.erase(it->first);
+        it = photoWatches_.erase(it);
+    }
+    for (const QString& address : wanted)
+        if (!photoWatches_.count(address))
+            photoWatches_[address] = bindView(this, *container_, profilePhotoProvider(address),
+                                              [this, address](const std::optional<QByteArray>& bytes) { setPhoto(address, bytes); });
+}
+
+void ParticipantsModel::setPhoto(const QString& address, const std::optional<QByteArray>& bytes) {
+    // Kept small: the rows paint it at 40 at most, twice that on dense screens.
+    QImage photo = bytes ? QImage::fromData(*bytes) : QImage();
+    if (!photo.isNull() && (photo.width() > 96 || photo.height() > 96))
+        photo = photo.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (photo.isNull()) photos_.erase(address);
+    else photos_[address] = std::move(photo);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].photoAddress == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
 }
 
 int ParticipantsModel::rowOfKey(const QString& key) const {
@@ -71,6 +110,10 @@ QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
     case nameRole: return m.name;
     case idRole: return m.id;
     case keyRole: return QStringLiteral("participant-") + m.id;
+    case photoRole: {
+        const auto it = m.photoAddress ? photos_.find(*m.photoAddress) : photos_.end();
+        return it == photos_.end() ? QImage() : it->second;
+    }
     case detailRole: return m.secondLine;
     case ownerRole: return m.owner;
     case presenceRole: return m.presence;
@@ -119,7 +162,7 @@ void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const double size = info ? 40 : 32;
     const QRectF face(r.left() + kPadding, r.top() + (r.height() - size) / 2, size, size);
     const QString initials = avatarInitials(index.data(ParticipantsModel::nameRole).toString());
-    paintAvatarFace(*p, face, initials, QImage(), pal, theme);
+    paintAvatarFace(*p, face, initials, index.data(ParticipantsModel::photoRole).value<QImage>(), pal, theme);
     if (!info) {
         const double d = avatarMetrics(size, initials).dotDiameter;
         paintPresenceDot(*p, QRectF(face.right() - d, face.bottom() - d, d, d), index.data(ParticipantsModel::presenceRole).toString(), pal);
@@ -202,6 +245,7 @@ std::vector<ParticipantLine> ParticipantsPanel::lines(const RoomWithMembers& roo
         line.owner = isRoomOwner(room, m.id);
         line.presence = presenceOf(m);
         line.secondLine = participantPresenceText(line.presence);
+        line.photoAddress = m.photoUrl;
         out.push_back(std::move(line));
     }
     return out;
@@ -223,6 +267,7 @@ ParticipantsPanel::ParticipantsPanel(Container* container, const RoomWithMembers
     headingRow->addWidget(heading_);
     col->addLayout(headingRow);
     model_ = new ParticipantsModel(this);
+    model_->setContainer(container);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("participants-list"));
     view_->setModel(model_);

@@ -6,9 +6,13 @@
 // the invite row is handed to the owner, which decides what follows (the popover closes first).
 
 #include <QAbstractListModel>
+#include <QImage>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "core/state_container.h"
@@ -30,6 +34,7 @@ struct ParticipantLine {
     QString secondLine;   // presence text (list) or department (room information)
     QString presence;     // "online", "away", "busy", anything else offline
     bool ownerActions = false;  // "방장 넘기기" and "내보내기" follow
+    std::optional<QString> photoAddress;
     bool operator==(const ParticipantLine&) const = default;
 };
 
@@ -45,9 +50,12 @@ bool isRoomOwner(const RoomWithMembers& room, const QString& userId);
 class ParticipantsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // keyRole: the row's key, "participant-" + the user id.
-    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole };
+    // keyRole: the row's key, "participant-" + the user id; photoRole: the member's photo (a
+    // QImage, null until it has arrived or without a container).
+    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole, photoRole };
     explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    // The photo holders the rows' photos come from.
+    void setContainer(Container* container);
     void setLines(std::vector<ParticipantLine> lines);
     const std::vector<ParticipantLine>& lines() const { return lines_; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
@@ -56,7 +64,12 @@ public:
     int rowOfKey(const QString& key) const;
 
 private:
+    void followPhotos();
+    void setPhoto(const QString& address, const std::optional<QByteArray>& bytes);
     std::vector<ParticipantLine> lines_;
+    Container* container_ = nullptr;
+    std::map<QString, QPointer<QObject>> photoWatches_;  // by address, one per distinct photo
+    std::map<QString, QImage> photos_;
 };
 
 // Paints a member row: the avatar (with a presence dot in the compact list), the name line with

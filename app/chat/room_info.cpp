@@ -377,6 +377,7 @@ void RoomInfoPanel::rebuild() {
                                                           RoomInfoActionRow::Style::accent, std::move(invite), people));
     }
     members_ = new ParticipantsModel(people);
+    members_->setContainer(&container_);
     std::vector<ParticipantLine> lines;
     for (const UserRow& m : room.members) {
         ParticipantLine line;
@@ -387,6 +388,7 @@ void RoomInfoPanel::rebuild() {
         line.secondLine = m.departmentName.value_or(QString()).trimmed();
         line.presence = m.presence;
         line.ownerActions = owner && m.id != me;
+        line.photoAddress = m.photoUrl;
         lines.push_back(std::move(line));
     }
     members_->setLines(std::move(lines));

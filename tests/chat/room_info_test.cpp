@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -568,6 +569,21 @@ TEST_F(RoomInfoFlowTest, TheInviteRowOpensThePickerForTheRoom) {
         return static_cast<QWidget*>(nullptr);
     };
     ASSERT_TRUE(waitFor([&] { return picker() != nullptr; }));
+}
+
+// A member with a photo shows it in both lists once its bytes have arrived; one without keeps
+// the initials.
+TEST_F(RoomInfoFlowTest, MembersShowTheirPhotosOnceTheyArrive) {
+    start();
+    ParticipantsPanel popover(container.get(), *cached(), kMe, {}, {});
+    for (ParticipantsModel* model : {panel()->members(), popover.model()}) {
+        auto photoOf = [model](const QString& id) {
+            return model->index(model->rowOfKey(QStringLiteral("participant-") + id)).data(ParticipantsModel::photoRole).value<QImage>();
+        };
+        ASSERT_TRUE(waitFor([&] { return !photoOf(QStringLiteral("u002")).isNull(); }));
+        EXPECT_LE(photoOf(QStringLiteral("u002")).width(), 96);
+        EXPECT_TRUE(photoOf(kMe).isNull());
+    }
 }
 
 TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
