@@ -141,7 +141,18 @@ void RoomInfoActionRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    if (hovered_ || keyboardFocus_) p.fillRect(rect(), pal.hoverFill);
+    if (hovered_ || keyboardFocus_) {
+        // Kept inside the card's rounded border.
+        QPainterPath fill;
+        fill.addRect(QRectF(rect()));
+        if (const QWidget* card = qobject_cast<const RoomInfoCard*>(parentWidget())) {
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(card->rect()).adjusted(1, 1, -1, -1).translated(-QPointF(pos())), kCardRadius - 1,
+                                  kCardRadius - 1);
+            fill = fill.intersected(inside);
+        }
+        p.fillPath(fill, pal.hoverFill);
+    }
     const QColor ink = style_ == Style::destructive ? pal.dangerText : style_ == Style::accent ? pal.accent : pal.textPrimary;
     double x = kSideInset;
     if (style_ == Style::accent) {

@@ -254,7 +254,8 @@ TEST(ParticipantsPanelTest, TheNameLineCarriesTheTitleAndPresenceFollowsTheLiveM
 
 TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
     const UserRow me = person(kMe, QStringLiteral("김민준"));
-    const UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"));
+    UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"));
+    other.photoUrl = QStringLiteral("/api/users/u002/photo");
     struct Case {
         const char* name;
         RoomWithMembers room;
@@ -278,6 +279,7 @@ TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
             auto* face = avatar.findChild<PersonAvatar*>();
             ASSERT_NE(face, nullptr) << c.name;
             EXPECT_EQ(face->options().name, c.shown) << c.name;
+            EXPECT_EQ(face->options().photoAddress, c.shown == other.name ? other.photoUrl : std::nullopt) << c.name;
             EXPECT_FALSE(face->options().presence) << c.name;  // never live presence
         }
     }
