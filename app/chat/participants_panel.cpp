@@ -58,12 +58,12 @@ void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
 }
 
 void ParticipantsModel::followPhotos() {
-    std::set<QString> wanted;
-    if (container_)
-        for (const ParticipantLine& l : lines_)
-            if (l.photoAddress && !l.photoAddress->isEmpty()) wanted.insert(*l.photoAddress);
+    // Photos of members who left the rows are let go; the others are asked for once a row paints.
+    std::set<QString> present;
+    for (const ParticipantLine& l : lines_)
+        if (l.photoAddress) present.insert(*l.photoAddress);
     for (auto it = photoWatches_.begin(); it != photoWatches_.end();) {
-        if (wanted.count(it->first)) {
+        if (container_ && present.count(it->first)) {
             ++it;
             continue;
         }
@@ -71,10 +71,24 @@ void ParticipantsModel::followPhotos() {
         photos_.erase(it->first);
         it = photoWatches_.erase(it);
     }
-    for (const QString& address : wanted)
-        if (!photoWatches_.count(address))
-            photoWatches_[address] = bindView(this, *container_, profilePhotoProvider(address),
-                                              [this, address](const std::optional<QByteArray>& bytes) { setPhoto(address, bytes); });
+}
+
+void ParticipantsModel::watchPhoto(const QString& address) const {
+    if (!container_ || address.isEmpty() || photoWatches_.count(address)) return;
+    photoWatches_[address] = nullptr;  // asked for; the binding follows outside the paint
+    QPointer<ParticipantsModel> self = const_cast<ParticipantsModel*>(this);
+    QMetaObject::invokeMethod(self, [self, address] {
+        if (!self || !self->container_ || !self->photoWatches_.count(address) || self->photoWatches_[address]) return;
+        bool listed = false;
+        for (const ParticipantLine& l : self->lines_) listed = listed || l.photoAddress == address;
+        if (!listed) {
+            self->photoWatches_.erase(address);
+            return;
+        }
+        ParticipantsModel* model = self.data();
+        self->photoWatches_[address] = bindView(model, *self->container_, profilePhotoProvider(address),
+                                                [model, address](const std::optional<QByteArray>& bytes) { model->setPhoto(address, bytes); });
+    }, Qt::QueuedConnection);
 }
 
 void ParticipantsModel::setPhoto(const QString& address, const std::optional<QByteArray>& bytes) {
@@ -111,7 +125,9 @@ QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
     case idRole: return m.id;
     case keyRole: return QStringLiteral("participant-") + m.id;
     case photoRole: {
-        const auto it = m.photoAddress ? photos_.find(*m.photoAddress) : photos_.end();
+        if (!m.photoAddress) return QImage();
+        watchPhoto(*m.photoAddress);
+        const auto it = photos_.find(*m.photoAddress);
         return it == photos_.end() ? QImage() : it->second;
     }
     case detailRole: return m.secondLine;

@@ -51,7 +51,7 @@ class ParticipantsModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // keyRole: the row's key, "participant-" + the user id; photoRole: the member's photo (a
-    // QImage, null until it has arrived or without a container).
+    // QImage, null until it has arrived or without a container; asking for it starts its load).
     enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole, photoRole };
     explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     // The photo holders the rows' photos come from.
@@ -65,10 +65,12 @@ public:
 
 private:
     void followPhotos();
+    // Follows the photo of a row that is shown (a big room fetches only what it paints).
+    void watchPhoto(const QString& address) const;
     void setPhoto(const QString& address, const std::optional<QByteArray>& bytes);
     std::vector<ParticipantLine> lines_;
     Container* container_ = nullptr;
-    std::map<QString, QPointer<QObject>> photoWatches_;  // by address, one per distinct photo
+    mutable std::map<QString, QPointer<QObject>> photoWatches_;  // by address, one per distinct photo
     std::map<QString, QImage> photos_;
 };
 

@@ -586,6 +586,21 @@ TEST_F(RoomInfoFlowTest, MembersShowTheirPhotosOnceTheyArrive) {
         EXPECT_LE(photoOf(QStringLiteral("u002")).width(), 96);
         EXPECT_TRUE(photoOf(kMe).isNull());
     }
+    // Only the photos of rows that are shown are fetched.
+    ParticipantsModel model;
+    model.setContainer(container.get());
+    std::vector<ParticipantLine> lines;
+    for (const char* id : {"u006", "u007"}) {
+        ParticipantLine l;
+        l.id = QString::fromLatin1(id);
+        l.photoAddress = QStringLiteral("/api/users/%1/photo").arg(l.id);
+        lines.push_back(l);
+    }
+    model.setLines(lines);
+    test::pump(50ms);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/users/u006/photo")), 0);
+    ASSERT_TRUE(waitFor([&] { return !model.index(0).data(ParticipantsModel::photoRole).value<QImage>().isNull(); }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/users/u007/photo")), 0);
 }
 
 TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
