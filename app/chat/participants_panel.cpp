@@ -1,6 +1,9 @@
 #include "chat/participants_panel.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>
@@ -248,6 +251,24 @@ bool ParticipantDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QString ParticipantDelegate::actionLabelAt(const QRect& row, const QPoint& at) {
+    if (handOverRect(row).contains(at)) return QStringLiteral("방장 넘기기");
+    if (removeRect(row).contains(at)) return QStringLiteral("내보내기");
+    return {};
+}
+
+bool ParticipantDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    if (form_ == Form::info && event->type() == QEvent::ToolTip && index.data(ParticipantsModel::actionsRole).toBool()) {
+        const QString label = actionLabelAt(option.rect, event->pos());
+        if (!label.isEmpty()) {
+            QToolTip::showText(event->globalPos(), label, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 std::vector<ParticipantLine> ParticipantsPanel::lines(const RoomWithMembers& room, const QString& myId,

@@ -93,9 +93,15 @@ public:
     std::function<void(const QString& userId)> onHandOver;
     std::function<void(const QString& userId)> onRemove;
 
+    // The label of the owner button under a point of the row ("방장 넘기기", "내보내기"), else empty.
+    static QString actionLabelAt(const QRect& row, const QPoint& at);
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // The owner buttons' labels as tooltips.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     Form form_;

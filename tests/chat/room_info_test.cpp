@@ -176,6 +176,9 @@ TEST_F(RoomInfoPanelTest, TheOwnerButtonsOfARowRunTheirActionAndTheRowItselfNoth
     test::pump();
     QListView* list = p->memberList();
     const QRect row = list->visualRect(p->members()->index(1, 0));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, ParticipantDelegate::handOverRect(row).center()), QStringLiteral("방장 넘기기"));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, ParticipantDelegate::removeRect(row).center()), QStringLiteral("내보내기"));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, row.topLeft() + QPoint(30, 30)), QString());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ParticipantDelegate::removeRect(row).center());
     QDialog* question = dialogNamed(QStringLiteral("remove-member-dialog"));
     ASSERT_NE(question, nullptr);
