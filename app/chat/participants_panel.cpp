@@ -1,6 +1,9 @@
 #include "chat/participants_panel.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>
@@ -8,10 +11,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "chat/presence.h"
 #include "core/bind.h"
 #include "core/helpers.h"
+#include "settings/profile_photo.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"
 #include "ui/paint_utils.h"
@@ -42,11 +47,68 @@ std::vector<UserRow> sortedParticipants(const RoomWithMembers& room, const QStri
     return out;
 }
 
+void ParticipantsModel::setContainer(Container* container) {
+    container_ = container;
+    followPhotos();
+}
+
 void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
     if (lines == lines_) return;
     beginResetModel();
     lines_ = std::move(lines);
     endResetModel();
+    followPhotos();
+}
+
+void ParticipantsModel::followPhotos() {
+    // Photos of members who left the rows are let go; the others are asked for once a row paints.
+    std::set<QString> present;
+    for (const ParticipantLine& l : lines_)
+        if (l.photoAddress) present.insert(*l.photoAddress);
+    for (auto it = photoWatches_.begin(); it != photoWatches_.end();) {
+        if (container_ && present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        delete it->second.data();
+        photos_.erase(it->first);
+        it = photoWatches_.erase(it);
+    }
+}
+
+void ParticipantsModel::watchPhoto(const QString& address) const {
+    if (!container_ || address.isEmpty() || photoWatches_.count(address)) return;
+    photoWatches_[address] = nullptr;  // asked for; the binding follows outside the paint
+    QPointer<ParticipantsModel> self = const_cast<ParticipantsModel*>(this);
+    QMetaObject::invokeMethod(self, [self, address] {
+        if (!self || !self->container_ || !self->photoWatches_.count(address) || self->photoWatches_[address]) return;
+        bool listed = false;
+        for (const ParticipantLine& l : self->lines_) listed = listed || l.photoAddress == address;
+        if (!listed) {
+            self->photoWatches_.erase(address);
+            return;
+        }
+        ParticipantsModel* model = self.data();
+        self->photoWatches_[address] = bindView(model, *self->container_, profilePhotoProvider(address),
+                                                [model, address](const std::optional<QByteArray>& bytes) { model->setPhoto(address, bytes); });
+    }, Qt::QueuedConnection);
+}
+
+void ParticipantsModel::setPhoto(const QString& address, const std::optional<QByteArray>& bytes) {
+    // Kept small: the rows paint it at 40 at most, twice that on dense screens.
+    QImage photo = bytes ? QImage::fromData(*bytes) : QImage();
+    if (!photo.isNull() && (photo.width() > 96 || photo.height() > 96))
+        photo = photo.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (photo.isNull()) photos_.erase(address);
+    else photos_[address] = std::move(photo);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].photoAddress == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
+}
+
+int ParticipantsModel::rowOfKey(const QString& key) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (QStringLiteral("participant-") + lines_[i].id == key) return int(i);
+    return -1;
 }
 
 QString memberDetails(const UserRow& m) {
@@ -64,6 +126,13 @@ QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: return m.owner ? m.nameLine + QStringLiteral(", 방장") : m.nameLine;
     case nameRole: return m.name;
     case idRole: return m.id;
+    case keyRole: return QStringLiteral("participant-") + m.id;
+    case photoRole: {
+        if (!m.photoAddress) return QImage();
+        watchPhoto(*m.photoAddress);
+        const auto it = photos_.find(*m.photoAddress);
+        return it == photos_.end() ? QImage() : it->second;
+    }
     case detailRole: return m.secondLine;
     case ownerRole: return m.owner;
     case presenceRole: return m.presence;
@@ -112,7 +181,7 @@ void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const double size = info ? 40 : 32;
     const QRectF face(r.left() + kPadding, r.top() + (r.height() - size) / 2, size, size);
     const QString initials = avatarInitials(index.data(ParticipantsModel::nameRole).toString());
-    paintAvatarFace(*p, face, initials, QImage(), pal, theme);
+    paintAvatarFace(*p, face, initials, index.data(ParticipantsModel::photoRole).value<QImage>(), pal, theme);
     if (!info) {
         const double d = avatarMetrics(size, initials).dotDiameter;
         paintPresenceDot(*p, QRectF(face.right() - d, face.bottom() - d, d, d), index.data(ParticipantsModel::presenceRole).toString(), pal);
@@ -184,6 +253,24 @@ bool ParticipantDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+QString ParticipantDelegate::actionLabelAt(const QRect& row, const QPoint& at) {
+    if (handOverRect(row).contains(at)) return QStringLiteral("방장 넘기기");
+    if (removeRect(row).contains(at)) return QStringLiteral("내보내기");
+    return {};
+}
+
+bool ParticipantDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    if (form_ == Form::info && event->type() == QEvent::ToolTip && index.data(ParticipantsModel::actionsRole).toBool()) {
+        const QString label = actionLabelAt(option.rect, event->pos());
+        if (!label.isEmpty()) {
+            QToolTip::showText(event->globalPos(), label, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 std::vector<ParticipantLine> ParticipantsPanel::lines(const RoomWithMembers& room, const QString& myId,
                                                       const std::function<QString(const UserRow&)>& presenceOf) {
     std::vector<ParticipantLine> out;
@@ -195,6 +282,7 @@ std::vector<ParticipantLine> ParticipantsPanel::lines(const RoomWithMembers& roo
         line.owner = isRoomOwner(room, m.id);
         line.presence = presenceOf(m);
         line.secondLine = participantPresenceText(line.presence);
+        line.photoAddress = m.photoUrl;
         out.push_back(std::move(line));
     }
     return out;
@@ -216,6 +304,7 @@ ParticipantsPanel::ParticipantsPanel(Container* container, const RoomWithMembers
     headingRow->addWidget(heading_);
     col->addLayout(headingRow);
     model_ = new ParticipantsModel(this);
+    model_->setContainer(container);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("participants-list"));
     view_->setModel(model_);

@@ -6,9 +6,13 @@
 // the invite row is handed to the owner, which decides what follows (the popover closes first).
 
 #include <QAbstractListModel>
+#include <QImage>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "core/state_container.h"
@@ -30,6 +34,7 @@ struct ParticipantLine {
     QString secondLine;   // presence text (list) or department (room information)
     QString presence;     // "online", "away", "busy", anything else offline
     bool ownerActions = false;  // "방장 넘기기" and "내보내기" follow
+    std::optional<QString> photoAddress;
     bool operator==(const ParticipantLine&) const = default;
 };
 
@@ -45,15 +50,28 @@ bool isRoomOwner(const RoomWithMembers& room, const QString& userId);
 class ParticipantsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole };
+    // keyRole: the row's key, "participant-" + the user id; photoRole: the member's photo (a
+    // QImage, null until it has arrived or without a container; asking for it starts its load).
+    enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole, photoRole };
     explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    // The photo holders the rows' photos come from.
+    void setContainer(Container* container);
     void setLines(std::vector<ParticipantLine> lines);
     const std::vector<ParticipantLine>& lines() const { return lines_; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
+    // The row whose key is given; -1 when there is none.
+    int rowOfKey(const QString& key) const;
 
 private:
+    void followPhotos();
+    // Follows the photo of a row that is shown (a big room fetches only what it paints).
+    void watchPhoto(const QString& address) const;
+    void setPhoto(const QString& address, const std::optional<QByteArray>& bytes);
     std::vector<ParticipantLine> lines_;
+    Container* container_ = nullptr;
+    mutable std::map<QString, QPointer<QObject>> photoWatches_;  // by address, one per distinct photo
+    std::map<QString, QImage> photos_;
 };
 
 // Paints a member row: the avatar (with a presence dot in the compact list), the name line with
@@ -75,9 +93,15 @@ public:
     std::function<void(const QString& userId)> onHandOver;
     std::function<void(const QString& userId)> onRemove;
 
+    // The label of the owner button under a point of the row ("방장 넘기기", "내보내기"), else empty.
+    static QString actionLabelAt(const QRect& row, const QPoint& at);
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // The owner buttons' labels as tooltips.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     Form form_;

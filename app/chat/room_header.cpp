@@ -8,6 +8,7 @@
 
 #include "chat/participants_panel.h"
 #include "chat/presence.h"
+#include "chat/room_info.h"
 #include "frame/anchored_popover.h"
 #include "people/people_views.h"
 #include "people/presence_label.h"
@@ -180,7 +181,8 @@ RoomHeader::RoomHeader(Container& container, QWidget* parent) : QWidget(parent),
     back_->hide();
     row_->addWidget(back_);
 
-    avatar_ = new PersonAvatar(PersonAvatar::Options{{}, {}, kAvatarSize, {}}, this);
+    avatar_ = new QWidget(this);
+    avatar_->setFixedSize(kAvatarSize, kAvatarSize);
     avatar_->setObjectName(QStringLiteral("room-header-avatar"));
     row_->addWidget(avatar_);
     row_->addSpacing(10);
@@ -250,7 +252,11 @@ void RoomHeader::setRoom(const RoomWithMembers& room, const QString& myId, bool 
     if (roomChanged) {
         const QString title = room_.title(myId_);
         title_->setText(title);
-        avatar_->setName(room_.displayName(myId_));
+        auto* avatar = new StaticRoomAvatar(&container_, room_, myId_, kAvatarSize, this);
+        avatar->setObjectName(QStringLiteral("room-header-avatar"));
+        delete row_->replaceWidget(avatar_, avatar);
+        delete avatar_;
+        avatar_ = avatar;
         muted_->setVisible(room_.room.muted);
         partner_ = roomPartner(room_, myId_);
         const bool group = room_.room.type == QLatin1String("group");

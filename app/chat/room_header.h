@@ -22,7 +22,6 @@ namespace kesto {
 
 class AppIconButton;
 class Container;
-class PersonAvatar;
 class TextBlock;
 
 // What the room view hands the header; an action left empty is not offered.
@@ -107,7 +106,7 @@ private:
     std::optional<UserRow> partner_;
     QHBoxLayout* row_;
     AppIconButton* back_;
-    PersonAvatar* avatar_;
+    QWidget* avatar_;  // the room list's avatar: the partner's photo or name, else the group tile
     TextBlock* title_;
     QWidget* muted_;
     TextBlock* presence_;

@@ -14,6 +14,7 @@
 #include "chat/message_list_controls.h"
 #include "chat/participants_panel.h"
 #include "chat/presence.h"
+#include "chat/room_actions.h"
 #include "chat/room_list_row.h"
 #include "chat/room_service.h"
 #include "core/api_error.h"
@@ -140,7 +141,18 @@ void RoomInfoActionRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    if (hovered_ || keyboardFocus_) p.fillRect(rect(), pal.hoverFill);
+    if (hovered_ || keyboardFocus_) {
+        // Kept inside the card's rounded border.
+        QPainterPath fill;
+        fill.addRect(QRectF(rect()));
+        if (const QWidget* card = qobject_cast<const RoomInfoCard*>(parentWidget())) {
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(card->rect()).adjusted(1, 1, -1, -1).translated(-QPointF(pos())), kCardRadius - 1,
+                                  kCardRadius - 1);
+            fill = fill.intersected(inside);
+        }
+        p.fillPath(fill, pal.hoverFill);
+    }
     const QColor ink = style_ == Style::destructive ? pal.dangerText : style_ == Style::accent ? pal.accent : pal.textPrimary;
     double x = kSideInset;
     if (style_ == Style::accent) {
@@ -364,13 +376,19 @@ void RoomInfoPanel::rebuild() {
     headingRow->addWidget(heading);
     people->column()->addLayout(headingRow);
     if (!department) {
+        // The host's invite flow when it has one, else the panel's own with its room.
         std::function<void()> invite = o_.onInvite;
+        if (!invite)
+            invite = [self] {
+                if (self)
+                    runDetached(RoomInvite::inviteToRoom(self.data(), &self->container_, self->o_.session, self->o_.room),
+                                QStringLiteral("대화 상대를 초대하지 못했습니다"));
+            };
         people->column()->addWidget(new RoomInfoActionRow(QStringLiteral("room-invite"), glyph::userPlus, QStringLiteral("대화 상대 추가"),
-                                                          RoomInfoActionRow::Style::accent, [invite] {
-                                                              if (invite) invite();
-                                                          }, people));
+                                                          RoomInfoActionRow::Style::accent, std::move(invite), people));
     }
     members_ = new ParticipantsModel(people);
+    members_->setContainer(&container_);
     std::vector<ParticipantLine> lines;
     for (const UserRow& m : room.members) {
         ParticipantLine line;
@@ -381,6 +399,7 @@ void RoomInfoPanel::rebuild() {
         line.secondLine = m.departmentName.value_or(QString()).trimmed();
         line.presence = m.presence;
         line.ownerActions = owner && m.id != me;
+        line.photoAddress = m.photoUrl;
         lines.push_back(std::move(line));
     }
     members_->setLines(std::move(lines));

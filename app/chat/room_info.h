@@ -108,7 +108,7 @@ public:
         RoomWithMembers room;
         std::shared_ptr<ChatSession> session;
         std::function<void()> onClose;
-        // "대화 상대 추가": the room view's invite flow.
+        // "대화 상대 추가": the room view's invite flow; none: `RoomInvite.inviteToRoom` with this room.
         std::function<void()> onInvite;
     };
     RoomInfoPanel(Container& container, Options options, QWidget* parent = nullptr);

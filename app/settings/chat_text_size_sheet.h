@@ -1,7 +1,7 @@
 #pragma once
 
-// The chat text size choice as the content of a bottom sheet: the title and one chip per size;
-// a chip stores its size at once.
+// The chat text size choice as the content of a bottom sheet: the title (its key names the sheet)
+// and one chip per size; a chip stores its size at once.
 
 #include <QWidget>
 

@@ -163,6 +163,11 @@ void DialogFrame::keyPressEvent(QKeyEvent* event) {
 }
 
 void DialogFrame::paintEvent(QPaintEvent*) {
+    // Some window managers place a new window by their own rule: centred again once it shows.
+    if (recentre_) {
+        recentre_ = false;
+        QMetaObject::invokeMethod(this, &DialogFrame::centreOnOwner, Qt::QueuedConnection);
+    }
     QPainter p(this);
     const AppTheme& theme = themeOf(this);
     paintRaisedBox(p, QRectF(rect()), 16, AppPalette::of(theme).raisedSurface, theme);
@@ -173,12 +178,20 @@ void DialogFrame::showEvent(QShowEvent* event) {
     if (!isWindow()) return QDialog::showEvent(event);
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && !scrim_)
         scrim_ = new Scrim(owner);
-    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+    if (parentWidget()) {
         adjustSize();
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre - QPoint(width() / 2, height() / 2));
+        centreOnOwner();
+        recentre_ = true;
     }
     QDialog::showEvent(event);
+}
+
+void DialogFrame::centreOnOwner() {
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !isWindow()) return;
+    const QPoint centre = owner->mapToGlobal(owner->rect().center());
+    const QPoint at = centre - QPoint(width() / 2, height() / 2);
+    if (pos() != at) move(at);
 }
 
 void DialogFrame::hideEvent(QHideEvent* event) {

@@ -88,6 +88,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void centreOnOwner();
+    bool recentre_ = false;
     TextBlock* title_ = nullptr;
     QWidget* bodyHost_;
     QWidget* actionsHost_;

@@ -9,6 +9,8 @@
 #include "chat/participants_panel.h"
 #include "chat/presence.h"
 #include "chat/room_header.h"
+#include "ui/avatar.h"
+#include "chat/room_list_row.h"
 #include "chat/room_side_panel.h"
 #include "core/state_container.h"
 #include "frame/anchored_popover.h"
@@ -159,6 +161,43 @@ TEST_F(RoomHeaderTest, GroupRoomsShowTheParticipantsChip) {
     set(room(QStringLiteral("group"), {}));
     EXPECT_TRUE(chip->isHidden());
     EXPECT_EQ(header->partnerPresence(), QString());
+}
+
+// The room list's avatar: a group's tile (a department room's too), a direct room's partner,
+// never with presence.
+TEST_F(RoomHeaderTest, TheAvatarIsTheGroupTileOrThePartner) {
+    const UserRow partner = person(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("online"));
+    RoomWithMembers dept = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), partner}, false, QStringLiteral("d-dev"));
+    dept.room.name = QStringLiteral("개발팀");
+    struct Case {
+        const char* name;
+        RoomWithMembers room;
+        QString tile;     // the tile's initials, or empty for a person
+        QString person;   // the person's name
+    };
+    const std::vector<Case> cases{
+        {"group", room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), partner}), QStringLiteral("기"), {}},
+        {"department", dept, QStringLiteral("개"), {}},
+        {"direct", room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나")), partner}), {}, QStringLiteral("이서연")},
+    };
+    for (const Case& c : cases) {
+        set(c.room);
+        QWidget* avatar = child("room-header-avatar");
+        ASSERT_NE(avatar, nullptr) << c.name;
+        EXPECT_EQ(header->findChildren<QWidget*>(QStringLiteral("room-header-avatar")).size(), 1) << c.name;
+        EXPECT_EQ(avatar->size(), QSize(36, 36)) << c.name;
+        auto* tile = avatar->findChild<GroupRoomTile*>();
+        auto* face = avatar->findChild<PersonAvatar*>();
+        if (!c.tile.isEmpty()) {
+            ASSERT_NE(tile, nullptr) << c.name;
+            EXPECT_EQ(tile->initials(), c.tile) << c.name;
+            EXPECT_EQ(face, nullptr) << c.name;
+        } else {
+            ASSERT_NE(face, nullptr) << c.name;
+            EXPECT_EQ(face->options().name, c.person) << c.name;
+            EXPECT_FALSE(face->options().presence) << c.name;
+        }
+    }
 }
 
 TEST_F(RoomHeaderTest, TheMutedMarkAndThePlainTitle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "chat/room_info.h"
 #include "chat/room_list_row.h"
 #include "chat/room_service.h"
+#include "core/api_error.h"
 #include "core/async.h"
 #include "core/helpers.h"
 #include "core/router.h"
@@ -174,6 +176,9 @@ TEST_F(RoomInfoPanelTest, TheOwnerButtonsOfARowRunTheirActionAndTheRowItselfNoth
     test::pump();
     QListView* list = p->memberList();
     const QRect row = list->visualRect(p->members()->index(1, 0));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, ParticipantDelegate::handOverRect(row).center()), QStringLiteral("방장 넘기기"));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, ParticipantDelegate::removeRect(row).center()), QStringLiteral("내보내기"));
+    EXPECT_EQ(ParticipantDelegate::actionLabelAt(row, row.topLeft() + QPoint(30, 30)), QString());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ParticipantDelegate::removeRect(row).center());
     QDialog* question = dialogNamed(QStringLiteral("remove-member-dialog"));
     ASSERT_NE(question, nullptr);
@@ -215,7 +220,11 @@ TEST(ParticipantsPanelTest, MeFirstThenTheOwnerThenTheRestWithTheirPresence) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].id, k.order[i]) << k.name;
             EXPECT_EQ(lines[i].owner, k.badges[i]) << k.name;
+            const QString key = QStringLiteral("participant-") + k.order[i];
+            EXPECT_EQ(panel.model()->index(int(i)).data(ParticipantsModel::keyRole).toString(), key) << k.name;
+            EXPECT_EQ(panel.model()->rowOfKey(key), int(i)) << k.name;
         }
+        EXPECT_EQ(panel.model()->rowOfKey(QStringLiteral("participant-nobody")), -1) << k.name;
         EXPECT_EQ(lines.front().nameLine, QStringLiteral("김민준 (나)")) << k.name;
         EXPECT_EQ(panel.heading(), QStringLiteral("참여자 %1명").arg(k.order.size())) << k.name;
         EXPECT_EQ(panel.inviteRow(), nullptr) << k.name;
@@ -248,7 +257,8 @@ TEST(ParticipantsPanelTest, TheNameLineCarriesTheTitleAndPresenceFollowsTheLiveM
 
 TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
     const UserRow me = person(kMe, QStringLiteral("김민준"));
-    const UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"));
+    UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"));
+    other.photoUrl = QStringLiteral("/api/users/u002/photo");
     struct Case {
         const char* name;
         RoomWithMembers room;
@@ -272,9 +282,45 @@ TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
             auto* face = avatar.findChild<PersonAvatar*>();
             ASSERT_NE(face, nullptr) << c.name;
             EXPECT_EQ(face->options().name, c.shown) << c.name;
+            EXPECT_EQ(face->options().photoAddress, c.shown == other.name ? other.photoUrl : std::nullopt) << c.name;
             EXPECT_FALSE(face->options().presence) << c.name;  // never live presence
         }
     }
+}
+
+// The messenger is found before the action runs, so the message shows even when the context has
+// gone meanwhile; only a server refusal is turned into a message.
+TEST(RunGuardedTest, AServerRefusalBecomesTheServersTextAndAnythingElseGoesOn) {
+    QList<std::pair<QPointer<QWidget>, QString>> shown;
+    const SnackPresenter old = setSnackPresenter([&](QWidget* at, const QString& text) { shown.append({at, text}); });
+    QWidget window;
+    auto* context = new QWidget(&window);
+    Wakeup go;
+    bool finished = false;
+    std::function<QCoro::Task<void>()> refused = [&]() -> QCoro::Task<void> {
+        co_await go.wait();
+        throw ApiError(403, QStringLiteral("forbidden"), QStringLiteral("권한이 없습니다"));
+    };
+    runDetached([](QWidget* c, std::function<QCoro::Task<void>()> a, bool* done) -> QCoro::Task<void> {
+        co_await RoomInfoPanel::runGuarded(c, std::move(a));
+        *done = true;
+    }(context, refused, &finished), QStringLiteral("guarded"));
+    test::pump();
+    delete context;
+    go.fire();
+    for (int i = 0; i < 200 && !finished; ++i) test::pump(5ms);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].first.data(), &window);
+    EXPECT_EQ(shown[0].second, QStringLiteral("권한이 없습니다"));
+
+    std::function<QCoro::Task<void>()> broken = []() -> QCoro::Task<void> {
+        throw std::runtime_error("disk");
+        co_return;
+    };
+    EXPECT_THROW(test::await(RoomInfoPanel::runGuarded(&window, broken)), std::runtime_error);
+    EXPECT_EQ(shown.size(), 1);
+    setSnackPresenter(old);
 }
 
 // ---- against the dev server -------------------------------------------------------------------
@@ -381,16 +427,23 @@ TEST_F(RoomInfoFlowTest, ARenameIsTrimmedAndABlankOrCancelledOneSendsNothing) {
         test::pump(50ms);
         EXPECT_EQ(requests("PATCH", path), 0) << s.name;
     }
-    // Enter in the field confirms; the blanks around the name are not sent.
+    // The same name again is still sent.
     runDetached(panel()->renameRoom(), QStringLiteral("rename"));
     QDialog* dialog = dialogNamed(QStringLiteral("rename-room-dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<DialogActions*>()->confirmButton()->text(), QStringLiteral("확인"));
+    answer(dialog, true);
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH", path) == 1; }));
+    test::pump(50ms);
+    // Enter in the field confirms; the blanks around the name are not sent.
+    runDetached(panel()->renameRoom(), QStringLiteral("rename"));
+    dialog = dialogNamed(QStringLiteral("rename-room-dialog"));
+    ASSERT_NE(dialog, nullptr);
     QLineEdit* field = static_cast<RenameRoomDialog*>(dialog)->field();
     field->setText(QStringLiteral("  새 기획팀  "));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return title() == QStringLiteral("새 기획팀"); }));
-    EXPECT_EQ(requests("PATCH", path), 1);
+    EXPECT_EQ(requests("PATCH", path), 2);
     EXPECT_EQ(server.chat().room(kRoom)->name, QStringLiteral("새 기획팀"));
     EXPECT_TRUE(snacks.isEmpty());
 }
@@ -473,16 +526,84 @@ TEST_F(RoomInfoFlowTest, ARefusedLeaveStaysAndKeepsTheRoom) {
 
 TEST_F(RoomInfoFlowTest, AQuestionConfirmedAfterThePanelClosedSendsNothing) {
     start();
+    const QString room = QStringLiteral("/api/rooms/") + kRoom;
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(RoomInfoPanel&)> run;
+        QString dialog;
+        QByteArray method;
+        QString path;
+    };
     const UserRow target = member(QStringLiteral("u003"));
-    runDetached(panel()->removeMember(target), QStringLiteral("remove"));
-    QDialog* question = dialogNamed(QStringLiteral("remove-member-dialog"));
-    ASSERT_NE(question, nullptr);
-    delete panel();
-    answer(question, true);
-    test::pump(100ms);
-    EXPECT_EQ(requests("DELETE", QStringLiteral("/api/rooms/") + kRoom + QStringLiteral("/members/u003")), 0);
+    const std::vector<Case> cases{
+        {"remove", [target](RoomInfoPanel& p) { return p.removeMember(target); }, QStringLiteral("remove-member-dialog"), "DELETE",
+         room + QStringLiteral("/members/u003")},
+        {"hand over", [target](RoomInfoPanel& p) { return p.handOverOwnership(target); }, QStringLiteral("hand-over-dialog"), "POST",
+         room + QStringLiteral("/owner")},
+        {"leave", [](RoomInfoPanel& p) { return p.leaveRoom(); }, QStringLiteral("room-info-leave-dialog"), "DELETE",
+         room + QStringLiteral("/members/") + kMe},
+        {"rename", [](RoomInfoPanel& p) { return p.renameRoom(); }, QStringLiteral("rename-room-dialog"), "PATCH", room},
+    };
+    for (const Case& c : cases) {
+        if (!panel()) router->go(QStringLiteral("/groups")), router->go(QStringLiteral("/room"));
+        ASSERT_TRUE(waitFor([&] { return panel() != nullptr; })) << c.name;
+        runDetached(c.run(*panel()), QStringLiteral("question"));
+        QDialog* question = dialogNamed(c.dialog);
+        ASSERT_NE(question, nullptr) << c.name;
+        if (auto* rename = qobject_cast<RenameRoomDialog*>(question)) rename->field()->setText(QStringLiteral("닫힌 뒤"));
+        delete panel();
+        answer(question, true);
+        test::pump(100ms);
+        EXPECT_EQ(requests(c.method, c.path), 0) << c.name;
+        EXPECT_EQ(router->location(), QStringLiteral("/room")) << c.name;
+    }
     EXPECT_TRUE(server.chat().room(kRoom)->members.contains(QStringLiteral("u003")));
+    EXPECT_EQ(server.chat().room(kRoom)->name, QStringLiteral("기획팀"));
     EXPECT_TRUE(snacks.isEmpty());
+}
+
+// Without a host flow the invite row opens the people picker for the panel's own room.
+TEST_F(RoomInfoFlowTest, TheInviteRowOpensThePickerForTheRoom) {
+    start();
+    auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-invite"));
+    ASSERT_NE(row, nullptr);
+    row->click();
+    auto picker = [] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("people-picker") && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(waitFor([&] { return picker() != nullptr; }));
+}
+
+// A member with a photo shows it in both lists once its bytes have arrived; one without keeps
+// the initials.
+TEST_F(RoomInfoFlowTest, MembersShowTheirPhotosOnceTheyArrive) {
+    start();
+    ParticipantsPanel popover(container.get(), *cached(), kMe, {}, {});
+    for (ParticipantsModel* model : {panel()->members(), popover.model()}) {
+        auto photoOf = [model](const QString& id) {
+            return model->index(model->rowOfKey(QStringLiteral("participant-") + id)).data(ParticipantsModel::photoRole).value<QImage>();
+        };
+        ASSERT_TRUE(waitFor([&] { return !photoOf(QStringLiteral("u002")).isNull(); }));
+        EXPECT_LE(photoOf(QStringLiteral("u002")).width(), 96);
+        EXPECT_TRUE(photoOf(kMe).isNull());
+    }
+    // Only the photos of rows that are shown are fetched.
+    ParticipantsModel model;
+    model.setContainer(container.get());
+    std::vector<ParticipantLine> lines;
+    for (const char* id : {"u006", "u007"}) {
+        ParticipantLine l;
+        l.id = QString::fromLatin1(id);
+        l.photoAddress = QStringLiteral("/api/users/%1/photo").arg(l.id);
+        lines.push_back(l);
+    }
+    model.setLines(lines);
+    test::pump(50ms);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/users/u006/photo")), 0);
+    ASSERT_TRUE(waitFor([&] { return !model.index(0).data(ParticipantsModel::photoRole).value<QImage>().isNull(); }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/api/users/u007/photo")), 0);
 }
 
 TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
@@ -498,9 +619,11 @@ TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseChipsStoreTheSize) {
     auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-text-size"));
     ASSERT_NE(row, nullptr);
     row->click();
-    QWidget* sheet = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (sheet = window->findChild<ChatTextSizeSheet*>(QStringLiteral("chat-text-size-sheet"))) != nullptr; }));
-    ChatTextSizeSheet* sizes = static_cast<ChatTextSizeSheet*>(sheet);
+    ChatTextSizeSheet* sizes = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sizes = window->findChild<ChatTextSizeSheet*>()) != nullptr; }));
+    auto* title = sizes->findChild<TextBlock*>(QStringLiteral("chat-text-size-sheet"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("대화 글자 크기"));
     ASSERT_NE(sizes->chips()->chip(QStringLiteral("larger")), nullptr);
     QTest::mouseClick(sizes->chips()->chip(QStringLiteral("larger")), Qt::LeftButton);
     test::viewTurn();
