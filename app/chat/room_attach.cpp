@@ -68,14 +68,18 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         if (session && prefs) saveCameraRoom(*prefs, session->account.id, state->roomId);
         const CapturePhotoFunction capture = container->read(capturePhotoProvider);
         std::optional<PickedFile> photo;
+        std::exception_ptr unexpected;
         try {
             photo = co_await capture(view);
             outcome = Attach::done;
         } catch (const PickerPlatformError&) {
             outcome = Attach::refused;
+        } catch (...) {
+            unexpected = std::current_exception();
         }
-        // Taken, cancelled or failed: the room is no longer waiting for a photo.
+        // Taken, cancelled or failed in any way: the room is no longer waiting for a photo.
         if (prefs) clearCameraRoom(*prefs);
+        if (unexpected) std::rethrow_exception(unexpected);
         if (outcome == Attach::done && photo && alive && view) {
             try {
                 const QString prepared = prepareCameraPhoto(*state, *photo);

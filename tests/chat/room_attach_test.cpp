@@ -13,6 +13,7 @@
 
 #include "chat/room_view.h"
 #include "core/config.h"
+#include "core/helpers.h"
 #include "core/platform_kind.h"
 #include "core/preferences.h"
 #include "core/snack.h"
@@ -34,6 +35,20 @@ using namespace std::chrono_literals;
 
 const QString kRoom = QStringLiteral("g-1");
 const QString kMe = QStringLiteral("u001");
+
+// The gallery: the given pictures, or the platform's refusal.
+class FakeImagePicker final : public ImagePicker {
+public:
+    explicit FakeImagePicker(std::optional<QStringList> chosen) : chosen_(std::move(chosen)) {}
+    QStringList pickImages(QWidget*, bool multiple) override {
+        EXPECT_TRUE(multiple);
+        if (!chosen_) throw PickerPlatformError("no gallery");
+        return *chosen_;
+    }
+
+private:
+    std::optional<QStringList> chosen_;
+};
 
 class RoomAttachTest : public test::SessionTest {
 protected:
@@ -173,7 +188,7 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
     struct Case {
         const char* name;
         const char* choice;
-        const char* photo;  // the camera's file; "" cancelled; nullptr refused by the platform
+        const char* photo;  // the camera's or gallery's file; "" cancelled; nullptr refused by the platform; "!" another failure
         QString snack;
         QString uploaded;  // the file name that went up ("" none)
         bool copied;       // through the outgoing folder
@@ -183,22 +198,30 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
         {"camera cancelled", "attach-camera", "", "", "", false},
         {"a JPEG in any case goes from its own path", "attach-camera", "IMG_1.JPEG", "", "IMG_1.JPEG", false},
         {"another type is copied under a new name", "attach-camera", "IMG_2.heic", "", "KESTO_", true},
+        {"camera failing otherwise still clears the room", "attach-camera", "!", "", "", false},
         {"file chooser refused", "attach-file", nullptr, QStringLiteral("파일을 가져오지 못했습니다"), "", false},
+        {"gallery pictures go from their own paths", "attach-gallery", "IMG_3.png", "", "IMG_3.png", false},
+        {"gallery refused", "attach-gallery", nullptr, QStringLiteral("사진을 가져오지 못했습니다"), "", false},
     };
     for (const Case& c : cases) {
         const bool refused = c.photo == nullptr;
-        const QString photo = c.photo && *c.photo ? makeFile(QString::fromLatin1(c.photo), "photo-bytes") : QString();
+        const bool broken = c.photo && QString(c.photo) == "!";
+        const QString photo = c.photo && *c.photo && !broken ? makeFile(QString::fromLatin1(c.photo), "photo-bytes") : QString();
         auto savedDuringCapture = std::make_shared<std::optional<QString>>();
         auto prefsNow = prefs;
         std::vector<Override> extra;
         if (QString(c.choice) == "attach-camera" && !refused) {
-            CapturePhotoFunction capture = [photo, prefsNow, savedDuringCapture](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
+            CapturePhotoFunction capture = [photo, broken, prefsNow, savedDuringCapture](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
                 *savedDuringCapture = prefsNow->getString(kCameraRoomKey);
+                if (broken) throw std::runtime_error("camera service gone");
                 if (photo.isEmpty()) co_return std::nullopt;
                 co_return PickedFile{photo};
             };
             extra.push_back(capturePhotoProvider.overrideWithValue(capture));
         }
+        if (QString(c.choice) == "attach-gallery")
+            extra.push_back(imagePickerProvider.overrideWithValue(std::shared_ptr<ImagePicker>(
+                std::make_shared<FakeImagePicker>(refused ? std::nullopt : std::optional<QStringList>{QStringList{photo}}))));
         if (QString(c.choice) == "attach-file") {
             PickPathsFunction pick = [](QWidget*) -> QCoro::Task<QStringList> {
                 throw PickerPlatformError("no document picker");
