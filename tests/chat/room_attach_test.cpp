@@ -329,6 +329,26 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     (void)other;
 }
 
+TEST_F(RoomAttachTest, ManyUploadsScrollInTheStripInsteadOfCoveringTheMessages) {
+    for (int i = 1; i <= 8; ++i)
+        server.injectFault(QStringLiteral("/api/files/up-%1/chunks/0").arg(i),
+                           dev::Fault{.status = 200, .body = "{}", .delay = 3s, .times = 1});
+    start();
+    auto* room = strip()->parentWidget();
+    for (int i = 1; i <= 8; ++i) session()->uploads->start(kRoom, PickedFile{makeFile(QStringLiteral("%1.txt").arg(i))});
+    test::pump(100ms);
+    ASSERT_EQ(strip()->state().rows().size(), 8u);
+    const int rowHeight = strip()->row(strip()->state().rows()[0].key)->sizeHint().height();
+    EXPECT_LE(strip()->height(), 3 * rowHeight + 3 * 4 + 8);
+    EXPECT_LE(strip()->height(), std::max(room->height() / 3, rowHeight + 8));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("message-list"))->height() > strip()->height());
+    // A low window still shows one whole row.
+    window->resize(800, 300);
+    test::pump(50ms);
+    EXPECT_GE(strip()->height(), rowHeight);
+    for (const auto& p : session()->uploads->progressList()) session()->uploads->cancel(p.key);
+}
+
 TEST(UploadStripText, PercentagesAreRoundedDownAndZeroChunksShowZero) {
     struct Case {
         int sent, total;
