@@ -46,6 +46,7 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
     if (!choice || !alive || !view) co_return;
     Attach outcome = Attach::none;
     QStringList paths;
+    std::optional<QString> copy;  // a camera photo copied into the outgoing folder, protected
     if (*choice == AttachChoice::file) {
         const PickPathsFunction pick = container->read(pickPathsProvider);
         try {
@@ -83,6 +84,7 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         if (outcome == Attach::done && photo && alive && view) {
             try {
                 const QString prepared = prepareCameraPhoto(*state, *photo);
+                if (prepared != photo->path) copy = prepared;
                 paths.append(prepared);
             } catch (const UploadFileError&) {
                 outcome = Attach::fileSystem;
@@ -95,6 +97,8 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         co_return;
     }
     if (!paths.isEmpty()) uploadPathsToRoom(*state, paths);
+    // The copy's upload protects it from here on; a copy that went nowhere is cleaned later.
+    if (copy && state->session && state->session->uploads) state->session->uploads->unprotectPath(*copy);
 }
 
 }  // namespace

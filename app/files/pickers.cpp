@@ -125,7 +125,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppPalette& palette = AppPalette::of(this);
         if (isDown()) p.fillRect(rect(), palette.selectedFill);
-        else if (isHovered() || hasFocus()) p.fillRect(rect(), palette.hoverFill);
+        // Keyboard focus is the window's focus ring: the first entry, focused on opening, must not
+        // look touched.
+        else if (isHovered()) p.fillRect(rect(), palette.hoverFill);
         paintGlyph(p, QRectF(20, (height() - 24) / 2.0, 24, 24), glyph_, palette.textSecondary, 22);
         p.setPen(palette.textPrimary);
         p.setFont(themeOf(this).font(15, 400));

@@ -251,6 +251,8 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^KESTO_\\d{16,}\\.jpg$")).match(names[0]).hasMatch()) << names[0].toStdString();
                 EXPECT_EQ(server.files().file(*fileMessages()[0].fileId)->content, QByteArray("photo-bytes"));
                 EXPECT_TRUE(QDir(outgoingFolder()).entryList(QDir::Files).isEmpty()) << c.name;  // the copy went with its upload
+                test::pump(50ms);
+                EXPECT_FALSE(session()->uploads->isProtected(QDir(outgoingFolder()).filePath(names[0]))) << c.name;
                 EXPECT_TRUE(QFile::exists(photo)) << c.name;
             } else {
                 EXPECT_EQ(names[0], c.uploaded) << c.name;
