@@ -10,6 +10,7 @@
 #include "core/snack.h"
 #include "core/state_container.h"
 #include "files/pickers.h"
+#include "files/upload_manager.h"
 #include "files/room_uploads_view.h"
 #include "store/chat_session.h"
 #include "ui/panes.h"
@@ -82,13 +83,18 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         if (prefs) clearCameraRoom(*prefs);
         if (unexpected) std::rethrow_exception(unexpected);
         if (outcome == Attach::done && photo && alive && view) {
+            const std::shared_ptr<UploadManager> uploads = state->session ? state->session->uploads : nullptr;
+            // Declared out here: g++ 12 destroys a value made by co_await inside a nested block twice.
+            QString prepared;
             try {
-                const QString prepared = prepareCameraPhoto(*state, *photo);
+                prepared = co_await prepareCameraPhoto(*state, *photo);
                 if (prepared != photo->path) copy = prepared;
                 paths.append(prepared);
             } catch (const UploadFileError&) {
                 outcome = Attach::fileSystem;
             }
+            // Gone meanwhile: nothing goes up, and the unprotected copy is cleaned at the next resume.
+            if (copy && uploads && (!alive || !view)) uploads->unprotectPath(*copy);
         }
     }
     if (!alive || !view) co_return;

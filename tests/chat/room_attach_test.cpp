@@ -188,7 +188,7 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
     struct Case {
         const char* name;
         const char* choice;
-        const char* photo;  // the camera's or gallery's file; "" cancelled; nullptr refused by the platform; "!" another failure
+        const char* photo;  // the camera's or gallery's file; "" cancelled; nullptr refused by the platform; "!" another failure; "?" a file that is not there
         QString snack;
         QString uploaded;  // the file name that went up ("" none)
         bool copied;       // through the outgoing folder
@@ -199,6 +199,7 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
         {"a JPEG in any case goes from its own path", "attach-camera", "IMG_1.JPEG", "", "IMG_1.JPEG", false},
         {"another type is copied under a new name", "attach-camera", "IMG_2.heic", "", "KESTO_", true},
         {"camera failing otherwise still clears the room", "attach-camera", "!", "", "", false},
+        {"a photo that cannot be copied", "attach-camera", "?", QStringLiteral("사진을 가져오지 못했습니다"), "", false},
         {"file chooser refused", "attach-file", nullptr, QStringLiteral("파일을 가져오지 못했습니다"), "", false},
         {"gallery pictures go from their own paths", "attach-gallery", "IMG_3.png", "", "IMG_3.png", false},
         {"gallery refused", "attach-gallery", nullptr, QStringLiteral("사진을 가져오지 못했습니다"), "", false},
@@ -206,7 +207,10 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
     for (const Case& c : cases) {
         const bool refused = c.photo == nullptr;
         const bool broken = c.photo && QString(c.photo) == "!";
-        const QString photo = c.photo && *c.photo && !broken ? makeFile(QString::fromLatin1(c.photo), "photo-bytes") : QString();
+        const bool vanished = c.photo && QString(c.photo) == "?";  // gone before it could be copied
+        const QString photo = vanished ? QDir(dir_.path()).filePath("gone.heic")
+                              : c.photo && *c.photo && !broken ? makeFile(QString::fromLatin1(c.photo), "photo-bytes")
+                                                               : QString();
         auto savedDuringCapture = std::make_shared<std::optional<QString>>();
         auto prefsNow = prefs;
         std::vector<Override> extra;
