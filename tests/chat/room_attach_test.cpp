@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -353,6 +358,60 @@ TEST_F(RoomAttachTest, ManyUploadsScrollInTheStripInsteadOfCoveringTheMessages) 
     test::pump(50ms);
     EXPECT_GE(strip()->height(), rowHeight);
     for (const auto& p : session()->uploads->progressList()) session()->uploads->cancel(p.key);
+}
+
+TEST(FileChoosers, SeveralFilesWithoutFilterOrOnePhotoOfItsGroupCancelGivesNothing) {
+    QTemporaryDir dir;
+    const QString a = QDir(dir.path()).filePath("a.txt"), photo = QDir(dir.path()).filePath("p.png");
+    for (const QString& path : {a, photo}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // Qt's own dialog, whatever desktop the tests run under, so that it can be answered here.
+    const bool native = !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    Container container;
+    const PickPathsFunction pick = container.read(pickPathsProvider);
+    struct Seen {
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QStringList filters;
+    };
+    // Answers the dialog once it is up: the loop keeps running while it is open.
+    auto answer = [&window](Seen& seen, std::optional<QString> chosen) {
+        QTimer::singleShot(150, &window, [&window, &seen, chosen] {
+            auto* dialog = window.findChild<QFileDialog*>();
+            ASSERT_TRUE(dialog);
+            seen.mode = dialog->fileMode();
+            seen.filters = dialog->nameFilters();
+            if (!chosen) return dialog->reject();
+            // Typed as the user would: selectFile leaves a focused name field alone.
+            dialog->setDirectory(QFileInfo(*chosen).absolutePath());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(QFileInfo(*chosen).fileName());
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        });
+    };
+    Seen several, severalCancelled, one, oneCancelled;
+    answer(several, a);
+    EXPECT_EQ(test::await(pick(&window)), QStringList{a});
+    EXPECT_EQ(several.mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(several.filters, QStringList{QStringLiteral("All Files (*)")});  // Qt's default: no filter of ours
+    answer(severalCancelled, std::nullopt);
+    EXPECT_TRUE(test::await(pick(&window)).isEmpty());
+    answer(one, photo);
+    EXPECT_EQ(test::await(pickOnePhoto(&window)), std::optional<QString>(photo));
+    EXPECT_EQ(one.mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(one.filters, QStringList{QStringLiteral("사진 (*.jpg *.jpeg *.png *.webp *.gif)")});
+    answer(oneCancelled, std::nullopt);
+    EXPECT_EQ(test::await(pickOnePhoto(&window)), std::nullopt);
+    test::pump(std::chrono::milliseconds(20));
+    EXPECT_FALSE(window.findChild<QFileDialog*>());  // each dialog is gone once answered
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !native);
 }
 
 TEST(UploadStripText, PercentagesAreRoundedDownAndZeroChunksShowZero) {
