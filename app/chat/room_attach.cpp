@@ -10,6 +10,7 @@
 #include "core/snack.h"
 #include "core/state_container.h"
 #include "files/pickers.h"
+#include "files/upload_manager.h"
 #include "files/room_uploads_view.h"
 #include "store/chat_session.h"
 #include "ui/panes.h"
@@ -46,6 +47,7 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
     if (!choice || !alive || !view) co_return;
     Attach outcome = Attach::none;
     QStringList paths;
+    std::optional<QString> copy;  // a camera photo copied into the outgoing folder, protected
     if (*choice == AttachChoice::file) {
         const PickPathsFunction pick = container->read(pickPathsProvider);
         try {
@@ -68,21 +70,31 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         if (session && prefs) saveCameraRoom(*prefs, session->account.id, state->roomId);
         const CapturePhotoFunction capture = container->read(capturePhotoProvider);
         std::optional<PickedFile> photo;
+        std::exception_ptr unexpected;
         try {
             photo = co_await capture(view);
             outcome = Attach::done;
         } catch (const PickerPlatformError&) {
             outcome = Attach::refused;
+        } catch (...) {
+            unexpected = std::current_exception();
         }
-        // Taken, cancelled or failed: the room is no longer waiting for a photo.
+        // Taken, cancelled or failed in any way: the room is no longer waiting for a photo.
         if (prefs) clearCameraRoom(*prefs);
+        if (unexpected) std::rethrow_exception(unexpected);
         if (outcome == Attach::done && photo && alive && view) {
+            const std::shared_ptr<UploadManager> uploads = state->session ? state->session->uploads : nullptr;
+            // Declared out here: g++ 12 destroys a value made by co_await inside a nested block twice.
+            QString prepared;
             try {
-                const QString prepared = prepareCameraPhoto(*state, *photo);
+                prepared = co_await prepareCameraPhoto(*state, *photo);
+                if (prepared != photo->path) copy = prepared;
                 paths.append(prepared);
             } catch (const UploadFileError&) {
                 outcome = Attach::fileSystem;
             }
+            // Gone meanwhile: nothing goes up, and the unprotected copy is cleaned at the next resume.
+            if (copy && uploads && (!alive || !view)) uploads->unprotectPath(*copy);
         }
     }
     if (!alive || !view) co_return;
@@ -91,6 +103,8 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
         co_return;
     }
     if (!paths.isEmpty()) uploadPathsToRoom(*state, paths);
+    // The copy's upload protects it from here on; a copy that went nowhere is cleaned later.
+    if (copy && state->session && state->session->uploads) state->session->uploads->unprotectPath(*copy);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppPalette& palette = AppPalette::of(this);
         if (isDown()) p.fillRect(rect(), palette.selectedFill);
-        else if (isHovered() || hasFocus()) p.fillRect(rect(), palette.hoverFill);
+        // Keyboard focus is the window's focus ring: the first entry, focused on opening, must not
+        // look touched.
+        else if (isHovered()) p.fillRect(rect(), palette.hoverFill);
         paintGlyph(p, QRectF(20, (height() - 24) / 2.0, 24, 24), glyph_, palette.textSecondary, 22);
         p.setPen(palette.textPrimary);
         p.setFont(themeOf(this).font(15, 400));
@@ -194,30 +196,39 @@ void uploadPathsToRoom(RoomViewState& view, const QStringList& paths) {
     uploadFilesToRoom(view, files);
 }
 
-QString prepareCameraPhoto(RoomViewState& view, const PickedFile& photo) {
+QCoro::Task<QString> prepareCameraPhoto(RoomViewState& view, PickedFile photo) {
     const QString name = QFileInfo(photo.path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
     const std::shared_ptr<ChatSession> session = view.session;
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || !session || !session->uploads ||
-        session->uploads->folder().isEmpty())
-        return photo.path;
-    const QString copyName =
-        QStringLiteral("KESTO_") + QString::number(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count()) + QStringLiteral(".jpg");
-    return copyIntoOutgoingFolder(*session->uploads, photo, copyName);
+        session->uploads->folder().isEmpty()) {
+        const QString own = photo.path;
+        co_return own;
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const QString copyName = QStringLiteral("KESTO_") + QString::number(micros.count()) + QStringLiteral(".jpg");
+    std::shared_ptr<UploadManager> uploads = session->uploads;
+    const QString copied = co_await copyIntoOutgoingFolder(std::move(uploads), std::move(photo), copyName);
+    co_return copied;
 }
 
-QString copyIntoOutgoingFolder(UploadManager& manager, const PickedFile& photo, const QString& name) {
-    const QString path = QDir(manager.folder()).filePath(name);
-    manager.protectPath(path);
-    // The copy is the photo's bytes under the new name; nothing is re-encoded.
-    const bool copied = QDir().mkpath(manager.folder()) && !QFileInfo::exists(path) && QFile::copy(photo.path, path);
+QCoro::Task<QString> copyIntoOutgoingFolder(std::shared_ptr<UploadManager> manager, PickedFile photo, QString name) {
+    const QString folder = manager->folder();
+    const QString path = QDir(folder).filePath(name);
+    manager->protectPath(path);
+    // The copy is the photo's bytes under the new name; nothing is re-encoded. A photo is several
+    // megabytes: the disk work runs off the loop thread.
+    auto copy = [folder, path, source = photo.path] {
+        return QDir().mkpath(folder) && !QFileInfo::exists(path) && QFile::copy(source, path);
+    };
+    WorkerThread worker;
+    const bool copied = co_await worker.run(std::move(copy));
     if (!copied) {
-        manager.unprotectPath(path);
+        manager->unprotectPath(path);
         throw UploadFileError(QStringLiteral("사진을 저장하지 못했습니다"));
     }
-    return path;
+    co_return path;
 }
 
 }  // namespace kesto

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -64,9 +65,10 @@ void uploadPathsToRoom(RoomViewState& view, const QStringList& paths);
 
 // The photo's own path when it is a .jpg/.jpeg (any case) or there is no outgoing folder; else
 // a copy named "KESTO_<microseconds>.jpg" in the outgoing folder.
-QString prepareCameraPhoto(RoomViewState& view, const PickedFile& photo);
-// Copies the photo into the outgoing folder under `name`, protected meanwhile; a failure
-// (UploadFileError) unprotects it again.
-QString copyIntoOutgoingFolder(UploadManager& manager, const PickedFile& photo, const QString& name);
+QCoro::Task<QString> prepareCameraPhoto(RoomViewState& view, PickedFile photo);
+// Copies the photo into the outgoing folder under `name` on a worker thread, protected from the
+// start; a failure (UploadFileError) unprotects it again. The copy stays protected until the
+// caller lets go of it.
+QCoro::Task<QString> copyIntoOutgoingFolder(std::shared_ptr<UploadManager> manager, PickedFile photo, QString name);
 
 }  // namespace kesto

@@ -1,7 +1,10 @@
 #include "files/room_uploads_view.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -9,6 +12,7 @@
 #include "ui/morph_button.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
+#include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
@@ -119,9 +123,15 @@ void UploadProgressRow::paintEvent(QPaintEvent*) {
 RoomUploadsView::RoomUploadsView(std::shared_ptr<Clock> clock, std::shared_ptr<UploadManager> manager, QString roomId, QWidget* parent)
     : QWidget(parent), manager_(manager), state_(std::move(clock), std::move(manager), std::move(roomId)) {
     setObjectName(QStringLiteral("room-uploads"));
-    column_ = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget;
+    column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, 4, 0, 4);
     column_->setSpacing(4);
+    scroll_ = makeClearScrollArea(content_, this);
+    outer->addWidget(scroll_);
+    if (parent) parent->installEventFilter(this);
     redraws_ = state_.changes.listen([this] { redraw(); });
     if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
     redraw();
@@ -176,6 +186,31 @@ void RoomUploadsView::redraw() {
         }
     rows_ = std::move(next);
     setVisible(!items.empty());
+    fitHeight();
+}
+
+bool RoomUploadsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) fitHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoomUploadsView::fitHeight() {
+    if (rows_.empty()) return;
+    column_->activate();
+    const int all = content_->sizeHint().height();
+    int threeRows = column_->contentsMargins().top();
+    int shown = 0;
+    for (int i = 0; i < column_->count() && shown < 3; ++i)
+        if (QWidget* w = column_->itemAt(i)->widget(); w && !w->isHidden()) {
+            threeRows += w->sizeHint().height() + (shown ? column_->spacing() : 0);
+            ++shown;
+        }
+    threeRows += column_->contentsMargins().bottom();
+    const int firstRow = column_->count() ? column_->itemAt(0)->sizeHint().height() + 8 : all;
+    const int room = parentWidget() ? parentWidget()->height() / 3 : all;
+    const int height = std::min(all, std::max(firstRow, std::min(threeRows, room)));
+    scroll_->setVerticalScrollBarPolicy(height < all ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(height);
 }
 
 }  // namespace kesto

@@ -2,7 +2,7 @@
 
 // The room's upload strip: one row per upload of the room (name, progress button with its
 // percentage, "취소"), finished ones kept as "보냈어요" for a moment, failed ones with their
-// reason until closed. No rows: no space.
+// reason until closed. No rows: no space; more than fit scroll.
 
 #include <QPointer>
 #include <QString>
@@ -12,6 +12,7 @@
 
 #include "files/room_uploads.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kesto {
@@ -53,11 +54,19 @@ public:
     UploadProgressRow* row(const QString& key) const;
     const RoomUploadsViewState& state() const { return state_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void redraw();
+    // As tall as its rows, but at most three of them and a third of the room's height (always
+    // one row): many files dropped at once scroll here instead of covering the messages.
+    void fitHeight();
 
     std::shared_ptr<UploadManager> manager_;
     RoomUploadsViewState state_;
+    QScrollArea* scroll_;
+    QWidget* content_;
     QVBoxLayout* column_;
     std::map<QString, QPointer<UploadProgressRow>> rows_;
     Subscription listening_, redraws_;

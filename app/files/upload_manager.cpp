@@ -270,7 +270,11 @@ QCoro::Task<void> UploadManager::startTask(std::shared_ptr<UploadManager> self, 
                 insertRow(newRow(init, roomId, key, file.path, name, size, mime, self->clock_->now()));
             stored = co_await self->database_->write(std::move(write));
         }
-        if (go && !self->stopped_) co_await self->run(key, stored);
+        // A cancel heard while the row was written found no file id to delete by: the row must
+        // not outlive it, or the next resume would send the upload after all.
+        const bool cancelledMeanwhile = go && !self->stopped_ && self->takeCancel(key);
+        if (cancelledMeanwhile) co_await self->deleteUploadRows(init.fileId);
+        if (go && !cancelledMeanwhile && !self->stopped_) co_await self->run(key, stored);
     } catch (const ApiError& e) {
         apiMessage = e.message();
     } catch (...) {

@@ -42,8 +42,17 @@ int main(int argc, char** argv) {
 
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     {
+        // Real bytes, not a sparse file: every chunk is read from the page cache as a photo or a
+        // document would be.
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) return std::fprintf(stderr, "no source file\n"), 1;
+        if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "no source file\n"), 1;
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i) block[i] = char((i * 131 + i / 977) & 0xFF);
+        for (qint64 written = 0; written < size;) {
+            const qint64 n = std::min<qint64>(block.size(), size - written);
+            if (f.write(block.constData(), n) != n) return std::fprintf(stderr, "no source file\n"), 1;
+            written += n;
+        }
     }
     auto db = test::await(openChatDatabase(me, store));
     auto chatApi = std::make_shared<ChatApi>(api);

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +18,7 @@
 
 #include "chat/room_view.h"
 #include "core/config.h"
+#include "core/helpers.h"
 #include "core/platform_kind.h"
 #include "core/preferences.h"
 #include "core/snack.h"
@@ -34,6 +40,20 @@ using namespace std::chrono_literals;
 
 const QString kRoom = QStringLiteral("g-1");
 const QString kMe = QStringLiteral("u001");
+
+// The gallery: the given pictures, or the platform's refusal.
+class FakeImagePicker final : public ImagePicker {
+public:
+    explicit FakeImagePicker(std::optional<QStringList> chosen) : chosen_(std::move(chosen)) {}
+    QStringList pickImages(QWidget*, bool multiple) override {
+        EXPECT_TRUE(multiple);
+        if (!chosen_) throw PickerPlatformError("no gallery");
+        return *chosen_;
+    }
+
+private:
+    std::optional<QStringList> chosen_;
+};
 
 class RoomAttachTest : public test::SessionTest {
 protected:
@@ -173,7 +193,7 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
     struct Case {
         const char* name;
         const char* choice;
-        const char* photo;  // the camera's file; "" cancelled; nullptr refused by the platform
+        const char* photo;  // the camera's or gallery's file; "" cancelled; nullptr refused by the platform; "!" another failure; "?" a file that is not there
         QString snack;
         QString uploaded;  // the file name that went up ("" none)
         bool copied;       // through the outgoing folder
@@ -183,22 +203,34 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
         {"camera cancelled", "attach-camera", "", "", "", false},
         {"a JPEG in any case goes from its own path", "attach-camera", "IMG_1.JPEG", "", "IMG_1.JPEG", false},
         {"another type is copied under a new name", "attach-camera", "IMG_2.heic", "", "KESTO_", true},
+        {"camera failing otherwise still clears the room", "attach-camera", "!", "", "", false},
+        {"a photo that cannot be copied", "attach-camera", "?", QStringLiteral("사진을 가져오지 못했습니다"), "", false},
         {"file chooser refused", "attach-file", nullptr, QStringLiteral("파일을 가져오지 못했습니다"), "", false},
+        {"gallery pictures go from their own paths", "attach-gallery", "IMG_3.png", "", "IMG_3.png", false},
+        {"gallery refused", "attach-gallery", nullptr, QStringLiteral("사진을 가져오지 못했습니다"), "", false},
     };
     for (const Case& c : cases) {
         const bool refused = c.photo == nullptr;
-        const QString photo = c.photo && *c.photo ? makeFile(QString::fromLatin1(c.photo), "photo-bytes") : QString();
+        const bool broken = c.photo && QString(c.photo) == "!";
+        const bool vanished = c.photo && QString(c.photo) == "?";  // gone before it could be copied
+        const QString photo = vanished ? QDir(dir_.path()).filePath("gone.heic")
+                              : c.photo && *c.photo && !broken ? makeFile(QString::fromLatin1(c.photo), "photo-bytes")
+                                                               : QString();
         auto savedDuringCapture = std::make_shared<std::optional<QString>>();
         auto prefsNow = prefs;
         std::vector<Override> extra;
         if (QString(c.choice) == "attach-camera" && !refused) {
-            CapturePhotoFunction capture = [photo, prefsNow, savedDuringCapture](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
+            CapturePhotoFunction capture = [photo, broken, prefsNow, savedDuringCapture](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
                 *savedDuringCapture = prefsNow->getString(kCameraRoomKey);
+                if (broken) throw std::runtime_error("camera service gone");
                 if (photo.isEmpty()) co_return std::nullopt;
                 co_return PickedFile{photo};
             };
             extra.push_back(capturePhotoProvider.overrideWithValue(capture));
         }
+        if (QString(c.choice) == "attach-gallery")
+            extra.push_back(imagePickerProvider.overrideWithValue(std::shared_ptr<ImagePicker>(
+                std::make_shared<FakeImagePicker>(refused ? std::nullopt : std::optional<QStringList>{QStringList{photo}}))));
         if (QString(c.choice) == "attach-file") {
             PickPathsFunction pick = [](QWidget*) -> QCoro::Task<QStringList> {
                 throw PickerPlatformError("no document picker");
@@ -228,6 +260,8 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^KESTO_\\d{16,}\\.jpg$")).match(names[0]).hasMatch()) << names[0].toStdString();
                 EXPECT_EQ(server.files().file(*fileMessages()[0].fileId)->content, QByteArray("photo-bytes"));
                 EXPECT_TRUE(QDir(outgoingFolder()).entryList(QDir::Files).isEmpty()) << c.name;  // the copy went with its upload
+                test::pump(50ms);
+                EXPECT_FALSE(session()->uploads->isProtected(QDir(outgoingFolder()).filePath(names[0]))) << c.name;
                 EXPECT_TRUE(QFile::exists(photo)) << c.name;
             } else {
                 EXPECT_EQ(names[0], c.uploaded) << c.name;
@@ -304,6 +338,80 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     EXPECT_EQ(stored, 0);
     (void)first;
     (void)other;
+}
+
+TEST_F(RoomAttachTest, ManyUploadsScrollInTheStripInsteadOfCoveringTheMessages) {
+    for (int i = 1; i <= 8; ++i)
+        server.injectFault(QStringLiteral("/api/files/up-%1/chunks/0").arg(i),
+                           dev::Fault{.status = 200, .body = "{}", .delay = 3s, .times = 1});
+    start();
+    auto* room = strip()->parentWidget();
+    for (int i = 1; i <= 8; ++i) session()->uploads->start(kRoom, PickedFile{makeFile(QStringLiteral("%1.txt").arg(i))});
+    test::pump(100ms);
+    ASSERT_EQ(strip()->state().rows().size(), 8u);
+    const int rowHeight = strip()->row(strip()->state().rows()[0].key)->sizeHint().height();
+    EXPECT_LE(strip()->height(), 3 * rowHeight + 3 * 4 + 8);
+    EXPECT_LE(strip()->height(), std::max(room->height() / 3, rowHeight + 8));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("message-list"))->height() > strip()->height());
+    // A low window still shows one whole row.
+    window->resize(800, 300);
+    test::pump(50ms);
+    EXPECT_GE(strip()->height(), rowHeight);
+    for (const auto& p : session()->uploads->progressList()) session()->uploads->cancel(p.key);
+}
+
+TEST(FileChoosers, SeveralFilesWithoutFilterOrOnePhotoOfItsGroupCancelGivesNothing) {
+    QTemporaryDir dir;
+    const QString a = QDir(dir.path()).filePath("a.txt"), photo = QDir(dir.path()).filePath("p.png");
+    for (const QString& path : {a, photo}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // Qt's own dialog, whatever desktop the tests run under, so that it can be answered here.
+    const bool native = !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    Container container;
+    const PickPathsFunction pick = container.read(pickPathsProvider);
+    struct Seen {
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QStringList filters;
+    };
+    // Answers the dialog once it is up: the loop keeps running while it is open.
+    auto answer = [&window](Seen& seen, std::optional<QString> chosen) {
+        QTimer::singleShot(150, &window, [&window, &seen, chosen] {
+            auto* dialog = window.findChild<QFileDialog*>();
+            ASSERT_TRUE(dialog);
+            seen.mode = dialog->fileMode();
+            seen.filters = dialog->nameFilters();
+            if (!chosen) return dialog->reject();
+            // Typed as the user would: selectFile leaves a focused name field alone.
+            dialog->setDirectory(QFileInfo(*chosen).absolutePath());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(QFileInfo(*chosen).fileName());
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        });
+    };
+    Seen several, severalCancelled, one, oneCancelled;
+    answer(several, a);
+    EXPECT_EQ(test::await(pick(&window)), QStringList{a});
+    EXPECT_EQ(several.mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(several.filters, QStringList{QStringLiteral("All Files (*)")});  // Qt's default: no filter of ours
+    answer(severalCancelled, std::nullopt);
+    EXPECT_TRUE(test::await(pick(&window)).isEmpty());
+    answer(one, photo);
+    EXPECT_EQ(test::await(pickOnePhoto(&window)), std::optional<QString>(photo));
+    EXPECT_EQ(one.mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(one.filters, QStringList{QStringLiteral("사진 (*.jpg *.jpeg *.png *.webp *.gif)")});
+    answer(oneCancelled, std::nullopt);
+    EXPECT_EQ(test::await(pickOnePhoto(&window)), std::nullopt);
+    test::pump(std::chrono::milliseconds(20));
+    EXPECT_FALSE(window.findChild<QFileDialog*>());  // each dialog is gone once answered
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !native);
 }
 
 TEST(UploadStripText, PercentagesAreRoundedDownAndZeroChunksShowZero) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "chat/message_outbox.h"
@@ -191,7 +192,7 @@ TEST_F(Uploads, ChunksAreEightMebibytesWhateverTheServerCounts) {
         for (const auto& [p, size] : chunkPuts()) bodies.push_back(size);
         EXPECT_EQ(bodies, c.bodies) << c.name;
         ASSERT_EQ(fileMessages().size(), before + 1) << c.name;
-        const dev::DevMessage& m = fileMessages().back();
+        const dev::DevMessage m = fileMessages().back();  // a copy: the list is a temporary
         EXPECT_EQ(m.kind, QStringLiteral("file")) << c.name;
         EXPECT_EQ(m.clientId, last.key) << c.name;  // the upload's key is the message's client id
         const dev::DevFile* stored = server.files().file(*m.fileId);
@@ -341,6 +342,35 @@ TEST_F(Uploads, CancelWhileCreatingWritesNoRowAndDropsTheItem) {
     EXPECT_EQ(server.requestCount("/api/files"), 1);
     EXPECT_TRUE(manager->progressList().empty());
     EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(chunkPuts().empty());
+    EXPECT_TRUE(fileMessages().empty());
+}
+
+TEST_F(Uploads, CancelWhileTheRowIsWrittenLeavesNoRowToResume) {
+    // The server answers late and the database is busy meanwhile, so the row's write is still
+    // queued when the cancel comes: the item has no file id yet to delete the row by.
+    server.injectFault("/api/files", dev::Fault::slow(100ms));
+    const QString path = makeFile("e.txt", 10);
+    auto stream = manager->start(QStringLiteral("r1"), PickedFile{path});
+    const QString key = manager->progressList().at(0).key;
+    auto busy = [](SqlConnection&) {
+        std::this_thread::sleep_for(500ms);
+        return 0;
+    };
+    TaskScope scope;
+    scope.start([](std::shared_ptr<ChatDatabase> d, std::function<int(SqlConnection&)> f) -> QCoro::Task<void> {
+        co_await d->write(std::move(f));
+    }(db, busy), QStringLiteral("busy"));
+    pump(300ms);
+    ASSERT_EQ(server.requestCount("/api/files"), 1);
+    EXPECT_FALSE(manager->progressList().at(0).fileId);
+    manager->cancel(key);
+    ASSERT_TRUE(waitFor([&] { return stream->isClosed(); }));
+    settle();
+    EXPECT_TRUE(manager->progressList().empty());
+    EXPECT_TRUE(rows().empty());
+    server.clearRequests();
+    resume(makeManager());
     EXPECT_TRUE(chunkPuts().empty());
     EXPECT_TRUE(fileMessages().empty());
 }
