@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/log.h"
@@ -142,13 +141,7 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     area_->setFixedHeight(0);
     area_->hide();
 
-    resize_ = new QVariantAnimation(this);
-    resize_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const int h = v.toInt();
-        area_->setFixedHeight(h);
-        area_->setVisible(h > 0);
-    });
+    resize_ = new HeightMotion(area_, std::chrono::milliseconds(kResizeMs));
     resizeArea();
 }
 
@@ -206,18 +199,8 @@ void InRoomSearchPanel::resizeArea() {
                        : model_->rowCount() == 0
                            ? empty_->minimumHeight()
                            : std::min(kMaxResultsHeight, model_->rowCount() * SearchResultDelegate::kRowHeight);
-    const int from = area_->isVisible() ? area_->height() : 0;
-    resize_->stop();
-    if (from == target) return;
-    if (isReducedMotion() || !isVisible()) {
-        area_->setFixedHeight(target);
-        area_->setVisible(target > 0);
-        return;
-    }
-    resize_->setDuration(kResizeMs);
-    resize_->setStartValue(from);
-    resize_->setEndValue(target);
-    resize_->start();
+    if (!isVisible()) resize_->jumpTo(target);
+    else resize_->animateTo(target);
 }
 
 void InRoomSearchPanel::paintEvent(QPaintEvent*) {
