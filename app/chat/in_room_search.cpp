@@ -75,6 +75,18 @@ void SearchResultDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->restore();
 }
 
+namespace {
+
+// The results want their full height (at most 260) and give way down to one row when the room
+// view is short, so the message list is never drawn over them.
+class ResultsArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), maximumHeight()}; }
+};
+
+}  // namespace
+
 InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidget(parent), settings_(std::move(settings)) {
     setObjectName(QStringLiteral("in-room-search"));
     if (!settings_.search) {
@@ -106,7 +118,7 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     row->addWidget(close);
     col->addWidget(bar);
 
-    area_ = new QWidget(this);
+    area_ = new ResultsArea(this);
     area_->setObjectName(QStringLiteral("message-search-area"));
     auto* areaCol = new QVBoxLayout(area_);
     areaCol->setContentsMargins(0, 0, 0, 0);
@@ -138,10 +150,12 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     empty_->setMinimumHeight(56);
     areaCol->addWidget(empty_);
     col->addWidget(area_);
+    area_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     area_->setFixedHeight(0);
     area_->hide();
 
     resize_ = new HeightMotion(area_, std::chrono::milliseconds(kResizeMs));
+    resize_->setShrinkFloor(SearchResultDelegate::kRowHeight);
     resizeArea();
 }
 

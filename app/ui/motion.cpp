@@ -192,7 +192,9 @@ void HeightMotion::jumpTo(int height) {
 }
 
 void HeightMotion::apply(int height) {
-    if (target_->minimumHeight() != height || target_->maximumHeight() != height) target_->setFixedHeight(height);
+    const int least = floor_ ? std::min(height, *floor_) : height;
+    if (target_->minimumHeight() != least) target_->setMinimumHeight(least);
+    if (target_->maximumHeight() != height) target_->setMaximumHeight(height);
     if (!target_->isWindow()) target_->setVisible(height > 0);
 }
 

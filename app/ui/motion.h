@@ -107,6 +107,9 @@ public:
     void animateTo(int height);
     // Jumps to the height (a new width, nothing to watch grow).
     void jumpTo(int height);
+    // The height becomes a ceiling the layout may squeeze down to the floor when space is short
+    // (a list that scrolls); without one it is fixed.
+    void setShrinkFloor(int floor) { floor_ = floor; }
     int targetHeight() const { return to_; }
     bool isAnimating() const;
 
@@ -117,6 +120,7 @@ private:
     MotionController* motion_;
     int from_ = 0;
     int to_ = 0;
+    std::optional<int> floor_;
 };
 
 }  // namespace kesto
