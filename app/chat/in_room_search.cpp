@@ -77,6 +77,13 @@ void SearchResultDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
 
 namespace {
 
+// A plain coroutine: its arguments live in its own frame, so the database stays open for a
+// search that outlives the panel.
+QCoro::Task<std::vector<ChatMessage>> searchStore(std::shared_ptr<ChatDatabase> db, QString roomId, QString text) {
+    if (!db) co_return std::vector<ChatMessage>{};
+    co_return co_await MessageStore::searchInRoom(*db, std::move(roomId), std::move(text));
+}
+
 // The results want their full height (at most 260) and give way down to one row when the room
 // view is short, so the message list is never drawn over them.
 class ResultsArea : public QWidget {
@@ -91,10 +98,7 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("in-room-search"));
     if (!settings_.search) {
         std::shared_ptr<ChatDatabase> db = settings_.database;
-        settings_.search = [db](QString roomId, QString text) -> QCoro::Task<std::vector<ChatMessage>> {
-            if (!db) co_return std::vector<ChatMessage>{};
-            co_return co_await MessageStore::searchInRoom(*db, std::move(roomId), std::move(text));
-        };
+        settings_.search = [db](QString roomId, QString text) { return searchStore(db, std::move(roomId), std::move(text)); };
     }
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 1);  // the bottom border
@@ -183,9 +187,12 @@ void InRoomSearchPanel::onQueryChanged(const QString& text) {
 
 QCoro::Task<void> InRoomSearchPanel::run(int generation, QString text) {
     const LifeGuard alive = scope_.guard();
+    // A coroutine lambda keeps its captures in the function object, not in its frame: the copy
+    // here keeps them for a search still running when the panel goes.
+    const Search searchFn = settings_.search;
     std::vector<ChatMessage> found;
     try {
-        QCoro::Task<std::vector<ChatMessage>> search = settings_.search(settings_.roomId, text);
+        QCoro::Task<std::vector<ChatMessage>> search = searchFn(settings_.roomId, text);
         found = co_await std::move(search);
     } catch (const CancelledError&) {
         throw;
