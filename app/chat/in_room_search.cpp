@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/log.h"
@@ -76,14 +75,30 @@ void SearchResultDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->restore();
 }
 
+namespace {
+
+// A plain coroutine: its arguments live in its own frame, so the database stays open for a
+// search that outlives the panel.
+QCoro::Task<std::vector<ChatMessage>> searchStore(std::shared_ptr<ChatDatabase> db, QString roomId, QString text) {
+    if (!db) co_return std::vector<ChatMessage>{};
+    co_return co_await MessageStore::searchInRoom(*db, std::move(roomId), std::move(text));
+}
+
+// The results want their full height (at most 260) and give way down to one row when the room
+// view is short, so the message list is never drawn over them.
+class ResultsArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), maximumHeight()}; }
+};
+
+}  // namespace
+
 InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidget(parent), settings_(std::move(settings)) {
     setObjectName(QStringLiteral("in-room-search"));
     if (!settings_.search) {
         std::shared_ptr<ChatDatabase> db = settings_.database;
-        settings_.search = [db](QString roomId, QString text) -> QCoro::Task<std::vector<ChatMessage>> {
-            if (!db) co_return std::vector<ChatMessage>{};
-            co_return co_await MessageStore::searchInRoom(*db, std::move(roomId), std::move(text));
-        };
+        settings_.search = [db](QString roomId, QString text) { return searchStore(db, std::move(roomId), std::move(text)); };
     }
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 1);  // the bottom border
@@ -107,7 +122,7 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     row->addWidget(close);
     col->addWidget(bar);
 
-    area_ = new QWidget(this);
+    area_ = new ResultsArea(this);
     area_->setObjectName(QStringLiteral("message-search-area"));
     auto* areaCol = new QVBoxLayout(area_);
     areaCol->setContentsMargins(0, 0, 0, 0);
@@ -139,16 +154,12 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     empty_->setMinimumHeight(56);
     areaCol->addWidget(empty_);
     col->addWidget(area_);
+    area_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     area_->setFixedHeight(0);
     area_->hide();
 
-    resize_ = new QVariantAnimation(this);
-    resize_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(resize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const int h = v.toInt();
-        area_->setFixedHeight(h);
-        area_->setVisible(h > 0);
-    });
+    resize_ = new HeightMotion(area_, std::chrono::milliseconds(kResizeMs));
+    resize_->setShrinkFloor(SearchResultDelegate::kRowHeight);
     resizeArea();
 }
 
@@ -176,9 +187,12 @@ void InRoomSearchPanel::onQueryChanged(const QString& text) {
 
 QCoro::Task<void> InRoomSearchPanel::run(int generation, QString text) {
     const LifeGuard alive = scope_.guard();
+    // A coroutine lambda keeps its captures in the function object, not in its frame: the copy
+    // here keeps them for a search still running when the panel goes.
+    const Search searchFn = settings_.search;
     std::vector<ChatMessage> found;
     try {
-        QCoro::Task<std::vector<ChatMessage>> search = settings_.search(settings_.roomId, text);
+        QCoro::Task<std::vector<ChatMessage>> search = searchFn(settings_.roomId, text);
         found = co_await std::move(search);
     } catch (const CancelledError&) {
         throw;
@@ -206,18 +220,8 @@ void InRoomSearchPanel::resizeArea() {
                        : model_->rowCount() == 0
                            ? empty_->minimumHeight()
                            : std::min(kMaxResultsHeight, model_->rowCount() * SearchResultDelegate::kRowHeight);
-    const int from = area_->isVisible() ? area_->height() : 0;
-    resize_->stop();
-    if (from == target) return;
-    if (isReducedMotion() || !isVisible()) {
-        area_->setFixedHeight(target);
-        area_->setVisible(target > 0);
-        return;
-    }
-    resize_->setDuration(kResizeMs);
-    resize_->setStartValue(from);
-    resize_->setEndValue(target);
-    resize_->start();
+    if (!isVisible()) resize_->jumpTo(target);
+    else resize_->animateTo(target);
 }
 
 void InRoomSearchPanel::paintEvent(QPaintEvent*) {

@@ -19,11 +19,11 @@
 class QLabel;
 class QLineEdit;
 class QListView;
-class QVariantAnimation;
 
 namespace kesto {
 
 class ChatDatabase;
+class HeightMotion;
 class SearchField;
 
 // The second line's time: local time as "y.M.d a h:mm" in Korean ("2025.3.7 오후 2:05").
@@ -103,7 +103,7 @@ private:
     QLabel* empty_;
     SearchResultsModel* model_;
     SearchResultDelegate* delegate_;
-    QVariantAnimation* resize_;
+    HeightMotion* resize_;
     QString query_;
     int generation_ = 0;
     int shownGeneration_ = 0;

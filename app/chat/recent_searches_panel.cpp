@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "core/bind.h"
 #include "people/recent_searches.h"
 #include "ui/buttons.h"
+#include "ui/motion.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -103,7 +105,7 @@ RecentSearchesPanel::RecentSearchesPanel(Container& container, std::function<voi
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(0);
-    auto* header = new QWidget(this);
+    auto* header = header_ = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 4, 8, 4);
     auto* title = new QLabel(QStringLiteral("최근 검색어"), header);
@@ -125,6 +127,7 @@ RecentSearchesPanel::RecentSearchesPanel(Container& container, std::function<voi
     rows_->setSpacing(0);
     col->addLayout(rows_);
     col->addStretch(1);
+    resize_ = new HeightMotion(this, std::chrono::milliseconds(kResizeMs));
     bindView(this, container, recentSearchesProvider, [this](const QStringList& queries) { showQueries(queries); });
 }
 
@@ -147,6 +150,22 @@ void RecentSearchesPanel::showQueries(const QStringList& queries) {
         });
         rows_->addWidget(row);
     }
+    resize_->animateTo(naturalHeight(width()));
+}
+
+int RecentSearchesPanel::naturalHeight(int width) const {
+    const QMargins m = layout()->contentsMargins();
+    int h = m.top() + m.bottom() + header_->sizeHint().height();
+    if (shown_.isEmpty()) h += empty_->sizeHint().height();
+    for (int i = 0; i < rows_->count(); ++i)
+        if (QWidget* row = rows_->itemAt(i)->widget()) h += row->heightForWidth(width);
+    return h;
+}
+
+void RecentSearchesPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A new width wraps the queries anew; only a change of the list is watched growing.
+    if (event->oldSize().width() != event->size().width() && !resize_->isAnimating()) resize_->jumpTo(naturalHeight(width()));
 }
 
 }  // namespace kesto

@@ -15,6 +15,7 @@ namespace kesto {
 
 class AppButton;
 class Container;
+class HeightMotion;
 
 // One stored query: a history icon, the text on at most two lines and the remove button.
 class RecentSearchRow : public QAbstractButton {
@@ -44,6 +45,12 @@ public:
     // onApply receives a tapped query (the global search puts it into its field).
     RecentSearchesPanel(Container& container, std::function<void(const QString&)> onApply, QWidget* parent = nullptr);
     const QStringList& shown() const { return shown_; }
+    static constexpr int kResizeMs = 200;
+    // The height its content needs at the width; the panel grows or shrinks to it.
+    int naturalHeight(int width) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showQueries(const QStringList& queries);
@@ -52,7 +59,9 @@ private:
     std::function<void(const QString&)> onApply_;
     AppButton* clear_;
     QLabel* empty_;
+    QWidget* header_;
     QVBoxLayout* rows_;
+    HeightMotion* resize_;
     QStringList shown_;
     bool drawn_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QWidget>
 #include <algorithm>
 
 namespace kesto {
@@ -158,6 +159,43 @@ void MotionController::run(double target, std::chrono::milliseconds d, const QEa
     animation_->setLoopCount(loop ? -1 : 1);
     setStatus(target >= value_ ? Status::forward : Status::reverse);
     animation_->start();
+}
+
+HeightMotion::HeightMotion(QWidget* target, std::chrono::milliseconds duration)
+    : QObject(target), target_(target), motion_(new MotionController(duration, this)) {
+    connect(motion_, &MotionController::valueChanged, this,
+            [this](double t) { apply(int(std::lround(from_ + (to_ - from_) * t))); });
+}
+
+bool HeightMotion::isAnimating() const { return motion_->isAnimating(); }
+
+void HeightMotion::animateTo(int height) {
+    const QWidget* parent = target_->parentWidget();
+    if (target_->isWindow() ? !target_->isVisible() : (parent && !parent->isVisible())) {
+        jumpTo(height);
+        return;
+    }
+    from_ = target_->isVisible() ? target_->height() : 0;
+    to_ = height;
+    motion_->setValue(0);
+    if (from_ == to_) {
+        apply(to_);
+        return;
+    }
+    motion_->animateTo(1, motion_->duration(), easeOutCubic());
+}
+
+void HeightMotion::jumpTo(int height) {
+    motion_->stop();
+    from_ = to_ = height;
+    apply(height);
+}
+
+void HeightMotion::apply(int height) {
+    const int least = floor_ ? std::min(height, *floor_) : height;
+    if (target_->minimumHeight() != least) target_->setMinimumHeight(least);
+    if (target_->maximumHeight() != height) target_->setMaximumHeight(height);
+    if (!target_->isWindow()) target_->setVisible(height > 0);
 }
 
 }  // namespace kesto

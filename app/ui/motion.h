@@ -8,6 +8,7 @@
 #include <optional>
 
 class QVariantAnimation;
+class QWidget;
 
 namespace kesto {
 
@@ -94,6 +95,32 @@ private:
     bool followsReducedMotion_ = true;
     QVariantAnimation* animation_ = nullptr;
     Subscription reducedMotion_;
+};
+
+// A widget's fixed height run to a new value (a panel growing with its content): over the
+// duration with easeOutCubic, at once under reduced motion or while nothing of it is shown. A
+// widget inside another is hidden while its height is 0.
+class HeightMotion : public QObject {
+    Q_OBJECT
+public:
+    HeightMotion(QWidget* target, std::chrono::milliseconds duration);
+    void animateTo(int height);
+    // Jumps to the height (a new width, nothing to watch grow).
+    void jumpTo(int height);
+    // The height becomes a ceiling the layout may squeeze down to the floor when space is short
+    // (a list that scrolls); without one it is fixed.
+    void setShrinkFloor(int floor) { floor_ = floor; }
+    int targetHeight() const { return to_; }
+    bool isAnimating() const;
+
+private:
+    void apply(int height);
+
+    QWidget* target_;
+    MotionController* motion_;
+    int from_ = 0;
+    int to_ = 0;
+    std::optional<int> floor_;
 };
 
 }  // namespace kesto

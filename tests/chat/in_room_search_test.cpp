@@ -271,5 +271,53 @@ TEST_F(RecentSearchesTest, UpdateOnASectionWithoutAListOrMap) {
     EXPECT_EQ(container->read(recentSearchesProvider), QStringList{QStringLiteral("새 검색")});
 }
 
+TEST_F(RecentSearchesTest, ThePanelsHeightFollowsItsList) {
+    setReducedMotionOverride(true);
+    start();
+    panel = std::make_unique<RecentSearchesPanel>(*container, [](const QString&) {});
+    panel->resize(320, 100);
+    panel->show();
+    viewTurn();
+    const int empty = panel->height();
+    EXPECT_EQ(empty, panel->naturalHeight(320));
+    prefs().setChatValue(QStringLiteral("recentSearches"),
+                         json::parse(QByteArray("[\"회의록\", \"배포 일정 회의록 정리\"]")));
+    viewTurn();
+    EXPECT_EQ(panel->height(), panel->naturalHeight(320));
+    EXPECT_GT(panel->height(), empty);
+    const int wide = panel->height();
+    panel->resize(200, panel->height());  // narrower: the second query takes two lines
+    viewTurn();
+    EXPECT_GT(panel->height(), wide);
+    EXPECT_EQ(panel->height(), panel->naturalHeight(200));
+    RecentSearches(*container).clear();
+    viewTurn();
+    EXPECT_EQ(panel->height(), empty);
+    setReducedMotionOverride(std::nullopt);
+}
+
+TEST(HeightMotionTest, RunsToTheHeightOnlyWhereItIsShown) {
+    setReducedMotionOverride(false);
+    QWidget parent;
+    auto* area = new QWidget(&parent);
+    HeightMotion motion(area, 200ms);
+    motion.animateTo(120);  // nothing shown yet: at once
+    EXPECT_EQ(area->height(), 120);
+    EXPECT_FALSE(motion.isAnimating());
+    parent.show();
+    motion.animateTo(40);
+    EXPECT_TRUE(motion.isAnimating());
+    EXPECT_EQ(motion.targetHeight(), 40);
+    EXPECT_EQ(area->height(), 120);
+    motion.jumpTo(0);
+    EXPECT_FALSE(motion.isAnimating());
+    EXPECT_TRUE(area->isHidden());  // nothing to show at 0
+    setReducedMotionOverride(true);
+    motion.animateTo(60);
+    EXPECT_EQ(area->height(), 60);
+    EXPECT_FALSE(area->isHidden());
+    setReducedMotionOverride(std::nullopt);
+}
+
 }  // namespace
 }  // namespace kesto::test

@@ -45,11 +45,14 @@ protected:
         setReducedMotionOverride(std::nullopt);
         SessionTest::TearDown();
     }
-    void start(int width = 1000) {
+    void start(int width = 1000, int more = 0) {
         server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
         for (const char* body : {"점심 50% 할인", "회의 자료", "점심 먹어요", "a_b 파일"})
             server.chat().post(QStringLiteral("u002"), kRoom, QStringLiteral("c-%1").arg(++posted), QStringLiteral("text"),
                                QString::fromUtf8(body));
+        for (int i = 1; i <= more; ++i)
+            server.chat().post(QStringLiteral("u002"), kRoom, QStringLiteral("c-%1").arg(++posted), QStringLiteral("text"),
+                               QStringLiteral("회의 안건 %1").arg(i));
         makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
         keep = std::make_unique<Subscription>(container->listen(userPrefsProvider, [](const auto*, const auto&) {}));
         container->read(mainWindowFocusedProvider.notifier()).set(true);
@@ -64,7 +67,7 @@ protected:
         window->resize(width, 600);
         window->show();
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(waitFor([&] { return state().room && state().messages().size() == 4u; }, 8000));
+        ASSERT_TRUE(waitFor([&] { return state().room && state().messages().size() == std::size_t(4 + more); }, 8000));
         test::viewTurn();
         composerField()->setFocus();
         test::pump(10ms);
@@ -270,4 +273,28 @@ TEST_F(RoomKeysTest, CtrlShiftIOpensTheInformationPageAtPhoneWidth) {
     // With the page over the room, the room's keys rest.
     state().setReplyTarget(firstRow());
     EXPECT_FALSE(takes(Qt::Key_Escape));
+}
+
+TEST_F(RoomKeysTest, AShortRoomSqueezesTheResultsButNeverDrawsTheListOverThem) {
+    start(1000, 12);
+    state().searchOpen = true;
+    state().changed();
+    test::viewTurn();
+    InRoomSearchPanel* panel = view->searchPanel();
+    ASSERT_NE(panel, nullptr);
+    typeInto(panel->field(), QStringLiteral("회의"));
+    ASSERT_TRUE(waitFor([&] { return panel->results().size() == 13u; }));
+    const auto* area = panel->findChild<QWidget*>(QStringLiteral("message-search-area"));
+    const auto* messages = view->findChild<QWidget*>(QStringLiteral("chat-backdrop"));
+    ASSERT_TRUE(area && messages);
+    for (const int height : {800, 420}) {
+        window->resize(1000, height);
+        test::viewTurn();
+        const int areaBottom = area->mapTo(view, QPoint(0, area->height())).y();
+        const int listTop = messages->mapTo(view, QPoint(0, 0)).y();
+        EXPECT_LE(areaBottom, listTop) << height;
+        EXPECT_GE(area->height(), SearchResultDelegate::kRowHeight) << height;
+        EXPECT_LE(area->height(), InRoomSearchPanel::kMaxResultsHeight) << height;
+        if (height == 800) EXPECT_EQ(area->height(), InRoomSearchPanel::kMaxResultsHeight);
+    }
 }
