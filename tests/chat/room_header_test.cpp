@@ -15,23 +15,17 @@
 #include "core/state_container.h"
 #include "frame/anchored_popover.h"
 #include "support/coro_test.h"
+#include "support/cached_rooms.h"
 #include "ui/motion.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"
 
 using namespace kesto;
+using test::cachedUser;
 
 namespace {
 
 const QString kMe = QStringLiteral("u001");
-
-UserRow person(const QString& id, const QString& name, const QString& presence = QStringLiteral("offline")) {
-    UserRow u;
-    u.id = id;
-    u.name = name;
-    u.presence = presence;
-    return u;
-}
 
 RoomWithMembers room(const QString& type, std::vector<UserRow> members, bool muted = false,
                      std::optional<QString> department = std::nullopt) {
@@ -120,22 +114,22 @@ TEST(RoomHeaderRulesTest, MenusInOrderWideAndCompact) {
 }
 
 TEST(RoomHeaderRulesTest, ThePartnerIsTheFirstOtherMemberOfADirectRoom) {
-    EXPECT_FALSE(roomPartner(room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나"))}), kMe));
-    const auto p = roomPartner(room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나")), person(QStringLiteral("u2"), QStringLiteral("둘")),
-                                                               person(QStringLiteral("u3"), QStringLiteral("셋"))}),
+    EXPECT_FALSE(roomPartner(room(QStringLiteral("direct"), {cachedUser(kMe, QStringLiteral("나"))}), kMe));
+    const auto p = roomPartner(room(QStringLiteral("direct"), {cachedUser(kMe, QStringLiteral("나")), cachedUser(QStringLiteral("u2"), QStringLiteral("둘")),
+                                                               cachedUser(QStringLiteral("u3"), QStringLiteral("셋"))}),
                                kMe);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->id, QStringLiteral("u2"));
-    EXPECT_FALSE(roomPartner(room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), person(QStringLiteral("u2"), QStringLiteral("둘"))}), kMe));
+    EXPECT_FALSE(roomPartner(room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나")), cachedUser(QStringLiteral("u2"), QStringLiteral("둘"))}), kMe));
 }
 
 TEST_F(RoomHeaderTest, DirectRoomsShowThePartnersLivePresence) {
     // Only me: no line.
-    set(room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나"))}));
+    set(room(QStringLiteral("direct"), {cachedUser(kMe, QStringLiteral("나"))}));
     EXPECT_EQ(header->partnerPresence(), QString());
     EXPECT_TRUE(header->participantsChip()->isHidden());
 
-    set(room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나")), person(QStringLiteral("u2"), QStringLiteral("이서연"), QStringLiteral("busy"))}));
+    set(room(QStringLiteral("direct"), {cachedUser(kMe, QStringLiteral("나")), cachedUser(QStringLiteral("u2"), QStringLiteral("이서연"), QStringLiteral("busy"))}));
     EXPECT_EQ(header->partnerPresence(), QStringLiteral("다른 용무 중"));
     auto& map = container.read(presenceMapProvider.notifier());
     const std::pair<const char*, const char*> live[] = {{"online", "온라인"}, {"away", "자리 비움"}, {"dnd", "오프라인"}, {"offline", "오프라인"}};
@@ -149,7 +143,7 @@ TEST_F(RoomHeaderTest, DirectRoomsShowThePartnersLivePresence) {
 
 TEST_F(RoomHeaderTest, GroupRoomsShowTheParticipantsChip) {
     std::vector<UserRow> twelve;
-    for (int i = 0; i < 12; ++i) twelve.push_back(person(i == 0 ? kMe : QStringLiteral("u%1").arg(i + 10), QStringLiteral("사람%1").arg(i)));
+    for (int i = 0; i < 12; ++i) twelve.push_back(cachedUser(i == 0 ? kMe : QStringLiteral("u%1").arg(i + 10), QStringLiteral("사람%1").arg(i)));
     set(room(QStringLiteral("group"), twelve));
     ParticipantsChip* chip = header->participantsChip();
     EXPECT_FALSE(chip->isHidden());
@@ -166,8 +160,8 @@ TEST_F(RoomHeaderTest, GroupRoomsShowTheParticipantsChip) {
 // The room list's avatar: a group's tile (a department room's too), a direct room's partner,
 // never with presence.
 TEST_F(RoomHeaderTest, TheAvatarIsTheGroupTileOrThePartner) {
-    const UserRow partner = person(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("online"));
-    RoomWithMembers dept = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), partner}, false, QStringLiteral("d-dev"));
+    const UserRow partner = cachedUser(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("online"));
+    RoomWithMembers dept = room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나")), partner}, false, QStringLiteral("d-dev"));
     dept.room.name = QStringLiteral("개발팀");
     struct Case {
         const char* name;
@@ -176,9 +170,9 @@ TEST_F(RoomHeaderTest, TheAvatarIsTheGroupTileOrThePartner) {
         QString person;   // the person's name
     };
     const std::vector<Case> cases{
-        {"group", room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), partner}), QStringLiteral("기"), {}},
+        {"group", room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나")), partner}), QStringLiteral("기"), {}},
         {"department", dept, QStringLiteral("개"), {}},
-        {"direct", room(QStringLiteral("direct"), {person(kMe, QStringLiteral("나")), partner}), {}, QStringLiteral("이서연")},
+        {"direct", room(QStringLiteral("direct"), {cachedUser(kMe, QStringLiteral("나")), partner}), {}, QStringLiteral("이서연")},
     };
     for (const Case& c : cases) {
         set(c.room);
@@ -201,7 +195,7 @@ TEST_F(RoomHeaderTest, TheAvatarIsTheGroupTileOrThePartner) {
 }
 
 TEST_F(RoomHeaderTest, TheMutedMarkAndThePlainTitle) {
-    RoomWithMembers r = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나"))}, true);
+    RoomWithMembers r = room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나"))}, true);
     r.room.name = QStringLiteral("<b>기획</b>팀");
     set(r);
     QWidget* muted = child("room-header-muted");
@@ -216,7 +210,7 @@ TEST_F(RoomHeaderTest, TheMutedMarkAndThePlainTitle) {
 }
 
 TEST_F(RoomHeaderTest, ActionsByPlaceAndWidth) {
-    const RoomWithMembers r = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나"))});
+    const RoomWithMembers r = room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나"))});
     // Main window, wide, with pop-out windows.
     RoomHeaderActions a = allActions();
     a.onPopOut = [] {};
@@ -246,7 +240,7 @@ TEST_F(RoomHeaderTest, ActionsByPlaceAndWidth) {
 }
 
 TEST_F(RoomHeaderTest, TheMenuRunsTheLatestActionsAndTheCompactOneHasNoDivider) {
-    const RoomWithMembers r = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나"))});
+    const RoomWithMembers r = room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나"))});
     int files = 0, leaves = 0;
     RoomHeaderActions a = allActions();
     a.onFiles = [&] { ++files; };
@@ -289,7 +283,7 @@ TEST_F(RoomHeaderTest, TheMenuRunsTheLatestActionsAndTheCompactOneHasNoDivider) 
 }
 
 TEST_F(RoomHeaderTest, AParticipantFirstClosesThePopoverThenOpensThePersonCard) {
-    const RoomWithMembers r = room(QStringLiteral("group"), {person(kMe, QStringLiteral("나")), person(QStringLiteral("u2"), QStringLiteral("이서연"))});
+    const RoomWithMembers r = room(QStringLiteral("group"), {cachedUser(kMe, QStringLiteral("나")), cachedUser(QStringLiteral("u2"), QStringLiteral("이서연"))});
     int invites = 0;
     RoomHeaderActions a = allActions();
     a.onInvite = [&] { ++invites; };
@@ -360,7 +354,7 @@ TEST(RoomSideLayoutTest, BesideFrom720OverBelowAndNeverOnPhones) {
 }
 
 TEST(ChatTopBlockTest, ThePartnersCardStandsAboveTheSecureNote) {
-    UserRow partner = person(QStringLiteral("u2"), QStringLiteral("이서연"));
+    UserRow partner = cachedUser(QStringLiteral("u2"), QStringLiteral("이서연"));
     partner.departmentName = QStringLiteral("인사팀");
     partner.position = QStringLiteral(" ");
     partner.title = QStringLiteral("팀장");

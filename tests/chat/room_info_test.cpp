@@ -27,24 +27,18 @@
 #include "support/coro_test.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
+#include "support/cached_rooms.h"
 #include "ui/motion.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"
 
 using namespace kesto;
+using test::cachedUser;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString kMe = QStringLiteral("u001");
-
-UserRow person(const QString& id, const QString& name, const QString& presence = QStringLiteral("offline")) {
-    UserRow u;
-    u.id = id;
-    u.name = name;
-    u.presence = presence;
-    return u;
-}
 
 RoomWithMembers makeRoom(const QString& type, std::vector<UserRow> members, std::optional<QString> owner,
                          std::optional<QString> department = std::nullopt, std::optional<QString> name = std::nullopt) {
@@ -109,8 +103,8 @@ protected:
 
 // Who sees which action, by room kind and role, and how members are marked.
 TEST_F(RoomInfoPanelTest, EachRowShowsOnlyForTheRoomsAndPeopleItIsFor) {
-    const std::vector<UserRow> people{person(kMe, QStringLiteral("김민준")), person(QStringLiteral("u002"), QStringLiteral("이서연")),
-                                      person(QStringLiteral("u003"), QStringLiteral("박지훈"))};
+    const std::vector<UserRow> people{cachedUser(kMe, QStringLiteral("김민준")), cachedUser(QStringLiteral("u002"), QStringLiteral("이서연")),
+                                      cachedUser(QStringLiteral("u003"), QStringLiteral("박지훈"))};
     const std::optional<QString> dept = QStringLiteral("d-hr");
     struct Case {
         const char* name;
@@ -154,7 +148,7 @@ TEST_F(RoomInfoPanelTest, EachRowShowsOnlyForTheRoomsAndPeopleItIsFor) {
 
 TEST_F(RoomInfoPanelTest, TheSidePanelHasItsHeadingAndThePageNone) {
     RoomInfoPanel::Options o;
-    o.room = makeRoom("group", {person(kMe, QStringLiteral("김민준"))}, kMe);
+    o.room = makeRoom("group", {cachedUser(kMe, QStringLiteral("김민준"))}, kMe);
     o.session = sessionOf(kMe);
     int closed = 0;
     o.onClose = [&] { ++closed; };
@@ -171,7 +165,7 @@ TEST_F(RoomInfoPanelTest, TheSidePanelHasItsHeadingAndThePageNone) {
 }
 
 TEST_F(RoomInfoPanelTest, TheOwnerButtonsOfARowRunTheirActionAndTheRowItselfNothing) {
-    auto p = panel(makeRoom("group", {person(kMe, QStringLiteral("김민준")), person(QStringLiteral("u002"), QStringLiteral("이서연"))}, kMe));
+    auto p = panel(makeRoom("group", {cachedUser(kMe, QStringLiteral("김민준")), cachedUser(QStringLiteral("u002"), QStringLiteral("이서연"))}, kMe));
     p->show();
     test::pump();
     QListView* list = p->memberList();
@@ -195,10 +189,10 @@ TEST_F(RoomInfoPanelTest, TheOwnerButtonsOfARowRunTheirActionAndTheRowItselfNoth
 }
 
 TEST(ParticipantsPanelTest, MeFirstThenTheOwnerThenTheRestWithTheirPresence) {
-    const UserRow a = person(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("away"));
-    const UserRow b = person(QStringLiteral("u003"), QStringLiteral("박지훈"), QStringLiteral("busy"));
-    const UserRow me = person(kMe, QStringLiteral("김민준"), QStringLiteral("online"));
-    const UserRow c = person(QStringLiteral("u004"), QStringLiteral("최유나"), QStringLiteral("gone"));
+    const UserRow a = cachedUser(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("away"));
+    const UserRow b = cachedUser(QStringLiteral("u003"), QStringLiteral("박지훈"), QStringLiteral("busy"));
+    const UserRow me = cachedUser(kMe, QStringLiteral("김민준"), QStringLiteral("online"));
+    const UserRow c = cachedUser(QStringLiteral("u004"), QStringLiteral("최유나"), QStringLiteral("gone"));
     struct Case {
         const char* name;
         RoomWithMembers room;
@@ -236,9 +230,9 @@ TEST(ParticipantsPanelTest, MeFirstThenTheOwnerThenTheRestWithTheirPresence) {
 
 TEST(ParticipantsPanelTest, TheNameLineCarriesTheTitleAndPresenceFollowsTheLiveMap) {
     Container container{{presenceMapProvider.overrideWith([](Ref&) { return std::make_shared<PresenceMapNotifier>(); })}};
-    UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("offline"));
+    UserRow other = cachedUser(QStringLiteral("u002"), QStringLiteral("이서연"), QStringLiteral("offline"));
     other.position = QStringLiteral("대리");
-    const RoomWithMembers room = makeRoom("group", {other, person(kMe, QStringLiteral("김민준"))}, QStringLiteral("u002"));
+    const RoomWithMembers room = makeRoom("group", {other, cachedUser(kMe, QStringLiteral("김민준"))}, QStringLiteral("u002"));
     int invited = 0;
     ParticipantsPanel panel(&container, room, kMe, {}, [&] { ++invited; });
     test::viewTurn();
@@ -256,8 +250,8 @@ TEST(ParticipantsPanelTest, TheNameLineCarriesTheTitleAndPresenceFollowsTheLiveM
 }
 
 TEST(StaticRoomAvatarTest, TheDirectPartnerOrMyselfOrTheGroupTile) {
-    const UserRow me = person(kMe, QStringLiteral("김민준"));
-    UserRow other = person(QStringLiteral("u002"), QStringLiteral("이서연"));
+    const UserRow me = cachedUser(kMe, QStringLiteral("김민준"));
+    UserRow other = cachedUser(QStringLiteral("u002"), QStringLiteral("이서연"));
     other.photoUrl = QStringLiteral("/api/users/u002/photo");
     struct Case {
         const char* name;

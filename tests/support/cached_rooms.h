@@ -9,6 +9,14 @@
 
 namespace kesto::test {
 
+inline UserRow cachedUser(const QString& id, const QString& name, const QString& presence = QStringLiteral("offline")) {
+    UserRow u;
+    u.id = id;
+    u.name = name;
+    u.presence = presence;
+    return u;
+}
+
 inline RoomWithMembers cachedRoom(const QString& id, const QString& type, std::optional<QString> name = std::nullopt,
                                   std::vector<UserRow> members = {}) {
     RoomWithMembers r;
