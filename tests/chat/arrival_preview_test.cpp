@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "../core/routing_test_support.h"
@@ -289,4 +291,51 @@ TEST(ArrivalPreviewOverlayTest, OpeningPrefersTheRoomsOwnWindowElseNavigates) {
     group.setNavigator([&](const QString& location) { a.navigated << location; });
     group.openRoom();
     EXPECT_EQ(a.navigated.last(), QStringLiteral("/groups/g7"));
+}
+
+// ---- focus ----------------------------------------------------------------------------------
+
+TEST(ArrivalPreviewOverlayTest, ACardThatTookTheFocusGivesItBackWhenItGoes) {
+    MotionOff off;
+    struct Case {
+        const char* name;
+        bool cardFocused;
+        bool earlierGone;  // the element focused before is hidden meanwhile
+    };
+    const Case cases[] = {
+        {"focused card gives it back", true, false},
+        {"an unfocused card takes nothing", false, false},
+        {"nowhere to go back to", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Arrivals a;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* composer = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(composer);
+        layout->addWidget(other);
+        a.notifier().post(arrival(QStringLiteral("r1"), QStringLiteral("안녕")));
+        auto overlay = std::make_unique<ArrivalPreviewOverlay>(a.c, *a.state().item, &window);
+        layout->addWidget(overlay.get());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        composer->setFocus();
+        test::pump();
+        if (k.cardFocused) {
+            overlay->card()->setFocus(Qt::TabFocusReason);
+            test::pump();
+            ASSERT_TRUE(overlay->card()->hasFocus());
+        } else {
+            other->setFocus();
+            test::pump();
+        }
+        if (k.earlierGone) composer->hide();
+        overlay.reset();
+        test::pump();
+        QWidget* expected = k.earlierGone ? nullptr : k.cardFocused ? composer : other;
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
 }
