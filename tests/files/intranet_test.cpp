@@ -133,6 +133,33 @@ TEST_F(IntranetFilesTest, APictureOverTwentyMebibytesIsTheNetworkError) {
     EXPECT_EQ(await(service->loadIntranetImage(QStringLiteral("/api/intranet-files/edge"))).size(), MailImageLoader::kMaxBytes);
 }
 
+TEST_F(IntranetFilesTest, SigningOutEndsAPictureLoadStillRunning) {
+    server.intranetFiles().add(QStringLiteral("slow"), QByteArray("PIC"));
+    server.intranetFiles().delay(QStringLiteral("slow"), std::chrono::seconds(20));
+    struct Outcome {
+        bool ended = false;
+        bool loaded = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runDetached([](std::shared_ptr<FileService> files, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+        try {
+            co_await files->loadIntranetImage(QStringLiteral("/api/intranet-files/slow"));
+            out->loaded = true;
+        } catch (...) {
+        }
+        out->ended = true;
+    }(service, outcome), QStringLiteral("picture"));
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        for (int waited = 0; !done() && waited < 3000; waited += 5) pump(std::chrono::milliseconds(5));
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return server.intranetFiles().requests(QStringLiteral("slow")) == 1; }));
+    service->dispose();
+    // Ended at once, not when the server answers twenty seconds later.
+    ASSERT_TRUE(waitUntil([&] { return outcome->ended; }));
+    EXPECT_FALSE(outcome->loaded);
+}
+
 TEST_F(IntranetFilesTest, AnAttachmentIsSavedUnderASafeUniqueNameWithItsOriginMark) {
     server.intranetFiles().add(QStringLiteral("att-1"), QByteArray("hello intranet"));
     const IntranetAttachment a{QStringLiteral("att-1"), QStringLiteral("../결재 문서:1.txt"), 14};
