@@ -228,6 +228,21 @@ TEST_F(IntranetViewsTest, TwoQuickClicksStartOneDownloadAndSayWhereItWent) {
     EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("a1")), 2);
 }
 
+TEST_F(IntranetViewsTest, DifferentAttachmentsDownloadSideBySide) {
+    for (const QString& id : {QStringLiteral("a1"), QStringLiteral("a2")}) {
+        server.intranetFiles().add(id, id.toUtf8());
+        server.intranetFiles().delay(id, std::chrono::milliseconds(150));
+    }
+    auto* l = list({{QStringLiteral("a1"), QStringLiteral("하나.pdf"), 2}, {QStringLiteral("a2"), QStringLiteral("둘.pdf"), 2}});
+    clickRow(l, QStringLiteral("a1"));
+    clickRow(l, QStringLiteral("a2"));
+    EXPECT_TRUE(l->isBusy(QStringLiteral("a1")));
+    EXPECT_TRUE(l->isBusy(QStringLiteral("a2")));
+    ASSERT_TRUE(waitFor([&] { return !l->isBusy(QStringLiteral("a1")) && !l->isBusy(QStringLiteral("a2")); }));
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("하나.pdf"))), QByteArray("a1"));
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("둘.pdf"))), QByteArray("a2"));
+}
+
 TEST_F(IntranetViewsTest, AMissingGrantOffersToReloadTheDocument) {
     server.intranetFiles().add(QStringLiteral("a1"), QByteArray("PDF"));
     server.injectFault(dev::DevIntranetFiles::path(QStringLiteral("a1")), dev::DevIntranetFiles::grantMissing());
