@@ -68,6 +68,7 @@ TEST(IntranetImageSourceTest, OnlyRelativeIntranetFilePathsWithAValidIdAreOurs) 
         {"/api/intranet-files/a%5Cb", std::nullopt},
         {"/api/intranet-files/../files/a1", std::nullopt},
         {"/api/intranet-files/a%00", std::nullopt},
+        {"/api/intranet-files/a1%0A", std::nullopt},  // a trailing line break
         {"/api/intranet-files/%zz", std::nullopt},
         {"/api/intranet-files/%E4%B8", std::nullopt},  // broken UTF-8
         {"/api/intranet-files/%EB%B3%B4%EA%B3%A0", std::nullopt},  // letters outside the id set
