@@ -339,3 +339,40 @@ TEST(ArrivalPreviewOverlayTest, ACardThatTookTheFocusGivesItBackWhenItGoes) {
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }
 }
+
+TEST(ArrivalPreviewOverlayTest, TheHostGivesTheFocusBackBeforeItHides) {
+    MotionOff off;
+    Arrivals a;
+    UserProfile me;
+    me.id = QStringLiteral("u001");
+    test::putChatSession(a.c, me, nullptr);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* composer = new QLineEdit(content);
+    auto* after = new QLineEdit(content);  // next in the tab chain after the card
+    column->addWidget(composer);
+    column->addWidget(after);
+    auto* entry = new ArrivalPreviewOverlayEntry(a.c, content);
+    layout->addWidget(entry);
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    a.notifier().post(arrival(QStringLiteral("r1"), QStringLiteral("안녕")));
+    test::viewTurn();
+    ASSERT_NE(entry->host(), nullptr);
+    QWidget::setTabOrder(entry->host()->card()->card()->closeButton(), after);
+    composer->setFocus();
+    test::pump();
+    entry->host()->card()->card()->setFocus(Qt::TabFocusReason);
+    test::pump();
+    ASSERT_TRUE(entry->host()->card()->card()->hasFocus());
+    a.notifier().dismiss();
+    test::viewTurn();
+    test::pump();
+    EXPECT_EQ(entry->host(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), composer);
+}
