@@ -191,7 +191,7 @@ TEST_F(Uploads, ChunksAreEightMebibytesWhateverTheServerCounts) {
         for (const auto& [p, size] : chunkPuts()) bodies.push_back(size);
         EXPECT_EQ(bodies, c.bodies) << c.name;
         ASSERT_EQ(fileMessages().size(), before + 1) << c.name;
-        const dev::DevMessage& m = fileMessages().back();
+        const dev::DevMessage m = fileMessages().back();  // a copy: the list is a temporary
         EXPECT_EQ(m.kind, QStringLiteral("file")) << c.name;
         EXPECT_EQ(m.clientId, last.key) << c.name;  // the upload's key is the message's client id
         const dev::DevFile* stored = server.files().file(*m.fileId);
