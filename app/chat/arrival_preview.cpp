@@ -50,14 +50,27 @@ ArrivalPreviewOverlay::ArrivalPreviewOverlay(Container& container, ArrivalPrevie
         if (status == MotionController::Status::dismissed && closing_) finishClose();
     });
     // Focus anywhere inside the card pauses it like the pointer does.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
         const bool inside = now && (now == this || isAncestorOf(now));
+        if (inside && before && before != this && !isAncestorOf(before)) focusBefore_ = before;
         if (inside != focused_) setHoverFocus(std::nullopt, inside);
     });
     show(true);
 }
 
-ArrivalPreviewOverlay::~ArrivalPreviewOverlay() { hideTimer_ = {}; }
+ArrivalPreviewOverlay::~ArrivalPreviewOverlay() {
+    disconnect(qApp, nullptr, this, nullptr);
+    hideTimer_ = {};
+    handFocusBack();
+}
+
+void ArrivalPreviewOverlay::handFocusBack() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus))) return;
+    // Without this the focus would move on to whatever follows the card in the tab chain.
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) focusBefore_->setFocus(Qt::OtherFocusReason);
+    else focus->clearFocus();
+}
 
 void ArrivalPreviewOverlay::setItem(const ArrivalPreviewItem& item) {
     if (item.number == item_.number) return;
@@ -96,7 +109,8 @@ void ArrivalPreviewOverlay::pauseDismissTimer() {
     if (!hideTimer_) return;
     hideTimer_ = {};
     if (stopwatch_) {
-        const qint64 shown = stopwatch_->msecsTo(container_.read(clockProvider)->now());
+        // A wall clock set back never adds display time.
+        const qint64 shown = std::max<qint64>(0, stopwatch_->msecsTo(container_.read(clockProvider)->now()));
         remaining_ = std::max(std::chrono::milliseconds(0), remaining_ - std::chrono::milliseconds(shown));
     }
     stopwatch_.reset();
@@ -240,7 +254,11 @@ void ArrivalPreviewOverlayEntry::refresh() {
     const bool signedIn = container_.read(sessionProvider.notifier()).signedIn() != nullptr;
     const bool chat = container_.read(chatSessionProvider) != nullptr;
     if (!item || !signedIn || !chat) {
-        if (host_) host_->deleteLater();
+        if (host_) {
+            host_->card()->handFocusBack();  // before hiding moves it along the tab chain
+            host_->hide();
+            host_->deleteLater();
+        }
         host_ = nullptr;
         return;
     }

@@ -55,6 +55,9 @@ public:
     void pauseDismissTimer();
     void setHoverFocus(std::optional<bool> hovered, std::optional<bool> focused);
 
+    // Gives the keyboard focus back to where it was before the card took it, when it holds it.
+    void handFocusBack();
+
     const ArrivalPreviewItem& item() const { return item_; }
     ArrivalCard* card() const { return card_; }
     std::chrono::milliseconds remaining() const { return remaining_; }
@@ -88,6 +91,7 @@ private:
     bool focused_ = false;
     bool closing_ = false;
     int closingNumber_ = 0;
+    QPointer<QWidget> focusBefore_;  // outside the card, when the card took the focus
 };
 
 // Fills the window above the application and places the card for the location, the window

@@ -41,7 +41,8 @@ qsizetype utf8Length(const QString& s) { return s.toUtf8().size(); }
 }  // namespace
 
 bool isValidFileId(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{1,100}$"));
+    // Anchored at both ends: a "$" would also match before a trailing line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]{1,100}")));
     return id != QLatin1String(".") && id != QLatin1String("..") && pattern.match(id).hasMatch();
 }
 

@@ -77,6 +77,8 @@ public:
     void dispose();
     bool disposed() const { return disposed_; }
     const std::shared_ptr<ApiClient>& api() const { return api_; }
+    // Cancelled by dispose: requests made for the service end with the session.
+    std::shared_ptr<CancelHandle> lifetime() const { return scope_.cancelHandle(); }
 
     // GET "/api/files/<id>/thumbnail", one request per id shared by every caller; 404 and 410
     // are kept as none for the session, other failures are asked again next time.

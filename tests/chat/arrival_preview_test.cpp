@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "../core/routing_test_support.h"
@@ -289,4 +291,88 @@ TEST(ArrivalPreviewOverlayTest, OpeningPrefersTheRoomsOwnWindowElseNavigates) {
     group.setNavigator([&](const QString& location) { a.navigated << location; });
     group.openRoom();
     EXPECT_EQ(a.navigated.last(), QStringLiteral("/groups/g7"));
+}
+
+// ---- focus ----------------------------------------------------------------------------------
+
+TEST(ArrivalPreviewOverlayTest, ACardThatTookTheFocusGivesItBackWhenItGoes) {
+    MotionOff off;
+    struct Case {
+        const char* name;
+        bool cardFocused;
+        bool earlierGone;  // the element focused before is hidden meanwhile
+    };
+    const Case cases[] = {
+        {"focused card gives it back", true, false},
+        {"an unfocused card takes nothing", false, false},
+        {"nowhere to go back to", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Arrivals a;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* composer = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(composer);
+        layout->addWidget(other);
+        a.notifier().post(arrival(QStringLiteral("r1"), QStringLiteral("안녕")));
+        auto overlay = std::make_unique<ArrivalPreviewOverlay>(a.c, *a.state().item, &window);
+        layout->addWidget(overlay.get());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        composer->setFocus();
+        test::pump();
+        if (k.cardFocused) {
+            overlay->card()->setFocus(Qt::TabFocusReason);
+            test::pump();
+            ASSERT_TRUE(overlay->card()->hasFocus());
+        } else {
+            other->setFocus();
+            test::pump();
+        }
+        if (k.earlierGone) composer->hide();
+        overlay.reset();
+        test::pump();
+        QWidget* expected = k.earlierGone ? nullptr : k.cardFocused ? composer : other;
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+}
+
+TEST(ArrivalPreviewOverlayTest, TheHostGivesTheFocusBackBeforeItHides) {
+    MotionOff off;
+    Arrivals a;
+    UserProfile me;
+    me.id = QStringLiteral("u001");
+    test::putChatSession(a.c, me, nullptr);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* composer = new QLineEdit(content);
+    auto* after = new QLineEdit(content);  // next in the tab chain after the card
+    column->addWidget(composer);
+    column->addWidget(after);
+    auto* entry = new ArrivalPreviewOverlayEntry(a.c, content);
+    layout->addWidget(entry);
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    a.notifier().post(arrival(QStringLiteral("r1"), QStringLiteral("안녕")));
+    test::viewTurn();
+    ASSERT_NE(entry->host(), nullptr);
+    QWidget::setTabOrder(entry->host()->card()->card()->closeButton(), after);
+    composer->setFocus();
+    test::pump();
+    entry->host()->card()->card()->setFocus(Qt::TabFocusReason);
+    test::pump();
+    ASSERT_TRUE(entry->host()->card()->card()->hasFocus());
+    a.notifier().dismiss();
+    test::viewTurn();
+    test::pump();
+    EXPECT_EQ(entry->host(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), composer);
 }

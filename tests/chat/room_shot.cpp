@@ -2,7 +2,8 @@
 //   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
-//                   info-rename|info-refused|info-hand-over|info-text-size [--hover client-id] --theme light|dark
+//                   info-rename|info-refused|info-hand-over|info-text-size|arrival|arrival-list [--hover client-id]
+//                   --theme light|dark
 //                   --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "chat/composer.h"
+#include "chat/frame_services.h"
 #include "chat/message_actions.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
@@ -299,7 +301,7 @@ void showUploads(RoomView* view, dev::DevServer& server, const QString& folder) 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over or info-text-size"), QStringLiteral("page"), QStringLiteral("room")});
+    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over info-text-size, arrival or arrival-list"), QStringLiteral("page"), QStringLiteral("room")});
     cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
@@ -365,6 +367,18 @@ int main(int argc, char** argv) {
                 test::wait(800);
             }
         }
+    }
+    if (page.startsWith(QLatin1String("arrival"))) {
+        // A new-message card: in the room clear of the composer, else at the bottom right.
+        if (page == QLatin1String("arrival-list")) router.go(QStringLiteral("/talk"));
+        test::wait(600);
+        c.read(arrivalPreviewProvider.notifier())
+            .post(ArrivalPreviewItem{.messageId = QStringLiteral("m-shot"), .roomId = QStringLiteral("r-all"),
+                                     .roomKind = QStringLiteral("group"), .senderId = QStringLiteral("u002"),
+                                     .senderName = QStringLiteral("이서연"),
+                                     .previewText = QStringLiteral("내일 회의 자료 올려 두었어요. 표 3번은 수정본이니 확인 부탁드립니다.")},
+                  QStringLiteral("r-all"), true);
+        test::wait(700);
     }
     if (page == QLatin1String("uploads") || page.startsWith(QLatin1String("attach-")))
         if (auto* view = root->findChild<RoomView*>()) {

@@ -96,7 +96,7 @@ TEST(FileIdPattern, OnlyPlainIdsMayEnterAPath) {
     for (const char* ok : {"f-1", "abc_DEF.9", "...a", "a..b"}) EXPECT_TRUE(isValidFileId(QString::fromLatin1(ok))) << ok;
     for (const QString& bad : {QStringLiteral("."), QStringLiteral(".."), QString(), QStringLiteral("a/b"), QStringLiteral("../x"),
                                QStringLiteral("a b"), QStringLiteral("파일"), QString(101, QChar(u'a')), QStringLiteral("a\nb"),
-                               QStringLiteral("%2e%2e")})
+                               QStringLiteral("ab\n"), QStringLiteral("%2e%2e")})
         EXPECT_FALSE(isValidFileId(bad)) << bad.toStdString();
 }
 

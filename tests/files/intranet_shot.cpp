@@ -1,6 +1,6 @@
 // Screenshots of an intranet document's body and attachments (one downloading, one refused with
 // its snack message), the intranet error view and the arrival card, light and dark, at 1280 by
-// 720 and at a small 480 by 720.
+// 720, 760 by 520 and phone width (390 by 780).
 //   kesto-intranet-shot <out-dir>
 // Run under xvfb-run with openbox for whole-screen shots.
 #include <QApplication>
@@ -108,17 +108,19 @@ int main(int argc, char** argv) {
         wait(800);
         shoot(window, out + QStringLiteral("/intranet-1280-") + t + QStringLiteral(".png"));
         window.showNormal();
-        window.resize(480, 720);
-        wait(400);
-        shoot(window, out + QStringLiteral("/intranet-480-") + t + QStringLiteral(".png"));
+        for (const QSize size : {QSize(760, 520), QSize(390, 780)}) {
+            window.resize(size);
+            wait(400);
+            shoot(window, out + QStringLiteral("/intranet-%1-").arg(size.width()) + t + QStringLiteral(".png"));
+        }
 
         // The error view alone, small, with a server message.
         IntranetErrorView other(std::make_exception_ptr(ApiError(403, QStringLiteral("forbidden"), QStringLiteral("이 문서를 볼 권한이 없습니다"))),
                                 [] {});
-        other.resize(480, 400);
+        other.resize(390, 400);
         other.show();
         wait(300);
-        shoot(other, out + QStringLiteral("/intranet-error-480-") + t + QStringLiteral(".png"));
+        shoot(other, out + QStringLiteral("/intranet-error-390-") + t + QStringLiteral(".png"));
         other.hide();
 
         window.hide();

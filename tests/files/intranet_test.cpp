@@ -68,6 +68,7 @@ TEST(IntranetImageSourceTest, OnlyRelativeIntranetFilePathsWithAValidIdAreOurs) 
         {"/api/intranet-files/a%5Cb", std::nullopt},
         {"/api/intranet-files/../files/a1", std::nullopt},
         {"/api/intranet-files/a%00", std::nullopt},
+        {"/api/intranet-files/a1%0A", std::nullopt},  // a trailing line break
         {"/api/intranet-files/%zz", std::nullopt},
         {"/api/intranet-files/%E4%B8", std::nullopt},  // broken UTF-8
         {"/api/intranet-files/%EB%B3%B4%EA%B3%A0", std::nullopt},  // letters outside the id set
@@ -131,6 +132,33 @@ TEST_F(IntranetFilesTest, APictureOverTwentyMebibytesIsTheNetworkError) {
         EXPECT_EQ(e.message(), QStringLiteral("서버에 연결할 수 없습니다"));
     }
     EXPECT_EQ(await(service->loadIntranetImage(QStringLiteral("/api/intranet-files/edge"))).size(), MailImageLoader::kMaxBytes);
+}
+
+TEST_F(IntranetFilesTest, SigningOutEndsAPictureLoadStillRunning) {
+    server.intranetFiles().add(QStringLiteral("slow"), QByteArray("PIC"));
+    server.intranetFiles().delay(QStringLiteral("slow"), std::chrono::seconds(20));
+    struct Outcome {
+        bool ended = false;
+        bool loaded = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runDetached([](std::shared_ptr<FileService> files, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+        try {
+            co_await files->loadIntranetImage(QStringLiteral("/api/intranet-files/slow"));
+            out->loaded = true;
+        } catch (...) {
+        }
+        out->ended = true;
+    }(service, outcome), QStringLiteral("picture"));
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        for (int waited = 0; !done() && waited < 3000; waited += 5) pump(std::chrono::milliseconds(5));
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return server.intranetFiles().requests(QStringLiteral("slow")) == 1; }));
+    service->dispose();
+    // Ended at once, not when the server answers twenty seconds later.
+    ASSERT_TRUE(waitUntil([&] { return outcome->ended; }));
+    EXPECT_FALSE(outcome->loaded);
 }
 
 TEST_F(IntranetFilesTest, AnAttachmentIsSavedUnderASafeUniqueNameWithItsOriginMark) {
@@ -199,6 +227,21 @@ TEST_F(IntranetViewsTest, TwoQuickClicksStartOneDownloadAndSayWhereItWent) {
     clickRow(l, QStringLiteral("a1"));
     ASSERT_TRUE(waitFor([&] { return !l->isBusy(QStringLiteral("a1")); }));
     EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("a1")), 2);
+}
+
+TEST_F(IntranetViewsTest, DifferentAttachmentsDownloadSideBySide) {
+    for (const QString& id : {QStringLiteral("a1"), QStringLiteral("a2")}) {
+        server.intranetFiles().add(id, id.toUtf8());
+        server.intranetFiles().delay(id, std::chrono::milliseconds(150));
+    }
+    auto* l = list({{QStringLiteral("a1"), QStringLiteral("하나.pdf"), 2}, {QStringLiteral("a2"), QStringLiteral("둘.pdf"), 2}});
+    clickRow(l, QStringLiteral("a1"));
+    clickRow(l, QStringLiteral("a2"));
+    EXPECT_TRUE(l->isBusy(QStringLiteral("a1")));
+    EXPECT_TRUE(l->isBusy(QStringLiteral("a2")));
+    ASSERT_TRUE(waitFor([&] { return !l->isBusy(QStringLiteral("a1")) && !l->isBusy(QStringLiteral("a2")); }));
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("하나.pdf"))), QByteArray("a1"));
+    EXPECT_EQ(readFile(QDir(folder).filePath(QStringLiteral("둘.pdf"))), QByteArray("a2"));
 }
 
 TEST_F(IntranetViewsTest, AMissingGrantOffersToReloadTheDocument) {
