@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "chat/chat_state.h"
@@ -15,6 +16,9 @@
 #include "settings/shortcut_settings.h"
 #include "store/chat_session.h"
 #include "store/chat_database.h"
+#include "store/chat_database_open.h"
+#include "support/coro_test.h"
+#include "support/memory_secure_store.h"
 
 namespace kesto::bench {
 
@@ -22,6 +26,14 @@ class BenchSessions : public ChatSessionNotifier {
 public:
     using ChatSessionNotifier::ChatSessionNotifier;
     void put(std::shared_ptr<ChatSession> s) { setState(std::move(s)); }
+};
+
+// A fresh application-data folder with the database of "u1" in it, opened (again) on demand.
+struct BenchStore {
+    QTemporaryDir dir;
+    std::shared_ptr<test::MemorySecureStore> keys = std::make_shared<test::MemorySecureStore>();
+    BenchStore() { qputenv("APPDATA", dir.path().toUtf8()); }
+    std::shared_ptr<ChatDatabase> open() { return test::await(openChatDatabase(QStringLiteral("u1"), keys)); }
 };
 
 inline void settle(int rounds = 5) {

@@ -111,10 +111,8 @@ int main(int argc, char** argv) {
     installUiKit();
     setReducedMotionOverride(true);
     const int count = argc > 1 ? std::max(100, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    qputenv("APPDATA", dir.path().toUtf8());
-    auto keys = std::make_shared<test::MemorySecureStore>();
-    auto db = test::await(openChatDatabase(QStringLiteral("u1"), keys));
+    bench::BenchStore store;
+    auto db = store.open();
     const QString room = QStringLiteral("big");
     const std::vector<ChatMessage> rows = roomMessages(room, count);
     for (std::size_t from = 0; from < rows.size(); from += 5000)
@@ -122,9 +120,9 @@ int main(int argc, char** argv) {
             *db, std::vector<ChatMessage>(rows.begin() + long(from), rows.begin() + long(std::min(rows.size(), from + 5000)))));
     // A cold page cache, as after start-up.
     test::await(db->close());
-    db = test::await(openChatDatabase(QStringLiteral("u1"), keys));
+    db = store.open();
 
-    auto prefs = Preferences::load(dir.filePath(QStringLiteral("prefs.json")));
+    auto prefs = Preferences::load(store.dir.filePath(QStringLiteral("prefs.json")));
     std::vector<UserRow> members;
     for (int i = 1; i <= 4; ++i) {
         UserRow u;

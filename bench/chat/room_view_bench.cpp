@@ -129,17 +129,15 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
     const bool arrivalsOnly = argc > 2 && std::strcmp(argv[2], "arrivals") == 0;
     const int arrivals = qEnvironmentVariableIntValue("ARRIVALS") > 0 ? qEnvironmentVariableIntValue("ARRIVALS") : 5;
-    QTemporaryDir dir;
-    qputenv("APPDATA", dir.path().toUtf8());
-    auto keys = std::make_shared<test::MemorySecureStore>();
-    auto db = test::await(openChatDatabase(QStringLiteral("u1"), keys));
+    bench::BenchStore store;
+    auto db = store.open();
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(count) * 40 - 3600);
     std::vector<ChatMessage> rows;
     for (qint64 s = 1; s <= count; ++s) rows.push_back(message(QStringLiteral("big"), s, start));
     test::await(MessageStore::saveServerMessages(*db, rows));
     test::await(MessageStore::saveServerMessages(*db, {message(QStringLiteral("other"), 1, start)}));
 
-    auto prefs = Preferences::load(dir.filePath(QStringLiteral("prefs.json")));
+    auto prefs = Preferences::load(store.dir.filePath(QStringLiteral("prefs.json")));
     std::vector<RoomWithMembers> rooms;
     std::vector<UserRow> members;
     for (int i = 1; i <= 4; ++i) {

@@ -16,6 +16,7 @@
 
 #include "chat/room_list_view.h"
 #include "chat/talk_state.h"
+#include "chat_bench_support.h"
 #include "core/json.h"
 #include "store/chat_database_open.h"
 #include "store/room_store.h"
@@ -74,10 +75,6 @@ std::vector<RoomListRow> rowsFor(const RoomList& rooms, const QDateTime& now) {
     return rows;
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,10 +83,8 @@ int main(int argc, char** argv) {
     installUiKit();
     setReducedMotionOverride(true);
     const int count = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
-    QTemporaryDir dir;
-    qputenv("APPDATA", dir.path().toUtf8());
-    auto keys = std::make_shared<test::MemorySecureStore>();
-    auto db = test::await(openChatDatabase(QStringLiteral("u1"), keys));
+    bench::BenchStore store;
+    auto db = store.open();
     std::vector<RoomSummary> summaries;
     for (int i = 0; i < count; ++i) summaries.push_back(RoomSummary::fromJson(summaryJson(i)));
     test::await(RoomStore::saveRoomSummaries(*db, summaries));
@@ -104,7 +99,7 @@ int main(int argc, char** argv) {
     window.show();
     warm->setRows(rowsFor(test::await(db->usersRoomsMembers()), now));
     warm->repaint();
-    settle();
+    bench::settle(3);
     delete warm;
 
     QElapsedTimer t;
@@ -117,7 +112,7 @@ int main(int argc, char** argv) {
     view->setRows(rowsFor(first, now));
     view->repaint();
     const double firstPaintMs = t.nsecsElapsed() / 1e6;
-    settle();
+    bench::settle(3);
 
     // New messages in rooms far down the list, through the list's watch as the app has it: the
     // clock starts when the commit is reported, before the watch runs again.
@@ -149,7 +144,7 @@ int main(int argc, char** argv) {
         view->setRows(rowsFor(latest, now));
         view->repaint();
         arrivals.push_back(sinceCommit.nsecsElapsed() / 1e6);
-        settle();
+        bench::settle(3);
         // For comparison: the whole list read again, as every change did before.
         QElapsedTimer w;
         w.start();
