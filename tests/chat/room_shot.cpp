@@ -301,11 +301,13 @@ void showUploads(RoomView* view, dev::DevServer& server, const QString& folder) 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over info-text-size, arrival or arrival-list"), QStringLiteral("page"), QStringLiteral("room")});
-    cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
-    cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
+    const QString pages = QStringLiteral(
+        "room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, "
+        "files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, "
+        "uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over, "
+        "info-text-size, arrival or arrival-list");
+    test::addShotOptions(cli, pages, QStringLiteral("room"), QStringLiteral("room.png"));
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
-    cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("room.png")});
     cli.process(app);
     installUiKit();
     QTemporaryDir dir;
@@ -318,8 +320,7 @@ int main(int argc, char** argv) {
     server.files().seedDemoFiles();
     // A direct room without messages: its top block and the empty text.
     server.chat().createRoom(QStringLiteral("r-empty"), QStringLiteral("direct"), {QStringLiteral("u001"), QStringLiteral("u003")});
-    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
-                                                  cli.value(QStringLiteral("size")));
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli);
     Container& c = *signedIn.container;
     QWidget* root = signedIn.root;
 

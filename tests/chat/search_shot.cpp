@@ -71,11 +71,8 @@ void showRecent(Container& c, QWidget& root, bool empty) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("search, search-none, recent or recent-empty"), QStringLiteral("page"),
-                   QStringLiteral("search")});
-    cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
-    cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
-    cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("search.png")});
+    test::addShotOptions(cli, QStringLiteral("search, search-none, recent or recent-empty"), QStringLiteral("search"),
+                         QStringLiteral("search.png"));
     cli.process(app);
     installUiKit();
     QTemporaryDir dir;
@@ -85,8 +82,7 @@ int main(int argc, char** argv) {
     if (!server.start({})) return 1;
     server.chat().seedDemoRooms();
     server.chat().seedBigRoom();
-    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
-                                                  cli.value(QStringLiteral("size")));
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli);
     Container& c = *signedIn.container;
     QWidget* root = signedIn.root;
     const QString page = cli.value(QStringLiteral("page"));

@@ -65,10 +65,7 @@ void seed(dev::DevServer& server) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("page"), QStringLiteral("what to show"), QStringLiteral("page"), QStringLiteral("list")});
-    cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
-    cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
-    cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), QStringLiteral("talk.png")});
+    test::addShotOptions(cli, QStringLiteral("what to show"), QStringLiteral("list"), QStringLiteral("talk.png"));
     cli.process(app);
     installUiKit();
     QTemporaryDir dir;
@@ -77,8 +74,7 @@ int main(int argc, char** argv) {
     dev::DevServer server;
     if (!server.start({})) return 1;
     seed(server);
-    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
-                                                  cli.value(QStringLiteral("size")));
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli);
     Container& c = *signedIn.container;
     QWidget* root = signedIn.root;
 

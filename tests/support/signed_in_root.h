@@ -4,6 +4,7 @@
 // server as 김민준 (u001), its window focused, after the link, the room list and the first
 // catch-ups.
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QSize>
 #include <QWidget>
@@ -56,6 +57,19 @@ inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, bool 
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
     wait(1500);
     return s;
+}
+
+// The options every signed-in screenshot tool takes: --page (`pages` lists them), --theme, --size, --shot.
+inline void addShotOptions(QCommandLineParser& cli, const QString& pages, const QString& defaultPage, const QString& defaultShot) {
+    cli.addOption({QStringLiteral("page"), pages, QStringLiteral("page"), defaultPage});
+    cli.addOption({QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("theme"), QStringLiteral("light")});
+    cli.addOption({QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("size"), QStringLiteral("1280x720")});
+    cli.addOption({QStringLiteral("shot"), QStringLiteral("PNG file"), QStringLiteral("file"), defaultShot});
+}
+
+// Signed in with the theme and the size the command line asks for.
+inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, const QCommandLineParser& cli) {
+    return signInRoot(server, dir, cli.value(QStringLiteral("theme")) == QLatin1String("dark"), cli.value(QStringLiteral("size")));
 }
 
 }  // namespace kesto::test
