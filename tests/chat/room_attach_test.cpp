@@ -26,6 +26,7 @@
 #include "files/pickers.h"
 #include "files/room_uploads_view.h"
 #include "frame/frame_holders.h"
+#include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
@@ -55,11 +56,10 @@ private:
     std::optional<QStringList> chosen_;
 };
 
-class RoomAttachTest : public test::SessionTest {
+class RoomAttachTest : public test::RoomWindowTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        setReducedMotionOverride(true);
+        RoomWindowTest::SetUp();
         oldSnacks = setSnackPresenter([this](QWidget*, const QString& text) { snacks << text; });
         server.chat().createRoom(kRoom, "group", {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
         server.chat().post("u002", kRoom, "c-1", "text", QStringLiteral("안녕하세요"));
@@ -67,8 +67,7 @@ protected:
     void TearDown() override {
         window.reset();
         setSnackPresenter(oldSnacks);
-        setReducedMotionOverride(std::nullopt);
-        SessionTest::TearDown();
+        RoomWindowTest::TearDown();
     }
     void start(std::vector<Override> extra = {}, int width = 800) {
         extra.push_back(clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)));
@@ -77,13 +76,7 @@ protected:
         seedTokens(kMe);
         signIn(kMe);
         ASSERT_TRUE(waitOnline());
-        window = std::make_unique<QWidget>();
-        auto* col = new QVBoxLayout(window.get());
-        col->setContentsMargins(0, 0, 0, 0);
-        view = new RoomView(*container, kRoom);
-        col->addWidget(view);
-        window->resize(width, 640);
-        window->show();
+        showRoomView(kRoom, {width, 640});
         ASSERT_TRUE(waitFor([&] { return view->state().room.has_value(); }));
     }
     // Ends the view and the session, so that the next case starts from scratch.
@@ -122,9 +115,6 @@ protected:
     RoomUploadsView* strip() { return view->findChild<RoomUploadsView*>(QStringLiteral("room-uploads")); }
     QString outgoingFolder() { return session()->uploads->folder(); }
 
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::unique_ptr<QWidget> window;
-    QPointer<RoomView> view;
     QStringList snacks;
     SnackPresenter oldSnacks;
 };

@@ -20,6 +20,7 @@
 #include "frame/phone_frame.h"
 #include "settings/shortcut_settings.h"
 #include "settings/user_prefs.h"
+#include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
@@ -33,17 +34,12 @@ namespace {
 const QString kRoom = QStringLiteral("g-keys");
 const QString kMe = QStringLiteral("u001");
 
-class RoomKeysTest : public test::SessionTest {
+class RoomKeysTest : public test::RoomWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        setReducedMotionOverride(true);
-    }
     void TearDown() override {
         window.reset();
         keep.reset();
-        setReducedMotionOverride(std::nullopt);
-        SessionTest::TearDown();
+        RoomWindowTest::TearDown();
     }
     void start(int width = 1000, int more = 0) {
         server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
@@ -59,13 +55,7 @@ protected:
         seedTokens(kMe);
         signIn(kMe);
         ASSERT_TRUE(waitFor([&] { return bool(session()); }));
-        window = std::make_unique<QWidget>();
-        auto* col = new QVBoxLayout(window.get());
-        col->setContentsMargins(0, 0, 0, 0);
-        view = new RoomView(*container, kRoom);
-        col->addWidget(view);
-        window->resize(width, 600);
-        window->show();
+        showRoomView(kRoom, {width, 600});
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(waitFor([&] { return state().room && state().messages().size() == std::size_t(4 + more); }, 8000));
         test::viewTurn();
@@ -104,10 +94,7 @@ protected:
         QApplication::sendEvent(field, &e);
     }
 
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<Subscription> keep;
-    std::unique_ptr<QWidget> window;
-    QPointer<RoomView> view;
     int posted = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
 #include "settings/route_wrappers.h"
+#include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
@@ -23,18 +24,9 @@ namespace {
 const QString kRoom = QStringLiteral("g-9");
 const QString kMe = QStringLiteral("u001");
 
-// A room view in a window of its own, against the dev server's room.
-class RoomLayoutTest : public test::SessionTest {
+// The dev server's room in a window of its own.
+class RoomLayoutTest : public test::RoomWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        setReducedMotionOverride(true);
-    }
-    void TearDown() override {
-        window.reset();
-        setReducedMotionOverride(std::nullopt);
-        SessionTest::TearDown();
-    }
     void start(int width, std::optional<QString> department = std::nullopt, bool popOut = false) {
         auto& r = server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, QStringLiteral("u002")}, QStringLiteral("기획팀"));
         r.departmentId = department;
@@ -44,13 +36,7 @@ protected:
         seedTokens(kMe);
         signIn(kMe);
         ASSERT_TRUE(waitFor([&] { return bool(session()); }));
-        window = std::make_unique<QWidget>();
-        auto* col = new QVBoxLayout(window.get());
-        col->setContentsMargins(0, 0, 0, 0);
-        view = new RoomView(*container, kRoom);
-        col->addWidget(popOut ? static_cast<QWidget*>(new ChatWindowScope(kRoom, view)) : view);
-        window->resize(width, 600);
-        window->show();
+        showRoomView(kRoom, {width, 600}, [&](RoomView* v) { return popOut ? static_cast<QWidget*>(new ChatWindowScope(kRoom, v)) : v; });
         ASSERT_TRUE(waitFor([&] { return view->state().room && view->header()->isVisible(); }, 8000));
         test::pump(10ms);
     }
@@ -60,9 +46,6 @@ protected:
         test::viewTurn();
     }
 
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::unique_ptr<QWidget> window;
-    QPointer<RoomView> view;
 };
 
 }  // namespace

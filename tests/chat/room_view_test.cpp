@@ -15,6 +15,7 @@
 #include "frame/frame_holders.h"
 #include "platform/idle_watcher.h"
 #include "store/realtime_client.h"
+#include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
@@ -31,17 +32,8 @@ const QString kRoom = QStringLiteral("g-1");
 const QString kMe = QStringLiteral("u001");
 const QString kPeer = QStringLiteral("u002");
 
-class RoomViewTest : public test::SessionTest {
+class RoomViewTest : public test::RoomWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        setReducedMotionOverride(true);  // scrolls land at once
-    }
-    void TearDown() override {
-        window.reset();
-        setReducedMotionOverride(std::nullopt);
-        SessionTest::TearDown();
-    }
     // A room of `count` messages of the peer, read by me up to `readUpTo`.
     void seed(int count, qint64 readUpTo, const QString& type = QStringLiteral("group")) {
         server.chat().createRoom(kRoom, type, {kMe, kPeer}, type == QLatin1String("group") ? std::optional(QStringLiteral("기획팀")) : std::nullopt);
@@ -65,13 +57,7 @@ protected:
             const auto* v = container->read(messagesProvider(kRoom)).valueOrNull();
             return v && v->size() == all;
         }, 8000));
-        window = std::make_unique<QWidget>();
-        auto* col = new QVBoxLayout(window.get());
-        col->setContentsMargins(0, 0, 0, 0);
-        view = new RoomView(*container, kRoom);
-        col->addWidget(view);
-        window->resize(600, windowHeight);  // the composer below takes about 100 of it
-        window->show();
+        showRoomView(kRoom, {600, windowHeight});  // the composer below takes about 100 of it
         ASSERT_TRUE(waitFor([&] { return state().positioned && !state().jumping && !list()->animating(); }, 8000));
         test::pump(10ms);
     }
@@ -96,10 +82,7 @@ protected:
         return {};
     }
 
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::unique_ptr<QWidget> window;
     int windowHeight = 600;
-    QPointer<RoomView> view;
     int posted = 0;
 };
 
