@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/bind.h"
 #include "ui/buttons.h"
 #include "ui/morph_button.h"
 #include "ui/paint_utils.h"
@@ -132,25 +133,36 @@ RoomUploadsView::RoomUploadsView(std::shared_ptr<Clock> clock, std::shared_ptr<U
     scroll_ = makeClearScrollArea(content_, this);
     outer->addWidget(scroll_);
     if (parent) parent->installEventFilter(this);
-    redraws_ = state_.changes.listen([this] { redraw(); });
-    if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
-    redraw();
+    follow();
 }
 
-RoomUploadsView::~RoomUploadsView() {
-    listening_ = {};
-    redraws_ = {};
-}
+RoomUploadsView::~RoomUploadsView() = default;
 
 void RoomUploadsView::setManager(std::shared_ptr<UploadManager> manager) {
     // The room view asks on every draw: the same manager changes nothing.
     if (manager == manager_) return;
     manager_ = manager;
-    state_.setManager(manager);
-    listening_ = {};
-    // After the state's own listener (made first), so that a finished upload is already kept.
-    if (manager_) listening_ = manager_->listenProgressList([this] { redraw(); });
-    redraw();
+    state_.setManager(std::move(manager));
+    follow();
+}
+
+namespace {
+
+// The manager's progress list as a source of a view binding.
+struct ProgressListSource {
+    UploadManager* manager;
+    Subscription listen(std::function<void()> fn) const {
+        return manager ? manager->listenProgressList(std::move(fn)) : Subscription{};
+    }
+};
+
+}  // namespace
+
+void RoomUploadsView::follow() {
+    delete binding_.data();
+    // Drawn from the loop, so the state (which hears the manager at once) has kept a finished
+    // upload by then.
+    binding_ = bindViewAll(this, [this] { redraw(); }, state_.changes, ProgressListSource{manager_.get()});
 }
 
 UploadProgressRow* RoomUploadsView::row(const QString& key) const {

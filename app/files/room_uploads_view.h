@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Redraws now and once per turn after the state or the manager's list changed.
+    void follow();
     void redraw();
     // As tall as its rows, but at most three of them and a third of the room's height (always
     // one row): many files dropped at once scroll here instead of covering the messages.
@@ -65,11 +67,11 @@ private:
 
     std::shared_ptr<UploadManager> manager_;
     RoomUploadsViewState state_;
+    QPointer<QObject> binding_;
     QScrollArea* scroll_;
     QWidget* content_;
     QVBoxLayout* column_;
     std::map<QString, QPointer<UploadProgressRow>> rows_;
-    Subscription listening_, redraws_;
 };
 
 }  // namespace kesto

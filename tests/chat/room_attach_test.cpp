@@ -321,6 +321,7 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     EXPECT_EQ(failed->findChild<TextBlock*>(QStringLiteral("upload-reason"))->text(), QStringLiteral("서버 오류가 발생했습니다"));
     EXPECT_EQ(failed->button()->state(), MorphState::failed);
     failed->button()->click();
+    test::viewTurn();
     EXPECT_FALSE(strip()->row(failedKey));
     test::pump(50ms);
     const int stored = test::await(session()->database->read(
