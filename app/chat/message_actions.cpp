@@ -59,43 +59,6 @@ char32_t iconOf(MessageAction a) {
     return glyph::ellipsis;
 }
 
-// One row of the action sheet: an icon and the label, 48 high; delete in the error colour.
-class SheetActionRow : public QAbstractButton {
-public:
-    SheetActionRow(MessageAction action, QWidget* parent = nullptr) : QAbstractButton(parent), action_(action) {
-        setObjectName(QStringLiteral("message-action-") + messageActionValue(action));
-        setText(messageActionLabel(action));
-        setAccessibleName(text());
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kEntryHeight);
-        setAttribute(Qt::WA_Hover);
-        repaintOnPaletteChange(this);
-    }
-    QSize sizeHint() const override { return {240, kEntryHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& pal = AppPalette::of(this);
-        // Keyboard focus is the window's focus ring: the first entry, focused on opening, must not
-        // look touched.
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.hoverFill);
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
-        }
-        const bool destructive = action_ == MessageAction::remove;
-        paintGlyph(p, QRectF(12, 0, 24, height()), iconOf(action_), destructive ? pal.dangerText : pal.textSecondary, 20);
-        p.setFont(themeOf(this).font(15, 500));
-        p.setPen(destructive ? pal.dangerText : pal.textPrimary);
-        p.drawText(QRectF(48, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    }
-
-private:
-    MessageAction action_;
-};
-
 }  // namespace
 
 QString messageActionValue(MessageAction action) {
@@ -161,24 +124,12 @@ QCoro::Task<void> openMessageActionSheet(QPointer<RoomView> view, MessageRow mes
     BottomSheetOptions options;
     options.key = QStringLiteral("message-actions-sheet");
     options.barrierLabel = QStringLiteral("닫기");
-    std::function<QWidget*()> content = [entries]() -> QWidget* {
-        auto* box = new QWidget;
-        box->setObjectName(QStringLiteral("message-actions"));
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        for (MessageAction a : entries) {
-            auto* row = new SheetActionRow(a, box);
-            const QString value = messageActionValue(a);
-            QObject::connect(row, &QAbstractButton::clicked, row, [row, value] { popWithResult(row, value); });
-            col->addWidget(row);
-        }
-        return box;
-    };
-    std::function<int(const QWidget*, int)> height = [n = int(entries.size())](const QWidget*, int) {
-        return n * kEntryHeight;
-    };
-    const std::optional<QString> chosen = co_await showBottomSheet(view, std::move(options), std::move(content), std::move(height));
+    std::vector<SheetChoice> choices;
+    for (MessageAction a : entries)
+        choices.push_back({QStringLiteral("message-action-") + messageActionValue(a), iconOf(a), messageActionLabel(a),
+                           messageActionValue(a), a == MessageAction::remove});
+    const std::optional<QString> chosen = co_await showSheetChoices(view, std::move(options), QStringLiteral("message-actions"),
+                                                                    std::move(choices), kEntryHeight);
     if (!chosen || !shown(view)) co_return;
     if (const std::optional<MessageAction> a = messageActionFromValue(*chosen)) runMessageAction(view, *a, message);
 }

@@ -108,36 +108,6 @@ constexpr int kEntryHeight = 56;
 constexpr char32_t kCameraGlyph = 0xE064;  // camera
 constexpr char32_t kImageGlyph = 0xE0F6;   // image
 
-class AttachEntry : public HoverButton {
-public:
-    AttachEntry(char32_t glyph, const QString& label, const QString& key, QWidget* parent)
-        : HoverButton(parent), glyph_(glyph) {
-        setText(label);
-        setObjectName(key);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kEntryHeight);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& palette = AppPalette::of(this);
-        if (isDown()) p.fillRect(rect(), palette.selectedFill);
-        // Keyboard focus is the window's focus ring: the first entry, focused on opening, must not
-        // look touched.
-        else if (isHovered()) p.fillRect(rect(), palette.hoverFill);
-        paintGlyph(p, QRectF(20, (height() - 24) / 2.0, 24, 24), glyph_, palette.textSecondary, 22);
-        p.setPen(palette.textPrimary);
-        p.setFont(themeOf(this).font(15, 400));
-        p.drawText(QRect(60, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    char32_t glyph_;
-};
-
 }  // namespace
 
 QWidget* openAttachSheet(QWidget* window) {
@@ -149,28 +119,12 @@ QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context) {
     BottomSheetOptions options;
     options.key = QStringLiteral("attach-sheet");
     options.barrierLabel = QStringLiteral("닫기");
-    std::function<QWidget*()> content = []() -> QWidget* {
-        auto* box = new QWidget;
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        const struct {
-            char32_t glyph;
-            const char* label;
-            const char* key;
-        } entries[] = {{kCameraGlyph, "사진 찍기", "attach-camera"},
-                       {kImageGlyph, "사진 보내기", "attach-gallery"},
-                       {glyph::paperclip, "파일 보내기", "attach-file"}};
-        for (const auto& e : entries) {
-            auto* entry = new AttachEntry(e.glyph, QString::fromUtf8(e.label), QString::fromLatin1(e.key), box);
-            const QString value = QString::fromLatin1(e.key);
-            QObject::connect(entry, &QAbstractButton::clicked, entry, [entry, value] { popWithResult(entry, value); });
-            column->addWidget(entry);
-        }
-        return box;
-    };
-    std::function<int(const QWidget*, int)> height = [](const QWidget*, int) { return 3 * kEntryHeight; };
-    const std::optional<QString> chosen = co_await showBottomSheet(context, std::move(options), std::move(content), std::move(height));
+    std::vector<SheetChoice> choices = {
+        {QStringLiteral("attach-camera"), kCameraGlyph, QStringLiteral("사진 찍기"), QStringLiteral("attach-camera")},
+        {QStringLiteral("attach-gallery"), kImageGlyph, QStringLiteral("사진 보내기"), QStringLiteral("attach-gallery")},
+        {QStringLiteral("attach-file"), glyph::paperclip, QStringLiteral("파일 보내기"), QStringLiteral("attach-file")}};
+    const std::optional<QString> chosen =
+        co_await showSheetChoices(context, std::move(options), QString(), std::move(choices), kEntryHeight);
     if (!chosen) co_return std::nullopt;
     std::optional<AttachChoice> choice;
     if (*chosen == QLatin1String("attach-camera")) choice = AttachChoice::camera;

@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "frame/anchored_popover.h"
+#include "ui/buttons.h"
+#include "ui/paint_utils.h"
+#include "ui/palette.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -83,6 +86,63 @@ QCoro::Task<std::optional<QString>> showBottomSheet(QWidget* context, BottomShee
         return new BottomSheetPage(route.animation(), key, content(), height);
     };
     co_return co_await showPopoverRoute(context, std::move(o), std::move(page));
+}
+
+namespace {
+
+class SheetChoiceRow : public HoverButton {
+public:
+    SheetChoiceRow(const SheetChoice& choice, int height, QWidget* parent) : HoverButton(parent), choice_(choice) {
+        setText(choice.label);
+        setObjectName(choice.key);
+        setAccessibleName(choice.label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(height);
+        setFocusPolicy(Qt::StrongFocus);
+        repaintOnPaletteChange(this);
+    }
+    QSize sizeHint() const override { return {240, height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppPalette& palette = AppPalette::of(this);
+        if (isDown()) p.fillRect(rect(), palette.selectedFill);
+        // Keyboard focus is the window's focus ring: the first row, focused on opening, must not
+        // look touched.
+        else if (isHovered()) p.fillRect(rect(), palette.hoverFill);
+        paintGlyph(p, QRectF(20, (height() - 24) / 2.0, 24, 24), choice_.glyph,
+                   choice_.destructive ? palette.dangerText : palette.textSecondary, 22);
+        p.setPen(choice_.destructive ? palette.dangerText : palette.textPrimary);
+        p.setFont(themeOf(this).font(15, 400));
+        p.drawText(QRect(60, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    }
+
+private:
+    SheetChoice choice_;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> showSheetChoices(QWidget* context, BottomSheetOptions options, QString listKey,
+                                                     std::vector<SheetChoice> choices, int rowHeight) {
+    const int count = int(choices.size());
+    std::function<QWidget*()> content = [listKey, choices = std::move(choices), rowHeight]() -> QWidget* {
+        auto* box = new QWidget;
+        if (!listKey.isEmpty()) box->setObjectName(listKey);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (const SheetChoice& c : choices) {
+            auto* row = new SheetChoiceRow(c, rowHeight, box);
+            QObject::connect(row, &QAbstractButton::clicked, row, [row, value = c.value] { popWithResult(row, value); });
+            column->addWidget(row);
+        }
+        return box;
+    };
+    std::function<int(const QWidget*, int)> height = [count, rowHeight](const QWidget*, int) { return count * rowHeight; };
+    co_return co_await showBottomSheet(context, std::move(options), std::move(content), std::move(height));
 }
 
 }  // namespace kesto

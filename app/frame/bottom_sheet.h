@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -22,5 +23,19 @@ struct BottomSheetOptions {
 QCoro::Task<std::optional<QString>> showBottomSheet(QWidget* context, BottomSheetOptions options,
                                                     std::function<QWidget*()> content,
                                                     std::function<int(const QWidget* content, int width)> height);
+
+// One row of a choice sheet: an icon and its label; a destructive one in the error colour.
+struct SheetChoice {
+    QString key;  // the row's object name
+    char32_t glyph = 0;
+    QString label;
+    QString value;  // what choosing it gives
+    bool destructive = false;
+};
+
+// A sheet of rows `rowHeight` high, one per choice, in order (the list's object name `listKey`);
+// gives the tapped row's value, none when closed otherwise.
+QCoro::Task<std::optional<QString>> showSheetChoices(QWidget* context, BottomSheetOptions options, QString listKey,
+                                                     std::vector<SheetChoice> choices, int rowHeight);
 
 }  // namespace kesto
