@@ -13,7 +13,7 @@
 #include "platform/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/motion.h"
 #include "ui/toast.h"
 

@@ -3,8 +3,8 @@
 #include "chat/presence.h"
 #include "platform/idle_watcher.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
-#include "store/realtime_client.h"
+#include "link/chat_session.h"
+#include "link/realtime_client.h"
 
 namespace kesto {
 

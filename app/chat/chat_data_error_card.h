@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

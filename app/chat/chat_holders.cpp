@@ -1,6 +1,6 @@
 #include "chat/chat_holders.h"
 
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

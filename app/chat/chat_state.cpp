@@ -13,9 +13,9 @@
 #include "platform/idle_watcher.h"
 #include "session/session_notifier.h"
 #include "store/chat_database.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/message_store.h"
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 #include "store/room_store.h"
 #include "store/user_store.h"
 

@@ -1,13 +1,13 @@
 #include "chat/frame_services.h"
 
 #include "chat/chat_api_calls.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 #include "core/api_facade.h"
 #include "core/platform_kind.h"
 #include "core/service_holders.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

@@ -19,9 +19,9 @@
 #include "files/confirm_dialog.h"
 #include "frame/anchored_popover.h"
 #include "frame/bottom_sheet.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/message_store.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 #include "ui/paint_utils.h"
 #include "ui/theme.h"
 

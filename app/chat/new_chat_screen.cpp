@@ -14,7 +14,7 @@
 #include "core/chat_records.h"
 #include "core/router.h"
 #include "core/snack.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/content_header.h"
 #include "ui/paint_utils.h"

@@ -16,7 +16,7 @@
 #include "chat/presence.h"
 #include "core/bind.h"
 #include "core/helpers.h"
-#include "settings/profile_photo.h"
+#include "core/profile_photo.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"
 #include "ui/paint_utils.h"

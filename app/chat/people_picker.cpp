@@ -17,7 +17,7 @@
 #include "frame/phone_frame.h"
 #include "people/people_search.h"
 #include "platform/chat_window_scope.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
 #include "ui/content_header.h"

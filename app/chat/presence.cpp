@@ -4,8 +4,8 @@
 
 #include "people/org_tree.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
-#include "store/realtime_client.h"
+#include "link/chat_session.h"
+#include "link/realtime_client.h"
 #include "store/realtime_frames.h"
 
 namespace kesto {

@@ -12,9 +12,9 @@
 #include "core/router.h"
 #include "core/snack.h"
 #include "platform/chat_window_registry.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/room_store.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto {
 

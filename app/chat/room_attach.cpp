@@ -12,7 +12,7 @@
 #include "files/pickers.h"
 #include "files/upload_manager.h"
 #include "files/room_uploads_view.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/panes.h"
 
 namespace kesto {

@@ -11,7 +11,7 @@
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
 #include "platform/chat_window_registry.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/content_header.h"
 #include "ui/progress_ring.h"
 #include "ui/theme.h"

@@ -3,9 +3,9 @@
 #include "core/api_facade.h"
 #include "core/chat_records.h"
 #include "files/confirm_dialog.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/room_store.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto {
 

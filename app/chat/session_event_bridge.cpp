@@ -6,8 +6,8 @@
 #include "session/auth_api.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
-#include "store/chat_session.h"
-#include "store/realtime_client.h"
+#include "link/chat_session.h"
+#include "link/realtime_client.h"
 #include "store/realtime_frames.h"
 
 namespace kesto {

@@ -9,7 +9,7 @@
 
 #include "core/json.h"
 #include "core/state_container.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

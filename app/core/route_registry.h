@@ -2,7 +2,7 @@
 
 // The route table's entries as the features hand them in. Each feature folder offers one
 // `addXxxRoutes(RouteRegistry&, Container&)`; the composition calls them all once per container
-// (core/app_router.cpp) and builds the router's table from the registry, so the table never
+// (composition/app_router.cpp) and builds the router's table from the registry, so the table never
 // includes a feature's screens itself.
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "files/file_names.h"
 #include "files/zone_mark.h"
 #include "session/server_address.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

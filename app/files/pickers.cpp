@@ -21,7 +21,7 @@
 #include "files/upload_manager.h"
 #include "frame/anchored_popover.h"
 #include "frame/bottom_sheet.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"

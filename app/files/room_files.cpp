@@ -15,7 +15,7 @@
 #include "files/file_card.h"
 #include "files/file_row.h"
 #include "files/file_service.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/format.h"

@@ -5,8 +5,8 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "mail/mail_api.h"
-#include "store/chat_session.h"
-#include "store/realtime_client.h"
+#include "link/chat_session.h"
+#include "link/realtime_client.h"
 
 namespace kesto {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "approvals/approval_pages.h"
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"
 #include "ui/panes.h"

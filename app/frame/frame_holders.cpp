@@ -5,7 +5,7 @@
 #include "home/sample_data_flags.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

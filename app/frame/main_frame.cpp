@@ -22,7 +22,7 @@
 #include "frame/side_panel.h"
 #include "frame/workspace_layout.h"
 #include "platform/window_content_frame.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/focus_swap_transition.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"

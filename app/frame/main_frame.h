@@ -17,7 +17,7 @@
 #include "frame/frame_holders.h"
 #include "frame/shell_frame.h"
 #include "frame/side_panel.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 class QAbstractButton;
 class QKeyEvent;

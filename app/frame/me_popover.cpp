@@ -19,7 +19,7 @@
 #include "platform/quit_app.h"
 #include "session/guest_badge.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/controls.h"
 #include "ui/scaffolding.h"

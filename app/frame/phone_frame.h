@@ -21,7 +21,7 @@
 #include "frame/morph_menu_panel.h"
 #include "frame/rail_menu_layout.h"
 #include "frame/shell_frame.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 class QAbstractButton;
 class QStackedLayout;

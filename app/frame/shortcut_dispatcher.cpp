@@ -27,7 +27,7 @@
 #include "frame/section_events.h"
 #include "platform/chat_window_registry.h"
 #include "settings/appearance_settings.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/window_size_watch.h"
 
 namespace kesto {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/platform_kind.h"
-#include "core/root_wrappers.h"
+#include "session/root_wrappers.h"
 #include "core/state_container.h"
 #include "settings/shortcut_settings.h"
 

@@ -29,7 +29,7 @@
 #include "session/session_notifier.h"
 #include "settings/list_pieces.h"
 #include "settings/my_status_control.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/icons/favorite_star_toggle.h"
 #include "ui/buttons.h"

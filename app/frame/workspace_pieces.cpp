@@ -20,7 +20,7 @@
 #include "people/people_pieces.h"
 #include "people/people_views.h"
 #include "platform/chat_window_registry.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"

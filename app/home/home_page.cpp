@@ -27,7 +27,7 @@
 #include "session/app_lock_state.h"
 #include "session/session_notifier.h"
 #include "settings/my_status_control.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
 #include "ui/effects.h"

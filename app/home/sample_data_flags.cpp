@@ -8,7 +8,7 @@
 #include "core/api_facade.h"
 #include "core/bind.h"
 #include "core/log.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"

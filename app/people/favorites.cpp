@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/service_holders.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

@@ -2,7 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/service_holders.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "core/root_wrappers.h"
+#include "session/root_wrappers.h"
 #include "core/router.h"
 #include "session/app_lock_state.h"
 #include "session/pin_entry_screen.h"

@@ -2,7 +2,7 @@
 
 // The phone build's lock layer: the page over the app while the lock covers it, and the named
 // channel that sends the app to the background when back is pressed on the lock. The gate
-// itself is AppLockGate in core/root_wrappers.h.
+// itself is AppLockGate in session/root_wrappers.h.
 
 #include <QString>
 #include <QWidget>

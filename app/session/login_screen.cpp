@@ -13,7 +13,7 @@
 #include "core/api_client.h"
 #include "core/helpers.h"
 #include "core/snack.h"
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 #include "session/device_chooser.h"
 #include "session/guest_trial.h"
 #include "session/login_screen_state.h"

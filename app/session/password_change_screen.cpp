@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 #include "session/login_screen.h"
 #include "session/password_change.h"
 #include "ui/buttons.h"

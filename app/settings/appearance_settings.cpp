@@ -6,7 +6,7 @@
 #include "platform/desktop_settings.h"
 #include "platform/window_controller.h"
 #include "settings/user_prefs.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

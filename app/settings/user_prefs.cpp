@@ -10,7 +10,7 @@
 #include "core/preferences.h"
 #include "frame/frame_holders.h"
 #include "mail/mail_api.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto {
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "core/bind.h"
-#include "settings/profile_photo.h"
+#include "core/profile_photo.h"
 #include "ui/format.h"
 #include "ui/theme.h"
 

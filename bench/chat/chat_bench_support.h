@@ -14,7 +14,7 @@
 #include "core/preferences.h"
 #include "session/session_notifier.h"
 #include "settings/shortcut_settings.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"
 #include "support/coro_test.h"

@@ -14,7 +14,7 @@
 #include "chat_bench_support.h"
 #include "chat/room_info.h"
 #include "core/preferences.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "ui/motion.h"
 #include "ui/ui_kit.h"
 

@@ -31,7 +31,7 @@
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
 #include "store/chat_database_open.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/message_store.h"
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"

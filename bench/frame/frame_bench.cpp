@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/config.h"
 #include "core/preferences.h"
 #include "core/router.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "platform/window_content_frame.h"
 #include "ui/focus_swap_transition.h"
 #include "frame/app_rail.h"

@@ -16,7 +16,7 @@
 #include "home/home_page.h"
 #include "home/sample_data_flags.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/cached_rooms.h"
 #include "ui/motion.h"
 #include "ui/ui_kit.h"

@@ -19,7 +19,7 @@
 #include "core/token_store.h"
 #include "store/chat_database_open.h"
 #include "store/link_fakes.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 #include "support/stall_watch.h"

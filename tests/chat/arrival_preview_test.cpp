@@ -16,7 +16,7 @@
 #include "platform/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/chat_sessions.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"

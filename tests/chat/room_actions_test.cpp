@@ -22,7 +22,7 @@
 #include "core/snack.h"
 #include "frame/frame_holders.h"
 #include "platform/chat_window_registry.h"
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"

@@ -22,7 +22,7 @@
 #include "settings/appearance_settings.h"
 #include "settings/chat_text_size_sheet.h"
 #include "ui/filter_chips.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "ui/avatar.h"

@@ -14,7 +14,7 @@
 #include "chat/room_view.h"
 #include "frame/frame_holders.h"
 #include "platform/idle_watcher.h"
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 #include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"

@@ -18,7 +18,7 @@
 #include "chat/room_list_view.h"
 #include "chat/room_service.h"
 #include "chat/talk_page.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "core/router.h"
 #include "frame/frame_holders.h"
 #include "people/org_tree.h"

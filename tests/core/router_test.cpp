@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "chat/room_view.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/errors.h"
 #include "support/cached_rooms.h"
 #include "core/router.h"

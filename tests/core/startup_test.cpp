@@ -4,7 +4,7 @@
 #include "core/config.h"
 #include "core/licences.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "composition/startup.h"
 #include "frame/frame_holders.h"
 #include "platform/autostart.h"
 #include "support/coro_test.h"

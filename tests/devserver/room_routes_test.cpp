@@ -11,7 +11,7 @@
 #include "file_routes.h"
 #include "files/web_socket.h"
 #include "core/token_store.h"
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 

@@ -9,7 +9,7 @@
 #include "frame_routes.h"
 #include "store/chat_database.h"
 #include "store/session_fixture.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/api_error.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "core/snack.h"
 #include "frame/main_frame.h"

@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "../core/routing_test_support.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 #include "frame/feature_pages.h"
 #include "session/session_notifier.h"
 #include "support/coro_test.h"

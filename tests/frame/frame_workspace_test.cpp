@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "../core/routing_test_support.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"

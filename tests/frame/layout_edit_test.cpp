@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "../core/routing_test_support.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/app_rail.h"
 #include "frame/frame_holders.h"
@@ -31,7 +31,7 @@
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"
 #include "session/session_notifier.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/coro_test.h"
 #include "ui/dialogs.h"
 #include "ui/filter_chips.h"

@@ -12,7 +12,7 @@
 #include "../core/routing_test_support.h"
 #include "calendar/today_agenda.h"
 #include "chat/frame_services.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/alert_centre.h"
 #include "frame/anchored_popover.h"

@@ -8,7 +8,7 @@
 
 #include "../core/routing_test_support.h"
 #include "chat/frame_services.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/anchored_popover.h"
 #include "frame/badge_counts.h"

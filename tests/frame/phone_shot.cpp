@@ -10,17 +10,17 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/config.h"
 #include "core/preferences.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "core/router.h"
 #include "frame/anchored_popover.h"
 #include "frame/badge_counts.h"
 #include "frame/phone_frame.h"
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/cached_rooms.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"

@@ -10,7 +10,7 @@
 
 #include "../core/routing_test_support.h"
 #include "chat/talk_state.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/helpers.h"
 #include "core/router.h"
 #include "frame/anchored_popover.h"
@@ -23,7 +23,7 @@
 #include "frame/shortcut_dispatcher.h"
 #include "session/session_notifier.h"
 #include "settings/shortcut_list.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 #include "ui/dialogs.h"

@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/config.h"
 #include "core/preferences.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "core/router.h"
 #include "frame/frame_holders.h"
 #include "frame/saved_layouts.h"

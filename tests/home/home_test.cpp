@@ -31,7 +31,7 @@
 #include "home/room_open_transition.h"
 #include "home/sample_data_flags.h"
 #include "session/app_lock_state.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"
 #include "ui/motion.h"

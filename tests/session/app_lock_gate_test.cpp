@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "app_lock_test_support.h"
-#include "core/root_wrappers.h"
+#include "session/root_wrappers.h"
 #include "core/router.h"
 #include "session/app_lock_gate.h"
 #include "session/pin_entry_screen.h"

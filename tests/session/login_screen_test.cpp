@@ -8,7 +8,7 @@
 #include <QTimeZone>
 #include <ctime>
 
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "session/device_chooser.h"
 #include "session/guest_badge.h"
 #include "session/login_screen.h"

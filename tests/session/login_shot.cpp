@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "core/config.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "dev_server.h"
 #include "settings/appearance_settings.h"
 #include "session/session_notifier.h"

@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/intranet_site.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "settings/profile_photo.h"
+#include "core/profile_photo.h"
 #include "store/session_fixture.h"
 #include "ui/avatar.h"
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "chat/room_back.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/main_frame.h"
 #include "frame/shortcut_dispatcher.h"

@@ -7,7 +7,7 @@
 #include "chat/message_outbox.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto::test {
 namespace {

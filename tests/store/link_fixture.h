@@ -9,8 +9,8 @@
 #include "chat/message_outbox.h"
 #include "link_fakes.h"
 #include "core/token_store.h"
-#include "store/realtime_client.h"
-#include "store/sync_engine.h"
+#include "link/realtime_client.h"
+#include "link/sync_engine.h"
 #include "store_fixture.h"
 
 namespace kesto::test {

@@ -14,7 +14,7 @@
 #include "dev_server.h"
 #include "session/session_notifier.h"
 #include "store/chat_database.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 #include "store_fixture.h"
 
 namespace kesto::test {

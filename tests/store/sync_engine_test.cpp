@@ -8,7 +8,7 @@
 #include "store/message_store.h"
 #include "store/read_store.h"
 #include "store/room_store.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto::test {
 

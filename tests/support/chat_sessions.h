@@ -7,7 +7,7 @@
 
 #include "core/api_facade.h"
 #include "core/state_container.h"
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 namespace kesto::test {
 

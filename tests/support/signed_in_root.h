@@ -12,7 +12,7 @@
 
 #include "core/config.h"
 #include "core/preferences.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "core/service_holders.h"
 #include "core/state_container.h"
 #include "dev_server.h"

@@ -1,4 +1,4 @@
-#include "settings/profile_photo.h"
+#include "core/profile_photo.h"
 
 #include "core/api_client.h"
 #include "core/async.h"

@@ -21,7 +21,7 @@
 #include "files/upload_manager.h"
 #include "core/clock.h"
 #include "store/chat_database.h"
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 #include "core/async.h"
 
 namespace kesto {

@@ -1,12 +1,12 @@
-#include "platform/desktop_shell.h"
+#include "composition/desktop_shell.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "chat/auto_away.h"
 #include "core/log.h"
-#include "core/root_view.h"
-#include "core/startup.h"
+#include "composition/root_view.h"
+#include "composition/startup.h"
 #include "engine/engine.h"
 #include "engine/host_names.h"
 #include "platform/desktop_holders.h"

@@ -1,4 +1,4 @@
-#include "core/app_router.h"
+#include "composition/app_router.h"
 
 #include <QTimer>
 #include <QUrl>

@@ -22,7 +22,7 @@
 #include "files/web_socket.h"
 #include "core/clock.h"
 #include "store/realtime_frames.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 #include "core/async.h"
 
 namespace kesto {

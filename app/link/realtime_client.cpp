@@ -1,4 +1,4 @@
-#include "store/realtime_client.h"
+#include "link/realtime_client.h"
 
 #include <QMetaObject>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include <QStringList>
 
-#include "core/startup.h"
+#include "composition/startup.h"
 
 // The symbol the engine resolves in data/app.so.
 extern "C" __attribute__((visibility("default"))) int kesto_app_main(int argc, const char* const* argv) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/state_container.h"
-#include "platform/desktop_shell.h"
+#include "composition/desktop_shell.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
 #include "core/bind.h"
-#include "core/root_wrappers.h"
+#include "session/root_wrappers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/router.h"
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 #include "ui/panes.h"
 
 namespace kesto {

@@ -1,4 +1,4 @@
-#include "store/chat_session.h"
+#include "link/chat_session.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -14,7 +14,7 @@
 #include "core/token_store.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "store/sync_engine.h"
+#include "link/sync_engine.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "composition/startup.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -9,9 +9,9 @@
 #include "core/config.h"
 #include "core/licences.h"
 #include "core/log.h"
-#include "core/app_router.h"
+#include "composition/app_router.h"
 #include "core/router.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "engine/engine.h"
 #include "engine/startup_trace.h"
 #include "frame/frame_holders.h"

@@ -1,4 +1,4 @@
-#include "frame/auth_card.h"
+#include "ui/auth_card.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
