@@ -50,8 +50,6 @@ void drawLines(QPainter& p, const QRectF& rect, const QString& text, int maxLine
 
 namespace {
 
-constexpr int kHoldMs = 500;
-
 // The mention runs of the spans, each in the given format.
 QList<QTextLayout::FormatRange> mentionRanges(const std::vector<MentionSpan>& spans, const QTextCharFormat& format) {
     QList<QTextLayout::FormatRange> out;
@@ -177,11 +175,9 @@ MessageBubble::MessageBubble(const MessageTileData& data, Container* container, 
         quote_->setObjectName(QStringLiteral("quote-") + data_.clientId);
     }
     setAccessibleName(attachment_ ? (data_.file->name.isEmpty() ? QStringLiteral("파일") : data_.file->name) : text_);
-    hold_.setSingleShot(true);
-    hold_.setInterval(kHoldMs);
-    connect(&hold_, &QTimer::timeout, this, [this] {
+    hold_ = new LongPress([this] {
         if (actions_ && actions_->openActionSheet) actions_->openActionSheet(data_);
-    });
+    }, this);
 }
 
 QFont MessageBubble::bodyFont() const {
@@ -339,12 +335,12 @@ void MessageBubble::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MessageBubble::mousePressEvent(QMouseEvent* event) {
-    if (data_.phoneWidth && event->button() == Qt::LeftButton) hold_.start();
+    if (data_.phoneWidth && event->button() == Qt::LeftButton) hold_->start();
     QWidget::mousePressEvent(event);
 }
 
 void MessageBubble::mouseReleaseEvent(QMouseEvent* event) {
-    hold_.stop();
+    hold_->stop();
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include "chat/message_list_items.h"
 #include "chat/message_rules.h"
+#include "ui/input_timers.h"
 
 namespace kesto {
 
@@ -131,7 +131,7 @@ private:
     MessageQuote* quote_ = nullptr;
     QWidget* attachment_ = nullptr;
     std::vector<MentionChip*> chips_;
-    QTimer hold_;
+    LongPress* hold_;
 };
 
 // The little wedge at the bubble's start of a run, 5 by 8, in the bubble's fill and border.

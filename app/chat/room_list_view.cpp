@@ -119,16 +119,15 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
         if (const RoomListRow* r = model_->row(i.row())) activateRoom(r->room->room.id);
     });
     pulseClock_.start();
-    pulseTick_.setInterval(16);
-    connect(&pulseTick_, &QTimer::timeout, this, [this] {
+    pulseTick_ = new FrameTicker([this] {
         const qint64 now = pulseClock_.elapsed();
         for (auto it = pulses_.begin(); it != pulses_.end();) {
             if (now - it.value() > kPulseMs) it = pulses_.erase(it);
             else ++it;
         }
-        if (pulses_.isEmpty()) pulseTick_.stop();
+        if (pulses_.isEmpty()) pulseTick_->stop();
         viewport()->update();
-    });
+    }, this);
     repaintOnPaletteChange(this);
 }
 
@@ -146,7 +145,7 @@ void RoomListView::setRows(std::vector<RoomListRow> rows) {
 
 void RoomListView::startPulse(const QString& roomId) {
     pulses_.insert(roomId, pulseClock_.elapsed());
-    if (!pulseTick_.isActive()) pulseTick_.start();
+    pulseTick_->start();
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {

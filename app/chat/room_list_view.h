@@ -9,11 +9,11 @@
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
 #include "chat/room_list_row.h"
+#include "ui/input_timers.h"
 
 namespace kesto {
 
@@ -93,7 +93,7 @@ private:
     int hovered_ = -1;
     QHash<QString, qint64> pulses_;  // room id -> start on the view's timer
     QElapsedTimer pulseClock_;
-    QTimer pulseTick_;
+    FrameTicker* pulseTick_;
 };
 
 }  // namespace kesto

@@ -250,13 +250,9 @@ SelectableRow::SelectableRow(Options options, QWidget* parent) : QWidget(parent)
     fill_->setValue(1);
     from_ = to_ = QColor();
     connect(fill_, &MotionController::valueChanged, this, [this] { update(); });
-    longPress_.setSingleShot(true);
-    longPress_.setInterval(500);
-    connect(&longPress_, &QTimer::timeout, this, [this] {
-        if (!o_.onLongPress) return;
-        longPressed_ = true;
-        o_.onLongPress();
-    });
+    longPress_ = new LongPress([this] {
+        if (o_.onLongPress) o_.onLongPress();
+    }, this);
     if (o_.phone) {
         divider_ = new QWidget(this);
         divider_->setObjectName(QStringLiteral("list-row-divider"));
@@ -316,18 +312,14 @@ void SelectableRow::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton) {
-        longPressed_ = false;
-        if (o_.onLongPress) longPress_.start();
-    }
+    if (event->button() == Qt::LeftButton && o_.onLongPress) longPress_->start();
     QWidget::mousePressEvent(event);
 }
 
 void SelectableRow::mouseReleaseEvent(QMouseEvent* event) {
-    longPress_.stop();
-    if (event->button() == Qt::LeftButton && !longPressed_ && rect().contains(event->position().toPoint()) && o_.onTap)
+    longPress_->stop();
+    if (event->button() == Qt::LeftButton && !longPress_->fired() && rect().contains(event->position().toPoint()) && o_.onTap)
         o_.onTap();
-    longPressed_ = false;
     QWidget::mouseReleaseEvent(event);
 }
 

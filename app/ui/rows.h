@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/input_timers.h"
 #include "ui/palette.h"
 
 class QLineEdit;
@@ -146,8 +147,7 @@ private:
     Options o_;
     QColor from_, to_;
     MotionController* fill_;
-    QTimer longPress_;
-    bool longPressed_ = false;
+    LongPress* longPress_;
     bool hovered_ = false;
     QWidget* divider_ = nullptr;
 };
