@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/certificate_der.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -43,7 +44,7 @@ struct CertificatePins {
 
     bool configured() const { return !pins.isEmpty() || invalid; }
     bool activeAt(const QDateTime& moment) const { return configured() && (!expiry || moment < *expiry); }
-    bool activeNow() const { return activeAt(QDateTime::currentDateTime()); }
+    bool activeNow() const { return activeAt(systemClock()->now()); }
     bool operator==(const CertificatePins&) const = default;
 };
 

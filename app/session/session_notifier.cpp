@@ -13,6 +13,7 @@
 #include "session/auth_api.h"
 #include "session/device_identity.h"
 #include "session/session_service.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -115,7 +116,7 @@ QCoro::Task<PendingRevocation> revocationFor(TokenPair tokens, AppConfig config,
         }
     }
     entry.notice = notice;
-    entry.createdAt = QDateTime::currentDateTime();
+    entry.createdAt = systemClock()->now();
     co_return entry;
 }
 

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "secure_storage/keychain_secure_store.h"
 #include "session/device_identity.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -61,7 +62,7 @@ PendingRevocation PendingRevocation::fromJson(const Json& j) {
     e.notice = json::optString(j, "notice");
     const Json* created = json::field(j, "createdAt");
     const std::optional<std::int64_t> ms = created ? json::asInt(*created, -kMsRange, kMsRange) : std::nullopt;
-    e.createdAt = ms ? QDateTime::fromMSecsSinceEpoch(*ms) : QDateTime::currentDateTime();
+    e.createdAt = ms ? QDateTime::fromMSecsSinceEpoch(*ms) : systemClock()->now();
     return e;
 }
 
@@ -311,7 +312,7 @@ QCoro::Task<void> SessionService::runFlush(std::vector<PendingRevocation> extra)
     flushClient_ = client;
     std::exception_ptr failure;
     try {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = systemClock()->now();
         for (const PendingRevocation& entry : list) {
             if (signingIn_) break;
             if (entry.createdAt.msecsTo(now) > kMaxAgeMs) {

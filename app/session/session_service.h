@@ -24,6 +24,7 @@
 #include "core/state_container.h"
 #include "secure_storage/secure_store.h"
 #include "core/token_store.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -33,7 +34,7 @@ struct PendingRevocation {
     QUrl server;
     std::optional<QString> deviceId;
     std::optional<QString> notice;  // shown again when the next start finds the sign-out half done
-    QDateTime createdAt = QDateTime::currentDateTime();
+    QDateTime createdAt = systemClock()->now();
 
     // {access, refresh, server, deviceId?, notice?, createdAt (ms since 1970)}.
     Json toJson() const;

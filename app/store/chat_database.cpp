@@ -12,6 +12,7 @@
 #include "store/chat_queries.h"
 #include "store/search_grams.h"
 #include "store/user_store.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -44,7 +45,7 @@ void upgradeChatSchema(SqlConnection& c, int from) {
     if (from < 2) {
         c.execute(rooms.addColumnStatement(QStringLiteral("first_seen_at")));
         c.execute(QStringLiteral("UPDATE rooms SET first_seen_at = COALESCE(last_message_at, ?)"),
-                  {SqlValue(QDateTime::currentDateTimeUtc())});
+                  {SqlValue(systemClock()->now())});
     }
     if (from < 3) {
         c.execute(rooms.addColumnStatement(QStringLiteral("department_id")));

@@ -2,6 +2,7 @@
 
 #include "store/chat_database.h"
 #include "store/user_store.h"
+#include "core/clock.h"
 
 namespace kesto {
 
@@ -36,7 +37,7 @@ void RoomStore::insertGapNotice(SqlConnection& c, const QString& roomId, std::in
     const QString clientId = QStringLiteral("notice:") + roomId + QLatin1Char(':') + QString::number(seq);
     const MessagesCompanion notice =
         MessagesCompanion::insert(roomId, clientId, QStringLiteral("system"), QStringLiteral("notice"),
-                                  QDateTime::currentDateTimeUtc(), std::optional<std::int64_t>(seq),
+                                  systemClock()->now(), std::optional<std::int64_t>(seq),
                                   std::optional<QString>(kGapNoticeText));
     c.insertOrIgnore(schema::messages(), companionColumns(notice), {QStringLiteral("client_id")});
 }
@@ -130,7 +131,7 @@ QCoro::Task<std::set<QString>> RoomStore::memberIds(ChatDatabase& db, QString ro
 void RoomStore::saveRoomDetail(SqlConnection& c, const RoomDetail& d) {
     c.transaction([&] {
         const RoomsCompanion row = RoomsCompanion::insert(d.id, d.type, d.lastSeq, d.name, d.ownerId, d.departmentId,
-                                                          std::optional<QDateTime>(QDateTime::currentDateTimeUtc()));
+                                                          std::optional<QDateTime>(systemClock()->now()));
         c.insertOrIgnore(schema::rooms(), companionColumns(row), {QStringLiteral("id")});
         c.execute(QStringLiteral("UPDATE rooms SET type = ?, name = ?, owner_id = ?, department_id = ?, pinned_message_json = ?,"
                                  " last_seq = MAX(last_seq, ?), hidden = 0 WHERE id = ?"),
@@ -170,7 +171,7 @@ void RoomStore::saveRoomSummaries(SqlConnection& c, const std::vector<RoomSummar
         for (const RoomSummary& s : summaries) {
             const RoomDetail& d = s.room;
             RoomsCompanion row = RoomsCompanion::insert(d.id, d.type, d.lastSeq, d.name, d.ownerId, d.departmentId,
-                                                        std::optional<QDateTime>(QDateTime::currentDateTimeUtc()));
+                                                        std::optional<QDateTime>(systemClock()->now()));
             row.unreadCount = s.unreadCount;
             row.pinned = s.pinned;
             row.muted = s.muted;
