@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override { setReducedMotionOverride(std::nullopt); }
 
-    IconPlayState& state() { return icon->playState(); }
+    IconPlayback& state() { return icon->playState(); }
 
     std::unique_ptr<QWidget> control;
     AnimatedLineIcon* icon = nullptr;

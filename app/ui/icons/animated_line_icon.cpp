@@ -11,13 +11,13 @@
 namespace kesto {
 
 AnimatedLineIcon::AnimatedLineIcon(IconGlyph icon, QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), state_(new IconPlayState(this)) {
+    : QWidget(parent), icon_(std::move(icon)), state_(new IconPlayback(this)) {
     // The control around the icon takes the pointer.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     state_->setDefinition(motionFor(icon_));
-    connect(state_, &IconPlayState::playingChanged, this, [this] { rebuildPainter(); });
-    connect(state_, &IconPlayState::ticked, this, [this] {
+    connect(state_, &IconPlayback::playingChanged, this, [this] { rebuildPainter(); });
+    connect(state_, &IconPlayback::ticked, this, [this] {
         if (state_->isPlaying()) update();
     });
     state_->updateRegistration();

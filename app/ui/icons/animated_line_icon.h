@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/icons/icon_play_state.h"
+#include "ui/icons/icon_playback.h"
 #include "ui/icons/line_icon_glyph.h"
 #include "ui/icons/line_icon_motion_painter.h"
 #include "ui/palette.h"
@@ -36,7 +36,7 @@ public:
 
     void play(bool leadIn = false) { state_->play(leadIn); }
     void stopIfWaiting() { state_->stopIfWaiting(); }
-    IconPlayState& playState() { return *state_; }
+    IconPlayback& playState() { return *state_; }
     bool isPlaying() const { return state_->isPlaying(); }
     // The stroke painter exists only while a part motion plays.
     const LineIconMotionPainter* motionPainter() const { return painter_ ? &*painter_ : nullptr; }
@@ -58,7 +58,7 @@ private:
     std::optional<QColor> colour_;
     QColor AppPalette::*role_ = nullptr;
     QVariant replay_;
-    IconPlayState* state_;
+    IconPlayback* state_;
     std::optional<LineIconMotionPainter> painter_;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/icons/icon_motion_trigger_region.h"
 
-#include "ui/icons/icon_play_state.h"
+#include "ui/icons/icon_playback.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -15,7 +15,7 @@ IconMotionTriggerRegion::IconMotionTriggerRegion(QWidget* child, IconMotionTrigg
     : QObject(child), child_(child), triggers_(triggers), enabled_(enabled) {
     child->installEventFilter(this);
     // Icons made before the region find it now.
-    for (IconPlayState* icon : child->findChildren<IconPlayState*>()) icon->updateRegistration();
+    for (IconPlayback* icon : child->findChildren<IconPlayback*>()) icon->updateRegistration();
 }
 
 IconMotionTriggerRegion::~IconMotionTriggerRegion() {
@@ -32,22 +32,22 @@ IconMotionTriggerRegion* IconMotionTriggerRegion::nearest(QWidget* from) {
 void IconMotionTriggerRegion::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled)
-        for (IconPlayState* icon : icons()) icon->stopIfWaiting();
+        for (IconPlayback* icon : icons()) icon->stopIfWaiting();
 }
 
-QList<IconPlayState*> IconMotionTriggerRegion::icons() const {
-    QList<IconPlayState*> out;
+QList<IconPlayback*> IconMotionTriggerRegion::icons() const {
+    QList<IconPlayback*> out;
     for (const auto& icon : icons_) {
         if (icon) out.push_back(icon);
     }
     return out;
 }
 
-void IconMotionTriggerRegion::add(IconPlayState* icon) {
+void IconMotionTriggerRegion::add(IconPlayback* icon) {
     if (!icons_.contains(icon)) icons_.push_back(icon);
 }
 
-void IconMotionTriggerRegion::remove(IconPlayState* icon) {
+void IconMotionTriggerRegion::remove(IconPlayback* icon) {
     icons_.removeAll(icon);
     icons_.removeAll(nullptr);
 }
@@ -58,11 +58,11 @@ bool IconMotionTriggerRegion::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
         if (enabled_ && triggers_.testFlag(IconMotionTrigger::hover) && isMouse(static_cast<QEnterEvent*>(event))) {
-            for (IconPlayState* icon : icons()) icon->play(true);
+            for (IconPlayback* icon : icons()) icon->play(true);
         }
         break;
     case QEvent::Leave:
-        for (IconPlayState* icon : icons()) icon->stopIfWaiting();
+        for (IconPlayback* icon : icons()) icon->stopIfWaiting();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -74,7 +74,7 @@ bool IconMotionTriggerRegion::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
         if (enabled_ && triggers_.testFlag(IconMotionTrigger::press)) {
-            for (IconPlayState* icon : icons()) icon->play(false);
+            for (IconPlayback* icon : icons()) icon->play(false);
         }
         break;
     default:

@@ -9,7 +9,7 @@
 
 namespace kesto {
 
-class IconPlayState;
+class IconPlayback;
 
 // Hover feedback follows a mouse only; touch and pen pointers that enter start nothing.
 bool isMousePointer(const QPointerEvent* event);
@@ -40,20 +40,20 @@ public:
     bool isEnabled() const { return enabled_; }
     void setTriggers(IconMotionTriggers triggers) { triggers_ = triggers; }
     IconMotionTriggers triggers() const { return triggers_; }
-    QList<IconPlayState*> icons() const;
+    QList<IconPlayback*> icons() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class IconPlayState;
-    void add(IconPlayState* icon);
-    void remove(IconPlayState* icon);
+    friend class IconPlayback;
+    void add(IconPlayback* icon);
+    void remove(IconPlayback* icon);
 
     QPointer<QWidget> child_;
     IconMotionTriggers triggers_;
     bool enabled_;
-    QList<QPointer<IconPlayState>> icons_;
+    QList<QPointer<IconPlayback>> icons_;
 };
 
 }  // namespace kesto

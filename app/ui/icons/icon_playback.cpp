@@ -1,4 +1,4 @@
-#include "ui/icons/icon_play_state.h"
+#include "ui/icons/icon_playback.h"
 
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/motion.h"
@@ -7,31 +7,31 @@
 
 namespace kesto {
 
-IconPlayState::IconPlayState(QWidget* view) : QObject(view), view_(view) {}
+IconPlayback::IconPlayback(QWidget* view) : QObject(view), view_(view) {}
 
-IconPlayState::~IconPlayState() {
+IconPlayback::~IconPlayback() {
     if (region_) region_->remove(this);
 }
 
-double IconPlayState::elapsedSeconds() const {
+double IconPlayback::elapsedSeconds() const {
     if (!clock_) return 0;
     return clock_->value() * total_ - leadIn_;
 }
 
-void IconPlayState::play(bool leadIn) {
+void IconPlayback::play(bool leadIn) {
     if (!view_ || !view_->isVisible() || !definition_ || isReducedMotion()) return;
     if (isRunning() && (playing_ || leadIn)) return;
     start(leadIn ? kLeadIn : 0);
 }
 
-void IconPlayState::start(double leadIn) {
+void IconPlayback::start(double leadIn) {
     const double length = definition_ ? motionLength(*definition_) : 0;
     if (length <= 0) return;
     leadIn_ = leadIn;
     total_ = leadIn + length;
     if (!clock_) {
         clock_ = new IconMotionClock(this);
-        connect(clock_, &IconMotionClock::ticked, this, &IconPlayState::onTick);
+        connect(clock_, &IconMotionClock::ticked, this, &IconPlayback::onTick);
         connect(clock_, &QAbstractAnimation::finished, this, [this] { setPlaying(false); });
     }
     clock_->stop();
@@ -41,7 +41,7 @@ void IconPlayState::start(double leadIn) {
     if (leadIn_ == 0) setPlaying(true);
 }
 
-void IconPlayState::restart() {
+void IconPlayback::restart() {
     if (definition_ && motionLength(*definition_) > 0) {
         start(0);
     } else {
@@ -49,7 +49,7 @@ void IconPlayState::restart() {
     }
 }
 
-void IconPlayState::retime() {
+void IconPlayback::retime() {
     if (!isRunning() || !definition_) return;
     const double length = motionLength(*definition_);
     if (length <= 0) {
@@ -61,13 +61,13 @@ void IconPlayState::retime() {
     clock_->setDurationMs(int(std::lround(total_ * 1000)));
 }
 
-void IconPlayState::stopIfWaiting() {
+void IconPlayback::stopIfWaiting() {
     if (!isRunning() || playing_) return;
     clock_->stop();
     clock_->setCurrentTime(0);
 }
 
-void IconPlayState::stopAndReset() {
+void IconPlayback::stopAndReset() {
     if (clock_) {
         clock_->stop();
         clock_->setCurrentTime(0);
@@ -75,7 +75,7 @@ void IconPlayState::stopAndReset() {
     setPlaying(false);
 }
 
-void IconPlayState::onTick() {
+void IconPlayback::onTick() {
     // Resetting the clock ticks too; only a running clock moves the state on.
     if (isRunning()) {
         if (isReducedMotion()) {
@@ -87,7 +87,7 @@ void IconPlayState::onTick() {
     emit ticked();
 }
 
-void IconPlayState::setPlaying(bool playing) {
+void IconPlayback::setPlaying(bool playing) {
     if (playing_ == playing) return;
     playing_ = playing;
     if (!view_) return;
@@ -95,7 +95,7 @@ void IconPlayState::setPlaying(bool playing) {
     view_->update();
 }
 
-void IconPlayState::updateRegistration() {
+void IconPlayback::updateRegistration() {
     IconMotionTriggerRegion* nearest = view_ ? IconMotionTriggerRegion::nearest(view_) : nullptr;
     if (nearest == region_) return;
     if (region_) region_->remove(this);

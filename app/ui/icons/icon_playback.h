@@ -32,13 +32,13 @@ private:
 
 // The play cycle of an animated icon: rest, lead-in (clock running, elapsed below 0, glyph
 // still shown), playing, rest again. Owned by its view; repaints the view while it plays.
-class IconPlayState : public QObject, public ElapsedTimeSource {
+class IconPlayback : public QObject, public ElapsedTimeSource {
     Q_OBJECT
 public:
     static constexpr double kLeadIn = 0.08;
 
-    explicit IconPlayState(QWidget* view);
-    ~IconPlayState() override;
+    explicit IconPlayback(QWidget* view);
+    ~IconPlayback() override;
 
     void setDefinition(IconMotionRef definition) { definition_ = std::move(definition); }
     const IconMotionRef& definition() const { return definition_; }

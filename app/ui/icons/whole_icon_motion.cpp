@@ -23,11 +23,11 @@ WholeIconFrame wholeIconFrame(const IconMotion& definition, bool playing, double
     return frame;
 }
 
-WholeIconMotionView::WholeIconMotionView(IconPlayState* source, IconMotionRef definition, double size, QObject* parent)
+WholeIconMotionView::WholeIconMotionView(IconPlayback* source, IconMotionRef definition, double size, QObject* parent)
     : QGraphicsEffect(parent), source_(source), definition_(std::move(definition)), size_(size) {
     setEnabled(false);
-    connect(source, &IconPlayState::ticked, this, [this] { update(); });
-    connect(source, &IconPlayState::playingChanged, this, [this](bool playing) {
+    connect(source, &IconPlayback::ticked, this, [this] { update(); });
+    connect(source, &IconPlayback::playingChanged, this, [this](bool playing) {
         setEnabled(playing);
         update();
     });
@@ -62,7 +62,7 @@ void WholeIconMotionView::draw(QPainter* painter) {
 }
 
 LineIconMotionWrapper::LineIconMotionWrapper(IconMotionRef definition, QWidget* child, double size, QWidget* parent)
-    : QWidget(parent), state_(new IconPlayState(this)), child_(child), size_(size) {
+    : QWidget(parent), state_(new IconPlayback(this)), child_(child), size_(size) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     state_->setDefinition(definition);

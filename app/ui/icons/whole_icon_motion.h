@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/icons/icon_motion.h"
-#include "ui/icons/icon_play_state.h"
+#include "ui/icons/icon_playback.h"
 
 #include <QGraphicsEffect>
 #include <QTransform>
@@ -24,7 +24,7 @@ WholeIconFrame wholeIconFrame(const IconMotion& definition, bool playing, double
 class WholeIconMotionView : public QGraphicsEffect {
     Q_OBJECT
 public:
-    WholeIconMotionView(IconPlayState* source, IconMotionRef definition, double size, QObject* parent = nullptr);
+    WholeIconMotionView(IconPlayback* source, IconMotionRef definition, double size, QObject* parent = nullptr);
 
     void setDefinition(IconMotionRef definition) { definition_ = std::move(definition); }
     void setSize(double size) { size_ = size; }
@@ -35,7 +35,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
-    QPointer<IconPlayState> source_;
+    QPointer<IconPlayback> source_;
     IconMotionRef definition_;
     double size_;
 };
@@ -53,7 +53,7 @@ public:
 
     void play(bool leadIn = false) { state_->play(leadIn); }
     void stopIfWaiting() { state_->stopIfWaiting(); }
-    IconPlayState& playState() { return *state_; }
+    IconPlayback& playState() { return *state_; }
     QWidget* child() const { return child_; }
     WholeIconMotionView* motionView() const { return view_; }
     QSize sizeHint() const override;
@@ -63,7 +63,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    IconPlayState* state_;
+    IconPlayback* state_;
     QWidget* child_;
     WholeIconMotionView* view_;
     double size_;
