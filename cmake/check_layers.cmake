@@ -1,11 +1,15 @@
-# Refuses includes that reach up the layers of the application library (app/CMakeLists.txt).
-#   cmake -DLAYER=<name> -DLAYER_DATA=<folder> -DAPP_ROOT=<app/> [-DSOURCES=<file>] [-DSTAMP=<file>]
-#         -P check_layers.cmake
-# <folder>/<name>.sources lists the layer's files (absolute paths, one a line), <name>.forbidden
-# the headers of the layers it may not include ("folder/file.h layer"), known.txt every header
+# Refuses includes that reach up the layers of the application library (app/CMakeLists.txt), or,
+# with KIND=module, includes of a feature folder that a feature module does not declare it uses.
+#   cmake -DLAYER=<name> -DLAYER_DATA=<folder> -DAPP_ROOT=<app/> [-DKIND=layer|module]
+#         [-DSOURCES=<file>] [-DSTAMP=<file>] -P check_layers.cmake
+# <folder>/<name>.sources lists the layer's (module's) files (absolute paths, one a line),
+# <name>.forbidden the headers it may not include ("folder/file.h owner"), known.txt every header
 # that belongs to some layer.
 # SOURCES replaces the layer's own list (used by the test).
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED KIND)
+  set(KIND layer)
+endif()
 foreach(v LAYER LAYER_DATA APP_ROOT)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "check_layers: ${v} not given")
@@ -28,11 +32,16 @@ foreach(line IN LISTS _forbidden_lines)
 endforeach()
 
 get_filename_component(_top "${APP_ROOT}/.." ABSOLUTE)
-if(_uses)
-  list(JOIN _uses ", " _may)
-  set(_may "its own and ${_may}")
+list(JOIN _uses ", " _listed)
+if(KIND STREQUAL "module")
+  set(_own "its own folder")
 else()
-  set(_may "only its own")
+  set(_own "its own")
+endif()
+if(_uses)
+  set(_may "${_own} and ${_listed}")
+else()
+  set(_may "only ${_own}")
 endif()
 set(_faults "")
 foreach(src IN LISTS _sources)
@@ -41,7 +50,11 @@ foreach(src IN LISTS _sources)
   foreach(inc IN LISTS _includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${inc}")
     if(header IN_LIST _forbidden)
-      list(APPEND _faults "${shown}: upward include of \"${header}\" (layer ${_owner_${header}}), but layer ${LAYER} includes ${_may} headers")
+      if(KIND STREQUAL "module")
+        list(APPEND _faults "${shown}: include of \"${header}\" (module ${_owner_${header}}), but module ${LAYER} uses ${_may} (KESTO_MODULE_USES_${LAYER} in app/${LAYER}/CMakeLists.txt)")
+      else()
+        list(APPEND _faults "${shown}: upward include of \"${header}\" (layer ${_owner_${header}}), but layer ${LAYER} includes ${_may} headers")
+      endif()
     elseif(EXISTS "${APP_ROOT}/${header}" AND NOT header IN_LIST _known)
       list(APPEND _faults "${shown}: \"${header}\" belongs to no layer: list it in its folder's CMakeLists.txt")
     endif()
@@ -53,9 +66,9 @@ if(_faults)
     message("${fault}")
   endforeach()
   list(LENGTH _faults _count)
-  message(FATAL_ERROR "layer ${LAYER}: ${_count} include(s) refused")
+  message(FATAL_ERROR "${KIND} ${LAYER}: ${_count} include(s) refused")
 endif()
 if(DEFINED STAMP)
   file(TOUCH "${STAMP}")
 endif()
-message(VERBOSE "layer ${LAYER}: no upward include")
+message(VERBOSE "${KIND} ${LAYER}: no include refused")

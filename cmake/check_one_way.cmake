@@ -1,0 +1,101 @@
+# Refuses the second ways of doing a job that has one mechanism (docs/architecture.md, "The one
+# way for each job"), naming file and line:
+#   a timed QTimer outside app/ui and core/clock (time goes through the one Clock),
+#   QtConcurrent (blocking work runs on a WorkerThread),
+#   qCoro( with a time limit (withTimeout on a clock, or a Wakeup),
+#   QDateTime/QDate/QTime::current... outside core/clock (the clock's now()),
+#   signals: in a *State class (state objects publish through Changes),
+#   font(<number> outside app/ui (text goes through the theme's roles).
+#   cmake -DAPP_ROOT=<app/> [-DSOURCES=<file listing files, one a line>] -P check_one_way.cmake
+# Without SOURCES every .h and .cpp under APP_ROOT is read.
+cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED APP_ROOT)
+  message(FATAL_ERROR "check_one_way: APP_ROOT not given")
+endif()
+get_filename_component(APP_ROOT "${APP_ROOT}" ABSOLUTE)
+get_filename_component(_top "${APP_ROOT}/.." ABSOLUTE)
+if(DEFINED SOURCES)
+  file(STRINGS "${SOURCES}" _files)
+else()
+  file(GLOB_RECURSE _files "${APP_ROOT}/*.h" "${APP_ROOT}/*.cpp")
+endif()
+list(SORT _files)
+
+# grep finds the candidate lines (and each class head, to know the class a line is in); CMake
+# lists split on ";" and brackets, so those are masked before the output is cut into lines.
+execute_process(COMMAND grep -nHE "QTimer|QtConcurrent|qCoro\\(|::current|signals|font\\(|^[ \t]*(class|struct)[ \t]" ${_files}
+  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+if(_rc GREATER 1)
+  message(FATAL_ERROR "check_one_way: grep failed (${_rc})")
+endif()
+string(REPLACE ";" "<semicolon>" _out "${_out}")
+string(REPLACE "[" "<open>" _out "${_out}")
+string(REPLACE "]" "<close>" _out "${_out}")
+string(REPLACE "\n" ";" _out "${_out}")
+
+set(_faults "")
+set(_file "")
+foreach(hit IN LISTS _out)
+  if(NOT hit MATCHES "^([^:]+):([0-9]+):(.*)$")
+    continue()
+  endif()
+  set(src "${CMAKE_MATCH_1}")
+  set(n "${CMAKE_MATCH_2}")
+  # Comments say what a line must not do; only code counts.
+  string(REGEX REPLACE "//.*$" "" code "${CMAKE_MATCH_3}")
+  if(NOT src STREQUAL _file)
+    set(_file "${src}")
+    set(state_class "")
+    file(RELATIVE_PATH rel "${APP_ROOT}" "${src}")
+    file(RELATIVE_PATH shown "${_top}" "${src}")
+    set(in_ui FALSE)
+    if(rel MATCHES "^ui/")
+      set(in_ui TRUE)
+    endif()
+    set(in_clock FALSE)
+    if(rel MATCHES "^core/clock\\.(h|cpp)$")
+      set(in_clock TRUE)
+    endif()
+  endif()
+  # A class head (not a forward declaration) starts the class the next lines belong to.
+  if(NOT code MATCHES "<semicolon>[ \t]*$" AND code MATCHES "^[ \t]*(class|struct)[ \t]+([A-Za-z0-9_]+)")
+    set(state_class "${CMAKE_MATCH_2}")
+    if(NOT state_class MATCHES "State$")
+      set(state_class "")
+    endif()
+  endif()
+  if(NOT in_ui AND NOT in_clock AND NOT code MATCHES "#[ \t]*include")
+    if(code MATCHES "QTimer::singleShot\\([ \t]*([^,]*),")
+      if(NOT CMAKE_MATCH_1 MATCHES "^0[ \t]*$")
+        list(APPEND _faults "${shown}:${n}: a timed QTimer: take the timer from the clock (clockProvider)")
+      endif()
+    elseif(code MATCHES "(^|[^A-Za-z_])QTimer([ \t*&>]|$)")
+      list(APPEND _faults "${shown}:${n}: a timed QTimer: take the timer from the clock (clockProvider)")
+    endif()
+  endif()
+  if(code MATCHES "QtConcurrent")
+    list(APPEND _faults "${shown}:${n}: QtConcurrent: run blocking work on a WorkerThread")
+  endif()
+  # qCoro(object, &Class::signal, limit) and qCoro(object).waitForSomething(limit).
+  if(code MATCHES "qCoro\\(.*,.*," OR code MATCHES "qCoro\\([^)]*\\)[ \t]*\\.[ \t]*[A-Za-z_]+\\([^)]")
+    list(APPEND _faults "${shown}:${n}: qCoro( with a time limit: await a Wakeup under withTimeout on a clock")
+  endif()
+  if(NOT in_clock AND code MATCHES "Q(Date|Time|DateTime)::current")
+    list(APPEND _faults "${shown}:${n}: the time read directly: use the clock's now() (clockProvider)")
+  endif()
+  if(NOT state_class STREQUAL "" AND code MATCHES "^[ \t]*(signals|Q_SIGNALS)[ \t]*:")
+    list(APPEND _faults "${shown}:${n}: signals: in ${state_class}: a state object publishes through Changes")
+  endif()
+  if(NOT in_ui AND code MATCHES "(^|[^A-Za-z_])font\\([ \t]*[0-9]")
+    list(APPEND _faults "${shown}:${n}: font(<number>: use the theme's text role")
+  endif()
+endforeach()
+
+if(_faults)
+  foreach(fault IN LISTS _faults)
+    message("${fault}")
+  endforeach()
+  list(LENGTH _faults _count)
+  message(FATAL_ERROR "${_count} line(s) do a job a second way")
+endif()
+message(VERBOSE "one way for each job")
