@@ -142,18 +142,13 @@ void ComposerField::insertFromMimeData(const QMimeData* source) {
 
 // ---- mention list ----------------------------------------------------------------------------
 
-void MentionListModel::setRows(std::vector<UserRow> rows) {
-    if (rows == rows_) return;
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int MentionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+MentionListModel::MentionListModel(QObject* parent)
+    : KeyedListModel([](const UserRow& u) { return QStringLiteral("mention-") + u.id; }, {}, parent) {}
 
 QVariant MentionListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(rows_.size())) return {};
-    const UserRow& u = rows_[size_t(index.row())];
+    const UserRow* r = row(index.row());
+    if (!r) return {};
+    const UserRow& u = *r;
     switch (role) {
     case KeyRole: return QStringLiteral("mention-") + u.id;
     case TitleRole:
@@ -161,12 +156,6 @@ QVariant MentionListModel::data(const QModelIndex& index, int role) const {
     case DepartmentRole: return u.departmentName.value_or(QString());
     default: return {};
     }
-}
-
-int MentionListModel::rowOfKey(const QString& key) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (QStringLiteral("mention-") + rows_[i].id == key) return int(i);
-    return -1;
 }
 
 namespace {

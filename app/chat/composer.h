@@ -5,7 +5,6 @@
 // dropped on it. It hands a finished message to its owner and keeps nothing itself: the owner
 // stores the draft it reports and sends what it hands over.
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -17,6 +16,7 @@
 #include "settings/appearance_settings.h"
 #include "store/rows.h"
 #include "ui/buttons.h"
+#include "ui/keyed_list_model.h"
 
 class QKeyEvent;
 class QMimeData;
@@ -91,20 +91,15 @@ private:
     bool composing_ = false;
 };
 
-class MentionListModel : public QAbstractListModel {
+// Rows keyed by "mention-" + the user id.
+class MentionListModel : public KeyedListModel<UserRow> {
     Q_OBJECT
 public:
     enum Role { KeyRole = Qt::UserRole + 1, TitleRole, DepartmentRole };
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(std::vector<UserRow> rows);
-    const std::vector<UserRow>& rows() const { return rows_; }
-    int rowCount(const QModelIndex& parent = {}) const override;
+    explicit MentionListModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of "mention-" + a user id; -1 when absent.
-    int rowOfKey(const QString& key) const;
-
-private:
-    std::vector<UserRow> rows_;
+    int rowOfKey(const QString& key) const { return positionOf(key); }
 };
 
 class MentionRowDelegate : public QStyledItemDelegate {

@@ -30,22 +30,30 @@ QString searchResultSender(const NamesMap& names, const QString& senderId) {
     return it == names.constEnd() ? QStringLiteral("알 수 없음") : *it;
 }
 
-void SearchResultsModel::setResults(std::vector<ChatMessage> results, NamesMap names) {
-    beginResetModel();
-    results_ = std::move(results);
-    names_ = std::move(names);
-    endResetModel();
+namespace {
+QString searchResultKey(const InRoomSearchRow& r) {
+    return r.message.id.isEmpty() ? QStringLiteral("client-") + r.message.clientId : r.message.id;
+}
+}  // namespace
+
+SearchResultsModel::SearchResultsModel(QObject* parent) : KeyedListModel(searchResultKey, {}, parent) {}
+
+void SearchResultsModel::setResults(const std::vector<ChatMessage>& results, const NamesMap& names) {
+    std::vector<InRoomSearchRow> rows;
+    rows.reserve(results.size());
+    for (const ChatMessage& m : results) rows.push_back({m, searchResultSender(names, m.senderId)});
+    setRows(std::move(rows));
 }
 
 QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(results_.size())) return {};
-    const ChatMessage& m = results_[std::size_t(index.row())];
+    const InRoomSearchRow* r = row(index.row());
+    if (!r) return {};
+    const ChatMessage& m = r->message;
     switch (role) {
     case Qt::DisplayRole: return m.body.value_or(QString());
-    case detailRole: return searchResultSender(names_, m.senderId) + QStringLiteral(" · ") + searchResultTimeText(m.createdAt);
+    case detailRole: return r->sender + QStringLiteral(" · ") + searchResultTimeText(m.createdAt);
     case Qt::AccessibleTextRole:
-        return m.body.value_or(QString()) + QStringLiteral(", ") + searchResultSender(names_, m.senderId) + QStringLiteral(" · ") +
-               searchResultTimeText(m.createdAt);
+        return m.body.value_or(QString()) + QStringLiteral(", ") + r->sender + QStringLiteral(" · ") + searchResultTimeText(m.createdAt);
     case keyRole: return QStringLiteral("search-result-%1").arg(index.row());
     default: return {};
     }
@@ -141,9 +149,8 @@ InRoomSearchPanel::InRoomSearchPanel(Settings settings, QWidget* parent) : QWidg
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        const std::vector<ChatMessage>& r = model_->results();
-        if (index.row() < 0 || index.row() >= int(r.size())) return;
-        const ChatMessage chosen = r[std::size_t(index.row())];
+        if (index.row() < 0 || index.row() >= int(results_.size())) return;
+        const ChatMessage chosen = results_[std::size_t(index.row())];
         if (settings_.onResult) settings_.onResult(chosen);
     });
     connect(list_, &QListView::activated, list_, &QListView::clicked);
@@ -172,7 +179,7 @@ bool InRoomSearchPanel::resultsShown() const { return !query_.isEmpty(); }
 void InRoomSearchPanel::setNames(NamesMap names) {
     if (names == settings_.names) return;
     settings_.names = std::move(names);
-    model_->setResults(model_->results(), settings_.names);
+    model_->setResults(results_, settings_.names);
 }
 
 void InRoomSearchPanel::onQueryChanged(const QString& text) {
@@ -208,7 +215,8 @@ QCoro::Task<void> InRoomSearchPanel::run(int generation, QString text) {
 void InRoomSearchPanel::accept(int generation, QString query, std::vector<ChatMessage> results) {
     shownGeneration_ = generation;
     query_ = std::move(query);
-    model_->setResults(std::move(results), settings_.names);
+    results_ = std::move(results);
+    model_->setResults(results_, settings_.names);
     resizeArea();
 }
 

@@ -3,7 +3,6 @@
 // Search in the open room: a field that searches the room's cached messages on every change, the
 // latest change's results as a list (at most 260 high), and a chosen result handed back.
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "chat/message_list_items.h"
 #include "core/async.h"
 #include "core/chat_records.h"
+#include "ui/keyed_list_model.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,19 +31,21 @@ QString searchResultTimeText(const QDateTime& at);
 // The sender's name from the room's names, else "알 수 없음".
 QString searchResultSender(const NamesMap& names, const QString& senderId);
 
-class SearchResultsModel : public QAbstractListModel {
+// A result as its row shows it: the message and its sender's name.
+struct InRoomSearchRow {
+    ChatMessage message;
+    QString sender;
+    bool operator==(const InRoomSearchRow&) const = default;
+};
+
+// Rows keyed by message id (a message not yet on the server by its client id).
+class SearchResultsModel : public KeyedListModel<InRoomSearchRow> {
     Q_OBJECT
 public:
     enum Role { keyRole = Qt::UserRole + 1, detailRole };
-    using QAbstractListModel::QAbstractListModel;
-    void setResults(std::vector<ChatMessage> results, NamesMap names);
-    const std::vector<ChatMessage>& results() const { return results_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(results_.size()); }
+    explicit SearchResultsModel(QObject* parent = nullptr);
+    void setResults(const std::vector<ChatMessage>& results, const NamesMap& names);
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    std::vector<ChatMessage> results_;
-    NamesMap names_;
 };
 
 // A dense two-line row: the body on one line, then sender " · " time.
@@ -79,7 +81,7 @@ public:
 
     QLineEdit* field() const;
     const QString& query() const { return query_; }
-    const std::vector<ChatMessage>& results() const { return model_->results(); }
+    const std::vector<ChatMessage>& results() const { return results_; }
     int generation() const { return generation_; }
     // The generation whose result is shown.
     int shownGeneration() const { return shownGeneration_; }
@@ -105,6 +107,7 @@ private:
     SearchResultDelegate* delegate_;
     HeightMotion* resize_;
     QString query_;
+    std::vector<ChatMessage> results_;
     int generation_ = 0;
     int shownGeneration_ = 0;
     TaskScope scope_;

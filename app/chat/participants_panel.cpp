@@ -47,23 +47,22 @@ std::vector<UserRow> sortedParticipants(const RoomWithMembers& room, const QStri
     return out;
 }
 
+ParticipantsModel::ParticipantsModel(QObject* parent)
+    : KeyedListModel([](const ParticipantLine& l) { return QStringLiteral("participant-") + l.id; }, {}, parent) {}
+
 void ParticipantsModel::setContainer(Container* container) {
     container_ = container;
     followPhotos();
 }
 
 void ParticipantsModel::setLines(std::vector<ParticipantLine> lines) {
-    if (lines == lines_) return;
-    beginResetModel();
-    lines_ = std::move(lines);
-    endResetModel();
-    followPhotos();
+    if (setRows(std::move(lines)) != Change::none) followPhotos();
 }
 
 void ParticipantsModel::followPhotos() {
     // Photos of members who left the rows are let go; the others are asked for once a row paints.
     std::set<QString> present;
-    for (const ParticipantLine& l : lines_)
+    for (const ParticipantLine& l : rows())
         if (l.photoAddress) present.insert(*l.photoAddress);
     for (auto it = photoWatches_.begin(); it != photoWatches_.end();) {
         if (container_ && present.count(it->first)) {
@@ -83,7 +82,7 @@ void ParticipantsModel::watchPhoto(const QString& address) const {
     QMetaObject::invokeMethod(self, [self, address] {
         if (!self || !self->container_ || !self->photoWatches_.count(address) || self->photoWatches_[address]) return;
         bool listed = false;
-        for (const ParticipantLine& l : self->lines_) listed = listed || l.photoAddress == address;
+        for (const ParticipantLine& l : self->rows()) listed = listed || l.photoAddress == address;
         if (!listed) {
             self->photoWatches_.erase(address);
             return;
@@ -101,14 +100,8 @@ void ParticipantsModel::setPhoto(const QString& address, const std::optional<QBy
         photo = photo.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     if (photo.isNull()) photos_.erase(address);
     else photos_[address] = std::move(photo);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].photoAddress == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
-}
-
-int ParticipantsModel::rowOfKey(const QString& key) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (QStringLiteral("participant-") + lines_[i].id == key) return int(i);
-    return -1;
+    for (std::size_t i = 0; i < rows().size(); ++i)
+        if (rows()[i].photoAddress == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
 }
 
 QString memberDetails(const UserRow& m) {
@@ -119,8 +112,9 @@ QString memberDetails(const UserRow& m) {
 }
 
 QVariant ParticipantsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(lines_.size())) return {};
-    const ParticipantLine& m = lines_[size_t(index.row())];
+    const ParticipantLine* line = row(index.row());
+    if (!line) return {};
+    const ParticipantLine& m = *line;
     switch (role) {
     case Qt::DisplayRole: return m.nameLine;
     case Qt::AccessibleTextRole: return m.owner ? m.nameLine + QStringLiteral(", 방장") : m.nameLine;

@@ -5,7 +5,6 @@
 // information's member list, whose rows carry the owner's two actions. A tap on a member or on
 // the invite row is handed to the owner, which decides what follows (the popover closes first).
 
-#include <QAbstractListModel>
 #include <QImage>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -17,6 +16,7 @@
 
 #include "core/state_container.h"
 #include "store/chat_database.h"
+#include "ui/keyed_list_model.h"
 
 class QListView;
 
@@ -47,28 +47,27 @@ bool isDepartmentRoom(const RoomWithMembers& room);
 // The owner badge shows only in group rooms.
 bool isRoomOwner(const RoomWithMembers& room, const QString& userId);
 
-class ParticipantsModel : public QAbstractListModel {
+// Rows keyed by "participant-" + the user id.
+class ParticipantsModel : public KeyedListModel<ParticipantLine> {
     Q_OBJECT
 public:
     // keyRole: the row's key, "participant-" + the user id; photoRole: the member's photo (a
     // QImage, null until it has arrived or without a container; asking for it starts its load).
     enum Role { idRole = Qt::UserRole + 1, detailRole, ownerRole, presenceRole, actionsRole, nameRole, keyRole, photoRole };
-    explicit ParticipantsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit ParticipantsModel(QObject* parent = nullptr);
     // The photo holders the rows' photos come from.
     void setContainer(Container* container);
     void setLines(std::vector<ParticipantLine> lines);
-    const std::vector<ParticipantLine>& lines() const { return lines_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+    const std::vector<ParticipantLine>& lines() const { return rows(); }
     QVariant data(const QModelIndex& index, int role) const override;
     // The row whose key is given; -1 when there is none.
-    int rowOfKey(const QString& key) const;
+    int rowOfKey(const QString& key) const { return positionOf(key); }
 
 private:
     void followPhotos();
     // Follows the photo of a row that is shown (a big room fetches only what it paints).
     void watchPhoto(const QString& address) const;
     void setPhoto(const QString& address, const std::optional<QByteArray>& bytes);
-    std::vector<ParticipantLine> lines_;
     Container* container_ = nullptr;
     mutable std::map<QString, QPointer<QObject>> photoWatches_;  // by address, one per distinct photo
     std::map<QString, QImage> photos_;

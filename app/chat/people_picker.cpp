@@ -141,23 +141,22 @@ void PeoplePickerState::toggle(const Person& person) {
 
 // ---- lists ---------------------------------------------------------------------------------------
 
-void PickerRowModel::setRows(std::vector<PickerRow> rows) {
-    if (rows == rows_) return;
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+namespace {
+QString pickerRowKey(const PickerRow& r) {
+    return (r.kind == PickerRow::Kind::department ? QStringLiteral("org-dept-") : QStringLiteral("invite-pick-")) + r.id;
 }
+}  // namespace
 
-int PickerRowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+PickerRowModel::PickerRowModel(QObject* parent) : KeyedListModel(pickerRowKey, {}, parent) {}
 
 QVariant PickerRowModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= int(rows_.size())) return {};
-    const PickerRow& r = rows_[std::size_t(index.row())];
-    const bool dept = r.kind == PickerRow::Kind::department;
+    const PickerRow* r = row(index.row());
+    if (!r) return {};
+    const bool dept = r->kind == PickerRow::Kind::department;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return dept ? r.name + QStringLiteral(" ") + QString::number(r.count) : r.person.name;
-    case Qt::UserRole: return (dept ? QStringLiteral("org-dept-") : QStringLiteral("invite-pick-")) + r.id;
+    case Qt::AccessibleTextRole: return dept ? r->name + QStringLiteral(" ") + QString::number(r->count) : r->person.name;
+    case Qt::UserRole: return pickerRowKey(*r);
     default: return {};
     }
 }

@@ -3,7 +3,6 @@
 // The people picker: the organisation tree while the search field is empty, server results
 // while it is not, the chosen people as chips, and the choice returned in the order made.
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QListView>
 #include <QWidget>
@@ -18,6 +17,7 @@
 #include "core/person.h"
 #include "core/state_container.h"
 #include "people/org_tree.h"
+#include "ui/keyed_list_model.h"
 
 class QLabel;
 class QStackedLayout;
@@ -95,17 +95,12 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class PickerRowModel : public QAbstractListModel {
+// Rows keyed by "org-dept-" or "invite-pick-" and the id (their Qt::UserRole).
+class PickerRowModel : public KeyedListModel<PickerRow> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(std::vector<PickerRow> rows);
-    const std::vector<PickerRow>& rows() const { return rows_; }
-    int rowCount(const QModelIndex& parent = {}) const override;
+    explicit PickerRowModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    std::vector<PickerRow> rows_;
 };
 
 // The picker's page: header, note, chips, search field, the tree or the results, error and the

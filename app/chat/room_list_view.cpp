@@ -13,57 +13,16 @@ namespace kesto {
 
 namespace {
 constexpr qint64 kPulseMs = 150;
+
+// The painted row changed (rooms are shared: a room kept as it was is the same object).
+bool roomRowChanged(const RoomListRow& a, const RoomListRow& b) {
+    return !((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone && a.now == b.now &&
+             a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines);
 }
+}  // namespace
 
-RoomListModel::RoomListModel(QObject* parent) : QAbstractListModel(parent) {}
-
-RoomListModel::Change RoomListModel::setRows(std::vector<RoomListRow> rows) {
-    bool sameOrder = rows.size() == rows_.size();
-    for (std::size_t i = 0; sameOrder && i < rows.size(); ++i) sameOrder = rows[i].room->room.id == rows_[i].room->room.id;
-    if (sameOrder) {
-        Change change = Change::none;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const RoomListRow& a = rows_[i];
-            const RoomListRow& b = rows[i];
-            if ((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone && a.now == b.now && a.myId == b.myId &&
-                a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines)
-                continue;
-            rows_[i] = b;
-            change = Change::rows;
-            emit dataChanged(index(int(i)), index(int(i)));
-        }
-        return change;
-    }
-    bool sameSet = rows.size() == rows_.size();
-    for (std::size_t i = 0; sameSet && i < rows.size(); ++i) sameSet = positions_.contains(rows[i].room->room.id);
-    if (sameSet) {
-        // Same rooms, new order: the persistent indexes follow their room.
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList before = persistentIndexList();
-        std::vector<QString> idsBefore;
-        for (const QModelIndex& i : before) idsBefore.push_back(rows_[std::size_t(i.row())].room->room.id);
-        rows_ = std::move(rows);
-        positions_.clear();
-        for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room->room.id, i);
-        QModelIndexList after;
-        for (const QString& id : idsBefore) after << index(positions_.value(id));
-        changePersistentIndexList(before, after);
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        return Change::order;
-    }
-    beginResetModel();
-    rows_ = std::move(rows);
-    positions_.clear();
-    for (int i = 0; i < int(rows_.size()); ++i) positions_.insert(rows_[std::size_t(i)].room->room.id, i);
-    endResetModel();
-    return Change::reset;
-}
-
-const RoomListRow* RoomListModel::row(int position) const {
-    return position >= 0 && position < int(rows_.size()) ? &rows_[std::size_t(position)] : nullptr;
-}
-
-int RoomListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+RoomListModel::RoomListModel(QObject* parent)
+    : KeyedListModel([](const RoomListRow& r) { return r.room->room.id; }, roomRowChanged, parent) {}
 
 QVariant RoomListModel::data(const QModelIndex& index, int role) const {
     const RoomListRow* r = row(index.row());

@@ -4,7 +4,6 @@
 // a list view that lays out only what it shows. An update that keeps the same rooms in a new
 // order moves the rows (their identity stays); rooms coming or going reset the model.
 
-#include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
@@ -14,29 +13,17 @@
 
 #include "chat/room_list_row.h"
 #include "ui/input_timers.h"
+#include "ui/keyed_list_model.h"
 
 namespace kesto {
 
-class RoomListModel : public QAbstractListModel {
+class RoomListModel : public KeyedListModel<RoomListRow> {
     Q_OBJECT
 public:
     enum Role { RoomIdRole = Qt::UserRole + 1, KeyRole };
     explicit RoomListModel(QObject* parent = nullptr);
-
-    enum class Change { none, rows, order, reset };
-    // Takes the rows to show; says how the model changed.
-    Change setRows(std::vector<RoomListRow> rows);
-    const std::vector<RoomListRow>& rows() const { return rows_; }
-    const RoomListRow* row(int position) const;
-    // -1 when the room is not listed.
-    int positionOf(const QString& roomId) const { return positions_.value(roomId, -1); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // Rows keyed by room id; positionOf(roomId) is -1 when the room is not listed.
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    std::vector<RoomListRow> rows_;
-    QHash<QString, int> positions_;
 };
 
 class RoomListView;

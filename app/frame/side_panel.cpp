@@ -216,39 +216,47 @@ void TopBar::refresh() {
 
 // ---- favourites -----------------------------------------------------------------------------
 
-void FavoritesModel::setLists(const std::vector<Person>& people, const std::vector<Person>& cooperators) {
-    beginResetModel();
-    rows_.clear();
-    for (const Person& p : people) rows_.push_back({RowKind::favorite, p});
-    if (!cooperators.empty()) {
-        rows_.push_back({RowKind::cooperatorLabel, {}});
-        for (const Person& p : cooperators) rows_.push_back({RowKind::cooperator, p});
+namespace {
+QString favoriteRowKey(const FavoriteRow& r) {
+    switch (r.kind) {
+    case FavoriteRow::Kind::favorite: return QStringLiteral("panel-fav-") + r.person.id;
+    case FavoriteRow::Kind::cooperatorLabel: return QStringLiteral("panel-coop-label");
+    case FavoriteRow::Kind::cooperator: return QStringLiteral("panel-coop-") + r.person.id;
     }
-    endResetModel();
+    return {};
+}
+}  // namespace
+
+FavoritesModel::FavoritesModel(QObject* parent) : KeyedListModel(favoriteRowKey, {}, parent) {}
+
+void FavoritesModel::setLists(const std::vector<Person>& people, const std::vector<Person>& cooperators) {
+    std::vector<FavoriteRow> rows;
+    for (const Person& p : people) rows.push_back({RowKind::favorite, p, presenceOf(p)});
+    if (!cooperators.empty()) {
+        rows.push_back({RowKind::cooperatorLabel, {}, {}});
+        for (const Person& p : cooperators) rows.push_back({RowKind::cooperator, p, presenceOf(p)});
+    }
+    setRows(std::move(rows));
 }
 
 void FavoritesModel::setPresence(std::map<QString, QString> live) {
     if (live == live_) return;
     live_ = std::move(live);
-    if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
-}
-
-int FavoritesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-const FavoritesModel::Row* FavoritesModel::rowAt(int row) const {
-    return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+    std::vector<FavoriteRow> next = rows();
+    for (FavoriteRow& r : next)
+        if (r.kind != RowKind::cooperatorLabel) r.presence = presenceOf(r.person);
+    setRows(std::move(next));
 }
 
 QString FavoritesModel::presenceOf(const Person& person) const { return watchUserPresence(live_, person.id, person.presence); }
 
 std::optional<int> FavoritesModel::rowOfKey(const QString& key) const {
-    for (int i = 0; i < int(rows_.size()); ++i)
-        if (data(index(i), KeyRole).toString() == key) return i;
-    return std::nullopt;
+    const int position = positionOf(key);
+    return position < 0 ? std::nullopt : std::optional<int>(position);
 }
 
 QVariant FavoritesModel::data(const QModelIndex& index, int role) const {
-    const Row* r = rowAt(index.row());
+    const FavoriteRow* r = row(index.row());
     if (!r) return {};
     const bool label = r->kind == RowKind::cooperatorLabel;
     const QString nameLine = label ? QString() : appendTitleToName(r->person.name, r->person.position, r->person.title);
@@ -256,13 +264,11 @@ QVariant FavoritesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return label ? QStringLiteral("협조 부서") : nameLine;
     case Qt::AccessibleTextRole:
         return label ? QStringLiteral("협조 부서")
-                     : nameLine + QStringLiteral(", ") + presenceWord(presenceOf(r->person)) + QStringLiteral(", 1:1 대화 열기");
-    case KeyRole:
-        if (label) return QStringLiteral("panel-coop-label");
-        return (r->kind == RowKind::favorite ? QStringLiteral("panel-fav-") : QStringLiteral("panel-coop-")) + r->person.id;
+                     : nameLine + QStringLiteral(", ") + presenceWord(r->presence) + QStringLiteral(", 1:1 대화 열기");
+    case KeyRole: return favoriteRowKey(*r);
     case PersonIdRole: return r->person.id;
     case KindRole: return int(r->kind);
-    case PresenceRole: return presenceOf(r->person);
+    case PresenceRole: return r->presence;
     case NameLineRole: return nameLine;
     case DepartmentRole:
         return r->kind == RowKind::cooperator ? r->person.departmentName.value_or(QString()).trimmed() : QString();
@@ -369,6 +375,7 @@ FavoritesListView::FavoritesListView(Container& container, QWidget* parent) : QL
     viewport()->setCursor(Qt::PointingHandCursor);
     auto grow = [this] { updateGeometry(); };
     connect(model_, &QAbstractItemModel::modelReset, this, grow);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, grow);
     connect(model_, &QAbstractItemModel::dataChanged, this, grow);
 }
 

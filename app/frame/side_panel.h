@@ -4,7 +4,6 @@
 // right panel's toggle) and the right side panel ("오늘 · 즐겨찾기": my status, today's to-do
 // counts, today's agenda and the favourite people).
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QListView>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include "core/async.h"
 #include "core/person.h"
 #include "frame/frame_holders.h"
+#include "ui/keyed_list_model.h"
 
 class QVBoxLayout;
 
@@ -59,26 +59,31 @@ private:
 
 // ---- favourites: a model, a view and a delegate -----------------------------------------------
 
-class FavoritesModel : public QAbstractListModel {
+// A row of the favourites card: a favourite, the cooperators' label or a cooperator, with the
+// presence it shows.
+struct FavoriteRow {
+    enum class Kind { favorite, cooperatorLabel, cooperator };
+    Kind kind;
+    Person person;
+    QString presence;
+    bool operator==(const FavoriteRow&) const = default;
+};
+
+class FavoritesModel : public KeyedListModel<FavoriteRow> {
     Q_OBJECT
 public:
     enum Role { KeyRole = Qt::UserRole + 1, PersonIdRole, KindRole, PresenceRole, NameLineRole, DepartmentRole };
-    enum class RowKind { favorite, cooperatorLabel, cooperator };
-    struct Row {
-        RowKind kind;
-        Person person;
-    };
-    using QAbstractListModel::QAbstractListModel;
+    using RowKind = FavoriteRow::Kind;
+    // Rows keyed by their KeyRole.
+    explicit FavoritesModel(QObject* parent = nullptr);
     void setLists(const std::vector<Person>& people, const std::vector<Person>& cooperators);
+    // Rows whose presence changed are painted again.
     void setPresence(std::map<QString, QString> live);
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    const Row* rowAt(int row) const;
     QString presenceOf(const Person& person) const;
     std::optional<int> rowOfKey(const QString& key) const;
 
 private:
-    std::vector<Row> rows_;
     std::map<QString, QString> live_;
 };
 

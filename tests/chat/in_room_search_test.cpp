@@ -1,11 +1,13 @@
 // The in-room search panel: only the latest change's result is shown, clearing empties at once,
-// a failure keeps what is shown, and the rows' texts; the recent queries' store and panel.
+// a failure keeps what is shown, the rows' texts and their updates; the recent queries' store and
+// panel.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -170,6 +172,25 @@ TEST(SearchResultTextTest, SenderAndTimeAsATable) {
         {QDateTime(QDate(2026, 1, 2), QTime(3, 30), Qt::UTC), "2026.1.2 오후 12:30"},  // shown in local time
     };
     for (const auto& c : cases) EXPECT_EQ(searchResultTimeText(c.at), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(SearchResultsModelTest, ANewNameRepaintsOnlyThatSendersRowsAndAnotherResultSetResets) {
+    SearchResultsModel model;
+    const std::vector<ChatMessage> found{message(QStringLiteral("m1"), QStringLiteral("a")),
+                                         message(QStringLiteral("m2"), QStringLiteral("b"), QStringLiteral("u3")),
+                                         message(QStringLiteral("m3"), QStringLiteral("c"))};
+    model.setResults(found, {{QStringLiteral("u2"), QStringLiteral("이서연")}});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setResults(found, {{QStringLiteral("u2"), QStringLiteral("이서연")}, {QStringLiteral("u3"), QStringLiteral("박지훈")}});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_TRUE(model.index(1).data(SearchResultsModel::detailRole).toString().startsWith(QStringLiteral("박지훈 · ")));
+    EXPECT_EQ(resets.count(), 0);
+    model.setResults({found[0]}, {});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_TRUE(model.index(0).data(SearchResultsModel::detailRole).toString().startsWith(QStringLiteral("알 수 없음 · ")));
 }
 
 TEST(RecentSearchReadTest, NormalisedTextsOnlyAsATable) {

@@ -1,6 +1,8 @@
 // The favourites against the dev server: the lists, the optimistic membership with its undo,
-// and the side panel's rows opening one direct room however fast they are tapped.
+// and the side panel's rows opening one direct room however fast they are tapped; the panel's
+// model keeping its rows through presence changes and new lists.
 
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include "core/api_error.h"
@@ -154,6 +156,39 @@ TEST_F(FavoritesSessionTest, TheStarFollowsTheListsAndTakesNoSpaceOnOnesOwnRow) 
     EXPECT_FALSE(star.isStarred());
     EXPECT_EQ(snacks.front(), QStringLiteral("서버 오류가 발생했습니다"));
     setSnackPresenter(old);
+}
+
+TEST(FavoritesModelTest, APresenceChangeRepaintsItsRowOnlyAndReorderedListsKeepTheRows) {
+    auto person = [](const char* id) {
+        Person p;
+        p.id = QString::fromLatin1(id);
+        p.name = p.id;
+        return p;
+    };
+    FavoritesModel model;
+    model.setLists({person("u1"), person("u2")}, {person("u3")});  // u1, u2, the label, u3
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setPresence({{QStringLiteral("u2"), QStringLiteral("busy")}});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(model.index(1).data(FavoritesModel::PresenceRole).toString(), QStringLiteral("busy"));
+    EXPECT_EQ(model.index(0).data(FavoritesModel::PresenceRole).toString(), QStringLiteral("offline"));
+
+    QPersistentModelIndex u2 = model.index(1);
+    model.setLists({person("u2"), person("u1")}, {person("u3")});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(u2.row(), 0);
+    EXPECT_EQ(u2.data(FavoritesModel::PresenceRole).toString(), QStringLiteral("busy"));
+    EXPECT_EQ(model.rowOfKey(QStringLiteral("panel-coop-u3")), 3);
+    EXPECT_EQ(model.rowOfKey(QStringLiteral("panel-fav-u3")), std::nullopt);
+
+    model.setLists({person("u2")}, {});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// The list model of every data list: rows with keys, and one rule for taking a new list of rows.
+// The same keys in the same order change only the rows that differ; the same keys in a new order
+// are a layout change whose persistent indexes follow their key; anything else (a key added or
+// removed, a key listed twice) resets the model. A subclass gives the key of a row and its
+// data() for its roles; a delegate paints the rows.
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <concepts>
+#include <functional>
+#include <vector>
+
+namespace kesto {
+
+template <typename Row>
+class KeyedListModel : public QAbstractListModel {
+public:
+    enum class Change { none, rows, order, reset };
+    using KeyOf = std::function<QString(const Row&)>;
+    // True when a row kept under its key must be painted again; without one, rows that are not ==.
+    using Changed = std::function<bool(const Row& before, const Row& after)>;
+
+    explicit KeyedListModel(KeyOf keyOf, Changed changed = {}, QObject* parent = nullptr)
+        : QAbstractListModel(parent), keyOf_(std::move(keyOf)), changed_(std::move(changed)) {}
+
+    // Takes the rows to show; says how the model changed.
+    Change setRows(std::vector<Row> rows) {
+        std::vector<QString> keys;
+        keys.reserve(rows.size());
+        for (const Row& r : rows) keys.push_back(keyOf_(r));
+        if (keys == keys_) return updateRows(std::move(rows));
+        QHash<QString, int> positions;
+        positions.reserve(qsizetype(keys.size()));
+        for (int i = int(keys.size()) - 1; i >= 0; --i) positions.insert(keys[std::size_t(i)], i);  // the first of a key twice
+        bool sameSet = keys.size() == keys_.size() && positions.size() == qsizetype(keys.size()) &&
+                       positions_.size() == qsizetype(keys_.size());
+        for (std::size_t i = 0; sameSet && i < keys.size(); ++i) sameSet = positions_.contains(keys[i]);
+        if (!sameSet) {
+            beginResetModel();
+            take(std::move(rows), std::move(keys), std::move(positions));
+            endResetModel();
+            return Change::reset;
+        }
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& i : before) after << index(positions.value(keys_[std::size_t(i.row())]));
+        take(std::move(rows), std::move(keys), std::move(positions));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        return Change::order;
+    }
+
+    const std::vector<Row>& rows() const { return rows_; }
+    const Row* row(int position) const {
+        return position >= 0 && position < int(rows_.size()) ? &rows_[std::size_t(position)] : nullptr;
+    }
+    // The first row of the key; -1 when none has it.
+    int positionOf(const QString& key) const { return positions_.value(key, -1); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+
+private:
+    bool differs(const Row& a, const Row& b) const {
+        if (changed_) return changed_(a, b);
+        if constexpr (std::equality_comparable<Row>) return !(a == b);
+        else return true;
+    }
+    // Same keys, same order: one dataChanged per run of changed rows.
+    Change updateRows(std::vector<Row> rows) {
+        std::vector<std::pair<int, int>> runs;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (!differs(rows_[std::size_t(i)], rows[std::size_t(i)])) continue;
+            if (!runs.empty() && runs.back().second == i - 1) runs.back().second = i;
+            else runs.push_back({i, i});
+        }
+        rows_ = std::move(rows);  // unchanged rows too: a changed-test may ignore what no view shows
+        for (const auto& [first, last] : runs) emit dataChanged(index(first), index(last));
+        return runs.empty() ? Change::none : Change::rows;
+    }
+    void take(std::vector<Row> rows, std::vector<QString> keys, QHash<QString, int> positions) {
+        rows_ = std::move(rows);
+        keys_ = std::move(keys);
+        positions_ = std::move(positions);
+    }
+
+    KeyOf keyOf_;
+    Changed changed_;
+    std::vector<Row> rows_;
+    std::vector<QString> keys_;
+    QHash<QString, int> positions_;
+};
+
+}  // namespace kesto
