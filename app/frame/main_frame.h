@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
