@@ -1,17 +1,17 @@
 #pragma once
 
-// The approvals pages in their least form until the approval screens are built: the list page in
-// its block form and the page of one document.
+// The approvals pages in their least form until the approval screens are built: the boxes page in
+// its block form, the page of one document, and the section's route pages.
 
 #include <QString>
 #include <QWidget>
 
 namespace kesto {
 
-class ApprovalsPage : public QWidget {
+class ApprovalBoxesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ApprovalsPage(QWidget* parent = nullptr);
+    explicit ApprovalBoxesPage(QWidget* parent = nullptr);
 };
 
 class ApprovalDocumentPage : public QWidget {
@@ -23,5 +23,9 @@ public:
 private:
     QString documentId_;
 };
+
+// The pages of "/approvals" and "/approvals/<id>".
+QWidget* makeApprovalsPage();
+QWidget* makeApprovalDocumentPage(const QString& id);
 
 }  // namespace kesto

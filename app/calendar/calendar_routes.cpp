@@ -1,11 +1,13 @@
 #include "calendar/calendar_routes.h"
 
-#include "frame/feature_pages.h"
+#include "calendar/calendar_page.h"
 
 namespace kesto {
 
 void addCalendarRoutes(RouteRegistry& routes, Container&) {
-    routes.setBranchPage(ShellSection::calendar, [](const RouteState&) { return makeCalendarScreen(); });
+    routes.setBranchPage(ShellSection::calendar, [](const RouteState&) { return makeCalendarPage(); });
+    routes.setWorkspacePiece(ShellSection::calendar,
+                             {[](Container&, const SectionPartArgs&) { return makeCalendarWorkspacePiece(); }});
 }
 
 }  // namespace kesto

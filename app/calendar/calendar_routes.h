@@ -1,6 +1,6 @@
 #pragma once
 
-// The calendar's branch.
+// The calendar's branch and its workspace block.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

@@ -4,10 +4,9 @@
 #include "chat/room_view.h"
 #include "chat/new_chat_screen.h"
 #include "chat/talk_page.h"
-#include "frame/main_frame.h"
-#include "frame/feature_pages.h"
 #include "home/room_open_transition.h"
 #include "platform/chat_window_scope.h"
+#include "ui/scaffolding.h"
 
 namespace kesto {
 
@@ -29,11 +28,18 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
                    }, {}});
     addRoomBranch(routes, c, ShellSection::dm, QStringLiteral("/dm"));
     addRoomBranch(routes, c, ShellSection::groups, QStringLiteral("/groups"));
-    routes.setBranchPage(ShellSection::talk, [](const RouteState&) { return makeChatEmptyPane(); });
-    // The chat list is the list pane of the three chat sections.
-    auto& panes = container.read(listPaneBuildersProvider.notifier());
-    for (ShellSection section : {ShellSection::talk, ShellSection::dm, ShellSection::groups})
-        panes.put(section, [](Container& pc, const QString&) -> QWidget* { return new TalkPage(pc); });
+    routes.setBranchPage(ShellSection::talk, [](const RouteState&) -> QWidget* {
+        return new EmptyPane(QStringLiteral("사내대화"), QStringLiteral("대화방을 골라 주세요"));
+    });
+    // The chat list is the list pane of the three chat sections, on phones under their one title.
+    for (ShellSection section : {ShellSection::talk, ShellSection::dm, ShellSection::groups}) {
+        routes.setListPane(section, [](Container& pc, const SectionPartArgs&) -> QWidget* {
+            auto* page = new TalkPage(pc);
+            page->setObjectName(QStringLiteral("list-talk"));
+            return page;
+        });
+        routes.setPhoneListPage(section, {QStringLiteral("사내대화"), false});
+    }
     routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [c](const RouteState&) { return makeNewChatRoutePage(*c); }, {}});
     routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {
         if (isDraftRoomId(windowKey)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Chat's routes: the room-opening page, the two room branches, the conversations branch and the
-// pop-out window's page.
+// Chat's routes: the room-opening page, the two room branches, the conversations branch, the chat
+// list as the list pane of the three and the pop-out window's page.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

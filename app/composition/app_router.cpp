@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <variant>
 
+#include "approvals/approvals_routes.h"
 #include "calendar/calendar_routes.h"
 #include "chat/chat_routes.h"
 #include "frame/frame_holders.h"
@@ -11,6 +12,7 @@
 #include "frame/saved_layouts.h"
 #include "home/home_routes.h"
 #include "mail/mail_routes.h"
+#include "notices/notices_routes.h"
 #include "people/people_routes.h"
 #include "settings/settings_routes.h"
 #include "session/session_notifier.h"
@@ -230,6 +232,8 @@ void addFeatureRoutes(RouteRegistry& routes, Container& container) {
     addChatRoutes(routes, container);
     addMailRoutes(routes, container);
     addCalendarRoutes(routes, container);
+    addApprovalsRoutes(routes, container);
+    addNoticesRoutes(routes, container);
     addPeopleRoutes(routes, container);
     addSettingsRoutes(routes, container);
     addHomeRoutes(routes, container);
@@ -239,7 +243,10 @@ void addFeatureRoutes(RouteRegistry& routes, Container& container) {
 const Provider<std::shared_ptr<const RouteRegistry>> appRoutesProvider{"appRoutesProvider", [](Ref& ref) {
     auto routes = std::make_shared<RouteRegistry>();
     addFeatureRoutes(*routes, ref.container());
-    return std::shared_ptr<const RouteRegistry>(std::move(routes));
+    std::shared_ptr<const RouteRegistry> done = std::move(routes);
+    // The frame builds the sections' list panes, phone list pages and pieces from it.
+    ref.read(routeRegistryProvider.notifier()).set(done);
+    return done;
 }};
 
 std::vector<TopRoute> appRouteTable(Container& container) { return container.read(appRoutesProvider)->table(); }

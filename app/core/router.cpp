@@ -315,9 +315,32 @@ RouterContext Router::context() const {
     return ctx;
 }
 
-std::optional<Router::Match> Router::match(const QString& location) const {
+namespace {
+QStringList matchedSegments(const QString& location) {
     QStringList segs = rawSegments(location);
     if (!segs.isEmpty() && segs.last().isEmpty()) segs.removeLast();  // "/dm/" is "/dm"
+    return segs;
+}
+}  // namespace
+
+std::optional<RouteMatch> matchRouteTree(const RouteDef& root, const QString& location, std::any extra) {
+    std::vector<const RouteDef*> chain;
+    std::vector<QString> matched;
+    std::vector<QString> full;
+    std::vector<std::map<QString, QString>> params;
+    if (!matchRoute(root, matchedSegments(location), 0, {}, {}, {}, chain, matched, full, params)) return std::nullopt;
+    RouteMatch m;
+    m.route = chain.back();
+    m.state.location = location;
+    m.state.fullPath = full.back();
+    m.state.matchedLocation = matched.back();
+    m.state.params = params.back();
+    m.state.extra = std::move(extra);
+    return m;
+}
+
+std::optional<Router::Match> Router::match(const QString& location) const {
+    const QStringList segs = matchedSegments(location);
     Match m;
     for (const TopRoute& r : config_.routes) {
         if (auto* def = std::get_if<RouteDef>(&r)) {

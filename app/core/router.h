@@ -57,6 +57,14 @@ struct ShellRouteDef {
 
 using TopRoute = std::variant<RouteDef, ShellRouteDef>;
 
+// The route of a tree that a whole location names, matched as the router matches it, with the
+// state its page is built with; none when no route of the tree takes the location.
+struct RouteMatch {
+    const RouteDef* route = nullptr;
+    RouteState state;
+};
+std::optional<RouteMatch> matchRouteTree(const RouteDef& root, const QString& location, std::any extra = {});
+
 struct RouterContext {
     Router* router = nullptr;
     std::optional<int> windowWidth;  // none: the router is not mounted, so no screen size is known

@@ -1,11 +1,11 @@
 #include "frame/frame_routes.h"
 
-#include "frame/feature_pages.h"
 #include "frame/main_frame.h"
 #include "frame/more_pane.h"
 #include "frame/phone_frame.h"
 #include "frame/workspace_layout.h"
 #include "settings/route_wrappers.h"
+#include "ui/surface_pages.h"
 
 namespace kesto {
 
@@ -21,13 +21,12 @@ void addFrameRoutes(RouteRegistry& routes, Container& container) {
         return new RouteShell(container, s, makeFrame);
     });
 
-    routes.setBranchPage(ShellSection::approvals, [](const RouteState&) { return makeApprovalBoxesScreen(); });
-    routes.addBranchRoute(ShellSection::approvals, {QStringLiteral(":id"), [](const RouteState& s) {
-                                                        return makeApprovalDocumentPage(s.param(QStringLiteral("id")));
-                                                    }, {}});
-
     Container* c = &container;
     routes.setBranchPage(ShellSection::more, [c](const RouteState&) { return makeMoreRoutePage(*c, std::nullopt); });
+    // The more pane follows the location it is handed as its "location" property.
+    routes.setListPane(ShellSection::more, [](Container& pc, const SectionPartArgs& args) -> QWidget* {
+        return new MorePane(pc, args.location);
+    });
     for (MoreEntry e : moreEntries()) {
         const std::optional<QString> path = moreEntryPath(e);
         if (!path) continue;  // an entry without a path gets no route

@@ -1,7 +1,7 @@
 #pragma once
 
-// The frame's routes: the restoring page, the shell's view (the main frame), the more menu's
-// branch, and the approvals' stand-ins until that feature has a folder of its own.
+// The frame's routes: the restoring page, the shell's view (the main frame) and the more menu's
+// branch with its list pane.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

@@ -12,7 +12,7 @@
 #include "core/bind.h"
 #include "frame/layout_edit.h"
 #include "frame/saved_layouts.h"
-#include "mail/mail_pages.h"
+#include "mail/mail_compose_guard.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"

@@ -13,20 +13,21 @@
 #include "chat/frame_services.h"
 #include "chat/presence.h"
 #include "core/bind.h"
+#include "core/route_registry.h"
 #include "core/router.h"
 #include "frame/app_rail.h"
-#include "frame/feature_pages.h"
-#include "frame/more_pane.h"
 #include "frame/frame_sections.h"
 #include "frame/layout_edit.h"
 #include "frame/side_panel.h"
 #include "frame/workspace_layout.h"
+#include "frame/workspace_pieces.h"
 #include "platform/window_content_frame.h"
 #include "link/chat_session.h"
 #include "ui/focus_swap_transition.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
+#include "ui/surface_pages.h"
 #include "ui/overlay_rail_panel.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
@@ -60,35 +61,14 @@ QString frameListPaneKey(ShellSection section) {
     return {};
 }
 
-void ListPaneBuildersNotifier::put(ShellSection section, ListPaneBuilder build) {
-    ListPaneBuilders next = state();
-    next.bySection[section] = std::move(build);
-    setState(std::move(next));
-}
-
-const NotifierProvider<ListPaneBuildersNotifier> listPaneBuildersProvider{
-    "listPaneBuildersProvider", [](Ref&) { return std::make_shared<ListPaneBuildersNotifier>(); }};
-
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location) {
     const QString key = frameListPaneKey(section);
     if (key.isEmpty()) return nullptr;
-    if (section == ShellSection::more) {
-        auto* more = new MorePane(container, location);
-        more->setProperty("location", location);
-        return more;
-    }
-    const ListPaneBuilders& builders = container.read(listPaneBuildersProvider);
-    QWidget* pane = nullptr;
-    if (auto it = builders.bySection.find(section); it != builders.bySection.end() && it->second) {
-        pane = it->second(container, location);
-        pane->setObjectName(key);
-    } else {
-        pane = new ListPanePlaceholder(key);
-    }
+    const std::shared_ptr<const RouteRegistry>& routes = container.read(routeRegistryProvider);
+    const SectionPartBuilder build = routes ? routes->listPane(section) : SectionPartBuilder();
+    QWidget* pane = build ? build(container, sectionPartArgs(location)) : nullptr;
+    if (!pane) pane = new ListPanePlaceholder(key);
     pane->setProperty("location", location);
-    if (section == ShellSection::dm || section == ShellSection::groups)
-        if (const std::optional<QString> id = listSelectionId(location)) pane->setProperty("selectedId", *id);
-    if (const std::optional<QString> focus = orgFocusId(location)) pane->setProperty("focusId", *focus);
     return pane;
 }
 

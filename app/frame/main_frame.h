@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -48,19 +46,9 @@ bool isConsumedKeyEvent(const QKeyEvent& event);
 // The list pane's width in the fixed arrangement: the available width minus 372, kept within
 // 232 to 300.
 int listPaneWidth(int availableWidth);
-// The list panes the features make, by section; a section without one shows the stand-in.
-// A feature fills it when it hands in its routes.
-using ListPaneBuilder = std::function<QWidget*(Container& container, const QString& location)>;
-struct ListPaneBuilders {
-    std::map<ShellSection, ListPaneBuilder> bySection;
-};
-class ListPaneBuildersNotifier : public Notifier<ListPaneBuilders> {
-public:
-    ListPaneBuildersNotifier() : Notifier({}) {}
-    void put(ShellSection section, ListPaneBuilder build);
-};
-extern const NotifierProvider<ListPaneBuildersNotifier> listPaneBuildersProvider;
-// The list pane a section shows (none for home), keyed as the frame's list panes are.
+// The list pane a section shows (none for home): the one the section registered with its routes
+// (core/route_registry.h), else the stand-in, keyed as the frame's list panes are. It is handed
+// the location as its "location" property whenever the location changes.
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location);
 QString frameListPaneKey(ShellSection section);
 // The page shown in place of the frame while the chat data cannot be opened.

@@ -15,6 +15,7 @@
 #include "chat/presence.h"
 #include "core/async.h"
 #include "core/intranet_site.h"
+#include "core/route_registry.h"
 #include "core/router.h"
 #include "frame/alert_centre.h"
 #include "frame/anchored_popover.h"
@@ -566,25 +567,12 @@ void PhoneListPage::keyPressEvent(QKeyEvent* event) {
 }
 
 QWidget* makePhoneSectionListPage(Container& container, ShellSection section, const QString& location) {
+    const std::shared_ptr<const RouteRegistry>& routes = container.read(routeRegistryProvider);
+    const std::optional<PhoneListPageDef> page = routes ? routes->phoneListPage(section) : std::nullopt;
+    if (!page) return nullptr;
     PhoneListPageOptions o;
-    switch (section) {
-    case ShellSection::talk:
-    case ShellSection::dm:
-    case ShellSection::groups: o.title = QStringLiteral("사내대화"); break;
-    case ShellSection::org:
-        o.title = QStringLiteral("조직도");
-        o.backToChat = true;
-        break;
-    case ShellSection::notices:
-        o.title = QStringLiteral("공지");
-        o.backToChat = true;
-        break;
-    case ShellSection::approvals:
-        o.title = QStringLiteral("결재");
-        o.backToChat = true;
-        break;
-    default: return nullptr;
-    }
+    o.title = page->title;
+    o.backToChat = page->backToChat;
     // The section's list until its own phone list comes.
     o.body = makeFrameListPane(container, section, location);
     return new PhoneListPage(container, std::move(o));

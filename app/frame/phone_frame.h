@@ -182,8 +182,8 @@ private:
     bool backToChat_;
 };
 
-// The phone list page of a section at its root path (talk, org, notices, approvals); none for
-// the others.
+// The phone list page of a section at its root path, as the section registered it with its
+// routes (core/route_registry.h); none for a section that registered none.
 QWidget* makePhoneSectionListPage(Container& container, ShellSection section, const QString& location);
 
 // ---- the frame -------------------------------------------------------------------------------

@@ -6,23 +6,19 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "approvals/approval_pages.h"
 #include "core/bind.h"
 #include "core/intranet_site.h"
-#include "core/router.h"
-#include "frame/feature_pages.h"
 #include "frame/frame_sections.h"
 #include "frame/new_chat_window.h"
-#include "home/sample_data_flags.h"
 #include "mail/mail_api.h"
-#include "mail/mail_pages.h"
-#include "notices/notice_views.h"
+#include "mail/mail_compose_guard.h"
 #include "people/people_pieces.h"
 #include "people/people_views.h"
 #include "platform/chat_window_registry.h"
 #include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/scaffolding.h"
+#include "ui/surface_pages.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/paint_utils.h"
@@ -48,14 +44,34 @@ std::optional<PieceLocation> locationOf(const std::optional<SectionTarget>& t) {
     if (!t) return std::nullopt;
     return PieceLocation{t->location, t->extra};
 }
+
+// The section whose piece a block shows; none for the frame's own blocks.
+std::optional<ShellSection> sectionOfBlock(LayoutBlock block) {
+    switch (block) {
+    case LayoutBlock::org: return ShellSection::org;
+    case LayoutBlock::mail: return ShellSection::mail;
+    case LayoutBlock::approvals: return ShellSection::approvals;
+    case LayoutBlock::notices: return ShellSection::notices;
+    case LayoutBlock::calendar: return ShellSection::calendar;
+    case LayoutBlock::list:
+    case LayoutBlock::body:
+    case LayoutBlock::favorites:
+    case LayoutBlock::newChat:
+    case LayoutBlock::mine: break;
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+SectionPartArgs sectionPartArgs(const QString& location) {
+    return SectionPartArgs{location, listSelectionId(location), orgFocusId(location)};
+}
 
 // ---- PieceFrame -----------------------------------------------------------------------------------
 
-PieceFrame::PieceFrame(Container& container, LayoutBlock block, QString rootPath, QWidget* rootPage, SubPageBuilder subPage,
-                       ConnectedSystem source, bool fixedLocation, QWidget* parent)
-    : QWidget(parent), container_(container), block_(block), rootPath_(std::move(rootPath)),
-      subPageBuilder_(std::move(subPage)), root_(rootPage) {
+PieceFrame::PieceFrame(Container& container, LayoutBlock block, RouteDef branch, QWidget* rootPage, const Around& around,
+                       bool fixedLocation, QWidget* parent)
+    : QWidget(parent), container_(container), block_(block), branch_(std::move(branch)), root_(rootPage) {
     setObjectName(QStringLiteral("piece-") + layoutBlockName(block));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,14 +99,14 @@ PieceFrame::PieceFrame(Container& container, LayoutBlock block, QString rootPath
     back_->setObjectName(QStringLiteral("piece-back"));
     back_->setIcon(glyph::arrowLeft);
     Container* c = &container;
-    connect(back_, &QAbstractButton::clicked, this, [c, block, path = rootPath_] {
+    connect(back_, &QAbstractButton::clicked, this, [c, block, path = branch_.path] {
         c->read(sectionEventsProvider.notifier()).put(block, path, std::any());
     });
     headerRow->addWidget(back_);
     headerRow->addStretch();
     subCol->addWidget(header);
     stack_->addWidget(subColumn_);
-    col->addWidget(withSourceBanner(container, source, stackHost, content), 1);
+    col->addWidget(around ? around(container, stackHost) : stackHost, 1);
     scroll_->setWidget(content);
     stack_->setCurrentWidget(root_);
     if (!fixedLocation) {
@@ -109,7 +125,10 @@ void PieceFrame::setFixedLocation(std::optional<PieceLocation> location) { showL
 
 void PieceFrame::showLocation(const std::optional<PieceLocation>& location) {
     QWidget* next = nullptr;
-    if (location && subPageBuilder_) next = subPageBuilder_(locationSegments(location->location), location->extra);
+    if (location)
+        if (const std::optional<RouteMatch> m = matchRouteTree(branch_, location->location, location->extra);
+            m && m->route != &branch_ && m->route->build)
+            next = m->route->build(m->state);
     if (sub_) {
         sub_->hide();
         sub_->deleteLater();
@@ -128,23 +147,13 @@ void PieceFrame::showLocation(const std::optional<PieceLocation>& location) {
 
 // ---- MailBlockPage --------------------------------------------------------------------------------
 
-QWidget* mailSubPage(const QStringList& segments, const std::any& extra) {
-    if (segments.size() == 2 && segments.at(1) == QLatin1String("compose")) {
-        const auto* args = std::any_cast<MailComposeArgs>(&extra);
-        return new MailComposePage(args ? std::optional(*args) : std::nullopt);
-    }
-    if (segments.size() == 3) return new MailMessagePage(segments.at(1), segments.at(2));
-    return nullptr;
-}
-
-MailBlockPage::MailBlockPage(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
+MailBlockPage::MailBlockPage(Container& container, RouteDef branch, QWidget* rootPage, const PieceFrame::Around& around,
+                             QWidget* parent)
+    : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("mail-block"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    frame_ = new PieceFrame(
-        container, LayoutBlock::mail, QStringLiteral("/mail"), new MailPage,
-        [](const QStringList& segments, const std::any& extra) { return mailSubPage(segments, extra); },
-        ConnectedSystem::mail, true, this);
+    frame_ = new PieceFrame(container, LayoutBlock::mail, std::move(branch), rootPage, around, true, this);
     col->addWidget(frame_);
     const auto targets = container.read(sectionTargetsProvider);
     const auto it = targets.find(LayoutBlock::mail);
@@ -283,33 +292,21 @@ QWidget* favoritesPiece(Container& container, const QString& location) {
 
 QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location) {
     switch (block) {
-    case LayoutBlock::org: {
-        auto* piece = new QWidget;
-        piece->setObjectName(QStringLiteral("piece-org"));
-        fillWithChild(piece, new OrgView(container, orgFocusId(location), false));
-        return piece;
-    }
     case LayoutBlock::favorites: return favoritesPiece(container, location);
     case LayoutBlock::newChat: return newChatPiece(container);
     case LayoutBlock::mine: return minePiece(container);
-    case LayoutBlock::mail: return new MailBlockPage(container);
-    case LayoutBlock::approvals:
-        return new PieceFrame(
-            container, block, QStringLiteral("/approvals"), new ApprovalsPage,
-            [](const QStringList& s, const std::any&) -> QWidget* { return s.size() >= 2 ? new ApprovalDocumentPage(s.at(1)) : nullptr; },
-            ConnectedSystem::intranet);
-    case LayoutBlock::notices:
-        return new PieceFrame(
-            container, block, QStringLiteral("/notices"), new NoticeListPane(std::nullopt, false, true),
-            [](const QStringList& s, const std::any&) -> QWidget* { return s.size() >= 2 ? new NoticePage(s.at(1)) : nullptr; },
-            ConnectedSystem::intranet);
-    case LayoutBlock::calendar:
-        // The calendar's own piece comes with the calendar screens.
-        return new EmptyPane(layoutBlockLabel(block), QStringLiteral("이 칸은 아직 준비 중이에요"));
-    case LayoutBlock::list:
-    case LayoutBlock::body: break;
+    default: break;
     }
-    return nullptr;
+    const std::optional<ShellSection> section = sectionOfBlock(block);
+    const std::shared_ptr<const RouteRegistry>& routes = container.read(routeRegistryProvider);
+    if (!section || !routes) return nullptr;
+    const std::optional<WorkspacePieceDef> piece = routes->workspacePiece(*section);
+    if (!piece || !piece->build) return nullptr;
+    QWidget* content = piece->build(container, sectionPartArgs(location));
+    if (!piece->subPages) return content;
+    RouteDef branch = routes->branchRoute(*section).value_or(RouteDef{shellSectionPath(*section), {}, {}});
+    if (block == LayoutBlock::mail) return new MailBlockPage(container, std::move(branch), content, piece->around);
+    return new PieceFrame(container, block, std::move(branch), content, piece->around);
 }
 
 }  // namespace kesto

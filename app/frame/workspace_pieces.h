@@ -1,8 +1,9 @@
 #pragma once
 
-// What the workspace's blocks other than the list and the body show: the frame of the pieces that
-// host a section page with sub-pages (approvals, notices, mail), the mail block with its location
-// guard, and the organisation, favourites, new-chat and intranet pieces.
+// What the workspace's blocks other than the list and the body show: a section's block as the
+// section registered it (core/route_registry.h), in the frame that keeps its root page under the
+// section's routed sub-pages when it has them, the mail block with its location guard, and the
+// favourites, new-chat and intranet pieces.
 
 #include <QPointer>
 #include <QString>
@@ -12,10 +13,11 @@
 #include <optional>
 
 #include "core/async.h"
+#include "core/route_registry.h"
+#include "core/router.h"
 #include "core/state_container.h"
 #include "frame/section_events.h"
 #include "frame/workspace_layout.h"
-#include "ui/sample_data.h"
 
 class QScrollArea;
 class QStackedLayout;
@@ -29,15 +31,19 @@ struct PieceLocation {
     std::any extra;
 };
 
-// A section page that stays built as the root, with a sub-page over it for deeper locations.
+// What the frame hands a section's list pane or piece built at a location.
+SectionPartArgs sectionPartArgs(const QString& location);
+
+// A section page that stays built as the root, with a sub-page over it for deeper locations: the
+// page of the section's branch route the location names (the root page for the branch itself or
+// a location no route of the branch takes).
 class PieceFrame : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinContentHeight = 280;
-    // From a location's path segments and extra value to a sub-page; none shows the root page.
-    using SubPageBuilder = std::function<QWidget*(const QStringList& segments, const std::any& extra)>;
-    PieceFrame(Container& container, LayoutBlock block, QString rootPath, QWidget* rootPage, SubPageBuilder subPage,
-               ConnectedSystem source, bool fixedLocation = false, QWidget* parent = nullptr);
+    using Around = std::function<QWidget*(Container& container, QWidget* pages)>;
+    PieceFrame(Container& container, LayoutBlock block, RouteDef branch, QWidget* rootPage, const Around& around,
+               bool fixedLocation = false, QWidget* parent = nullptr);
 
     LayoutBlock block() const { return block_; }
     QWidget* rootPage() const { return root_; }
@@ -51,8 +57,7 @@ private:
     void showLocation(const std::optional<PieceLocation>& location);
     Container& container_;
     LayoutBlock block_;
-    QString rootPath_;
-    SubPageBuilder subPageBuilder_;
+    RouteDef branch_;
     QScrollArea* scroll_;
     QStackedLayout* stack_;
     QWidget* root_;
@@ -67,7 +72,8 @@ private:
 class MailBlockPage : public QWidget {
     Q_OBJECT
 public:
-    explicit MailBlockPage(Container& container, QWidget* parent = nullptr);
+    MailBlockPage(Container& container, RouteDef branch, QWidget* rootPage, const PieceFrame::Around& around,
+                  QWidget* parent = nullptr);
     ~MailBlockPage() override;
     PieceFrame* frame() const { return frame_; }
     const std::optional<SectionTarget>& shown() const { return shown_; }
@@ -88,10 +94,7 @@ private:
     TaskScope scope_;
 };
 
-// The sub-page of a mail location: "compose" or a folder and a message; none for the root.
-QWidget* mailSubPage(const QStringList& segments, const std::any& extra);
-
-// The content of a block other than list and body.
+// The content of a block other than list and body; none where its section registered no piece.
 QWidget* makeWorkspacePiece(Container& container, LayoutBlock block, const QString& location);
 
 // The new-chat piece's press: the body comes to the front first when no pop-out can open.

@@ -1,17 +1,10 @@
 #include "mail/mail_pages.h"
 
-#include <QPointer>
-
-#include "files/confirm_dialog.h"
-#include "frame/layout_edit.h"
-#include "mail/mail_api.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
+#include "ui/surface_pages.h"
 
 namespace kesto {
-
-namespace {
-}  // namespace
 
 MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mail-page"));
@@ -33,24 +26,10 @@ MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId
     fillWithChild(this, new EmptyPane(QStringLiteral("메일"), messageId, glyph::mail));
 }
 
-QCoro::Task<bool> confirmDiscardMail(QWidget* context) {
-    ConfirmOptions o;
-    o.cancelLabel = QStringLiteral("계속 쓰기");
-    o.destructive = true;
-    o.confirmKey = QStringLiteral("mail-discard");
-    o.cancelKey = QStringLiteral("mail-keep-writing");
-    o.dialogKey = QStringLiteral("mail-discard-dialog");
-    co_return co_await showConfirmDialog(context, QStringLiteral("버리기"), QStringLiteral("쓰던 메일을 버릴까요?"), o);
-}
+QWidget* makeMailSectionPage() { return new PlaceholderScreen(QStringLiteral("mail-screen"), QStringLiteral("메일")); }
 
-QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, LayoutBlock block) {
-    QPointer<QWidget> guard = context;
-    if (block == LayoutBlock::mail && isMailComposeDirty(container)) {
-        const bool discard = co_await confirmDiscardMail(context);
-        if (!discard || !guard) co_return;
-        container.read(mailComposeRegistryProvider.notifier()).setDirty(false);
-    }
-    container.read(layoutEditProvider.notifier()).removeBlockFromEditedLayout(block);
-}
+QWidget* makeMailComposePage(const std::optional<MailComposeArgs>& args) { return new MailComposePage(args); }
+
+QWidget* makeMailMessagePage(const QString& folder, const QString& uid) { return new MailMessagePage(folder, uid); }
 
 }  // namespace kesto

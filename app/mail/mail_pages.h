@@ -1,21 +1,16 @@
 #pragma once
 
-// The mail pages the workspace's mail block hosts, in their least form until the mail screens
-// are built: the mail page, the compose form and one message; and the question asked before an
-// unsent mail is thrown away.
+// The mail pages in their least form until the mail screens are built: the mail page of the
+// workspace's mail block, the compose form and one message, and the section's route pages made
+// of them.
 
-#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
-#include "core/state_container.h"
-#include "frame/workspace_layout.h"
 #include "mail/mail_compose_args.h"
 
 namespace kesto {
-
-class MailComposeRegistry;
 
 // Folders and the message list, in the block form.
 class MailPage : public QWidget {
@@ -48,11 +43,10 @@ private:
     QString messageId_;
 };
 
-// "쓰던 메일을 버릴까요?": true when "버리기" was chosen; "계속 쓰기" or a dismissed dialog keeps.
-QCoro::Task<bool> confirmDiscardMail(QWidget* context);
-
-// Takes a block out of the edited layout; for mail while a compose form holds unsent content,
-// only after the user chose to discard it.
-QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, LayoutBlock block);
+// The pages of "/mail", "/mail/compose" (with the compose arguments the navigation brought, if
+// any) and "/mail/<folder>/<uid>".
+QWidget* makeMailSectionPage();
+QWidget* makeMailComposePage(const std::optional<MailComposeArgs>& args);
+QWidget* makeMailMessagePage(const QString& folder, const QString& uid);
 
 }  // namespace kesto

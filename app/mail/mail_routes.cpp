@@ -1,20 +1,25 @@
 #include "mail/mail_routes.h"
 
-#include "frame/feature_pages.h"
+#include "home/sample_data_flags.h"
+#include "mail/mail_pages.h"
 
 namespace kesto {
 
 void addMailRoutes(RouteRegistry& routes, Container&) {
-    routes.setBranchPage(ShellSection::mail, [](const RouteState&) { return makeMailScreen(); });
+    routes.setBranchPage(ShellSection::mail, [](const RouteState&) { return makeMailSectionPage(); });
     routes.addBranchRoute(ShellSection::mail, {QStringLiteral("compose"), [](const RouteState& s) {
                                                    // An extra of any other kind counts as none.
                                                    std::optional<MailComposeArgs> args;
                                                    if (const auto* a = std::any_cast<MailComposeArgs>(&s.extra)) args = *a;
-                                                   return makeMailComposeForm(args);
+                                                   return makeMailComposePage(args);
                                                }, {}});
     routes.addBranchRoute(ShellSection::mail, {QStringLiteral(":folder/:uid"), [](const RouteState& s) {
-                                                   return makeMailReader(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));
+                                                   return makeMailMessagePage(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));
                                                }, {}});
+    // The mail block: the mail page, with the routes above over it for compose and a message.
+    routes.setWorkspacePiece(ShellSection::mail,
+                             {[](Container&, const SectionPartArgs&) -> QWidget* { return new MailPage; }, true,
+                              [](Container& c, QWidget* pages) { return withSourceBanner(c, ConnectedSystem::mail, pages); }});
 }
 
 }  // namespace kesto

@@ -1,6 +1,7 @@
 #pragma once
 
-// Mail's branch: the mail screen, the compose form and the reader.
+// Mail's branch: the mail screen, the compose form and the reader, and the mail block of the
+// workspace.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

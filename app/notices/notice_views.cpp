@@ -11,6 +11,7 @@
 #include "ui/filter_chips.h"
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
+#include "ui/surface_pages.h"
 #include "ui/rows.h"
 #include "ui/window_size_watch.h"
 
@@ -106,5 +107,9 @@ NoticePage::NoticePage(const QString& noticeId, QWidget* parent) : QWidget(paren
     detail_ = new NoticeDetailPage(noticeId, this);
     fillWithChild(this, detail_);
 }
+
+QWidget* makeNoticesSectionPage() { return new PlaceholderScreen(QStringLiteral("notices-screen"), QStringLiteral("공지")); }
+
+QWidget* makeNoticePage(const QString& id) { return new NoticePage(id); }
 
 }  // namespace kesto

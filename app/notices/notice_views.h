@@ -87,4 +87,8 @@ private:
     NoticeDetailPage* detail_;
 };
 
+// The route pages of "/notices" and "/notices/<id>".
+QWidget* makeNoticesSectionPage();
+QWidget* makeNoticePage(const QString& id);
+
 }  // namespace kesto

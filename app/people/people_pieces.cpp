@@ -5,6 +5,7 @@
 #include "frame/side_panel.h"
 #include "people/favorites.h"
 #include "ui/scaffolding.h"
+#include "ui/surface_pages.h"
 
 namespace kesto {
 
@@ -35,6 +36,12 @@ FavoritesView::FavoritesView(Container& container, std::optional<QString>, std::
                 if (p.id == id) return onChoose(p);
     });
     col->addWidget(list_, 1);
+}
+
+QWidget* makeProfilePage(const QString& userId) {
+    auto* page = new PlaceholderScreen(QStringLiteral("person-page"), userId);
+    page->setProperty("userId", userId);
+    return page;
 }
 
 }  // namespace kesto

@@ -1,7 +1,7 @@
 #pragma once
 
-// The organisation chart and the favourites in their block forms, in their least form until the
-// people screens are built.
+// The organisation chart and the favourites in their block forms, and the profile page, in their
+// least form until the people screens are built.
 
 #include <QString>
 #include <QWidget>
@@ -37,5 +37,8 @@ public:
 private:
     FavoritesListView* list_;
 };
+
+// The profile page of "/org/<userId>" and "/talk/person/<userId>".
+QWidget* makeProfilePage(const QString& userId);
 
 }  // namespace kesto

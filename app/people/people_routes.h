@@ -1,7 +1,7 @@
 #pragma once
 
-// People's routes: the organisation chart's branch, the person page under the conversations and
-// the notices' branch.
+// People's routes: the organisation chart's branch with its phone list page and workspace block,
+// and the person page under the conversations.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

@@ -3,10 +3,9 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "frame/feature_pages.h"
 #include "frame/layout_edit.h"
 #include "frame/layout_edit_view.h"
-#include "settings/settings_pages.h"
+#include "settings/settings_section_page.h"
 
 namespace kesto {
 
@@ -15,7 +14,7 @@ namespace {
 // The chat settings page until its own cards exist: the title and the layout-editing section,
 // shown while layout editing is available.
 QWidget* makeChatSettingsPage(Container& container) {
-    auto* page = makeSettingsPageView(SettingsPage::chat);
+    auto* page = makeSettingsSectionPage(SettingsPage::chat);
     auto* entry = new LayoutEditEntrySection(container, page);
     if (auto* col = qobject_cast<QVBoxLayout*>(page->layout())) {
         col->insertSpacing(1, 20);
@@ -28,14 +27,14 @@ QWidget* makeChatSettingsPage(Container& container) {
 }  // namespace
 
 void addSettingsRoutes(RouteRegistry& routes, Container& container) {
-    routes.setBranchPage(ShellSection::settings, [](const RouteState&) { return makeSettingsPageView(SettingsPage::account); });
-    routes.addBranchRoute(ShellSection::settings, {QStringLiteral("profile"), [](const RouteState&) { return makeProfileEditor(); }, {}});
+    routes.setBranchPage(ShellSection::settings, [](const RouteState&) { return makeSettingsSectionPage(SettingsPage::account); });
+    routes.addBranchRoute(ShellSection::settings, {QStringLiteral("profile"), [](const RouteState&) { return makeMyInfoPage(); }, {}});
     Container* c = &container;
     for (SettingsPage p : settingsPages())
         routes.addBranchRoute(ShellSection::settings,
                               {settingsPageName(p),
                                [p, c](const RouteState&) {
-                                   return p == SettingsPage::chat ? makeChatSettingsPage(*c) : makeSettingsPageView(p);
+                                   return p == SettingsPage::chat ? makeChatSettingsPage(*c) : makeSettingsSectionPage(p);
                                },
                                {}});
 }

@@ -2,9 +2,20 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <set>
 
+#include "approvals/approvals_routes.h"
+#include "calendar/calendar_routes.h"
+#include "chat/chat_routes.h"
 #include "chat/room_view.h"
 #include "composition/app_router.h"
+#include "frame/frame_routes.h"
+#include "home/home_routes.h"
+#include "mail/mail_routes.h"
+#include "notices/notices_routes.h"
+#include "people/people_routes.h"
+#include "session/session_routes.h"
+#include "settings/settings_routes.h"
 #include "core/errors.h"
 #include "support/cached_rooms.h"
 #include "core/router.h"
@@ -391,6 +402,97 @@ TEST(RouteTableTest, TheFeaturesHandInEveryRoute) {
         "/talk", "/talk/new", "/talk/person/:userId",
         "/more", "/more/shortcuts", "/more/about", "/home"};
     EXPECT_EQ(tablePaths(appRouteTable(c)), expected);
+}
+
+TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
+    using S = ShellSection;
+    using Sections = std::set<ShellSection>;
+    struct Case {
+        const char* folder;
+        void (*add)(RouteRegistry&, Container&);
+        Sections pages, listPanes, phonePages, pieces;
+    };
+    const std::vector<Case> cases{
+        {"frame", addFrameRoutes, {S::more}, {S::more}, {}, {}},
+        {"session", addSessionRoutes, {}, {}, {}, {}},
+        {"chat", addChatRoutes, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {}},
+        {"mail", addMailRoutes, {S::mail}, {}, {}, {S::mail}},
+        {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
+        {"approvals", addApprovalsRoutes, {S::approvals}, {}, {S::approvals}, {S::approvals}},
+        {"notices", addNoticesRoutes, {S::notices}, {}, {S::notices}, {S::notices}},
+        {"people", addPeopleRoutes, {S::org}, {}, {S::org}, {S::org}},
+        {"settings", addSettingsRoutes, {S::settings}, {}, {}, {}},
+        {"home", addHomeRoutes, {S::home}, {}, {}, {}},
+    };
+    Sections paged;
+    for (const Case& k : cases) {
+        Container c;
+        RouteRegistry r;
+        k.add(r, c);
+        for (ShellSection s : shellSections()) {
+            const std::string where = std::string(k.folder) + " " + shellSectionPath(s).toStdString();
+            EXPECT_EQ(r.branchRoute(s).has_value(), k.pages.count(s) == 1) << where;
+            EXPECT_EQ(bool(r.listPane(s)), k.listPanes.count(s) == 1) << where;
+            EXPECT_EQ(r.phoneListPage(s).has_value(), k.phonePages.count(s) == 1) << where;
+            EXPECT_EQ(r.workspacePiece(s).has_value(), k.pieces.count(s) == 1) << where;
+        }
+        paged.insert(k.pages.begin(), k.pages.end());
+    }
+    EXPECT_EQ(paged.size(), shellSections().size());  // one folder for every section's first page
+
+    // The table the frame reads is the one the router was built from, the branches' children included.
+    Container c;
+    const std::shared_ptr<const RouteRegistry> routes = c.read(appRoutesProvider);
+    EXPECT_EQ(c.read(routeRegistryProvider), routes);
+    const std::optional<RouteDef> notices = routes->branchRoute(ShellSection::notices);
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->path, QStringLiteral("/notices"));
+    ASSERT_EQ(notices->routes.size(), 1u);
+    EXPECT_EQ(notices->routes.front().path, QStringLiteral(":id"));
+    EXPECT_EQ(routes->phoneListPage(ShellSection::approvals)->title, QStringLiteral("결재"));
+    EXPECT_TRUE(routes->workspacePiece(ShellSection::notices)->subPages);
+    EXPECT_FALSE(routes->workspacePiece(ShellSection::org)->subPages);
+}
+
+TEST(RouteTableTest, ASectionsPartsAreRegisteredOnce) {
+    RouteRegistry r;
+    const SectionPartBuilder pane = [](Container&, const SectionPartArgs&) -> QWidget* { return nullptr; };
+    r.setListPane(ShellSection::mail, pane);
+    r.setPhoneListPage(ShellSection::mail, {QStringLiteral("메일"), false});
+    r.setWorkspacePiece(ShellSection::mail, {pane});
+    EXPECT_THROW(r.setListPane(ShellSection::mail, pane), StateError);
+    EXPECT_THROW(r.setPhoneListPage(ShellSection::mail, {}), StateError);
+    EXPECT_THROW(r.setWorkspacePiece(ShellSection::mail, {pane}), StateError);
+    // Parts alone are no branch: the section still needs its first page.
+    EXPECT_FALSE(r.branchRoute(ShellSection::mail));
+    EXPECT_FALSE(r.listPane(ShellSection::calendar));
+    EXPECT_FALSE(r.phoneListPage(ShellSection::calendar));
+    EXPECT_FALSE(r.workspacePiece(ShellSection::calendar));
+}
+
+TEST(RouteTableTest, ALocationNamesTheRouteOfATreeAsTheRouterMatchesIt) {
+    const RouteDef tree{QStringLiteral("/mail"), noPage(),
+                        {RouteDef{QStringLiteral("compose"), noPage(), {}},
+                         RouteDef{QStringLiteral(":folder/:uid"), noPage(), {}}}};
+    struct Case {
+        const char* location;
+        std::optional<int> route;  // index among the children; -1 for the root; none: no match
+        const char* folder;
+        const char* uid;
+    };
+    for (const Case& k : {Case{"/mail", -1, "", ""}, Case{"/mail/", -1, "", ""}, Case{"/mail/compose", 0, "", ""},
+                          Case{"/mail/inbox/7", 1, "inbox", "7"}, Case{"/mail/a%2Fb/7?x=1", 1, "a/b", "7"},
+                          Case{"/mail/inbox", std::nullopt, "", ""}, Case{"/mail/inbox/7/8", std::nullopt, "", ""},
+                          Case{"/calendar", std::nullopt, "", ""}}) {
+        const std::optional<RouteMatch> m = matchRouteTree(tree, QString::fromUtf8(k.location), 5);
+        ASSERT_EQ(m.has_value(), k.route.has_value()) << k.location;
+        if (!m) continue;
+        EXPECT_EQ(m->route, *k.route < 0 ? &tree : &tree.routes.at(std::size_t(*k.route))) << k.location;
+        EXPECT_EQ(m->state.location, QString::fromUtf8(k.location));
+        EXPECT_EQ(m->state.param(QStringLiteral("folder")), QString::fromUtf8(k.folder)) << k.location;
+        EXPECT_EQ(m->state.param(QStringLiteral("uid")), QString::fromUtf8(k.uid)) << k.location;
+        EXPECT_EQ(std::any_cast<int>(m->state.extra), 5);
+    }
 }
 
 TEST(RouteTableTest, BranchesFollowTheSectionsWhateverTheOrderTheyCameIn) {

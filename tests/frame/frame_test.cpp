@@ -7,7 +7,6 @@
 #include "composition/app_router.h"
 #include "core/router.h"
 #include "ui/auth_card.h"
-#include "frame/feature_pages.h"
 #include "session/session_notifier.h"
 #include "support/coro_test.h"
 #include "ui/curtain_card.h"

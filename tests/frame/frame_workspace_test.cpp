@@ -12,6 +12,7 @@
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"
 #include "frame/saved_layouts.h"
+#include "frame/workspace_pieces.h"
 #include "frame/workspace_tree_view.h"
 #include "session/session_notifier.h"
 #include "support/coro_test.h"
@@ -41,6 +42,46 @@ struct WorkspaceFrame {
 };
 
 bool inside(const QWidget* w, const QWidget* ancestor) { return ancestor && ancestor->isAncestorOf(w); }
+
+// A page named after the route pattern and the location's parameters.
+PageBuilder namedPage() {
+    return [](const RouteState& s) {
+        auto* page = new QWidget;
+        QString name = s.fullPath;
+        for (const auto& [key, value] : s.params) name += QLatin1Char(' ') + key + QLatin1Char('=') + value;
+        if (const auto* extra = std::any_cast<QString>(&s.extra)) name += QStringLiteral(" +") + *extra;
+        page->setObjectName(name);
+        return page;
+    };
+}
+
+TEST(PieceFrameTest, SubPagesAreTheBranchRoutesTheLocationNames) {
+    Container c;
+    const RouteDef branch{QStringLiteral("/mail"), namedPage(),
+                          {RouteDef{QStringLiteral("compose"), namedPage(), {}},
+                           RouteDef{QStringLiteral(":folder/:uid"), namedPage(), {}}}};
+    auto* root = new QWidget;
+    PieceFrame piece(c, LayoutBlock::mail, branch, root, {}, true);
+    struct Case {
+        const char* location;
+        const char* subPage;  // none: the root page shows
+    };
+    for (const Case& k : {Case{"/mail/compose", "/mail/compose +draft"}, Case{"/mail/inbox/7", "/mail/:folder/:uid folder=inbox uid=7 +draft"},
+                          Case{"/mail", nullptr}, Case{"/mail/inbox", nullptr}, Case{"/mail/inbox/7/8", nullptr},
+                          Case{"/notices/1", nullptr}, Case{"/mail/sent/%EC%95%88", "/mail/:folder/:uid folder=sent uid=안 +draft"}}) {
+        piece.setFixedLocation(PieceLocation{QString::fromUtf8(k.location), QStringLiteral("draft")});
+        if (!k.subPage) {
+            EXPECT_EQ(piece.subPage(), nullptr) << k.location;
+            continue;
+        }
+        ASSERT_NE(piece.subPage(), nullptr) << k.location;
+        EXPECT_EQ(piece.subPage()->objectName(), QString::fromUtf8(k.subPage));
+    }
+    EXPECT_EQ(piece.rootPage(), root);  // never rebuilt, whatever came over it
+    // No location at all: the root page.
+    piece.setFixedLocation(std::nullopt);
+    EXPECT_EQ(piece.subPage(), nullptr);
+}
 
 TEST(FrameWorkspaceTest, TheListPaneAndTheContentAreTheListAndBodyBlocks) {
     WorkspaceFrame f;

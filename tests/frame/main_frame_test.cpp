@@ -310,7 +310,8 @@ TEST(MainFrameTest, ListPaneWidthFollowsTheAvailableWidth) {
     f.go(QStringLiteral("/dm/r1"));
     EXPECT_EQ(frame->content(), content);
     EXPECT_EQ(frame->listPane()->objectName(), QStringLiteral("list-talk"));
-    EXPECT_EQ(frame->listPane()->property("selectedId").toString(), QStringLiteral("r1"));
+    // The pane learns the selection from the location it is handed.
+    EXPECT_EQ(frame->listPane()->property("location").toString(), QStringLiteral("/dm/r1"));
     EXPECT_EQ(frame->contentSwap()->identity().toInt(), int(ShellSection::talk));
 }
 

@@ -1,17 +1,14 @@
 #pragma once
 
-// The pages the route table shows, as stand-ins with their element keys until the subsystems
-// that own them are built. Each factory is named after the screen it stands for.
+// Plain pages the sections use while their own screens are not built: a page in a palette colour,
+// a titled stand-in screen, a stand-in list pane, and the page shown while the stored session is
+// restored.
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
-#include <optional>
 
-#include "chat/chat_holders.h"
-#include "mail/mail_compose_args.h"
-#include "settings/settings_pages.h"
-#include "frame/workspace_layout.h"
-#include "ui/theme.h"
+#include "ui/palette.h"
 
 namespace kesto {
 
@@ -49,26 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Entry screens.
+// The plain page while the stored session is restored.
 QWidget* makeRestoringPage();
-
-// The bodies of the chat sections and the org chart before anything is chosen.
-QWidget* makeChatEmptyPane();
-QWidget* makeOrgEmptyPane();
-
-// People, mail, approvals, calendar, notices.
-QWidget* makePersonPage(const QString& userId);
-QWidget* makeMailScreen();
-QWidget* makeMailComposeForm(const std::optional<MailComposeArgs>& args);
-QWidget* makeMailReader(const QString& folder, const QString& uid);
-QWidget* makeCalendarScreen();
-QWidget* makeApprovalBoxesScreen();
-QWidget* makeApprovalDocumentPage(const QString& id);
-QWidget* makeNoticesScreen();
-QWidget* makeNoticePage(const QString& id);
-
-// Settings.
-QWidget* makeSettingsPageView(SettingsPage page);
-QWidget* makeProfileEditor();
 
 }  // namespace kesto
