@@ -7,6 +7,7 @@
 #include "connection_routes.h"
 #include "people_routes.h"
 #include "room_routes.h"
+#include "update_routes.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -171,6 +172,7 @@ void DevServer::addRoutes() {
     connections_ = std::make_unique<DevConnections>(*this);
     files_ = std::make_unique<DevFiles>(*this);
     intranetFiles_ = std::make_unique<DevIntranetFiles>(*this);
+    new DevUpdates(*this);  // a child of the server; DevUpdates::of finds it
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

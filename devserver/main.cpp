@@ -7,6 +7,7 @@
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
+#include "update_routes.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     server.chat().seedDemoRooms();
     server.chat().seedBigRoom();
     server.files().seedDemoFiles();
+    kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;
         big.id = QStringLiteral("f-big-1");

@@ -15,6 +15,7 @@ struct ChatMessage;
 struct MessagePage;
 struct RoomDetail;
 struct RoomSummary;
+struct UpdateManifest;
 
 // The body of a message post; optional parts are left out of the JSON when absent.
 struct MessagePost {
@@ -55,6 +56,9 @@ public:
     QCoro::Task<void> removeMember(QString roomId, QString userId);
     QCoro::Task<RoomDetail> setOwner(QString roomId, QString userId);
     QCoro::Task<RoomDetail> renameRoom(QString roomId, QString name);
+
+    // GET "/api/app/latest" with "platform" (defined with the updater): none on a 404.
+    QCoro::Task<std::optional<UpdateManifest>> fetchLatestApp(QString platform);
 
 private:
     std::shared_ptr<ApiClient> client_;
