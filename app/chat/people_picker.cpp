@@ -13,7 +13,7 @@
 #include "core/bind.h"
 #include "core/helpers.h"
 #include "core/service_holders.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/phone_frame.h"
 #include "people/people_search.h"
 #include "platform/chat_window_scope.h"

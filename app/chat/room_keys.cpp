@@ -9,7 +9,7 @@
 #include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "core/platform_kind.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/layout_edit.h"
 #include "frame/main_frame.h"
 #include "frame/phone_frame.h"

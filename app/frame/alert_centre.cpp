@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/badge_counts.h"
 #include "frame/task_row.h"
 #include "ui/controls.h"

@@ -18,7 +18,7 @@
 #include "core/helpers.h"
 #include "core/intranet_site.h"
 #include "frame/alert_centre.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"

@@ -17,7 +17,7 @@
 #include "core/intranet_site.h"
 #include "core/platform_kind.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/app_rail.h"
 #include "frame/logo_tile.h"
 #include "frame/me_popover.h"

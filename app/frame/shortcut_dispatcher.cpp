@@ -15,7 +15,7 @@
 #include "core/intranet_site.h"
 #include "core/router.h"
 #include "core/shell_section.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/frame_holders.h"
 #include "frame/frame_sections.h"
 #include "frame/layout_edit.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "files/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 #include "frame/layout_edit.h"
 #include "mail/mail_api.h"
 #include "ui/scaffolding.h"

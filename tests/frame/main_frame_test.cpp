@@ -15,7 +15,7 @@
 #include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/alert_centre.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/app_rail.h"
 #include "frame/badge_counts.h"
 #include "frame/main_frame.h"

@@ -10,7 +10,7 @@
 #include "chat/frame_services.h"
 #include "composition/app_router.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/badge_counts.h"
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"

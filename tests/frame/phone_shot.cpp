@@ -15,7 +15,7 @@
 #include "core/preferences.h"
 #include "composition/root_view.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/badge_counts.h"
 #include "frame/phone_frame.h"
 #include "session/session_notifier.h"

@@ -13,7 +13,7 @@
 #include "composition/app_router.h"
 #include "core/helpers.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
 #include "frame/main_frame.h"
