@@ -14,7 +14,7 @@
 #include "core/helpers.h"
 #include "core/service_holders.h"
 #include "ui/anchored_popover.h"
-#include "frame/phone_frame.h"
+#include "frame_model/phone_pages.h"
 #include "people/people_search.h"
 #include "platform/chat_window_scope.h"
 #include "link/chat_session.h"

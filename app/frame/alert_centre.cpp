@@ -7,7 +7,7 @@
 
 #include "core/bind.h"
 #include "ui/anchored_popover.h"
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "frame/task_row.h"
 #include "ui/controls.h"
 #include "ui/icons/icon_motion_trigger_region.h"

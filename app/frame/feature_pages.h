@@ -10,7 +10,7 @@
 #include "chat/chat_holders.h"
 #include "mail/mail_compose_args.h"
 #include "settings/settings_pages.h"
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 #include "ui/theme.h"
 
 namespace kesto {

@@ -13,8 +13,8 @@
 
 #include "core/async.h"
 #include "core/state_container.h"
-#include "frame/section_events.h"
-#include "frame/workspace_layout.h"
+#include "core/section_events.h"
+#include "core/workspace_layout.h"
 #include "ui/sample_data.h"
 
 class QScrollArea;

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "ui/confirm_dialog.h"
-#include "frame/layout_edit.h"
+#include "frame_model/layout_edit.h"
 #include "mail/mail_api.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"

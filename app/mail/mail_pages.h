@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/state_container.h"
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 #include "mail/mail_compose_args.h"
 
 namespace kesto {

@@ -4,8 +4,8 @@
 
 #include "core/bind.h"
 #include "frame/feature_pages.h"
-#include "frame/layout_edit.h"
-#include "frame/layout_edit_view.h"
+#include "frame_model/layout_edit.h"
+#include "settings/layout_edit_entry.h"
 #include "settings/settings_pages.h"
 
 namespace kesto {

@@ -16,7 +16,7 @@
 #include "composition/root_view.h"
 #include "core/router.h"
 #include "ui/anchored_popover.h"
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "frame/phone_frame.h"
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
