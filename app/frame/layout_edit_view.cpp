@@ -12,6 +12,7 @@
 #include "core/bind.h"
 #include "frame_model/layout_edit.h"
 #include "frame_model/saved_layouts.h"
+#include "mail/mail_api.h"
 #include "mail/mail_pages.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
@@ -22,6 +23,17 @@
 namespace kesto {
 
 namespace {
+// Takes a block out of the edited layout; for mail while a compose form holds unsent content,
+// only after the user chose to discard it.
+QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, LayoutBlock block) {
+    QPointer<QWidget> guard = context;
+    if (block == LayoutBlock::mail && isMailComposeDirty(container)) {
+        const bool discard = co_await confirmDiscardMail(context);
+        if (!discard || !guard) co_return;
+        container.read(mailComposeRegistryProvider.notifier()).setDirty(false);
+    }
+    container.read(layoutEditProvider.notifier()).removeBlockFromEditedLayout(block);
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "core/state_container.h"
-#include "core/workspace_layout.h"
 #include "mail/mail_compose_args.h"
 
 namespace kesto {
@@ -50,9 +49,5 @@ private:
 
 // "쓰던 메일을 버릴까요?": true when "버리기" was chosen; "계속 쓰기" or a dismissed dialog keeps.
 QCoro::Task<bool> confirmDiscardMail(QWidget* context);
-
-// Takes a block out of the edited layout; for mail while a compose form holds unsent content,
-// only after the user chose to discard it.
-QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, LayoutBlock block);
 
 }  // namespace kesto
