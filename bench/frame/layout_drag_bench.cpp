@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "frame_model/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame/layout_drag.h"
 #include "frame_model/layout_edit.h"
 #include "frame/layout_edit_view.h"

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_model/badge_counts.h"
-#include "frame_model/frame_holders.h"
+#include "core/platform_kind.h"
+#include "ui/window_size_watch.h"
 #include "frame_model/frame_sections.h"
 #include "frame_model/rail_menu_layout.h"
 #include "support/qt_printers.h"

@@ -9,7 +9,7 @@
 #include "../core/routing_test_support.h"
 #include "composition/app_router.h"
 #include "core/router.h"
-#include "frame_model/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame/main_frame.h"
 #include "frame_model/saved_layouts.h"
 #include "frame/workspace_tree_view.h"

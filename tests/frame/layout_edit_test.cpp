@@ -14,7 +14,7 @@
 #include "composition/app_router.h"
 #include "core/router.h"
 #include "frame/app_rail.h"
-#include "frame_model/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame_model/layout_edit.h"
 #include "frame/layout_edit_view.h"
 #include "frame/main_frame.h"

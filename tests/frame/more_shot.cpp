@@ -16,7 +16,7 @@
 #include "core/router.h"
 #include "core/service_holders.h"
 #include "frame_model/badge_counts.h"
-#include "frame_model/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame/more_pane.h"
 #include "frame/shortcut_dispatcher.h"
 #include "session/session_notifier.h"

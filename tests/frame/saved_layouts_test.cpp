@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_model/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame_model/layout_edit.h"
 #include "frame_model/saved_layouts.h"
 #include "settings/user_prefs.h"

@@ -24,7 +24,7 @@
 #include "core/router.h"
 #include "frame_model/badge_counts.h"
 #include "core/platform_kind.h"
-#include "frame_model/frame_holders.h"
+#include "core/main_window.h"
 #include "frame_model/intranet_site.h"
 #include "home/home_charts.h"
 #include "home/home_opening.h"

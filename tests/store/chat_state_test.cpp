@@ -15,7 +15,7 @@
 #include "chat/session_event_bridge.h"
 #include "core/router.h"
 #include "chat/chat_holders.h"
-#include "frame_model/frame_holders.h"
+#include "core/main_window.h"
 #include "frame_model/layout_edit.h"
 #include "link_fakes.h"
 #include "platform/chat_window_registry.h"
