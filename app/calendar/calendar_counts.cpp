@@ -3,7 +3,7 @@
 #include "calendar/kst_time.h"
 #include "calendar/today_agenda.h"
 #include "core/clock.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 
 namespace kesto {
 

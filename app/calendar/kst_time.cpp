@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "frame/date_text.h"
+#include "core/date_text.h"
 
 namespace kesto {
 

@@ -4,7 +4,7 @@
 
 #include "calendar/kst_time.h"
 #include "core/clock.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "ui/theme.h"
 
 namespace kesto {

@@ -8,8 +8,8 @@
 
 #include "core/bind.h"
 #include "core/router.h"
-#include "frame/frame_holders.h"
-#include "frame/frame_sections.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/frame_sections.h"
 #include "platform/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"

@@ -7,7 +7,7 @@
 
 #include "core/async.h"
 #include "core/log.h"
-#include "files/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 #include "session/session_notifier.h"
 #include "store/chat_database_open.h"
 #include "store/sqlite_error.h"

@@ -5,7 +5,7 @@
 #include "core/api_facade.h"
 #include "core/platform_kind.h"
 #include "core/service_holders.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "session/session_notifier.h"
 #include "link/chat_session.h"
 

@@ -5,7 +5,7 @@
 #include "chat/room_routes.h"
 #include "core/shell_section.h"
 #include "core/router.h"
-#include "frame/frame_sections.h"
+#include "frame_model/frame_sections.h"
 
 namespace kesto {
 

@@ -9,7 +9,7 @@
 #include "chat/participants_panel.h"
 #include "chat/presence.h"
 #include "chat/room_info.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "people/people_views.h"
 #include "people/presence_label.h"
 #include "ui/avatar.h"

@@ -9,11 +9,11 @@
 #include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "core/platform_kind.h"
-#include "frame/anchored_popover.h"
-#include "frame/layout_edit.h"
-#include "frame/main_frame.h"
-#include "frame/phone_frame.h"
-#include "frame/shortcut_dispatcher.h"
+#include "ui/anchored_popover.h"
+#include "frame_model/layout_edit.h"
+#include "core/consumed_key.h"
+#include "frame_model/phone_pages.h"
+#include "frame_model/key_bindings.h"
 #include "ui/pane_activity.h"
 
 namespace kesto {

@@ -2,7 +2,7 @@
 
 #include "core/api_facade.h"
 #include "core/chat_records.h"
-#include "files/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 #include "link/chat_session.h"
 #include "store/room_store.h"
 #include "link/sync_engine.h"

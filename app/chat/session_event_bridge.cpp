@@ -2,7 +2,7 @@
 
 #include "chat/presence.h"
 #include "core/async.h"
-#include "frame/layout_edit.h"
+#include "frame_model/layout_edit.h"
 #include "session/auth_api.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"

@@ -7,9 +7,8 @@
 #include "approvals/approvals_routes.h"
 #include "calendar/calendar_routes.h"
 #include "chat/chat_routes.h"
-#include "frame/frame_holders.h"
 #include "frame/frame_routes.h"
-#include "frame/saved_layouts.h"
+#include "frame_model/saved_layouts.h"
 #include "home/home_routes.h"
 #include "mail/mail_routes.h"
 #include "notices/notices_routes.h"
@@ -45,16 +44,6 @@ const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pending
 }};
 
 // ---- sections --------------------------------------------------------------------------------
-
-std::optional<LayoutBlock> sectionOfPath(const QString& location) {
-    const QStringList segs = locationSegments(location);
-    const QString first = segs.isEmpty() ? QString() : segs.first();
-    if (first == QLatin1String("approvals")) return LayoutBlock::approvals;
-    if (first == QLatin1String("notices")) return LayoutBlock::notices;
-    if (first == QLatin1String("mail")) return LayoutBlock::mail;
-    if (first == QLatin1String("calendar")) return LayoutBlock::calendar;
-    return std::nullopt;
-}
 
 std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node) {
     const auto blocks = layoutSections(node);
@@ -200,6 +189,7 @@ const Provider<std::shared_ptr<Router>> routerProvider{"routerProvider", [](Ref&
     config.refresh = routing->counter();
     auto router = std::make_shared<Router>(std::move(config));
     std::weak_ptr<Router> weak = router;
+    ref.read(shellRouterHookProvider)->install(weak);  // the screens' navigateInShell goes through it
     // Holders below the route table follow the location through its own holder.
     ref.read(mainLocationProvider.notifier()).set(router->location());
     QObject::connect(router.get(), &Router::locationChanged, router.get(), [c = &ref.container(), guard = ref.guard()](const QString& l) {
@@ -250,14 +240,5 @@ const Provider<std::shared_ptr<const RouteRegistry>> appRoutesProvider{"appRoute
 }};
 
 std::vector<TopRoute> appRouteTable(Container& container) { return container.read(appRoutesProvider)->table(); }
-
-void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra) {
-    const std::optional<LayoutBlock> pane = SectionPaneScope::blockOf(context);
-    if (pane && pane == sectionOfPath(location)) {
-        container.read(sectionEventsProvider.notifier()).put(*pane, location, std::move(extra));
-        return;
-    }
-    container.read(routerProvider)->go(location, std::move(extra));
-}
 
 }  // namespace kesto

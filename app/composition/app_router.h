@@ -19,8 +19,8 @@
 #include "core/shell_section.h"
 #include "core/state_container.h"
 #include "chat/chat_holders.h"
-#include "frame/section_events.h"
-#include "frame/workspace_layout.h"
+#include "core/section_events.h"
+#include "core/workspace_layout.h"
 
 class QWidget;
 
@@ -37,9 +37,6 @@ extern const NotifierProvider<PendingLocationNotifier> pendingLocationProvider;
 
 // ---- sections --------------------------------------------------------------------------------
 
-// The block a location names by its first path segment ("approvals", "notices", "mail",
-// "calendar", compared exactly); none for anything else.
-std::optional<LayoutBlock> sectionOfPath(const QString& location);
 // Every block of a layout tree (layoutSections gives them in order).
 std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node);
 // The location's section when the layout shows it in a pane; else none.
@@ -95,9 +92,5 @@ extern const Provider<std::shared_ptr<AppRouting>> appRoutingProvider;
 extern const Provider<std::shared_ptr<const RouteRegistry>> appRoutesProvider;
 // The route table (top routes, then the shell with its eleven branches) built from them.
 std::vector<TopRoute> appRouteTable(Container& container);
-
-// Navigation of mail, calendar, organisation and approvals: inside a pane of the location's own
-// section the pane takes it as a section event; anywhere else the router goes there.
-void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra = {});
 
 }  // namespace kesto

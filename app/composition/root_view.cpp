@@ -7,7 +7,7 @@
 #include "core/bind.h"
 #include "session/root_wrappers.h"
 #include "core/router.h"
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "calendar/calendar_holders.h"
 #include "chat/arrival_preview.h"
 #include "chat/chat_holders.h"

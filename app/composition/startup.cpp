@@ -14,7 +14,7 @@
 #include "composition/root_view.h"
 #include "engine/engine.h"
 #include "engine/startup_trace.h"
-#include "frame/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "platform/autostart.h"
 #include "platform/desktop_settings.h"
 #include "session/session_notifier.h"

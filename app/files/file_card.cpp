@@ -13,7 +13,7 @@
 #include "core/bind.h"
 #include "core/clock.h"
 #include "core/log.h"
-#include "files/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 #include "files/downloads.h"
 #include "files/file_names.h"
 #include "files/file_opener.h"

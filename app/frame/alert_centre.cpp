@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "frame/anchored_popover.h"
-#include "frame/badge_counts.h"
+#include "ui/anchored_popover.h"
+#include "frame_model/badge_counts.h"
 #include "frame/task_row.h"
 #include "ui/controls.h"
 #include "ui/icons/icon_motion_trigger_region.h"

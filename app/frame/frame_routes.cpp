@@ -3,8 +3,8 @@
 #include "frame/main_frame.h"
 #include "frame/more_pane.h"
 #include "frame/phone_frame.h"
-#include "frame/workspace_layout.h"
-#include "settings/route_wrappers.h"
+#include "core/workspace_layout.h"
+#include "frame/route_shell.h"
 #include "ui/surface_pages.h"
 
 namespace kesto {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <variant>
 
-#include "frame/rail_menu_layout.h"
-#include "frame/workspace_layout.h"
+#include "frame_model/rail_menu_layout.h"
+#include "core/workspace_layout.h"
 
 class QMouseEvent;
 

@@ -10,8 +10,9 @@
 
 #include "core/async.h"
 #include "core/bind.h"
-#include "frame/layout_edit.h"
-#include "frame/saved_layouts.h"
+#include "frame_model/layout_edit.h"
+#include "frame_model/saved_layouts.h"
+#include "mail/mail_api.h"
 #include "mail/mail_compose_guard.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
@@ -22,6 +23,17 @@
 namespace kesto {
 
 namespace {
+// Takes a block out of the edited layout; for mail while a compose form holds unsent content,
+// only after the user chose to discard it.
+QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, LayoutBlock block) {
+    QPointer<QWidget> guard = context;
+    if (block == LayoutBlock::mail && isMailComposeDirty(container)) {
+        const bool discard = co_await confirmDiscardMail(context);
+        if (!discard || !guard) co_return;
+        container.read(mailComposeRegistryProvider.notifier()).setDirty(false);
+    }
+    container.read(layoutEditProvider.notifier()).removeBlockFromEditedLayout(block);
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(c.alphaF() * alpha));
@@ -538,31 +550,6 @@ void LayoutEditBar::paintEvent(QPaintEvent*) {
         p.setBrush(pal.selectedFill);
         p.drawRoundedRect(QRectF(r), 10, 10);
     }
-}
-
-// ---- LayoutEditEntrySection -----------------------------------------------------------------------
-
-LayoutEditEntrySection::LayoutEditEntrySection(Container& container, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("layout-edit-entry"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    auto* title = new TextBlock(QStringLiteral("화면 편집"), themeOf(this).font(16, 700), &AppPalette::textPrimary, this);
-    col->addWidget(title);
-    col->addSpacing(12);
-    button_ = new AppButton(ButtonKind::outlined, QStringLiteral("화면 편집 시작"), this);
-    button_->setObjectName(QStringLiteral("layout-edit-open-settings"));
-    Container* c = &container;
-    connect(button_, &QAbstractButton::clicked, this, [c] { c->read(layoutEditProvider.notifier()).start(*c); });
-    col->addWidget(button_, 0, Qt::AlignLeft);
-    col->addSpacing(8);
-    auto* note = new TextBlock(QStringLiteral("칸과 메뉴 막대를 원하는 대로 옮기고, 조각을 넣거나 뺄 수 있어요."),
-                               themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
-    col->addWidget(note);
-    bindView(this, container, layoutEditProvider, [this](const std::optional<LayoutEditState>& edit) {
-        button_->setText(edit ? QStringLiteral("편집 중이에요") : QStringLiteral("화면 편집 시작"));
-        button_->setEnabled(!edit);
-    });
 }
 
 }  // namespace kesto

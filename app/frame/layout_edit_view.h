@@ -12,7 +12,7 @@
 
 #include "core/state_container.h"
 #include "frame/layout_drag.h"
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -189,17 +189,6 @@ private:
     SavedLayoutsBar* saved_;
     AppIconButton* orderToggle_;
     AppButton* orderReset_;
-};
-
-// The settings pages' section that starts editing.
-class LayoutEditEntrySection : public QWidget {
-    Q_OBJECT
-public:
-    explicit LayoutEditEntrySection(Container& container, QWidget* parent = nullptr);
-    AppButton* button() const { return button_; }
-
-private:
-    AppButton* button_;
 };
 
 }  // namespace kesto

@@ -13,14 +13,16 @@
 #include "chat/frame_services.h"
 #include "chat/presence.h"
 #include "core/bind.h"
+#include "core/consumed_key.h"
 #include "core/route_registry.h"
 #include "core/router.h"
+#include "core/workspace_layout.h"
 #include "frame/app_rail.h"
-#include "frame/frame_sections.h"
-#include "frame/layout_edit.h"
 #include "frame/side_panel.h"
-#include "frame/workspace_layout.h"
 #include "frame/workspace_pieces.h"
+#include "frame_model/frame_sections.h"
+#include "frame_model/intranet_site.h"
+#include "frame_model/layout_edit.h"
 #include "platform/window_content_frame.h"
 #include "link/chat_session.h"
 #include "ui/focus_swap_transition.h"
@@ -33,14 +35,6 @@
 #include "ui/window_size_watch.h"
 
 namespace kesto {
-
-std::optional<ConsumedKeyMark> lastConsumedKeyEvent;
-
-void markKeyEventConsumed(const QKeyEvent& event) { lastConsumedKeyEvent = ConsumedKeyMark{event.timestamp(), event.key()}; }
-
-bool isConsumedKeyEvent(const QKeyEvent& event) {
-    return lastConsumedKeyEvent && *lastConsumedKeyEvent == ConsumedKeyMark{event.timestamp(), event.key()};
-}
 
 int listPaneWidth(int availableWidth) { return std::clamp(availableWidth - 372, 232, 300); }
 
@@ -200,6 +194,8 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
     selectCallback_ = std::make_shared<FrameRegistry::SectionCallback>([this](ShellSection s) { selectSection(s); });
     registry_ = container.read(frameRegistryProvider);
     registry_.lock()->selectSection = selectCallback_;
+    replayCallback_ = std::make_shared<FrameRegistry::Callback>([this] { replayFrameEntrance(); });
+    registry_.lock()->replayEntrance = replayCallback_;
 
     bindViewAll(
         this, [this] { refresh(); }, on(container, layoutEditProvider), on(container, rightPanelOpenProvider),
@@ -212,7 +208,10 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
 }
 
 MainFrame::~MainFrame() {
-    if (auto registry = registry_.lock()) registry->clearSelect(selectCallback_);
+    if (auto registry = registry_.lock()) {
+        registry->clearSelect(selectCallback_);
+        registry->clearReplay(replayCallback_);
+    }
 }
 
 void MainFrame::setContent(QWidget* content) {

@@ -12,7 +12,7 @@
 
 #include "core/shell_section.h"
 #include "frame/app_rail.h"
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 #include "frame/shell_frame.h"
 #include "frame/side_panel.h"
 #include "link/chat_session.h"
@@ -32,16 +32,6 @@ class RightSidePanel;
 class TopBar;
 class WindowContentFrame;
 class WorkspaceTreeView;
-
-// The Escape press an open room used for its own close action, so the frame leaves it alone.
-struct ConsumedKeyMark {
-    ulong timestamp = 0;
-    int key = 0;
-    bool operator==(const ConsumedKeyMark&) const = default;
-};
-extern std::optional<ConsumedKeyMark> lastConsumedKeyEvent;
-void markKeyEventConsumed(const QKeyEvent& event);
-bool isConsumedKeyEvent(const QKeyEvent& event);
 
 // The list pane's width in the fixed arrangement: the available width minus 372, kept within
 // 232 to 300.
@@ -71,7 +61,7 @@ public:
     // The rail's and the shortcuts' way to switch sections.
     void selectSection(ShellSection section);
     ShellSection lastChatSection() const { return lastChat_; }
-    // Runs the entrance again (at once under reduced motion).
+    // Runs the entrance again (at once under reduced motion); also frameRegistryProvider's replayEntrance.
     void replayFrameEntrance();
     MotionController* entrance() const { return entrance_; }
 
@@ -115,6 +105,7 @@ private:
     std::optional<ShellSection> shownRailSection_;
     QString listKey_;
     std::shared_ptr<FrameRegistry::SectionCallback> selectCallback_;
+    std::shared_ptr<FrameRegistry::Callback> replayCallback_;  // the home page's long opening plays the entrance
     std::weak_ptr<FrameRegistry> registry_;  // the container may be gone before the view
 
     QStackedLayout* stack_;

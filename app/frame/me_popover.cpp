@@ -12,7 +12,7 @@
 #include "core/clock.h"
 #include "core/platform_kind.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "people/org_tree.h"
 #include "people/popover_action_row.h"
 #include "people/presence_label.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "ui/buttons.h"
 #include "ui/icons/icon_motion_trigger_region.h"
 #include "ui/motion.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/state_container.h"
-#include "frame/badge_counts.h"
-#include "frame/frame_holders.h"
-#include "frame/rail_menu_layout.h"
+#include "frame_model/badge_counts.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/rail_menu_layout.h"
 
 namespace kesto {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "people/global_search_page.h"
 
 namespace kesto {

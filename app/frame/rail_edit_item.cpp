@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "frame/app_rail.h"
-#include "frame/layout_edit.h"
+#include "frame_model/layout_edit.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"

@@ -8,7 +8,7 @@
 
 #include "core/state_container.h"
 #include "frame/layout_drag.h"
-#include "frame/rail_menu_layout.h"
+#include "frame_model/rail_menu_layout.h"
 
 namespace kesto {
 

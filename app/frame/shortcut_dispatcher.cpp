@@ -12,77 +12,26 @@
 #include "chat/talk_state.h"
 #include "core/async.h"
 #include "core/chat_records.h"
-#include "core/intranet_site.h"
+#include "frame_model/intranet_site.h"
 #include "core/router.h"
 #include "core/shell_section.h"
-#include "frame/anchored_popover.h"
-#include "frame/frame_holders.h"
-#include "frame/frame_sections.h"
-#include "frame/layout_edit.h"
+#include "ui/anchored_popover.h"
+#include "core/consumed_key.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/frame_sections.h"
+#include "frame_model/layout_edit.h"
 #include "frame/main_frame.h"
 #include "frame/more_pane.h"
-#include "frame/new_chat_window.h"
+#include "chat/new_chat_window.h"
 #include "frame/quick_openers.h"
-#include "frame/rail_menu_layout.h"
-#include "frame/section_events.h"
+#include "frame_model/rail_menu_layout.h"
+#include "core/section_events.h"
 #include "platform/chat_window_registry.h"
 #include "settings/appearance_settings.h"
 #include "link/chat_session.h"
 #include "ui/window_size_watch.h"
 
 namespace kesto {
-
-std::optional<KeyBindingMatch> findKeyBinding(const QKeyEvent& event, PlatformKind platform, ShortcutArea area,
-                                              const ShortcutSettings& settings) {
-    if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride) return std::nullopt;
-    if (isCapturingShortcut()) return std::nullopt;
-    const std::optional<std::uint64_t> key = keyIdOfQtKey(event.key(), event.modifiers());
-    if (!key) return std::nullopt;
-    const Qt::KeyboardModifiers m = event.modifiers();
-    const bool ctrl = m.testFlag(Qt::ControlModifier), shift = m.testFlag(Qt::ShiftModifier),
-               alt = m.testFlag(Qt::AltModifier), meta = m.testFlag(Qt::MetaModifier);
-    for (const ShortcutEntry& e : platformShortcuts(platform, settings)) {
-        if (e.area != area) continue;
-        const QString id = bindingId(e);
-        if (!e.fixed && !ShortcutSettings::isActionEnabled(settings, id)) continue;
-        if (isShortcutBlockedInBrowser(platform, settings, id)) continue;
-        for (std::size_t i = 0; i < e.activators.size(); ++i) {
-            if (!e.activators[i].matches(*key, ctrl, shift, alt, meta, event.isAutoRepeat())) continue;
-            return KeyBindingMatch{e.menuIndex.value_or(int(i)), e};
-        }
-    }
-    return std::nullopt;
-}
-
-bool hasFocusedTextSelection() {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !focus->isVisible()) return false;
-    for (QWidget* w = focus; w; w = w->parentWidget()) {
-        if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly() && line->hasSelectedText();
-        if (auto* text = qobject_cast<QTextEdit*>(w)) return !text->isReadOnly() && text->textCursor().hasSelection();
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly() && plain->textCursor().hasSelection();
-        if (w->isWindow()) break;
-    }
-    return false;
-}
-
-bool isFocusInPopup(const QWidget* context) {
-    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return true;
-    if (QWidget* focus = QApplication::focusWidget()) {
-        QWidget* window = focus->window();
-        if (qobject_cast<QDialog*>(window) || qobject_cast<QMenu*>(window)) return true;
-    }
-    return context && topPopoverRoute(context->window()) != nullptr;
-}
-
-bool isInFocusedRoute(const QWidget* context, bool fallback, PlatformKind) {
-    if (!context) return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return fallback;
-    if (focus->window() != context->window()) return false;
-    // The window itself, or something inside the route; not an overlay layer beside it.
-    return focus == context->window() || context->isAncestorOf(focus) || focus == context;
-}
 
 bool mainWindowShortcutFallback(Container& container) {
     if (!container.read(mainWindowFocusedProvider)) return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/platform_kind.h"
+#include "frame_model/key_bindings.h"
 #include "session/root_wrappers.h"
 #include "core/state_container.h"
 #include "settings/shortcut_settings.h"
@@ -23,23 +24,6 @@ namespace kesto {
 
 class NavigationShell;
 
-// The entry a key event matches: its menu index for the menu entries, else the position of the
-// matching activator.
-struct KeyBindingMatch {
-    int index = 0;
-    ShortcutEntry entry;
-};
-// Key-down and repeat events only; bindings of the area that are on (fixed entries always are);
-// on the web a custom binding the browser keeps is skipped. None while a row captures a key.
-std::optional<KeyBindingMatch> findKeyBinding(const QKeyEvent& event, PlatformKind platform, ShortcutArea area,
-                                              const ShortcutSettings& settings);
-
-// The focused editable text field holds a non-empty selection.
-bool hasFocusedTextSelection();
-// Keyboard focus is in a dialog, a menu or one of the window's overlay routes.
-bool isFocusInPopup(const QWidget* context);
-// The focus lies in the context's window and route; with nothing focused, the fallback answers.
-bool isInFocusedRoute(const QWidget* context, bool fallback, PlatformKind platform);
 // Nothing has the focus: the main window is in front and no pop-out chat window is.
 bool mainWindowShortcutFallback(Container& container);
 

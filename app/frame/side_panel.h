@@ -15,7 +15,7 @@
 #include "core/shell_section.h"
 #include "core/async.h"
 #include "core/person.h"
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 #include "ui/keyed_list_model.h"
 
 class QVBoxLayout;

@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "core/intranet_site.h"
-#include "frame/frame_sections.h"
-#include "frame/new_chat_window.h"
+#include "chat/new_chat_window.h"
+#include "core/router.h"
+#include "frame_model/frame_sections.h"
+#include "frame_model/intranet_site.h"
 #include "mail/mail_api.h"
 #include "mail/mail_compose_guard.h"
 #include "people/people_pieces.h"

@@ -16,8 +16,8 @@
 #include "core/route_registry.h"
 #include "core/router.h"
 #include "core/state_container.h"
-#include "frame/section_events.h"
-#include "frame/workspace_layout.h"
+#include "core/section_events.h"
+#include "core/workspace_layout.h"
 
 class QScrollArea;
 class QStackedLayout;

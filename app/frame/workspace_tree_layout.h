@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 
 namespace kesto {
 

@@ -17,9 +17,8 @@
 #include "core/bind.h"
 #include "core/clock.h"
 #include "core/router.h"
-#include "frame/badge_counts.h"
-#include "frame/frame_holders.h"
-#include "frame/main_frame.h"
+#include "frame_model/badge_counts.h"
+#include "frame_model/frame_holders.h"
 #include "home/home_charts.h"
 #include "home/sample_data_flags.h"
 #include "people/favorites.h"
@@ -755,11 +754,8 @@ void HomePage::enter(bool replay) {
 
 void HomePage::replayFrame(const HomeOpening& opening) {
     if (!opening.replayFrame || opening.kind != HomeOpeningKind::long_) return;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<MainFrame*>(w)) {
-            frame->replayFrameEntrance();
-            return;
-        }
+    // The desktop frame plays it; the phone frame has none.
+    if (const std::shared_ptr<FrameRegistry::Callback> replay = container_.read(frameRegistryProvider)->replayEntrance) (*replay)();
 }
 
 void HomePage::applyOpening(HomeOpeningKind kind, bool rebuild) {

@@ -1,6 +1,6 @@
 #include "home/home_summary.h"
 
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "ui/format.h"
 
 namespace kesto {

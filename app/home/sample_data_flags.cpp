@@ -50,25 +50,6 @@ bool sampleFlagOf(const AsyncValue<SampleDataFlags>& flags, ConnectedSystem syst
     return flags.hasValue() && flags.valueOrNull() && flags.valueOrNull()->of(system);
 }
 
-QCoro::Task<std::optional<QString>> fetchIntranetPortalAddress(std::shared_ptr<ChatSession> session) {
-    if (!session || !session->chatApi) co_return std::nullopt;
-    std::shared_ptr<ApiClient> api = session->chatApi->clientPtr();
-    std::optional<QString> address;
-    try {
-        const Json body = co_await api->get(QStringLiteral("/api/connections/portal"));
-        if (body.is_object()) {
-            auto it = body.find("url");
-            if (it != body.end() && it->is_string()) address = QString::fromStdString(it->get<std::string>());
-        }
-    } catch (const CancelledError&) {
-        throw;
-    } catch (...) {
-        // A failed request means no address; nothing is shown to the user.
-        address.reset();
-    }
-    co_return address;
-}
-
 // ---- banner ---------------------------------------------------------------------------------
 
 SampleDataBanner::SampleDataBanner(Container& container, ConnectedSystem system, QWidget* parent) : QWidget(parent) {

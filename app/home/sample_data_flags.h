@@ -35,9 +35,6 @@ extern const AsyncProvider<SampleDataFlags> sampleDataFlagsProvider;
 // The flag of a system in the holder's value: false while loading or after a failure.
 bool sampleFlagOf(const AsyncValue<SampleDataFlags>& flags, ConnectedSystem system);
 
-// The intranet portal's address from GET "/api/connections/portal": the text under "url", none
-// for null, a missing key, another type or any failure.
-QCoro::Task<std::optional<QString>> fetchIntranetPortalAddress(std::shared_ptr<ChatSession> session);
 
 // The bar "예시 데이터입니다 — …" ("sample-banner") while the system's flag is true; else no size.
 class SampleDataBanner : public QWidget {

@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/service_holders.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "session/session_notifier.h"
 #include "session/session_service.h"
 #include "core/token_store.h"

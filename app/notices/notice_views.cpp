@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "frame/phone_frame.h"
+#include "frame_model/phone_pages.h"
 #include "home/sample_data_flags.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "frame/side_panel.h"
+#include "frame_model/frame_holders.h"
 #include "people/favorites.h"
 #include "ui/scaffolding.h"
 #include "ui/surface_pages.h"
@@ -26,16 +26,17 @@ FavoritesView::FavoritesView(Container& container, std::optional<QString>, std::
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 12, 12, spaceBelow);
     col->setSpacing(8);
-    list_ = new FavoritesListView(container, this);
     Container* c = &container;
-    list_->setChooseCallback([c, onChoose](const QString& id) {
+    std::function<void(const QString&)> choose = [c, onChoose](const QString& id) {
         const AsyncValue<FavoriteLists>& lists = c->read(favoritesProvider);
         if (!lists.valueOrNull() || !onChoose) return;
         for (const auto* group : {&lists.valueOrNull()->people, &lists.valueOrNull()->cooperators})
             for (const Person& p : *group)
                 if (p.id == id) return onChoose(p);
-    });
-    col->addWidget(list_, 1);
+    };
+    // The list is the frame's (its side panel shows the same rows).
+    list_ = container.read(frameRegistryProvider)->makeFavoritesList(container, std::move(choose), this);
+    if (list_) col->addWidget(list_, 1);
 }
 
 QWidget* makeProfilePage(const QString& userId) {

@@ -13,8 +13,6 @@
 
 namespace kesto {
 
-class FavoritesListView;
-
 // The organisation chart for a focus id; asListPane is on when it is the frame's list pane.
 class OrgView : public QWidget {
     Q_OBJECT
@@ -32,10 +30,11 @@ class FavoritesView : public QWidget {
 public:
     FavoritesView(Container& container, std::optional<QString> focusId, std::function<void(const Person&)> onChoose,
                   int spaceBelow, QWidget* parent = nullptr);
-    FavoritesListView* list() const { return list_; }
+    // The frame's favourites list; null while the frame has not given its maker.
+    QWidget* list() const { return list_; }
 
 private:
-    FavoritesListView* list_;
+    QWidget* list_;
 };
 
 // The profile page of "/org/<userId>" and "/talk/person/<userId>".

@@ -4,7 +4,7 @@
 
 #include "core/chat_records.h"
 #include "core/router.h"
-#include "frame/section_events.h"
+#include "core/section_events.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "engine/host_names.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "settings/appearance_settings.h"
 
 namespace kesto {

@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "core/preferences.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "platform/desktop_settings.h"
 #include "platform/window_controller.h"
 #include "settings/user_prefs.h"

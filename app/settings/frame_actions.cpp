@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "core/shell_section.h"
-#include "core/intranet_site.h"
-#include "frame/frame_holders.h"
+#include "frame_model/intranet_site.h"
+#include "frame_model/frame_holders.h"
 
 namespace kesto {
 

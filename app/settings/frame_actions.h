@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/state_container.h"
-#include "frame/rail_menu_layout.h"
+#include "frame_model/rail_menu_layout.h"
 
 class QWidget;
 

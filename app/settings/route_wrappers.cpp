@@ -6,9 +6,6 @@
 
 #include "chat/room_back.h"
 #include "core/router.h"
-#include "frame/main_frame.h"
-#include "frame/frame_holders.h"
-#include "frame/shortcut_dispatcher.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
 #include "ui/window_size_watch.h"
@@ -54,40 +51,5 @@ PhoneOrDesktop::PhoneOrDesktop(QWidget* phone, QWidget* desktop, QWidget* parent
 bool PhoneOrDesktop::showsPhone() const { return stack_->currentWidget() == phone_; }
 
 void PhoneOrDesktop::follow(QSize windowSize) { stack_->setCurrentWidget(isPhoneWidth(windowSize.width()) ? phone_ : desktop_); }
-
-RouteShell::RouteShell(Container& container, NavigationShell& shell, FrameFactory makeFrame, QWidget* parent)
-    : QWidget(parent), shell_(shell), makeFrame_(std::move(makeFrame)) {
-    setObjectName(QStringLiteral("route-shell"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    holder_ = new QWidget;
-    auto* inner = new QVBoxLayout(holder_);
-    inner->setContentsMargins(0, 0, 0, 0);
-    host_ = new ShortcutDispatcher(container, shell, holder_);
-    layout->addWidget(host_);
-    connect(&shell.router(), &Router::locationChanged, this, [this](const QString& location) {
-        if (frame_) frame_->setPath(location);
-    });
-    watch_ = new WindowSizeWatch(this, [this](QSize size) {
-        if (isPhoneWidth(size.width()) != phone_) build(isPhoneWidth(size.width()));
-    });
-    build(isPhoneWidth(watch_->windowSize().width()));
-}
-
-QWidget* RouteShell::content() const { return shell_.branchStack(); }
-
-void RouteShell::build(bool phone) {
-    phone_ = phone;
-    ShellFrame* old = frame_;
-    ShellFrame* next = makeFrame_(shell_, phone);
-    next->setPath(shell_.router().location());
-    next->setContent(shell_.branchStack());  // moves the same content, with its pages, over
-    holder_->layout()->addWidget(next);
-    frame_ = next;
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-}
 
 }  // namespace kesto

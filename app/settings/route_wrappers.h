@@ -1,22 +1,18 @@
 #pragma once
 
 // The small wrappers the route table and page headers put around or beside their content: the back
-// button, the guard that turns a back request into the app's own back step, the phone or desktop
-// switch, and the shell that puts the main frame around every page of the shell route.
+// button, the guard that turns a back request into the app's own back step and the phone or
+// desktop switch.
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
-#include "frame/shell_frame.h"
 #include "ui/buttons.h"
 
 class QStackedLayout;
 
 namespace kesto {
 
-class NavigationShell;
-class ShortcutDispatcher;
 class WindowSizeWatch;
 
 // The leading control of page headers: a back arrow, "뒤로"; runs goBackFromRoom.
@@ -62,31 +58,6 @@ private:
     QStackedLayout* stack_;
     QWidget* phone_;
     QWidget* desktop_;
-    WindowSizeWatch* watch_;
-};
-
-// The shell route's page: the shortcut dispatcher around the frame, which shows the routed content.
-// A location change hands the frame the new path; crossing 600 pixels of window width replaces the
-// frame by the other form and moves the same content into it.
-class RouteShell : public QWidget {
-    Q_OBJECT
-public:
-    // Makes the frame of a form (phone or desktop).
-    using FrameFactory = std::function<ShellFrame*(NavigationShell& shell, bool phone)>;
-    RouteShell(Container& container, NavigationShell& shell, FrameFactory makeFrame, QWidget* parent = nullptr);
-    ShellFrame* frame() const { return frame_; }
-    bool phoneForm() const { return phone_; }
-    QWidget* content() const;
-    ShortcutDispatcher* shortcutDispatcher() const { return host_; }
-
-private:
-    void build(bool phone);
-    NavigationShell& shell_;
-    FrameFactory makeFrame_;
-    ShortcutDispatcher* host_;
-    QWidget* holder_;
-    QPointer<ShellFrame> frame_;
-    bool phone_ = false;
     WindowSizeWatch* watch_;
 };
 

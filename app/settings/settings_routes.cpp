@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "frame/layout_edit.h"
-#include "frame/layout_edit_view.h"
+#include "frame_model/layout_edit.h"
+#include "settings/layout_edit_entry.h"
 #include "settings/settings_section_page.h"
 
 namespace kesto {

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "settings/user_prefs.h"
 
 namespace kesto {

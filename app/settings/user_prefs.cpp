@@ -8,7 +8,8 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/preferences.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
+#include "core/workspace_layout.h"
 #include "mail/mail_api.h"
 #include "link/chat_session.h"
 

@@ -18,7 +18,7 @@
 #include "chat/in_room_search.h"
 #include "chat/room_view.h"
 #include "chat_bench_support.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "store/chat_database_open.h"
 #include "store/message_store.h"
 #include "support/cached_rooms.h"

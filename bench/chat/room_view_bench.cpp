@@ -28,7 +28,7 @@
 #include "chat/room_view.h"
 #include "core/config.h"
 #include "core/preferences.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "session/session_notifier.h"
 #include "store/chat_database_open.h"
 #include "link/chat_session.h"

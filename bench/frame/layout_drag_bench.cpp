@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "frame/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "frame/layout_drag.h"
-#include "frame/layout_edit.h"
+#include "frame_model/layout_edit.h"
 #include "frame/layout_edit_view.h"
 #include "frame/workspace_tree_view.h"
 #include "ui/scaffolding.h"

@@ -12,7 +12,7 @@
 #include "calendar/today_agenda.h"
 #include "core/config.h"
 #include "core/preferences.h"
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "home/home_page.h"
 #include "home/sample_data_flags.h"
 #include "session/session_notifier.h"

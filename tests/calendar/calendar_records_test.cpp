@@ -5,7 +5,7 @@
 
 #include "calendar/calendar_records.h"
 #include "calendar/kst_time.h"
-#include "frame/date_text.h"
+#include "core/date_text.h"
 #include "support/qt_printers.h"
 #include "ui/palette.h"
 

@@ -12,7 +12,7 @@
 #include "chat/arrival_preview.h"
 #include "core/platform_kind.h"
 #include "core/service_holders.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "platform/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"

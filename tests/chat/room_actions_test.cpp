@@ -20,7 +20,7 @@
 #include "chat/room_view.h"
 #include "core/router.h"
 #include "core/snack.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "platform/chat_window_registry.h"
 #include "link/realtime_client.h"
 #include "store/session_fixture.h"

@@ -25,7 +25,6 @@
 #include "file_routes.h"
 #include "files/pickers.h"
 #include "files/room_uploads_view.h"
-#include "frame/frame_holders.h"
 #include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"

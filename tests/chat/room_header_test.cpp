@@ -13,7 +13,7 @@
 #include "chat/room_list_row.h"
 #include "chat/room_side_panel.h"
 #include "core/state_container.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "support/coro_test.h"
 #include "support/cached_rooms.h"
 #include "ui/motion.h"

@@ -18,7 +18,7 @@
 #include "core/helpers.h"
 #include "core/router.h"
 #include "core/snack.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "settings/appearance_settings.h"
 #include "settings/chat_text_size_sheet.h"
 #include "ui/filter_chips.h"

@@ -6,7 +6,7 @@
 #include "chat/arrival_preview.h"
 #include "chat/room_header.h"
 #include "chat/room_view.h"
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 #include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
 #include "settings/route_wrappers.h"

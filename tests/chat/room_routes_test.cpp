@@ -4,7 +4,7 @@
 
 #include "chat/room_routes.h"
 #include "core/snack.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "platform/chat_window_registry.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"

@@ -8,7 +8,7 @@
 
 #include "chat/message_list_controls.h"
 #include "chat/room_view.h"
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 #include "platform/chat_window_scope.h"
 #include "support/chat_sessions.h"
 #include "support/coro_test.h"

@@ -12,7 +12,7 @@
 #include "chat/message_list_controls.h"
 #include "chat/message_list_view.h"
 #include "chat/room_view.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "platform/idle_watcher.h"
 #include "link/realtime_client.h"
 #include "room_window_fixture.h"

@@ -20,7 +20,7 @@
 #include "chat/talk_page.h"
 #include "composition/root_view.h"
 #include "core/router.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "people/org_tree.h"
 #include "people_routes.h"
 #include "people/people_search.h"

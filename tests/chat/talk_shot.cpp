@@ -23,7 +23,7 @@
 #include "core/service_holders.h"
 #include "dev_server.h"
 #include "chat_routes.h"
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"
 #include "link/chat_session.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/helpers.h"
-#include "core/intranet_site.h"
+#include "frame_model/intranet_site.h"
 #include "core/person.h"
 #include "support/qt_printers.h"
 

@@ -20,7 +20,7 @@
 #include "support/cached_rooms.h"
 #include "core/router.h"
 #include "frame/main_frame.h"
-#include "frame/saved_layouts.h"
+#include "frame_model/saved_layouts.h"
 #include "mail/mail_compose_args.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"

@@ -5,7 +5,7 @@
 #include "core/licences.h"
 #include "core/log.h"
 #include "composition/startup.h"
-#include "frame/frame_holders.h"
+#include "core/workspace_layout.h"
 #include "platform/autostart.h"
 #include "support/coro_test.h"
 

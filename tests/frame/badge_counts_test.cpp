@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 #include "frame_routes.h"
 #include "store/chat_database.h"
 #include "store/session_fixture.h"

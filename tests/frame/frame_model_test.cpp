@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/badge_counts.h"
-#include "frame/frame_holders.h"
-#include "frame/frame_sections.h"
-#include "frame/rail_menu_layout.h"
+#include "frame_model/badge_counts.h"
+#include "core/platform_kind.h"
+#include "ui/window_size_watch.h"
+#include "frame_model/frame_sections.h"
+#include "frame_model/rail_menu_layout.h"
 #include "support/qt_printers.h"
 
 using namespace kesto;

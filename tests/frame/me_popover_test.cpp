@@ -16,7 +16,7 @@
 #include "composition/app_router.h"
 #include "core/platform_kind.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "frame/me_popover.h"
 #include "frame/phone_frame.h"
 #include "frame/phone_menu.h"

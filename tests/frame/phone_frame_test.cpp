@@ -10,15 +10,15 @@
 #include "chat/frame_services.h"
 #include "composition/app_router.h"
 #include "core/router.h"
-#include "frame/anchored_popover.h"
-#include "frame/badge_counts.h"
-#include "frame/frame_holders.h"
+#include "ui/anchored_popover.h"
+#include "frame_model/badge_counts.h"
+#include "frame_model/frame_holders.h"
 #include "frame/main_frame.h"
 #include "frame/morph_menu_panel.h"
 #include "frame/phone_frame.h"
-#include "frame/rail_menu_layout.h"
+#include "frame_model/rail_menu_layout.h"
 #include "session/session_notifier.h"
-#include "settings/route_wrappers.h"
+#include "frame/route_shell.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 #include "ui/bottom_tab_bar.h"
@@ -412,7 +412,7 @@ TEST(PhoneRouteFrameTest, ClosesWhenTheLocationMovesAndTabsGoToTheirSection) {
     EXPECT_EQ(search->rememberedLocation(), QStringLiteral("/talk/new"));
     EXPECT_NE(search->findChild<QWidget*>(QStringLiteral("search-gnb")), nullptr);
     EXPECT_NE(search->findChild<QWidget*>(QStringLiteral("search-tabs")), nullptr);
-    EXPECT_EQ(search->tabBar()->selected(), PhoneTab::talk);  // from the location it was opened at
+    EXPECT_EQ(qobject_cast<PhoneTabBar*>(search->tabBar())->selected(), PhoneTab::talk);  // from the location it was opened at
     // A notification that moves the router closes it.
     w.go(QStringLiteral("/notices/4"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -420,7 +420,7 @@ TEST(PhoneRouteFrameTest, ClosesWhenTheLocationMovesAndTabsGoToTheirSection) {
 
     QPointer<PhoneRouteFrame> chat =
         pushPhoneRouteFrame(w.phone(), w.c, QStringLiteral("new-chat"), new QLabel(QStringLiteral("새 대화")), PhoneTab::talk);
-    EXPECT_EQ(chat->tabBar()->selected(), PhoneTab::talk);
+    EXPECT_EQ(qobject_cast<PhoneTabBar*>(chat->tabBar())->selected(), PhoneTab::talk);
     chat->tabBar()->findChild<QAbstractButton*>(QStringLiteral("tab-approvals"))->click();
     test::pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

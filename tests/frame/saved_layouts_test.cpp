@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/frame_holders.h"
-#include "frame/layout_edit.h"
-#include "frame/saved_layouts.h"
+#include "core/workspace_layout.h"
+#include "frame_model/layout_edit.h"
+#include "frame_model/saved_layouts.h"
 #include "settings/user_prefs.h"
 #include "store/session_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 #include "frame/workspace_tree_layout.h"
 
 namespace kesto {

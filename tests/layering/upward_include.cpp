@@ -1,4 +1,4 @@
 // Checked as a file of the base layer: each include below reaches up and must be refused.
 #include "core/json.h"
 #include "composition/root_view.h"
-#include "frame/frame_holders.h"
+#include "frame/main_frame.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "engine/host_names.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "platform/desktop_holders.h"
 #include "settings/appearance_settings.h"
 

@@ -3,7 +3,7 @@
 // The session fixture on the phone platform, with a quick PIN hasher and a biometric service
 // whose answers the test sets.
 
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "session/app_lock_record.h"
 #include "session/app_lock_state.h"
 #include "session_test_support.h"

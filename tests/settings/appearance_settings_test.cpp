@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "platform/desktop_settings.h"
 #include "platform/window_controller.h"
 #include "settings/appearance_settings.h"

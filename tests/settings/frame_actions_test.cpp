@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "composition/app_router.h"
-#include "core/intranet_site.h"
-#include "frame/frame_holders.h"
+#include "frame_model/intranet_site.h"
+#include "frame_model/frame_holders.h"
 #include "session/session_notifier.h"
 #include "settings/frame_actions.h"
 #include "support/coro_test.h"

@@ -6,8 +6,9 @@
 #include <QWidget>
 
 #include "chat/session_event_bridge.h"
-#include "frame/frame_holders.h"
-#include "frame/rail_menu_layout.h"
+#include "core/workspace_layout.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/rail_menu_layout.h"
 #include "mail/mail_api.h"
 #include "frame_routes.h"
 #include "realtime_hub.h"

@@ -8,7 +8,7 @@
 #include <QTcpServer>
 
 #include "core/certificate_pins.h"
-#include "frame/frame_holders.h"
+#include "core/platform_kind.h"
 #include "session_fixture.h"
 #include "store/room_store.h"
 

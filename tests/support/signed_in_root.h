@@ -16,7 +16,7 @@
 #include "core/service_holders.h"
 #include "core/state_container.h"
 #include "dev_server.h"
-#include "frame/frame_holders.h"
+#include "core/main_window.h"
 #include "session/session_notifier.h"
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"

@@ -1,4 +1,4 @@
-#include "frame/badge_counts.h"
+#include "frame_model/badge_counts.h"
 
 #include "core/api_client.h"
 #include "core/async.h"

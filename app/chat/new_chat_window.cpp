@@ -1,4 +1,4 @@
-#include "frame/new_chat_window.h"
+#include "chat/new_chat_window.h"
 
 #include <exception>
 

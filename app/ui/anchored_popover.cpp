@@ -1,4 +1,4 @@
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

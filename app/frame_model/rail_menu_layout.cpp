@@ -1,9 +1,9 @@
-#include "frame/rail_menu_layout.h"
+#include "frame_model/rail_menu_layout.h"
 
 #include <algorithm>
 
-#include "frame/frame_holders.h"
-#include "frame/layout_edit.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/layout_edit.h"
 #include "settings/user_prefs.h"
 
 namespace kesto {

@@ -1,14 +1,19 @@
 #pragma once
 
 // The per-block location map of the workspace: the location a navigation handed to a block's
-// pane, and the activation counters that bring a block to the front of its tab group.
+// pane, and the activation counters that bring a block to the front of its tab group; and the
+// navigation that hands a location to the pane of its own section.
 
 #include <QString>
 #include <any>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "core/state_container.h"
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
+
+class QWidget;
 
 namespace kesto {
 
@@ -37,5 +42,27 @@ extern const NotifierProvider<SectionEventsNotifier> sectionEventsProvider;
 extern const Provider<std::map<LayoutBlock, SectionTarget>> sectionTargetsProvider;
 // The activation counters the workspace's tab groups follow.
 extern const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider;
+
+// The block a location names by its first path segment ("approvals", "notices", "mail",
+// "calendar", compared exactly); none for anything else.
+std::optional<LayoutBlock> sectionOfPath(const QString& location);
+
+class Router;
+
+// The main window's router as the screens below the route table reach it: the route table's
+// router puts itself here when it is made; before that a navigation goes nowhere.
+class ShellRouterHook {
+public:
+    void install(std::weak_ptr<Router> router) { router_ = std::move(router); }
+    std::shared_ptr<Router> router() const { return router_.lock(); }
+
+private:
+    std::weak_ptr<Router> router_;
+};
+extern const Provider<std::shared_ptr<ShellRouterHook>> shellRouterHookProvider;
+
+// Navigation of mail, calendar, organisation and approvals: inside a pane of the location's own
+// section the pane takes it as a section event; anywhere else the router goes there.
+void navigateInShell(QWidget* context, Container& container, const QString& location, std::any extra = {});
 
 }  // namespace kesto

@@ -1,4 +1,4 @@
-#include "files/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include <QPointer>
 #include <algorithm>

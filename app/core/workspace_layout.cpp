@@ -1,9 +1,11 @@
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace kesto {
+
+const Provider<bool> workspaceLayoutsEnabledProvider{"workspaceLayoutsEnabledProvider", [](Ref&) { return false; }};
 
 namespace {
 struct BlockInfo {

@@ -10,7 +10,7 @@
 
 #include "core/json.h"
 #include "core/state_container.h"
-#include "frame/workspace_layout.h"
+#include "core/workspace_layout.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "frame/frame_sections.h"
+#include "frame_model/frame_sections.h"
 
 #include <QRegularExpression>
 #include "core/router.h"

@@ -1,4 +1,4 @@
-#include "frame/bottom_sheet.h"
+#include "ui/bottom_sheet.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/anchored_popover.h"
+#include "ui/anchored_popover.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"

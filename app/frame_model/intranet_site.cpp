@@ -1,15 +1,41 @@
-#include "core/intranet_site.h"
+#include "frame_model/intranet_site.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include "core/api_client.h"
+#include "core/api_facade.h"
 #include "core/async.h"
-#include "core/async_value.h"
 #include "core/log.h"
 #include "core/snack.h"
-#include "frame/frame_holders.h"
+#include "link/chat_session.h"
 
 namespace kesto {
+
+QCoro::Task<std::optional<QString>> fetchIntranetPortalAddress(std::shared_ptr<ChatSession> session) {
+    if (!session || !session->chatApi) co_return std::nullopt;
+    std::shared_ptr<ApiClient> api = session->chatApi->clientPtr();
+    std::optional<QString> address;
+    try {
+        const Json body = co_await api->get(QStringLiteral("/api/connections/portal"));
+        if (body.is_object()) {
+            auto it = body.find("url");
+            if (it != body.end() && it->is_string()) address = QString::fromStdString(it->get<std::string>());
+        }
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        // A failed request means no address; nothing is shown to the user.
+        address.reset();
+    }
+    co_return address;
+}
+
+const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider{
+    "intranetPortalAddressProvider", [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
+        std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);  // loaded again for every chat session
+        co_return co_await fetchIntranetPortalAddress(std::move(session));
+    }};
 
 std::optional<QString> intranetSiteOutcome(const std::optional<QString>& address, const LinkOpener& opener) {
     if (!address) return kIntranetNotSet;

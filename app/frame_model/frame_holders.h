@@ -1,8 +1,8 @@
 #pragma once
 
-// The frame-level state holders: the workspace switch, the main window's state
-// as desktop integration reports it, the rail and right-panel flags with their setters, the
-// claim of a room's own side panel and the frame's callback registry.
+// The frame-level state holders: the phone tab bar's place, the rail and right-panel flags with
+// their setters, the claim of a room's own side panel and the frame's registry of callbacks and
+// view makers.
 
 #include <QDateTime>
 #include <QString>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/async_value.h"
-#include "core/platform_kind.h"
+#include "core/main_window.h"
 #include "core/state_container.h"
+#include "frame_model/phone_pages.h"
 #include "ui/reporters.h"
 #include "ui/window_size_watch.h"
 
@@ -22,32 +22,6 @@ class QWidget;
 namespace kesto {
 
 enum class ShellSection;  // core/shell_section.h
-
-// Whether the workspace layout is used; the application's entry fixes it to true.
-extern const Provider<bool> workspaceLayoutsEnabledProvider;
-// The company intranet portal address; none without a chat session or on failure.
-extern const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider;
-
-// ---- the main window, as desktop integration reports it ---------------------------------------
-
-class FlagNotifier : public Notifier<bool> {
-public:
-    explicit FlagNotifier(bool initial) : Notifier(initial) {}
-    void set(bool value) { setState(value); }
-};
-
-class CountNotifier : public Notifier<int> {
-public:
-    CountNotifier() : Notifier(0) {}
-    void increment() { setState(state() + 1); }
-};
-
-// Neither hidden to the tray nor minimised.
-extern const NotifierProvider<FlagNotifier> mainWindowVisibleProvider;
-// The main window has the keyboard focus.
-extern const NotifierProvider<FlagNotifier> mainWindowFocusedProvider;
-// Increased each time the main window comes back from minimised.
-extern const NotifierProvider<CountNotifier> mainWindowRestoreCountProvider;
 
 // ---- the phone tab bar -----------------------------------------------------------------------
 
@@ -102,19 +76,46 @@ public:
 };
 extern const NotifierProvider<RoomPanelClaimNotifier> roomPanelClaimProvider;
 
-// The frame's callbacks that other parts call: open the global search, select a section.
+// The frame's callbacks that other parts call: open the global search, select a section, play
+// the desktop frame's entrance again; and the frame's views that pages below it place, whose
+// makers the frame gives when the shell is made (before any page of it), so a page built where no
+// shell was ever made (a room view on its own) goes without them.
 class FrameRegistry {
 public:
     using Callback = std::function<void()>;
     using SectionCallback = std::function<void(ShellSection section)>;
+    using PhoneTopBarMaker = std::function<QWidget*(Container& container, const QString& key, QWidget* parent)>;
+    using PhoneTabBarMaker = std::function<QWidget*(Container& container, std::optional<PhoneTab> selected,
+                                                    std::function<void(PhoneTab)> onTab, const QString& key, QWidget* parent)>;
+    // A tap on a row (not its avatar) calls back with the person's id.
+    using FavoritesListMaker =
+        std::function<QWidget*(Container& container, std::function<void(const QString& personId)> choose, QWidget* parent)>;
     std::shared_ptr<Callback> openSearch;
     std::shared_ptr<SectionCallback> selectSection;
+    std::shared_ptr<Callback> replayEntrance;
+    PhoneTopBarMaker phoneTopBar;
+    PhoneTabBarMaker phoneTabBar;
+    FavoritesListMaker favoritesList;
+    // Null while the frame has not given its maker.
+    QWidget* makePhoneTopBar(Container& container, const QString& key, QWidget* parent) const {
+        return phoneTopBar ? phoneTopBar(container, key, parent) : nullptr;
+    }
+    QWidget* makePhoneTabBar(Container& container, std::optional<PhoneTab> selected, std::function<void(PhoneTab)> onTab,
+                             const QString& key, QWidget* parent) const {
+        return phoneTabBar ? phoneTabBar(container, selected, std::move(onTab), key, parent) : nullptr;
+    }
+    QWidget* makeFavoritesList(Container& container, std::function<void(const QString& personId)> choose, QWidget* parent) const {
+        return favoritesList ? favoritesList(container, std::move(choose), parent) : nullptr;
+    }
     // Removes the registered callback only when it is still the given one.
     void clearSearch(const std::shared_ptr<Callback>& mine) {
         if (openSearch == mine) openSearch.reset();
     }
     void clearSelect(const std::shared_ptr<SectionCallback>& mine) {
         if (selectSection == mine) selectSection.reset();
+    }
+    void clearReplay(const std::shared_ptr<Callback>& mine) {
+        if (replayEntrance == mine) replayEntrance.reset();
     }
 };
 extern const Provider<std::shared_ptr<FrameRegistry>> frameRegistryProvider;

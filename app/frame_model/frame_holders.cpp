@@ -1,27 +1,11 @@
-#include "frame/frame_holders.h"
+#include "frame_model/frame_holders.h"
 
 #include <QWidget>
 
-#include "home/sample_data_flags.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
-#include "link/chat_session.h"
 
 namespace kesto {
-
-const Provider<bool> workspaceLayoutsEnabledProvider{"workspaceLayoutsEnabledProvider", [](Ref&) { return false; }};
-const AsyncProvider<std::optional<QString>> intranetPortalAddressProvider{
-    "intranetPortalAddressProvider", [](Ref& ref) -> QCoro::Task<std::optional<QString>> {
-        std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);  // loaded again for every chat session
-        co_return co_await fetchIntranetPortalAddress(std::move(session));
-    }};
-
-const NotifierProvider<FlagNotifier> mainWindowVisibleProvider{
-    "mainWindowVisibleProvider", [](Ref&) { return std::make_shared<FlagNotifier>(true); }};
-const NotifierProvider<FlagNotifier> mainWindowFocusedProvider{
-    "mainWindowFocusedProvider", [](Ref&) { return std::make_shared<FlagNotifier>(true); }};
-const NotifierProvider<CountNotifier> mainWindowRestoreCountProvider{
-    "mainWindowRestoreCountProvider", [](Ref&) { return std::make_shared<CountNotifier>(); }};
 
 const std::shared_ptr<OptionalOffset>& phoneTabBarTopNotifier() {
     static const auto top = std::make_shared<OptionalOffset>();  // never disposed: the arrival host outlives frames

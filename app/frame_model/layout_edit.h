@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/state_container.h"
-#include "frame/rail_menu_layout.h"
-#include "frame/workspace_layout.h"
+#include "frame_model/rail_menu_layout.h"
+#include "core/workspace_layout.h"
 
 namespace kesto {
 

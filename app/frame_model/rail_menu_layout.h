@@ -11,6 +11,7 @@
 
 #include "core/shell_section.h"
 #include "core/json.h"
+#include "core/platform_kind.h"
 #include "core/state_container.h"
 #include "settings/shortcut_settings.h"
 

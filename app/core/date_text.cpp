@@ -1,4 +1,4 @@
-#include "frame/date_text.h"
+#include "core/date_text.h"
 
 namespace kesto {
 

@@ -1,7 +1,7 @@
-#include "frame/saved_layouts.h"
+#include "frame_model/saved_layouts.h"
 
-#include "frame/frame_holders.h"
-#include "frame/layout_edit.h"
+#include "frame_model/frame_holders.h"
+#include "frame_model/layout_edit.h"
 #include "settings/user_prefs.h"
 
 namespace kesto {

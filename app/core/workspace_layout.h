@@ -18,6 +18,9 @@
 
 namespace kesto {
 
+// Whether the workspace layout is used; the application's entry fixes it to true.
+extern const Provider<bool> workspaceLayoutsEnabledProvider;
+
 // The blocks a workspace can show, in display order; list and body are never removed.
 enum class LayoutBlock { list, body, org, newChat, favorites, notices, approvals, mail, calendar, mine };
 const std::vector<LayoutBlock>& allLayoutBlocks();
