@@ -10,7 +10,7 @@
 #include "core/snack.h"
 #include "core/state_container.h"
 #include "files/pickers.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 #include "files/room_uploads_view.h"
 #include "link/chat_session.h"
 #include "ui/panes.h"

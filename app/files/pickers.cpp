@@ -18,7 +18,7 @@
 #include "core/json.h"
 #include "core/platform_kind.h"
 #include "core/preferences.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 #include "frame/anchored_popover.h"
 #include "frame/bottom_sheet.h"
 #include "link/chat_session.h"

@@ -15,7 +15,7 @@
 
 #include "chat/composer.h"
 #include "core/state_container.h"
-#include "files/upload_api.h"
+#include "link/upload_api.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "core/api_error.h"
 #include "core/async.h"
 #include "core/config.h"
