@@ -11,7 +11,7 @@
 #include "files/downloads.h"
 #include "link/file_names.h"
 #include "link/file_service.h"
-#include "mail/html_body_view.h"
+#include "html/html_body_view.h"
 #include "ui/buttons.h"
 #include "ui/format.h"
 #include "ui/paint_utils.h"

@@ -14,7 +14,7 @@
 #include "files/intranet_views.h"
 #include "files_fixture.h"
 #include "intranet_routes.h"
-#include "mail/html_body_view.h"
+#include "html/html_body_view.h"
 #include "link/mail_image_loader.h"
 #include "ui/buttons.h"
 #include "ui/text_block.h"
