@@ -6,7 +6,7 @@
 #include "chat/talk_page.h"
 #include "frame/main_frame.h"
 #include "frame/feature_pages.h"
-#include "home/room_open_transition.h"
+#include "chat/room_open_transition.h"
 #include "platform/chat_window_scope.h"
 
 namespace kesto {

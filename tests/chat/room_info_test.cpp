@@ -20,7 +20,7 @@
 #include "core/snack.h"
 #include "frame/anchored_popover.h"
 #include "settings/appearance_settings.h"
-#include "settings/chat_text_size_sheet.h"
+#include "chat/chat_text_size_sheet.h"
 #include "ui/filter_chips.h"
 #include "link/chat_session.h"
 #include "store/session_fixture.h"

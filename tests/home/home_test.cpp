@@ -28,7 +28,7 @@
 #include "home/home_opening.h"
 #include "home/home_page.h"
 #include "home/home_summary.h"
-#include "home/room_open_transition.h"
+#include "chat/room_open_transition.h"
 #include "home/sample_data_flags.h"
 #include "session/app_lock_state.h"
 #include "link/chat_session.h"

@@ -1,4 +1,4 @@
-#include "settings/chat_text_size_sheet.h"
+#include "chat/chat_text_size_sheet.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
