@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "session/session_notifier.h"
 #include "settings/user_prefs.h"
 #include "link/chat_session.h"

@@ -13,7 +13,7 @@
 #include "frame/feature_pages.h"
 #include "frame/frame_sections.h"
 #include "frame/new_chat_window.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "mail/mail_api.h"
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"

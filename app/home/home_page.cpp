@@ -21,7 +21,7 @@
 #include "frame/frame_holders.h"
 #include "frame/main_frame.h"
 #include "home/home_charts.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "people/favorites.h"
 #include "people/people_views.h"
 #include "session/app_lock_state.h"

@@ -20,7 +20,7 @@
 #include "frame/frame_holders.h"
 #include "home/home_opening.h"
 #include "home/home_page.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "people/favorites.h"
 #include "session/session_notifier.h"
 #include "settings/appearance_settings.h"

@@ -29,7 +29,7 @@
 #include "home/home_page.h"
 #include "home/home_summary.h"
 #include "chat/room_open_transition.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "session/app_lock_state.h"
 #include "link/chat_session.h"
 #include "support/cached_rooms.h"
