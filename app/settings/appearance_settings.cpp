@@ -3,8 +3,8 @@
 #include "core/config.h"
 #include "core/preferences.h"
 #include "frame/frame_holders.h"
-#include "platform/desktop_settings.h"
-#include "platform/window_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/window_controller.h"
 #include "settings/user_prefs.h"
 #include "link/chat_session.h"
 

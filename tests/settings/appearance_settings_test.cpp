@@ -4,8 +4,8 @@
 #include <QSignalSpy>
 
 #include "frame/frame_holders.h"
-#include "platform/desktop_settings.h"
-#include "platform/window_controller.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/window_controller.h"
 #include "settings/appearance_settings.h"
 #include "settings/user_prefs.h"
 #include "store/session_fixture.h"
