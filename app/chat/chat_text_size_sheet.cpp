@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "ui/filter_chips.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "chat/chat_state.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "store/rows.h"
 #include "ui/buttons.h"
 

@@ -39,7 +39,7 @@
 #include "platform/chat_window_scope.h"
 #include "platform/desktop_holders.h"
 #include "platform/idle_watcher.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "settings/route_wrappers.h"
 #include "link/chat_session.h"
 #include "store/room_store.h"

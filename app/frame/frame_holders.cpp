@@ -4,7 +4,7 @@
 
 #include "connections/sample_data_flags.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 
 namespace kesto {

@@ -12,7 +12,7 @@
 #include "core/shell_section.h"
 #include "core/json.h"
 #include "core/state_container.h"
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 
 namespace kesto {
 

@@ -2,7 +2,7 @@
 
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

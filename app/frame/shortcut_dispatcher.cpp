@@ -26,7 +26,7 @@
 #include "frame/rail_menu_layout.h"
 #include "frame/section_events.h"
 #include "platform/chat_window_registry.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "ui/window_size_watch.h"
 

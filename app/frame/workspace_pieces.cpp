@@ -14,7 +14,7 @@
 #include "frame/frame_sections.h"
 #include "frame/new_chat_window.h"
 #include "connections/sample_data_flags.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"
 #include "people/people_pieces.h"

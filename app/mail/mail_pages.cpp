@@ -4,7 +4,7 @@
 
 #include "files/confirm_dialog.h"
 #include "frame/layout_edit.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
 

@@ -19,7 +19,7 @@
 #include "core/router.h"
 #include "core/snack.h"
 #include "frame/anchored_popover.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "chat/chat_text_size_sheet.h"
 #include "ui/filter_chips.h"
 #include "link/chat_session.h"

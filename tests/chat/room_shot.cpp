@@ -39,7 +39,7 @@
 #include "file_routes.h"
 #include "frame/frame_holders.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"

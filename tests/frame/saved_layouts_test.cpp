@@ -7,7 +7,7 @@
 #include "frame/frame_holders.h"
 #include "frame/layout_edit.h"
 #include "frame/saved_layouts.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 
 namespace kesto::test {

@@ -1,4 +1,4 @@
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "core/preferences.h"
 #include "frame/frame_holders.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "link/chat_session.h"
 
 namespace kesto {
