@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "fuzz_support.h"
-#include "mail/mail_html.h"
+#include "html/mail_html.h"
 
 using namespace kesto;
 

@@ -1,7 +1,7 @@
 #include "approvals/approvals_routes.h"
 
 #include "approvals/approval_pages.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 
 namespace kesto {
 

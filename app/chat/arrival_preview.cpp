@@ -10,7 +10,7 @@
 #include "core/router.h"
 #include "frame_model/frame_holders.h"
 #include "frame_model/frame_sections.h"
-#include "platform/arrival_card.h"
+#include "chat/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
 #include "link/chat_session.h"

@@ -4,7 +4,7 @@
 #include "chat/room_view.h"
 #include "chat/new_chat_screen.h"
 #include "chat/talk_page.h"
-#include "home/room_open_transition.h"
+#include "chat/room_open_transition.h"
 #include "platform/chat_window_scope.h"
 #include "ui/scaffolding.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chat/chat_state.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "store/rows.h"
 #include "ui/buttons.h"
 #include "ui/keyed_list_model.h"

@@ -1,6 +1,6 @@
 #include "chat/frame_services.h"
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "link/sync_engine.h"
 #include "core/api_facade.h"
 #include "core/platform_kind.h"

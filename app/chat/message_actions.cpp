@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "chat/chat_state.h"
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "chat/message_rules.h"
 #include "chat/room_view.h"
 #include "core/api_error.h"

@@ -1,6 +1,10 @@
-// The room view's attach actions, its drops and its upload strip.
+// The room view's attach actions, its drops and its upload strip; the attach sheet and the
+// uploads into a room.
+
+#include "chat/room_attach.h"
 
 #include <QFileInfo>
+#include <chrono>
 
 #include "chat/room_view.h"
 #include "core/config.h"
@@ -10,12 +14,83 @@
 #include "core/snack.h"
 #include "core/state_container.h"
 #include "files/pickers.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 #include "files/room_uploads_view.h"
+#include "ui/bottom_sheet.h"
 #include "link/chat_session.h"
+#include "ui/paint_utils.h"
 #include "ui/panes.h"
 
 namespace kesto {
+
+// ---- the attach sheet ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kEntryHeight = 56;
+constexpr char32_t kCameraGlyph = 0xE064;  // camera
+constexpr char32_t kImageGlyph = 0xE0F6;   // image
+
+}  // namespace
+
+QWidget* openAttachSheet(QWidget* window) {
+    return window ? window->findChild<QWidget*>(QStringLiteral("attach-sheet")) : nullptr;
+}
+
+QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context) {
+    if (!context) co_return std::nullopt;
+    BottomSheetOptions options;
+    options.key = QStringLiteral("attach-sheet");
+    options.barrierLabel = QStringLiteral("닫기");
+    std::vector<SheetChoice> choices = {
+        {QStringLiteral("attach-camera"), kCameraGlyph, QStringLiteral("사진 찍기"), QStringLiteral("attach-camera")},
+        {QStringLiteral("attach-gallery"), kImageGlyph, QStringLiteral("사진 보내기"), QStringLiteral("attach-gallery")},
+        {QStringLiteral("attach-file"), glyph::paperclip, QStringLiteral("파일 보내기"), QStringLiteral("attach-file")}};
+    const std::optional<QString> chosen =
+        co_await showSheetChoices(context, std::move(options), QString(), std::move(choices), kEntryHeight);
+    if (!chosen) co_return std::nullopt;
+    std::optional<AttachChoice> choice;
+    if (*chosen == QLatin1String("attach-camera")) choice = AttachChoice::camera;
+    else if (*chosen == QLatin1String("attach-gallery")) choice = AttachChoice::gallery;
+    else if (*chosen == QLatin1String("attach-file")) choice = AttachChoice::file;
+    co_return choice;
+}
+
+// ---- uploads into a room ---------------------------------------------------------------------
+
+void uploadFilesToRoom(RoomViewState& view, const std::vector<PickedFile>& files) {
+    const std::shared_ptr<ChatSession> session = view.session;
+    if (!session || !session->uploads) return;
+    for (const PickedFile& f : files) session->uploads->start(view.roomId, f);  // the stream's values are the strip's business
+    view.scrollToLatest();
+}
+
+void uploadPathsToRoom(RoomViewState& view, const QStringList& paths) {
+    std::vector<PickedFile> files;
+    for (const QString& p : paths)
+        if (QFileInfo(p).isFile()) files.push_back(PickedFile{p});  // links followed; folders and missing paths skipped
+    if (!view.session) return;
+    uploadFilesToRoom(view, files);
+}
+
+QCoro::Task<QString> prepareCameraPhoto(RoomViewState& view, PickedFile photo) {
+    const QString name = QFileInfo(photo.path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    const std::shared_ptr<ChatSession> session = view.session;
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || !session || !session->uploads ||
+        session->uploads->folder().isEmpty()) {
+        const QString own = photo.path;
+        co_return own;
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const QString copyName = QStringLiteral("KESTO_") + QString::number(micros.count()) + QStringLiteral(".jpg");
+    std::shared_ptr<UploadManager> uploads = session->uploads;
+    const QString copied = co_await copyIntoOutgoingFolder(std::move(uploads), std::move(photo), copyName);
+    co_return copied;
+}
+
+// ---- the room view's attach actions ----------------------------------------------------------
 
 namespace {
 

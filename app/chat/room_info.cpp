@@ -26,7 +26,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "session/device_chooser.h"
-#include "settings/chat_text_size_sheet.h"
+#include "chat/chat_text_size_sheet.h"
 #include "link/chat_session.h"
 #include "link/sync_engine.h"
 #include "ui/avatar.h"

@@ -5,7 +5,7 @@
 #include "frame_model/layout_edit.h"
 #include "session/auth_api.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 #include "link/realtime_client.h"
 #include "store/realtime_frames.h"

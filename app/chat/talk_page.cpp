@@ -24,7 +24,7 @@
 #include "platform/chat_window_registry.h"
 #include "platform/desktop_holders.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
 #include "ui/motion.h"

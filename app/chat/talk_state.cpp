@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "people/people_search.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

@@ -16,7 +16,7 @@
 #include "engine/startup_trace.h"
 #include "core/workspace_layout.h"
 #include "platform/autostart.h"
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 #include "session/session_notifier.h"
 #include "ui/ui_kit.h"
 #include "update/prepared_update.h"

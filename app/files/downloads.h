@@ -13,7 +13,7 @@
 
 #include "core/async.h"
 #include "core/state_container.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 
 namespace kesto {
 

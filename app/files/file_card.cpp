@@ -15,7 +15,7 @@
 #include "core/log.h"
 #include "ui/confirm_dialog.h"
 #include "files/downloads.h"
-#include "files/file_names.h"
+#include "link/file_names.h"
 #include "files/file_opener.h"
 #include "files/image_viewer.h"
 #include "files/picture_decode.h"

@@ -11,7 +11,7 @@
 
 #include "core/api_error.h"
 #include "files/file_card.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "files/picture_decode.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"

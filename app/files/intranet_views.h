@@ -12,7 +12,7 @@
 
 #include "core/async.h"
 #include "core/state_container.h"
-#include "files/intranet_files.h"
+#include "link/intranet_files.h"
 
 namespace kesto {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // How files come from the user: the system chooser (several files, or one photo), the image
-// picker, the camera (none on this build), the phone's attach sheet, the "cameraRoom"
-// preference, and the two entry points that start a room's uploads.
+// picker, the camera (none on this build), the "cameraRoom" preference and the copy of a photo
+// into the outgoing folder.
 
 #include <QCoroTask>
 #include <QString>
@@ -13,16 +13,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "chat/composer.h"
 #include "core/state_container.h"
-#include "files/upload_api.h"
+#include "link/upload_api.h"
 
 class QWidget;
 
 namespace kesto {
 
 class Preferences;
-class RoomViewState;
 class UploadManager;
 
 // A chooser, picker or camera the platform refused.
@@ -52,20 +50,6 @@ inline const QString kCameraRoomKey = QStringLiteral("cameraRoom");
 void saveCameraRoom(Preferences& preferences, const QString& userId, const QString& roomId);
 void clearCameraRoom(Preferences& preferences);
 
-// The phone's attach sheet ("attach-sheet": "attach-camera", "attach-gallery", "attach-file") at
-// the foot of the context's window; none when dismissed or when the context goes meanwhile.
-QCoro::Task<std::optional<AttachChoice>> showAttachChoice(QWidget* context);
-// The sheet open in the window, if any (tests and screenshots).
-QWidget* openAttachSheet(QWidget* window);
-
-// Start an upload into the view's room for each file, in order, then show the newest message.
-// Without a session nothing happens; of the paths only plain files count (links followed).
-void uploadFilesToRoom(RoomViewState& view, const std::vector<PickedFile>& files);
-void uploadPathsToRoom(RoomViewState& view, const QStringList& paths);
-
-// The photo's own path when it is a .jpg/.jpeg (any case) or there is no outgoing folder; else
-// a copy named "KESTO_<microseconds>.jpg" in the outgoing folder.
-QCoro::Task<QString> prepareCameraPhoto(RoomViewState& view, PickedFile photo);
 // Copies the photo into the outgoing folder under `name` on a worker thread, protected from the
 // start; a failure (UploadFileError) unprotects it again. The copy stays protected until the
 // caller lets go of it.

@@ -14,7 +14,7 @@
 #include "core/service_holders.h"
 #include "files/file_card.h"
 #include "files/file_row.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "link/chat_session.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"

@@ -12,7 +12,7 @@
 
 #include "core/bind.h"
 #include "core/clock.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 
 namespace kesto {
 

@@ -24,7 +24,7 @@
 #include "chat/new_chat_window.h"
 #include "frame/quick_openers.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/icons/animated_line_icon.h"

@@ -27,7 +27,7 @@
 #include "frame_model/rail_menu_layout.h"
 #include "core/section_events.h"
 #include "platform/chat_window_registry.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "ui/window_size_watch.h"
 

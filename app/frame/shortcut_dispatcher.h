@@ -16,7 +16,7 @@
 #include "frame_model/key_bindings.h"
 #include "session/root_wrappers.h"
 #include "core/state_container.h"
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 
 class QKeyEvent;
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

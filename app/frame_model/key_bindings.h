@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/platform_kind.h"
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 
 class QKeyEvent;
 class QWidget;

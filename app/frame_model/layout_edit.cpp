@@ -2,8 +2,8 @@
 
 #include "frame_model/frame_holders.h"
 #include "frame_model/saved_layouts.h"
-#include "settings/appearance_settings.h"
-#include "settings/user_prefs.h"
+#include "settings_model/appearance_settings.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

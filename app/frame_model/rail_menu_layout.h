@@ -13,7 +13,7 @@
 #include "core/json.h"
 #include "core/platform_kind.h"
 #include "core/state_container.h"
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 
 namespace kesto {
 

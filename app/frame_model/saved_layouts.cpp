@@ -2,7 +2,7 @@
 
 #include "frame_model/frame_holders.h"
 #include "frame_model/layout_edit.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

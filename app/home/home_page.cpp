@@ -20,7 +20,7 @@
 #include "frame_model/badge_counts.h"
 #include "frame_model/frame_holders.h"
 #include "home/home_charts.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "people/favorites.h"
 #include "people/people_views.h"
 #include "session/app_lock_state.h"

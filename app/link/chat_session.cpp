@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/service_holders.h"

@@ -17,12 +17,11 @@
 #include "core/person.h"
 #include "core/async_value.h"
 #include "core/state_container.h"
-#include "files/file_service.h"
-#include "files/upload_manager.h"
+#include "link/file_service.h"
+#include "link/upload_manager.h"
 #include "core/clock.h"
 #include "store/chat_database.h"
 #include "link/realtime_client.h"
-#include "core/async.h"
 
 namespace kesto {
 

@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-#include "chat/chat_api_calls.h"
-#include "chat/message_outbox.h"
+#include "link/chat_api_calls.h"
+#include "link/message_outbox.h"
 #include "core/api_client.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"

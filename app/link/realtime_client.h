@@ -19,7 +19,7 @@
 
 #include "core/chat_records.h"
 #include "core/person.h"
-#include "files/web_socket.h"
+#include "link/web_socket.h"
 #include "core/clock.h"
 #include "store/realtime_frames.h"
 #include "link/sync_engine.h"

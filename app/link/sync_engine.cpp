@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "store/chat_database.h"
 #include "store/message_store.h"
 #include "store/read_store.h"

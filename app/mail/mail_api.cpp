@@ -49,9 +49,4 @@ QCoro::Task<std::vector<MailFolder>> MailApi::folders() {
     co_return out;
 }
 
-const NotifierProvider<MailComposeRegistry> mailComposeRegistryProvider{
-    "mailComposeRegistryProvider", [](Ref&) { return std::make_shared<MailComposeRegistry>(); }};
-
-bool isMailComposeDirty(Container& container) { return container.read(mailComposeRegistryProvider); }
-
 }  // namespace kesto

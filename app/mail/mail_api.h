@@ -1,7 +1,7 @@
 #pragma once
 
 // What the frame and the rail counts use of mail before the mail screens exist: the folder
-// kinds, the account link and the folder list, and whether a compose form holds unsent text.
+// kinds, the account link and the folder list.
 
 #include <QCoroTask>
 #include <QString>
@@ -43,14 +43,5 @@ public:
 private:
     std::shared_ptr<ApiClient> client_;
 };
-
-// The shared compose state; the compose form marks it while it holds unsent content.
-class MailComposeRegistry : public Notifier<bool> {
-public:
-    MailComposeRegistry() : Notifier(false) {}
-    void setDirty(bool dirty) { setState(dirty); }
-};
-extern const NotifierProvider<MailComposeRegistry> mailComposeRegistryProvider;
-bool isMailComposeDirty(Container& container);
 
 }  // namespace kesto

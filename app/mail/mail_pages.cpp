@@ -1,5 +1,6 @@
 #include "mail/mail_pages.h"
 
+#include "core/mail_compose_registry.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
 #include "ui/surface_pages.h"

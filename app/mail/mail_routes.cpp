@@ -1,6 +1,6 @@
 #include "mail/mail_routes.h"
 
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "mail/mail_pages.h"
 
 namespace kesto {

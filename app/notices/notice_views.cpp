@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "frame_model/phone_pages.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
 #include "ui/paint_utils.h"

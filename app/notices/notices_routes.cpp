@@ -1,6 +1,6 @@
 #include "notices/notices_routes.h"
 
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "notices/notice_views.h"
 
 namespace kesto {

@@ -1,6 +1,6 @@
 #include "people/recent_searches.h"
 
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

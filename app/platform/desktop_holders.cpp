@@ -8,7 +8,7 @@
 
 #include "engine/host_names.h"
 #include "core/main_window.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 
 namespace kesto {
 

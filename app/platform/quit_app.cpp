@@ -4,7 +4,7 @@
 
 #include "core/async.h"
 #include "core/log.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

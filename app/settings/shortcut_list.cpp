@@ -8,7 +8,7 @@
 #include "core/bind.h"
 #include "core/helpers.h"
 #include "frame_model/rail_menu_layout.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "ui/buttons.h"
 #include "ui/rows.h"
 #include "ui/scaffolding.h"

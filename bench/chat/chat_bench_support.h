@@ -13,7 +13,7 @@
 #include "core/config.h"
 #include "core/preferences.h"
 #include "session/session_notifier.h"
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 #include "link/chat_session.h"
 #include "store/chat_database.h"
 #include "store/chat_database_open.h"

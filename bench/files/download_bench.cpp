@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "core/api_client.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "core/token_store.h"
 #include "bench_server.h"
 

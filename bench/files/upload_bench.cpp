@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "core/api_client.h"
 #include "core/token_store.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 #include "store/chat_database_open.h"
 #include "bench_server.h"
 

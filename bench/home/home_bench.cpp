@@ -14,7 +14,7 @@
 #include "core/preferences.h"
 #include "frame_model/badge_counts.h"
 #include "home/home_page.h"
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "session/session_notifier.h"
 #include "link/chat_session.h"
 #include "support/cached_rooms.h"

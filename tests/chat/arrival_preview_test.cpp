@@ -13,7 +13,7 @@
 #include "core/platform_kind.h"
 #include "core/service_holders.h"
 #include "core/main_window.h"
-#include "platform/arrival_card.h"
+#include "chat/arrival_card.h"
 #include "platform/chat_window_registry.h"
 #include "session/session_notifier.h"
 #include "link/chat_session.h"

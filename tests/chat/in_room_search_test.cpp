@@ -14,7 +14,7 @@
 #include "chat/in_room_search.h"
 #include "chat/recent_searches_panel.h"
 #include "people/recent_searches.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"

@@ -10,7 +10,7 @@
 #include "chat/message_rules.h"
 #include "core/state_container.h"
 #include "files/file_card.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "store/chat_database.h"
 #include "support/manual_clock.h"
 #include "support/qt_printers.h"

@@ -13,7 +13,7 @@
 #include "chat/message_actions.h"
 #include "chat/message_bubble.h"
 #include "chat/message_list_controls.h"
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "chat/message_rules.h"
 #include "chat/room_actions.h"
 #include "chat/room_header.h"

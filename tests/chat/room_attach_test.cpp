@@ -23,6 +23,7 @@
 #include "core/preferences.h"
 #include "core/snack.h"
 #include "file_routes.h"
+#include "chat/room_attach.h"
 #include "files/pickers.h"
 #include "files/room_uploads_view.h"
 #include "room_window_fixture.h"

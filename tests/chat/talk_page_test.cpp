@@ -12,7 +12,7 @@
 #include "core/preferences.h"
 #include "core/service_holders.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "support/cached_rooms.h"
 #include "support/chat_sessions.h"
 #include "support/coro_test.h"

@@ -7,7 +7,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -25,7 +24,7 @@
 #include "chat_routes.h"
 #include "frame_model/frame_holders.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"

@@ -5,7 +5,7 @@
 
 #include "chat/talk_state.h"
 #include "people/people_search.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 #include "support/cached_rooms.h"
 

@@ -17,7 +17,7 @@
 #include "chat/chat_holders.h"
 #include "chat/session_event_bridge.h"
 #include "link/chat_session.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "frame/main_frame.h"
 #include "platform/desktop_holders.h"
 #include "session/session_notifier.h"

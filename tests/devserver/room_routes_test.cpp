@@ -5,11 +5,11 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
-#include "files/web_socket.h"
+#include "link/web_socket.h"
 #include "core/token_store.h"
 #include "link/realtime_client.h"
 #include "support/coro_test.h"

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "files/file_names.h"
+#include "link/file_names.h"
 #include "support/qt_printers.h"
 
 using namespace kesto;

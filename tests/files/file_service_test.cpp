@@ -2,8 +2,8 @@
 #include <QFileInfo>
 
 #include "dev_server.h"
-#include "files/file_names.h"
-#include "files/zone_mark.h"
+#include "link/file_names.h"
+#include "link/zone_mark.h"
 #include "session/server_address.h"
 #include "files_fixture.h"
 

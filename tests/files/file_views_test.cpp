@@ -12,7 +12,7 @@
 #include "chat_routes.h"
 #include "core/service_holders.h"
 #include "files/downloads.h"
-#include "files/file_names.h"
+#include "link/file_names.h"
 #include "files/file_card.h"
 #include "files/file_opener.h"
 #include "files/image_viewer.h"

@@ -17,7 +17,7 @@
 #include "files/downloads.h"
 #include "dev_server.h"
 #include "file_routes.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"

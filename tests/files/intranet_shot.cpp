@@ -15,7 +15,7 @@
 #include "core/token_store.h"
 #include "dev_server.h"
 #include "files/downloads.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "files/intranet_views.h"
 #include "intranet_routes.h"
 #include "support/memory_secure_store.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "core/api_client.h"
 #include "core/api_error.h"
 #include "core/token_store.h"

@@ -7,7 +7,7 @@
 
 #include "file_routes.h"
 #include "files/downloads.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 #include "files/room_files.h"
 #include "store/session_fixture.h"
 

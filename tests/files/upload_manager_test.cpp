@@ -8,7 +8,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "chat_routes.h"
 #include "core/api_client.h"
 #include "core/api_error.h"
@@ -16,7 +16,7 @@
 #include "core/token_store.h"
 #include "dev_server.h"
 #include "file_routes.h"
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 #include "store/rows.h"
 #include "store/schema.h"
 #include "store/store_fixture.h"

@@ -19,7 +19,7 @@
 #include "frame_model/saved_layouts.h"
 #include "core/section_events.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "support/cached_rooms.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"

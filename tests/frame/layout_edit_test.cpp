@@ -27,7 +27,7 @@
 #include "core/section_events.h"
 #include "frame/workspace_pieces.h"
 #include "frame/workspace_tree_view.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "mail/mail_pages.h"
 #include "notices/notice_views.h"
 #include "session/session_notifier.h"

@@ -25,7 +25,7 @@
 #include "frame/task_row.h"
 #include "platform/window_content_frame.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 #include "ui/focus_swap_transition.h"

@@ -23,7 +23,7 @@
 #include "frame/quick_openers.h"
 #include "platform/quit_app.h"
 #include "session/session_notifier.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 #include "support/chat_sessions.h"
 #include "support/coro_test.h"

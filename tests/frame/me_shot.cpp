@@ -21,7 +21,7 @@
 #include "frame_model/frame_holders.h"
 #include "frame/phone_menu.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "support/chat_sessions.h"
 #include "support/cached_rooms.h"

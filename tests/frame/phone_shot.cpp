@@ -19,7 +19,7 @@
 #include "frame_model/badge_counts.h"
 #include "frame/phone_frame.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "support/cached_rooms.h"
 #include "support/offline_shot.h"

@@ -7,7 +7,7 @@
 #include "core/workspace_layout.h"
 #include "frame_model/layout_edit.h"
 #include "frame_model/saved_layouts.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 
 namespace kesto::test {

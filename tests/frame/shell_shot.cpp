@@ -23,7 +23,7 @@
 #include "frame_model/frame_holders.h"
 #include "people/favorites.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "link/chat_session.h"
 #include "support/cached_rooms.h"
 #include "support/offline_shot.h"

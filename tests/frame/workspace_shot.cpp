@@ -15,7 +15,7 @@
 #include "frame_model/frame_holders.h"
 #include "frame_model/saved_layouts.h"
 #include "session/session_notifier.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "support/cached_rooms.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"

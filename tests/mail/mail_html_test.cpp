@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "mail/mail_html.h"
+#include "html/mail_html.h"
 #include "support/qt_printers.h"
 
 using namespace kesto;

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "notices/notice_views.h"
 #include "support/qt_printers.h"
 #include "ui/content_header.h"

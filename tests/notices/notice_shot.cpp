@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 #include "notices/notice_views.h"
 #include "support/screenshot.h"
 #include "ui/filter_chips.h"

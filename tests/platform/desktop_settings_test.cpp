@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 #include "support/fake_portal.h"
 #include "ui/motion.h"
 

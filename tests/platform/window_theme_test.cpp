@@ -10,7 +10,7 @@
 #include "engine/host_names.h"
 #include "core/main_window.h"
 #include "platform/desktop_holders.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 
 namespace kesto::test {
 namespace {

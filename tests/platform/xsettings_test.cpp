@@ -7,7 +7,7 @@
 #include <QtEndian>
 #include <xcb/xcb.h>
 
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 #include "support/own_x_server.h"
 #include "ui/motion.h"
 

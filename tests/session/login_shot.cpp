@@ -13,7 +13,7 @@
 #include "core/config.h"
 #include "composition/root_view.h"
 #include "dev_server.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "session/session_notifier.h"
 #include "support/memory_secure_store.h"
 #include "support/screenshot.h"

@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 
 #include "core/platform_kind.h"
-#include "platform/desktop_settings.h"
-#include "platform/window_controller.h"
-#include "settings/appearance_settings.h"
-#include "settings/user_prefs.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/window_controller.h"
+#include "settings_model/appearance_settings.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 #include "support/fake_portal.h"
 

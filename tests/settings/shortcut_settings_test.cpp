@@ -5,8 +5,8 @@
 
 #include "core/platform_kind.h"
 #include "settings/shortcut_list.h"
-#include "settings/shortcut_settings.h"
-#include "settings/user_prefs.h"
+#include "settings_model/shortcut_settings.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 
 namespace kesto::test {

@@ -9,10 +9,10 @@
 #include "core/workspace_layout.h"
 #include "frame_model/frame_holders.h"
 #include "frame_model/rail_menu_layout.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "frame_routes.h"
 #include "realtime_hub.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
 
 namespace kesto::test {

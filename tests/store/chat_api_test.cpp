@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "scripted_api_fixture.h"
 
 using namespace kesto;

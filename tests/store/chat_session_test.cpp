@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "session_fixture.h"
 #include "store/sqlite_error.h"
 #include "link/sync_engine.h"

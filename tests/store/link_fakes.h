@@ -16,7 +16,7 @@
 
 #include "core/api_client.h"
 #include "core/async.h"
-#include "files/web_socket.h"
+#include "link/web_socket.h"
 #include "core/clock.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"

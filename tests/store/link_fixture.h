@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "link_fakes.h"
 #include "core/token_store.h"
 #include "link/realtime_client.h"

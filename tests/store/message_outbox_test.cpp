@@ -8,7 +8,7 @@
 
 #include <QRegularExpression>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "scripted_api_fixture.h"
 #include "store/message_store.h"
 

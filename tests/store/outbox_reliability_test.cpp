@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <random>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "session_fixture.h"
 #include "store/message_store.h"
 

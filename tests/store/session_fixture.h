@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "chat_routes.h"
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/preferences.h"

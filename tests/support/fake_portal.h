@@ -14,7 +14,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 
 namespace kesto::test {
 

@@ -1,10 +1,10 @@
-#include "settings/shortcut_settings.h"
+#include "settings_model/shortcut_settings.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "core/platform_kind.h"
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 namespace kesto {
 

@@ -1,11 +1,11 @@
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 
 #include "core/config.h"
 #include "core/preferences.h"
 #include "core/platform_kind.h"
-#include "platform/desktop_settings.h"
-#include "platform/window_controller.h"
-#include "settings/user_prefs.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/window_controller.h"
+#include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 
 namespace kesto {

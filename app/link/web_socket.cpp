@@ -1,4 +1,4 @@
-#include "files/web_socket.h"
+#include "link/web_socket.h"
 
 #include <QCoroSignal>
 #include <QNetworkProxy>

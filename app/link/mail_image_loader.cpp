@@ -1,7 +1,7 @@
-#include "mail/mail_image_loader.h"
+#include "link/mail_image_loader.h"
 
 #include "core/api_client.h"
-#include "files/file_service.h"
+#include "link/file_service.h"
 
 namespace kesto {
 

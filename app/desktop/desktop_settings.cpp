@@ -1,4 +1,4 @@
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "home/sample_data_flags.h"
+#include "connections/sample_data_flags.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "settings/chat_text_size_sheet.h"
+#include "chat/chat_text_size_sheet.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/bind.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 #include "ui/filter_chips.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"

@@ -1,10 +1,10 @@
-#include "files/intranet_files.h"
+#include "link/intranet_files.h"
 
 #include <QStringDecoder>
 #include <QUrl>
 
 #include "core/chat_records.h"
-#include "files/file_names.h"
+#include "link/file_names.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "platform/window_controller.h"
+#include "desktop/window_controller.h"
 
 #include <algorithm>
 #include <cmath>

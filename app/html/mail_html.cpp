@@ -1,4 +1,4 @@
-#include "mail/mail_html.h"
+#include "html/mail_html.h"
 
 #include <gumbo.h>
 

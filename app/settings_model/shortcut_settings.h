@@ -14,7 +14,7 @@
 
 #include "core/json.h"
 #include "core/state_container.h"
-#include "settings/appearance_settings.h"
+#include "settings_model/appearance_settings.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "home/room_open_transition.h"
+#include "chat/room_open_transition.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QTimer>

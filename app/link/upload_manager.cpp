@@ -1,11 +1,11 @@
-#include "files/upload_manager.h"
+#include "link/upload_manager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
 
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 #include "core/api_error.h"
 #include "core/log.h"
 #include "store/chat_database.h"

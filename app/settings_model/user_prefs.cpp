@@ -1,8 +1,8 @@
-#include "settings/user_prefs.h"
+#include "settings_model/user_prefs.h"
 
 #include <algorithm>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "core/api_error.h"
 #include "core/async.h"
 #include "core/config.h"
@@ -10,7 +10,7 @@
 #include "core/preferences.h"
 #include "core/main_window.h"
 #include "core/workspace_layout.h"
-#include "mail/mail_api.h"
+#include "core/mail_compose_registry.h"
 #include "link/chat_session.h"
 
 namespace kesto {

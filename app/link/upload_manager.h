@@ -19,7 +19,7 @@
 #include "core/async.h"
 #include "core/bind.h"
 #include "core/clock.h"
-#include "files/upload_api.h"
+#include "link/upload_api.h"
 #include "store/rows.h"
 
 namespace kesto {

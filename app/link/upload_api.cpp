@@ -1,4 +1,4 @@
-#include "files/upload_api.h"
+#include "link/upload_api.h"
 
 #include <QFile>
 

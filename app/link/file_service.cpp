@@ -1,12 +1,12 @@
-#include "files/file_service.h"
+#include "link/file_service.h"
 
 #include <QDir>
 #include <QFile>
 
 #include "core/api_client.h"
 #include "core/log.h"
-#include "files/file_names.h"
-#include "files/zone_mark.h"
+#include "link/file_names.h"
+#include "link/zone_mark.h"
 #include "session/server_address.h"
 #include "link/chat_session.h"
 

@@ -1,4 +1,4 @@
-#include "mail/html_body_view.h"
+#include "html/html_body_view.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

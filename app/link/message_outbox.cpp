@@ -1,8 +1,8 @@
-#include "chat/message_outbox.h"
+#include "link/message_outbox.h"
 
 #include <QUuid>
 
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 #include "core/api_error.h"
 #include "core/json.h"
 #include "store/chat_database.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "mail/mail_html.h"
+#include "html/mail_html.h"
 
 namespace kesto {
 

@@ -1,4 +1,4 @@
-#include "platform/arrival_card.h"
+#include "chat/arrival_card.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "files/file_names.h"
+#include "link/file_names.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "chat/chat_api_calls.h"
+#include "link/chat_api_calls.h"
 
 #include <QUrl>
 

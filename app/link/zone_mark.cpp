@@ -1,4 +1,4 @@
-#include "files/zone_mark.h"
+#include "link/zone_mark.h"
 
 #include <sys/xattr.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/file_names.h"
+#include "link/file_names.h"
 
 namespace kesto {
 

@@ -2,8 +2,8 @@
 // pictures through the shared picture loader.
 
 #include "core/api_client.h"
-#include "files/file_service.h"
-#include "mail/mail_image_loader.h"
+#include "link/file_service.h"
+#include "link/mail_image_loader.h"
 
 namespace kesto {
 
