@@ -40,7 +40,7 @@
 #include "platform/desktop_holders.h"
 #include "platform/idle_watcher.h"
 #include "settings_model/appearance_settings.h"
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 #include "link/chat_session.h"
 #include "store/room_store.h"
 #include "link/sync_engine.h"

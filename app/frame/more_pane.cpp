@@ -10,7 +10,7 @@
 #include "core/bind.h"
 #include "core/router.h"
 #include "frame_model/layout_edit.h"
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 #include "settings/shortcut_list.h"
 #include "ui/buttons.h"
 #include "ui/content_header.h"

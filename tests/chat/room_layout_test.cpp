@@ -9,7 +9,7 @@
 #include "frame_model/frame_holders.h"
 #include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 #include "room_window_fixture.h"
 #include "store/session_fixture.h"
 #include "support/coro_test.h"

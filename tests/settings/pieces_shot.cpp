@@ -9,7 +9,7 @@
 
 #include "platform/window_content_frame.h"
 #include "settings/list_pieces.h"
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 #include "support/screenshot.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"

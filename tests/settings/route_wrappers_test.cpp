@@ -11,7 +11,7 @@
 #include "frame/main_frame.h"
 #include "frame/shortcut_dispatcher.h"
 #include "frame/route_shell.h"
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 #include "../core/routing_test_support.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"

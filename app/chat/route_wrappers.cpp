@@ -1,4 +1,4 @@
-#include "settings/route_wrappers.h"
+#include "chat/route_wrappers.h"
 
 #include <QKeyEvent>
 #include <QStackedLayout>
