@@ -262,7 +262,6 @@ private:
     PhoneTopBar* topBar_;
     PhoneTabBar* tabBar_;
     QPointer<Router> router_;
-    QMetaObject::Connection routerLink_;
     std::optional<QString> opened_;
     bool closing_ = false;
 };
