@@ -102,14 +102,14 @@ void PeoplePickerState::onQueryChanged(const QString& text) {
         results_.clear();
         searching_ = false;
     }
-    emit changed();
+    changes.notify();
 }
 
 QCoro::Task<void> PeoplePickerState::runSearch(QString query) {
     const std::shared_ptr<bool> alive = alive_;
     const int generation = ++generation_;
     searching_ = true;
-    emit changed();
+    changes.notify();
     try {
         std::vector<Person> found = co_await search_(query);
         if (!*alive || generation != generation_) co_return;
@@ -118,12 +118,12 @@ QCoro::Task<void> PeoplePickerState::runSearch(QString query) {
             if (eligible_(p)) results_.push_back(std::move(p));
         searching_ = false;
         error_.reset();
-        emit changed();
+        changes.notify();
     } catch (const ApiError& e) {
         if (!*alive || generation != generation_) co_return;
         searching_ = false;
         error_ = e.message();
-        emit changed();
+        changes.notify();
     }
 }
 
@@ -136,7 +136,7 @@ void PeoplePickerState::toggle(const Person& person) {
     if (it != chosen_.end()) chosen_.erase(it);
     else chosen_.push_back(person);
     error_.reset();
-    emit changed();
+    changes.notify();
 }
 
 // ---- lists ---------------------------------------------------------------------------------------
@@ -389,8 +389,7 @@ PeoplePickerView::PeoplePickerView(Container& container, PeoplePicker options, P
     });
     col->addWidget(submit_);
 
-    connect(state_, &PeoplePickerState::changed, this, [this] { refresh(); });
-    bindView(this, container, orgTreeProvider, [this](const AsyncValue<OrgTree>&) { refresh(); });
+    bindViewAll(this, [this] { refresh(); }, state_->changes, on(container, orgTreeProvider));
 }
 
 void PeoplePickerView::rowClicked(const PickerRow& row) {

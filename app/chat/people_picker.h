@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/async_value.h"
+#include "core/bind.h"
 #include "core/clock.h"
 #include "core/person.h"
 #include "core/state_container.h"
@@ -76,9 +77,7 @@ public:
     const std::optional<QString>& errorText() const { return error_; }
     int generation() const { return generation_; }
     const QString& query() const { return query_; }
-
-signals:
-    void changed();
+    Changes changes;
 
 private:
     QCoro::Task<void> runSearch(QString query);

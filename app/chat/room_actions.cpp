@@ -62,16 +62,8 @@ QCoro::Task<void> RoomInvite::inviteToRoom(QPointer<QWidget> context, Container*
             co_return;
         }
         std::vector<Person> people;
-        for (const UserRow& m : room.members) {
-            if (m.id == session->account.id) continue;
-            Person p;
-            p.id = m.id;
-            p.employeeNo = m.employeeNo;
-            p.name = m.name;
-            p.presence = QStringLiteral("offline");
-            p.active = true;
-            people.push_back(std::move(p));
-        }
+        for (const UserRow& m : room.members)
+            if (m.id != session->account.id) people.push_back(m);
         people.insert(people.end(), chosen->begin(), chosen->end());
         std::vector<QString> ids;
         for (const Person& p : people) ids.push_back(p.id);

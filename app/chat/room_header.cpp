@@ -14,6 +14,7 @@
 #include "people/presence_label.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
+#include "ui/marks.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -25,26 +26,6 @@ namespace {
 constexpr int kAvatarSize = 36;
 const QString kMemberResult = QStringLiteral("member:");
 const QString kInviteResult = QStringLiteral("#invite");
-
-// A 14-pixel glyph in the muted colour with a tooltip.
-class GlyphMark : public QWidget {
-public:
-    GlyphMark(const QString& key, char32_t glyph, const QString& tooltip, QWidget* parent) : QWidget(parent), glyph_(glyph) {
-        setObjectName(key);
-        setToolTip(tooltip.toHtmlEscaped());
-        setAccessibleName(tooltip);
-        setFixedSize(18, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintGlyph(p, QRectF(rect()), glyph_, AppPalette::of(this).textSecondary, 14);
-    }
-
-private:
-    char32_t glyph_;
-};
 
 }  // namespace
 
@@ -200,7 +181,10 @@ RoomHeader::RoomHeader(Container& container, QWidget* parent) : QWidget(parent),
     title_->setMaximumLines(2);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     titleRow->addWidget(title_, 0);
-    muted_ = new GlyphMark(QStringLiteral("room-header-muted"), glyph::bellOff, QStringLiteral("알림 끔"), titleColumn);
+    muted_ = new GlyphMark(glyph::bellOff, 14, &AppPalette::textSecondary, 18, titleColumn);
+    muted_->setObjectName(QStringLiteral("room-header-muted"));
+    muted_->setToolTip(QStringLiteral("알림 끔"));
+    muted_->setAccessibleName(QStringLiteral("알림 끔"));
     muted_->hide();
     titleRow->addWidget(muted_, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);

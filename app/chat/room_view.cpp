@@ -50,6 +50,7 @@
 #include "ui/pane_activity.h"
 #include "ui/panes.h"
 #include "ui/reporters.h"
+#include "ui/scrim.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -991,29 +992,6 @@ void RoomView::hideEvent(QHideEvent* event) {
 
 namespace {
 
-// Covers the messages under a narrow room's side panel; a press closes the panel.
-class SideScrim : public QWidget {
-public:
-    SideScrim(std::function<void()> onPress, QWidget* parent) : QWidget(parent), onPress_(std::move(onPress)) {
-        setObjectName(QStringLiteral("room-side-scrim"));
-        setAccessibleName(QStringLiteral("패널 닫기"));
-        hide();
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        if (onPress_) onPress_();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), AppPalette::of(this).scrim);
-    }
-
-private:
-    std::function<void()> onPress_;
-};
-
 constexpr unsigned cornerBit(Qt::Corner c) { return 1u << unsigned(c); }
 
 }  // namespace
@@ -1063,7 +1041,14 @@ void RoomView::buildFrame(QVBoxLayout* outer) {
     gap_->setObjectName(QStringLiteral("room-side-gap"));
     gap_->setAutoFillBackground(true);
     gap_->hide();
-    scrim_ = new SideScrim([this] { state_->closeSidePanels(); }, split_);
+    // Covers the messages under a narrow room's side panel; a press closes the panel.
+    ScrimOptions sideScrim;
+    sideScrim.key = QStringLiteral("room-side-scrim");
+    sideScrim.label = QStringLiteral("패널 닫기");
+    auto* scrim = new Scrim(sideScrim, split_);
+    connect(scrim, &QAbstractButton::pressed, this, [this] { state_->closeSidePanels(); });
+    scrim->hide();
+    scrim_ = scrim;
     split_->hide();
 
     // On phones outside pop-out windows the back key runs the app's back step.

@@ -447,22 +447,17 @@ TalkSectionRedirect::TalkSectionRedirect(Container& container, QString path, QWi
     : QWidget(parent), container_(container), life_(container.lifetime()), path_(std::move(path)) {
     setObjectName(QStringLiteral("talk-section-redirect"));
     fillWithChild(this, new EmptyPane(QStringLiteral("사내대화"), QStringLiteral("대화방을 골라 주세요"), glyph::messagesSquare));
-    QTimer::singleShot(0, this, [this] { check(); });
+    bindLocation(this, [this](const QString& location) { check(location); });
 }
 
-void TalkSectionRedirect::check() {
-    if (!life_.alive()) return;
+void TalkSectionRedirect::check(const QString& location) {
+    if (!life_.alive() || location != path_) return;
     Router* router = nullptr;
     try {
         router = &routerOf(this);
     } catch (const std::logic_error&) {
         return;
     }
-    if (!property("listening").toBool()) {
-        setProperty("listening", true);
-        connect(router, &Router::locationChanged, this, [this] { QTimer::singleShot(0, this, [this] { check(); }); });
-    }
-    if (router->location() != path_) return;
     container_.read(talkTabProvider.notifier()).set(path_ == QLatin1String("/groups") ? TalkTab::meeting : TalkTab::chats);
     router->go(QStringLiteral("/talk"));
 }

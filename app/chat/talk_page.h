@@ -105,7 +105,7 @@ public:
     TalkSectionRedirect(Container& container, QString path, QWidget* parent = nullptr);
 
 private:
-    void check();
+    void check(const QString& location);
     Container& container_;
     LifeGuard life_;
     QString path_;

@@ -8,6 +8,7 @@
 //     bindView(this, container, appLockProvider, [this](const AppLockState& s) { setCovered(s.covered()); });
 //     bindTheme(this, [this] { update(); });
 //     bindViewAll(this, [this] { rebuild(); }, on(container, sessionProvider), state_->changes);
+//     bindLocation(this, [this](const QString& location) { follow(location); });
 
 #include <QObject>
 #include <functional>
@@ -20,7 +21,11 @@
 
 #include "core/state_container.h"
 
+class QWidget;
+
 namespace kesto {
+
+class Router;
 
 // The change signal of a plain object (a screen's state, the theme): listeners hear notify()
 // synchronously, in the order they were added; a view reaches them through bindView().
@@ -145,5 +150,14 @@ template <class S, class F>
 QObject* bindView(QObject* view, S& source, F fn) {
     return bindViewAll(view, std::move(fn), source);
 }
+
+// Follows the location of the router whose view holds the view (routerOf): fn(location) in the
+// turn after the router is found (never inside the call: pages are bound while the router builds
+// them), then once per turn after the location moved, the latest location; never after the view
+// is gone. A view not under a router yet is looked at again in the next turn and whenever it is
+// parented or shown; moved under another router, it follows that one.
+QObject* bindLocation(QWidget* view, std::function<void(const QString&)> fn);
+// The same with the router given, for a view outside the router's view (a page over the window).
+QObject* bindLocation(QObject* view, Router& router, std::function<void(const QString&)> fn);
 
 }  // namespace kesto

@@ -26,6 +26,10 @@ std::optional<QDateTime> readDateTime(const Json& j, const char* key) {
     return t;
 }
 
+Json fieldJson(const QString& v) { return json::sstr(v); }
+Json fieldJson(const std::optional<QString>& v) { return json::toJson(v); }
+Json fieldJson(bool v) { return v; }
+
 }  // namespace
 
 Person Person::fromJson(const Json& j) {
@@ -35,16 +39,10 @@ Person Person::fromJson(const Json& j) {
 }
 
 Json Person::toJson() const {
+    static_assert(std::tuple_size_v<decltype(fields())> == kFieldNames.size());
     Json j = Json::object();
-    j["id"] = json::sstr(id);
-    j["employeeNo"] = json::sstr(employeeNo);
-    j["name"] = json::sstr(name);
-    j["departmentName"] = json::toJson(departmentName);
-    j["position"] = json::toJson(position);
-    j["title"] = json::toJson(title);
-    j["photoUrl"] = json::toJson(photoUrl);
-    j["presence"] = json::sstr(presence);
-    j["active"] = active;
+    std::size_t i = 0;
+    std::apply([&](auto... member) { ((j[kFieldNames[i++]] = fieldJson(this->*member)), ...); }, fields());
     return j;
 }
 

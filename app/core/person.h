@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <optional>
+#include <tuple>
 
 #include "core/json.h"
 
@@ -19,6 +21,15 @@ struct Person {
     std::optional<QString> photoUrl;
     QString presence = QStringLiteral("offline");
     bool active = true;
+
+    // The fields in order, and their JSON names: the one list the record's JSON and the store's
+    // users row (store/rows.h, `UserRow` is a Person with its status message) follow.
+    static constexpr auto fields() {
+        return std::tuple{&Person::id,    &Person::employeeNo, &Person::name,     &Person::departmentName, &Person::position,
+                          &Person::title, &Person::photoUrl,   &Person::presence, &Person::active};
+    }
+    static constexpr std::array<const char*, 9> kFieldNames{"id",    "employeeNo", "name",     "departmentName", "position",
+                                                            "title", "photoUrl",   "presence", "active"};
 
     static Person fromJson(const Json& json);
     Json toJson() const;

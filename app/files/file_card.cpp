@@ -18,7 +18,6 @@
 #include "link/file_names.h"
 #include "files/file_opener.h"
 #include "files/image_viewer.h"
-#include "files/picture_decode.h"
 #include "ui/buttons.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
@@ -277,7 +276,7 @@ void FileAttachmentCard::buildThumbnail() {
     auto load = [](QPointer<FileAttachmentCard> self, std::shared_ptr<FileService> files, QString id) -> QCoro::Task<void> {
         std::optional<QByteArray> bytes = co_await files->thumbnailFor(id);
         QImage image;
-        if (bytes) image = co_await decodePicture(*bytes);
+        if (bytes) image = co_await files->decodePicture(*bytes);
         if (self && self->thumb_) self->thumb_->setPicture(image);
     };
     scope_.start(load(self, files, file_.id), QStringLiteral("썸네일"));

@@ -12,7 +12,6 @@
 #include "core/api_error.h"
 #include "files/file_card.h"
 #include "link/file_service.h"
-#include "files/picture_decode.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/window_size_watch.h"
@@ -143,14 +142,14 @@ ImageViewerDialog::ImageViewerDialog(ChatFile file, std::shared_ptr<FileService>
     auto thumb = [](QPointer<ImageViewerDialog> self, std::shared_ptr<FileService> files, QString id) -> QCoro::Task<void> {
         std::optional<QByteArray> bytes = co_await files->thumbnailFor(id);
         if (!bytes || !self || self->wholeArrived_) co_return;
-        const QImage image = co_await decodePicture(*bytes);
+        const QImage image = co_await files->decodePicture(*bytes);
         if (self && !self->wholeArrived_ && !image.isNull()) self->showThumbnail(image);
     };
     auto whole = [](QPointer<ImageViewerDialog> self, std::shared_ptr<FileService> files, QString id) -> QCoro::Task<void> {
         QString failure;
         try {
             QByteArray bytes = co_await files->fetchFileBytes(id);
-            const QImage image = co_await decodePicture(std::move(bytes));
+            const QImage image = co_await files->decodePicture(std::move(bytes));
             if (self) self->showWhole(image);
             co_return;
         } catch (const ApiError& e) {

@@ -3,21 +3,15 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "core/async.h"
-
 namespace kesto {
 
-QCoro::Task<QImage> decodePicture(QByteArray bytes) {
-    static WorkerThread decoder;
-    std::function<QImage()> job = [bytes] {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        return reader.read();
-    };
-    co_return co_await decoder.run(std::move(job));
+QImage decodePictureBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 }  // namespace kesto

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QImage>
 
 namespace kesto {
 
-// Decodes picture bytes off the loop thread, within Qt's allocation limit; a null image when the
-// bytes are no picture (or too big to decode).
-QCoro::Task<QImage> decodePicture(QByteArray bytes);
+// Decodes picture bytes within Qt's allocation limit; a null image when the bytes are no picture
+// (or too big to decode). Blocking: it runs on a worker (FileService::decodePicture).
+QImage decodePictureBytes(const QByteArray& bytes);
 
 }  // namespace kesto

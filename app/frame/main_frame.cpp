@@ -30,6 +30,7 @@
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
 #include "ui/surface_pages.h"
+#include "ui/scrim.h"
 #include "ui/overlay_rail_panel.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
@@ -87,27 +88,14 @@ void dropLater(QPointer<T>& w) {
     w = nullptr;
 }
 
-// A transparent layer that catches every tap; read out as a button.
-class Scrim : public QAbstractButton {
-public:
-    Scrim(const QString& key, const QString& label, QWidget* parent) : QAbstractButton(parent) {
-        setObjectName(key);
-        setAccessibleName(label);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    // The floating panel's shadow falls on the layer.
-    QPointer<QWidget> shadowOf;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!shadowOf || !shadowOf->isVisible() || shadowOf->parentWidget() != parentWidget()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // Both lie on the frame: the panel's box in the layer's coordinates.
-        const QRect r = shadowOf->geometry().translated(-pos());
-        paintBoxShadows(p, QRectF(r), 20, AppPalette::of(this).shadowPopover);
-    }
-};
+// A clear layer over the frame that takes every tap (which closes what lies over it).
+ScrimOptions clearScrim(const QString& key, const QString& label) {
+    ScrimOptions o;
+    o.key = key;
+    o.label = label;
+    o.dim = false;
+    return o;
+}
 
 // The routed content on the surface colour (transparent on home).
 class ContentSurface : public QWidget {
@@ -317,11 +305,11 @@ void MainFrame::refresh() {
         dropLater(docked_);
     }
     if (panelFloats_ && !floating_) {
-        auto* scrim = new Scrim(QStringLiteral("side-panel-scrim"), QStringLiteral("오른쪽 패널 닫기"), this);
+        auto* scrim = new Scrim(clearScrim(QStringLiteral("side-panel-scrim"), QStringLiteral("오른쪽 패널 닫기")), this);
         connect(scrim, &QAbstractButton::clicked, this, [this] { setRightPanelOpen(this, container_, false); });
         panelScrim_ = scrim;
         floating_ = new RightSidePanel(c, true, this);
-        scrim->shadowOf = floating_;
+        scrim->setShadowOf(floating_, 20);
         scrim->show();
         floating_->show();
     } else if (!panelFloats_ && floating_) {
@@ -331,7 +319,7 @@ void MainFrame::refresh() {
 
     railOverlayOpen_ = !editing && narrow && c.read(narrowRailOpenProvider);
     if (railOverlayOpen_ && !railOverlayPanel_) {
-        auto* scrim = new Scrim(QStringLiteral("rail-scrim"), QStringLiteral("메뉴 접기"), this);
+        auto* scrim = new Scrim(clearScrim(QStringLiteral("rail-scrim"), QStringLiteral("메뉴 접기")), this);
         connect(scrim, &QAbstractButton::clicked, this, [this] { setRailExpanded(this, container_, false); });
         railScrim_ = scrim;
         scrim->show();

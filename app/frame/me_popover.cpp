@@ -260,8 +260,7 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     guestGap_ = new QWidget(body_);
     guestGap_->setFixedHeight(2);  // with the column's spacing, 4 above the badge
     texts->addWidget(guestGap_);
-    const GuestBadge::Clock clockRef = [&container] { return container.read(clockProvider)->now(); };
-    guest_ = new GuestBadge(UserProfile{}, clockRef, body_);
+    guest_ = new GuestBadge(UserProfile{}, container.read(clockProvider), body_);
     texts->addWidget(guest_, 0, Qt::AlignLeft);
     head->addLayout(texts, 1);
     auto* edit = new AppIconButton(glyph::pencil, QStringLiteral("내 정보 편집"), 32, 18, &AppPalette::textSecondary, body_);

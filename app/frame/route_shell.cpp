@@ -41,7 +41,7 @@ RouteShell::RouteShell(Container& container, NavigationShell& shell, FrameFactor
     inner->setContentsMargins(0, 0, 0, 0);
     host_ = new ShortcutDispatcher(container, shell, holder_);
     layout->addWidget(host_);
-    connect(&shell.router(), &Router::locationChanged, this, [this](const QString& location) {
+    bindLocation(this, shell.router(), [this](const QString& location) {
         if (frame_) frame_->setPath(location);
     });
     watch_ = new WindowSizeWatch(this, [this](QSize size) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/bind.h"
 #include "core/router.h"
 #include "frame_model/frame_holders.h"
 #include "frame_model/frame_sections.h"
@@ -232,16 +233,15 @@ PhoneRouteFrame::PhoneRouteFrame(Container& container, QString name, QWidget* pa
     setFocus(Qt::OtherFocusReason);
 }
 
-PhoneRouteFrame::~PhoneRouteFrame() { QObject::disconnect(routerLink_); }
+PhoneRouteFrame::~PhoneRouteFrame() = default;
 
 void PhoneRouteFrame::follow(Router* router) {
-    if (router == router_) return;
-    QObject::disconnect(routerLink_);
     router_ = router;
     opened_.reset();
     if (!router) return;
     opened_ = router->location();
-    routerLink_ = connect(router, &Router::locationChanged, this, [this](const QString& l) { locationChanged(l); });
+    // The frame lies over the window, outside the router's view: the router is the context's.
+    bindLocation(this, *router, [this](const QString& l) { locationChanged(l); });
 }
 
 void PhoneRouteFrame::locationChanged(const QString& location) {
@@ -263,7 +263,6 @@ void PhoneRouteFrame::tabChosen(PhoneTab tab) {
 void PhoneRouteFrame::close() {
     if (closing_) return;
     closing_ = true;
-    QObject::disconnect(routerLink_);
     hide();
     deleteLater();
 }

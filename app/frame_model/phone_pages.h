@@ -127,7 +127,6 @@ private:
     QWidget* topBar_;
     QWidget* tabBar_;
     QPointer<Router> router_;
-    QMetaObject::Connection routerLink_;
     std::optional<QString> opened_;
     bool closing_ = false;
 };

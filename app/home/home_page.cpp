@@ -621,12 +621,11 @@ HomePage::HomePage(Container& container, QWidget* parent) : QWidget(parent), con
         if (tryDeferred(true)) return;
         if (!deferred_) requestFor(HomeOpeningTrigger::unlocked);
     });
+    bindLocation(this, [this](const QString& location) { locationMoved(location); });
     relayout();
 }
 
-HomePage::~HomePage() {
-    if (locationConnection_) disconnect(locationConnection_);
-}
+HomePage::~HomePage() = default;
 
 std::vector<StaggeredEntrance*> HomePage::entrances() const {
     return {greeting_, todo_, tileEntrances_[0], tileEntrances_[1], tileEntrances_[2], tileEntrances_[3], statusEntrance_, recent_, agenda_};
@@ -678,38 +677,33 @@ void HomePage::paintEvent(QPaintEvent*) {
 
 void HomePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    attachRouter();
     relayout();
     if (firstDependencies_) {
+        atHome_ = isAtHome();
         firstDependencies_ = false;
         firstShown();
     }
 }
 
-void HomePage::attachRouter() {
-    Router* router = nullptr;
-    try {
-        router = &routerOf(this);
-    } catch (const std::logic_error&) {
-    }
-    if (router == router_) return;
-    if (locationConnection_) disconnect(locationConnection_);
-    router_ = router;
-    atHome_ = isAtHome();
-    if (!router) return;
-    locationConnection_ = connect(router, &Router::locationChanged, this, [this] {
-        const bool was = atHome_;
-        atHome_ = isAtHome();
-        if (was || !atHome_) return;
-        later([this] {
-            if (!isAtHome()) return;
-            if (tryDeferred(false)) return;
-            if (!deferred_) requestFor(HomeOpeningTrigger::shown);
-        });
+void HomePage::locationMoved(const QString& location) {
+    const bool was = atHome_;
+    atHome_ = location == kHomePath;
+    // Before its first showing the page only notes where it is: the showing starts it.
+    if (firstDependencies_ || was || !atHome_) return;
+    later([this] {
+        if (!isAtHome()) return;
+        if (tryDeferred(false)) return;
+        if (!deferred_) requestFor(HomeOpeningTrigger::shown);
     });
 }
 
-bool HomePage::isAtHome() const { return router_ && router_->location() == kHomePath; }
+bool HomePage::isAtHome() const {
+    try {
+        return routerOf(this).location() == kHomePath;
+    } catch (const std::logic_error&) {
+        return false;
+    }
+}
 
 bool HomePage::blocked() const { return container_.read(homeOpeningBlockedProvider); }
 

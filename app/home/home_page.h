@@ -226,7 +226,7 @@ protected:
 private:
     void relayout();
     void firstShown();
-    void attachRouter();
+    void locationMoved(const QString& location);
     bool isAtHome() const;
     bool blocked() const;
     void applyOpening(HomeOpeningKind kind, bool rebuild = true);
@@ -248,8 +248,6 @@ private:
     bool deferred_ = false;
     bool atHome_ = false;
     bool wide_ = false;
-    QPointer<Router> router_;
-    QMetaObject::Connection locationConnection_;
 
     QScrollArea* scroll_;
     QWidget* column_;

@@ -283,15 +283,18 @@ const Provider<OutgoingFolderFunction> outgoingFolderProvider{"outgoingFolderPro
 
 const Provider<RealtimeConnector> realtimeConnector{"realtimeConnector", [](Ref& ref) -> RealtimeConnector {
     const CertificatePins pins = ref.watch(certificatePinsProvider);
-    if (!pins.activeNow()) return [](QUrl address, WebSocketHeaders headers) { return connectWebSocket(address, headers); };
-    return [pins](QUrl address, WebSocketHeaders headers) -> QCoro::Task<std::shared_ptr<WebSocketChannel>> {
+    // The link's clock: the opening's and closing's limits move with the link's other times.
+    std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+    if (!pins.activeNow())
+        return [clock](QUrl address, WebSocketHeaders headers) { return connectWebSocket(address, headers, nullptr, clock); };
+    return [pins, clock](QUrl address, WebSocketHeaders headers) -> QCoro::Task<std::shared_ptr<WebSocketChannel>> {
         // A pinned client per attempt, as the API client has; the websocket follows its rules
         // (the default client's when the pins expired between the two checks).
         std::shared_ptr<HttpClient> client = createPinnedHttpClient(pins);
         std::shared_ptr<WebSocketChannel> socket;
         std::exception_ptr failure;
         try {
-            socket = co_await connectWebSocket(address, headers, client);
+            socket = co_await connectWebSocket(address, headers, client, clock);
         } catch (...) {
             failure = std::current_exception();
         }

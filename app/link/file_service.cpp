@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "link/file_names.h"
 #include "link/zone_mark.h"
+#include "files/picture_decode.h"
 #include "session/server_address.h"
 #include "link/chat_session.h"
 
@@ -82,7 +83,8 @@ std::shared_ptr<FileService> FileService::create(std::shared_ptr<ApiClient> api,
 
 FileService::FileService(std::shared_ptr<ApiClient> api, std::function<QUrl()> serverUrl, ZoneMarker marker)
     : api_(std::move(api)), serverUrl_(std::move(serverUrl)),
-      marker_(marker ? std::move(marker) : ZoneMarker(writeZoneIdentifier)), writer_(std::make_unique<WorkerThread>()) {}
+      marker_(marker ? std::move(marker) : ZoneMarker(writeZoneIdentifier)), writer_(std::make_unique<WorkerThread>()),
+      decoder_(std::make_unique<WorkerThread>()) {}
 
 FileService::~FileService() = default;
 
@@ -106,6 +108,13 @@ QString FileService::originOfPath(const QString& path) const {
     } catch (...) {
         return path;
     }
+}
+
+QCoro::Task<QImage> FileService::decodePicture(QByteArray bytes) {
+    auto self = shared_from_this();
+    std::function<QImage()> job = [bytes = std::move(bytes)] { return decodePictureBytes(bytes); };
+    QImage image = co_await decoder_->run(std::move(job));
+    co_return image;
 }
 
 // ---- thumbnails ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -106,6 +107,10 @@ public:
     // Every chunk of a streamed body joined, stopping past `limit` bytes with the network error.
     static QCoro::Task<QByteArray> readStreamCapped(HttpResponse reply, std::int64_t limit);
 
+    // Picture bytes decoded on the service's decoding thread (a null image for no picture); the
+    // thread ends with the service.
+    QCoro::Task<QImage> decodePicture(QByteArray bytes);
+
     // An intranet attachment streamed into the folder like every download (safe unique name,
     // the origin mark); the saved file's full path.
     QCoro::Task<QString> downloadIntranetFile(IntranetAttachment attachment, QString folder);
@@ -130,6 +135,7 @@ private:
     std::map<QString, std::shared_ptr<SingleFlight<QByteArray>>> pictureLoads_;
     std::set<QString> unmarked_;
     std::unique_ptr<WorkerThread> writer_;  // disk writes of downloads, off the loop thread
+    std::unique_ptr<WorkerThread> decoder_;  // picture decoding, beside the writes
     TaskScope scope_;
     bool disposed_ = false;
 };

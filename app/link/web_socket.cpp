@@ -1,6 +1,5 @@
 #include "link/web_socket.h"
 
-#include <QCoroSignal>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -26,7 +25,8 @@ constexpr qint64 kMaxIncomingMessage = 4 * 1024 * 1024;
 
 class QtWebSocketChannel final : public WebSocketChannel, public std::enable_shared_from_this<QtWebSocketChannel> {
 public:
-    explicit QtWebSocketChannel(std::unique_ptr<QWebSocket> socket) : socket_(socket.release()) {}
+    QtWebSocketChannel(std::unique_ptr<QWebSocket> socket, std::shared_ptr<Clock> clock)
+        : socket_(socket.release()), clock_(std::move(clock)) {}
     ~QtWebSocketChannel() override {
         if (!socket_) return;
         QObject::disconnect(socket_, nullptr, &context_, nullptr);
@@ -75,8 +75,13 @@ public:
         if (code) socket_->close(QWebSocketProtocol::CloseCode(*code));
         else socket_->abort();
         if (socket_->state() == QAbstractSocket::UnconnectedState) co_return;
-        const auto down = co_await qCoro(socket_.data(), &QWebSocket::disconnected, kCloseLimit);
-        if (!down) {
+        QCoro::Task<void> down = waitUntilDown(self);
+        try {
+            co_await withTimeout(std::move(down), kCloseLimit, nullptr, clock_);
+        } catch (const TimeoutError&) {
+            // The abandoned wait ends too: nothing is left waiting on the channel.
+            closeAbandoned_ = true;
+            downWake_.fire();
             if (socket_) socket_->abort();
             throw std::runtime_error("the websocket did not close in time");
         }
@@ -86,6 +91,10 @@ public:
 
 private:
     using Incoming = std::variant<QString, QByteArray>;
+
+    static QCoro::Task<void> waitUntilDown(std::shared_ptr<QtWebSocketChannel> self) {
+        while (!self->ended_ && !self->closeAbandoned_) co_await self->downWake_.wait();
+    }
 
     void deliver(Incoming message) {
         if (!backlog_.empty() || !hasListener()) {
@@ -105,6 +114,7 @@ private:
     void end() {
         if (ended_) return;
         ended_ = true;
+        downWake_.fire();
         const auto code = socket_->closeCode();
         // The library reports 1006 (abnormal) when no close frame came.
         if (code != QWebSocketProtocol::CloseCodeAbnormalDisconnection) closeCode_ = int(code);
@@ -127,6 +137,9 @@ private:
     }
 
     QPointer<QWebSocket> socket_;
+    std::shared_ptr<Clock> clock_;
+    Wakeup downWake_;  // fired when the connection is down
+    bool closeAbandoned_ = false;
     QObject context_;
     Listener listener_;
     std::uint64_t listenerId_ = 0;
@@ -156,8 +169,24 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The opening's outcome: connected, or the reason it failed.
+struct Opening {
+    bool done = false;
+    QString failure;
+    std::exception_ptr refusal;  // the connection rules said no
+    Wakeup wake;
+};
+
+QCoro::Task<void> waitOpened(std::shared_ptr<Opening> opening) {
+    while (!opening->done) co_await opening->wake.wait();
+}
+}  // namespace
+
 QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, WebSocketHeaders headers,
-                                                                std::shared_ptr<HttpClient> client) {
+                                                                std::shared_ptr<HttpClient> client,
+                                                                std::shared_ptr<Clock> clock) {
+    if (!clock) clock = systemClock();
     const bool secure = address.scheme() == QLatin1String("wss");
     auto socket = std::make_unique<QWebSocket>();
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
@@ -187,20 +216,13 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
             }
         }
     }
-    auto channel = std::make_shared<QtWebSocketChannel>(std::move(socket));
+    auto channel = std::make_shared<QtWebSocketChannel>(std::move(socket), clock);
     channel->attach();
     QWebSocket* ws = channel->socket();
 
     QNetworkRequest request(address);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-    // Outcome of the opening: connected, or the reason it failed.
-    struct Opening {
-        bool done = false;
-        QString failure;
-        std::exception_ptr refusal;  // the connection rules said no
-        Wakeup wake;
-    };
     auto opening = std::make_shared<Opening>();
     QObject context;
     QObject::connect(ws, &QWebSocket::connected, &context, [opening] {
@@ -219,15 +241,6 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
         opening->failure = ws->errorString();
         opening->wake.fire();
     });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &context, [opening] {
-        if (opening->done) return;
-        opening->done = true;
-        opening->failure = QStringLiteral("the websocket did not open in time");
-        opening->wake.fire();
-    });
-    limit.start(kConnectLimit);
     ws->open(request);
 
     if (client && client->rules().afterHandshake) {
@@ -255,7 +268,17 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
         QObject::connect(tls, &QSslSocket::encrypted, &context, checkKey, Qt::DirectConnection);
     }
 
-    while (!opening->done) co_await opening->wake.wait();
+    QCoro::Task<void> opened = waitOpened(opening);
+    try {
+        co_await withTimeout(std::move(opened), kConnectLimit, nullptr, clock);
+    } catch (const TimeoutError&) {
+        // An outcome that came in the same turn as the limit stands.
+        if (!opening->done) {
+            opening->done = true;
+            opening->failure = QStringLiteral("the websocket did not open in time");
+        }
+        opening->wake.fire();  // the abandoned wait ends too
+    }
     if (opening->refusal) {
         ws->abort();
         raiseRefusal(opening->refusal);

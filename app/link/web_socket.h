@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/api_http.h"
+#include "core/clock.h"
 #include "core/state_container.h"
 
 namespace kesto {
@@ -46,8 +47,10 @@ using WebSocketHeaders = QMap<QString, QString>;
 // follows that client's rules (direct only, checks before connecting, and the server's
 // certificate checked inside the TLS handshake, before any byte of the upgrade request goes
 // out); a refusal by them is raised as TlsInterceptedError, as the API client reports it.
+// The opening's and the closing's time limits run on `clock` (the system clock when none is).
 QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, WebSocketHeaders headers,
-                                                                std::shared_ptr<HttpClient> client = nullptr);
+                                                                std::shared_ptr<HttpClient> client = nullptr,
+                                                                std::shared_ptr<Clock> clock = nullptr);
 
 class WebSocketConnectError : public std::runtime_error {
 public:

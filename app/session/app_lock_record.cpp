@@ -1,10 +1,9 @@
 #include "session/app_lock_record.h"
 
-#include <QCoroFuture>
 #include <QRegularExpression>
-#include <QtConcurrent>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <memory>
 #include <stdexcept>
 
 #include "core/async.h"
@@ -66,14 +65,28 @@ AppLockRecord AppLockRecord::fromJson(const Json& j) {
     return r;
 }
 
+namespace {
+// The hasher's own thread, started on its first derivation and ended with the last copy of the
+// hasher (the holder's value, and the calls still running with one).
+struct PinWorker {
+    std::unique_ptr<WorkerThread> thread;
+    WorkerThread& get() {
+        if (!thread) thread = std::make_unique<WorkerThread>();
+        return *thread;
+    }
+};
+
+QCoro::Task<QByteArray> runPinWork(std::shared_ptr<PinWorker> worker, std::function<QByteArray()> work) {
+    // The job gets only copies: nothing of the event-loop thread is shared.
+    QByteArray result = co_await worker->get().run(std::move(work));
+    co_return result;
+}
+}  // namespace
+
 PinHasher PinHasher::standard() {
     PinHasher h;
-    h.runOnWorker = [](std::function<QByteArray()> work) -> QCoro::Task<QByteArray> {
-        // The worker gets only copies: nothing of the event-loop thread is shared.
-        QFuture<QByteArray> f = QtConcurrent::run(std::move(work));
-        QByteArray result = co_await f;
-        co_return result;
-    };
+    auto worker = std::make_shared<PinWorker>();
+    h.runOnWorker = [worker](std::function<QByteArray()> work) { return runPinWork(worker, std::move(work)); };
     return h;
 }
 

@@ -16,10 +16,9 @@ constexpr int kPadding = 10;
 constexpr int kGap = 5;
 }  // namespace
 
-GuestBadge::GuestBadge(UserProfile profile, Clock clock, QWidget* parent)
-    : QWidget(parent), profile_(std::move(profile)), clock_(std::move(clock)) {
+GuestBadge::GuestBadge(UserProfile profile, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent), profile_(std::move(profile)), clock_(clock ? std::move(clock) : systemClock()) {
     setObjectName(QStringLiteral("guest-badge"));
-    if (!clock_) clock_ = [] { return QDateTime::currentDateTimeUtc(); };
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setVisible(!currentText().isEmpty());
 }
@@ -31,7 +30,7 @@ void GuestBadge::setProfile(UserProfile profile) {
     update();
 }
 
-QString GuestBadge::currentText() const { return guestBadgeTextFor(profile_, clock_()).value_or(QString()); }
+QString GuestBadge::currentText() const { return guestBadgeTextFor(profile_, clock_->now()).value_or(QString()); }
 
 QSize GuestBadge::sizeHint() const {
     const QString text = currentText();

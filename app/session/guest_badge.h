@@ -5,8 +5,9 @@
 
 #include <QDateTime>
 #include <QWidget>
-#include <functional>
+#include <memory>
 
+#include "core/clock.h"
 #include "core/person.h"
 
 namespace kesto {
@@ -14,8 +15,8 @@ namespace kesto {
 class GuestBadge : public QWidget {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
-    GuestBadge(UserProfile profile, Clock clock, QWidget* parent = nullptr);
+    // The text reads the time from `clock` (the system clock when none is given).
+    GuestBadge(UserProfile profile, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
     void setProfile(UserProfile profile);
     // The text it would draw now; empty for a profile that is no guest's.
     QString currentText() const;
@@ -27,7 +28,7 @@ protected:
 
 private:
     UserProfile profile_;
-    Clock clock_;
+    std::shared_ptr<Clock> clock_;
 };
 
 }  // namespace kesto

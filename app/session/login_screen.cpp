@@ -23,6 +23,7 @@
 #include "ui/buttons.h"
 #include "ui/fields.h"
 #include "ui/focus_swap_transition.h"
+#include "ui/marks.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -34,26 +35,6 @@ namespace {
 constexpr char32_t kInfoGlyph = 0xE0F9;
 constexpr char32_t kAlertGlyph = 0xE077;
 const QString kAdminUnavailable = QStringLiteral("관리자 화면을 열 수 없습니다");
-
-// One glyph of the line-icon font in a palette colour.
-class GlyphMark : public QWidget {
-public:
-    GlyphMark(char32_t glyph, QColor AppPalette::*color, int size, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), color_(color), size_(size) {
-        setFixedSize(size + 2, size + 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        paintGlyph(p, rect(), glyph_, AppPalette::of(this).*color_, size_);
-    }
-
-private:
-    char32_t glyph_;
-    QColor AppPalette::*color_;
-    int size_;
-};
 
 // A lightly tinted box: the demo-accounts list.
 class TintBox : public QWidget {
@@ -101,7 +82,7 @@ LoginErrorLine::LoginErrorLine(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new GlyphMark(kAlertGlyph, &AppPalette::dangerText, 14, this), 0, Qt::AlignTop);
+    row->addWidget(new GlyphMark(kAlertGlyph, 14, &AppPalette::dangerText, 16, this), 0, Qt::AlignTop);
     text_ = plainText(QString(), themeOf(this).font(13, 400), &AppPalette::dangerText, this);
     text_->setObjectName(QStringLiteral("login-error"));
     row->addWidget(text_, 1);
@@ -114,7 +95,7 @@ LoginNoticeBox::LoginNoticeBox(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    row->addWidget(new GlyphMark(kInfoGlyph, &AppPalette::onAccentSoft, 16, this), 0, Qt::AlignTop);
+    row->addWidget(new GlyphMark(kInfoGlyph, 16, &AppPalette::onAccentSoft, 18, this), 0, Qt::AlignTop);
     text_ = plainText(QString(), themeOf(this).font(13, 400), &AppPalette::onAccentSoft, this);
     row->addWidget(text_, 1);
 }

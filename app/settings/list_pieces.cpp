@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/marks.h"
 #include "ui/paint_utils.h"
 #include "ui/theme.h"
 
@@ -126,30 +127,6 @@ void SearchResultRow::paintEvent(QPaintEvent*) {
 
 // ---- empty state message ----------------------------------------------------------------------
 
-namespace {
-// A glyph in a palette colour, read when painted.
-class GlyphMark : public QWidget {
-public:
-    GlyphMark(char32_t glyph, double size, QColor AppPalette::*color, QWidget* parent = nullptr)
-        : QWidget(parent), glyph_(glyph), size_(size), color_(color) {
-        setFixedSize(int(size), int(size));
-        repaintOnPaletteChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), glyph_, AppPalette::of(this).*color_, size_);
-    }
-
-private:
-    char32_t glyph_;
-    double size_;
-    QColor AppPalette::*color_;
-};
-}  // namespace
-
 EmptyStateMessage::EmptyStateMessage(const std::optional<QString>& key, const QString& message, QWidget* button,
                                      QWidget* parent)
     : QWidget(parent), button_(button) {
@@ -158,7 +135,7 @@ EmptyStateMessage::EmptyStateMessage(const std::optional<QString>& key, const QS
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setSpacing(0);
     outer->addStretch(1);
-    auto* icon = new GlyphMark(glyph::search, 48, &AppPalette::faint);
+    auto* icon = new GlyphMark(glyph::search, 48, &AppPalette::faint, 48);
     icon->setObjectName(QStringLiteral("empty-state-icon"));
     outer->addWidget(icon, 0, Qt::AlignHCenter);
     outer->addSpacing(10);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -197,6 +198,22 @@ ColumnMap companionColumns(const C& c) {
         if (c.rowid.present()) out.emplace_back(QStringLiteral("rowid"), SqlValue(c.rowid.value()));
     }
     return out;
+}
+
+namespace rowcodec {
+template <class C, class R, class Fields, std::size_t... I>
+void setLeadingSlots(C& c, const R& rec, const Fields& fields, std::index_sequence<I...>) {
+    constexpr auto companionFields = C::fields();
+    auto set = [&](auto slot, auto field) { c.*slot = rec.*field; };
+    (set(std::get<I>(companionFields), std::get<I>(fields)), ...);
+}
+}  // namespace rowcodec
+
+// Sets the companion's first slots from a record whose field list leads the table's (a Person
+// for the users table): slot by slot, in order; the other slots stay as they are.
+template <class C, class R, class Fields>
+void setLeadingSlots(C& c, const R& rec, const Fields& fields) {
+    rowcodec::setLeadingSlots(c, rec, fields, std::make_index_sequence<std::tuple_size_v<Fields>>{});
 }
 
 template <class C>

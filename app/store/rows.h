@@ -9,29 +9,20 @@
 #include <tuple>
 
 #include "core/chat_records.h"
+#include "core/person.h"
 #include "store/row_codec.h"
 #include "store/schema.h"
 
 namespace kesto {
 
-struct UserRow {
-    QString id;
-    QString employeeNo;
-    QString name;
-    std::optional<QString> departmentName;
-    std::optional<QString> position;
-    std::optional<QString> title;
-    std::optional<QString> photoUrl;
-    QString presence;
-    bool active = true;
+// A person as the users table keeps it: the person's fields, in their order, then the status
+// message (the signed-in user's own).
+struct UserRow : Person {
     std::optional<QString> statusMessage;
 
     static constexpr const char* kRecordName = "UserRow";
     static const TableInfo& table() { return schema::users(); }
-    static constexpr auto fields() {
-        return std::tuple{&UserRow::id, &UserRow::employeeNo, &UserRow::name, &UserRow::departmentName, &UserRow::position,
-                          &UserRow::title, &UserRow::photoUrl, &UserRow::presence, &UserRow::active, &UserRow::statusMessage};
-    }
+    static constexpr auto fields() { return std::tuple_cat(Person::fields(), std::tuple{&UserRow::statusMessage}); }
     bool operator==(const UserRow&) const = default;
 };
 

@@ -6,14 +6,10 @@ namespace kesto {
 
 namespace {
 
+// Every field of the person: they lead the users row, in the same order.
 UsersCompanion personColumns(const Person& p) {
-    UsersCompanion c = UsersCompanion::insert(p.id, p.employeeNo, p.name);
-    c.departmentName = p.departmentName;
-    c.position = p.position;
-    c.title = p.title;
-    c.photoUrl = p.photoUrl;
-    c.presence = p.presence;
-    c.active = p.active;
+    UsersCompanion c;
+    setLeadingSlots(c, p, Person::fields());
     return c;
 }
 

@@ -113,8 +113,8 @@ void ArrivalPulse::apply() {
     effect_->setTransform(s == 1.0 ? QTransform() : QTransform::fromTranslate(c.x(), c.y()).scale(s, s).translate(-c.x(), -c.y()));
 }
 
-PulsingUnreadBadge::PulsingUnreadBadge(QWidget* parent, Clock clock)
-    : QWidget(parent), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })) {
+PulsingUnreadBadge::PulsingUnreadBadge(QWidget* parent, TimeFunction now)
+    : QWidget(parent), now_(now ? std::move(now) : TimeFunction([] { return QDateTime::currentMSecsSinceEpoch(); })) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 0, 0);
     badge_ = new RoomUnreadBadge(0, false);
@@ -124,7 +124,7 @@ PulsingUnreadBadge::PulsingUnreadBadge(QWidget* parent, Clock clock)
 }
 
 void PulsingUnreadBadge::rebuild(std::optional<qint64> counter, qint64 unread, bool muted, bool pulseEnabled) {
-    const qint64 now = clock_();
+    const qint64 now = now_();
     if (!built_) {
         built_ = true;
         seen_ = shown_ = counter;

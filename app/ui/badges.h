@@ -110,8 +110,9 @@ private:
 class PulsingUnreadBadge : public QWidget {
     Q_OBJECT
 public:
-    using Clock = std::function<qint64()>;  // milliseconds
-    explicit PulsingUnreadBadge(QWidget* parent = nullptr, Clock clock = {});
+    // Milliseconds since the epoch; the kit has no container to take the one clock from.
+    using TimeFunction = std::function<qint64()>;
+    explicit PulsingUnreadBadge(QWidget* parent = nullptr, TimeFunction now = {});
 
     // One rebuild with the room's arrival counter, unread count, muted flag and whether the
     // in-window arrival motion setting allows the pulse.
@@ -123,7 +124,7 @@ public:
     ArrivalPulse* pulse() const { return pulse_; }
 
 private:
-    Clock clock_;
+    TimeFunction now_;
     bool built_ = false;
     std::optional<qint64> seen_, shown_, pending_;
     qint64 pendingAt_ = 0;

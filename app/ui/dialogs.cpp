@@ -9,32 +9,11 @@
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
+#include "ui/scrim.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 
 namespace kesto {
-
-namespace {
-// Dims the window behind a modal dialog; follows the window's size.
-class Scrim : public QWidget {
-public:
-    explicit Scrim(QWidget* window) : QWidget(window) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-        repaintOnPaletteChange(this);
-        raise();
-        show();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::of(this).scrim); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-}  // namespace
 
 std::function<void()> closeDialogAction(QWidget* origin) {
     QPointer<QWidget> from(origin);
@@ -176,8 +155,15 @@ void DialogFrame::paintEvent(QPaintEvent*) {
 void DialogFrame::showEvent(QShowEvent* event) {
     // Embedded in a page (the gallery) it is a plain card: no scrim, no placing.
     if (!isWindow()) return QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && !scrim_)
-        scrim_ = new Scrim(owner);
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && !scrim_) {
+        // Dims the window behind the dialog, following its size; the dialog is modal.
+        ScrimOptions dimmed;
+        dimmed.passThrough = true;
+        dimmed.coverParent = true;
+        scrim_ = new Scrim(dimmed, owner);
+        scrim_->raise();
+        scrim_->show();
+    }
     if (parentWidget()) {
         adjustSize();
         centreOnOwner();

@@ -310,4 +310,16 @@ SectionHint::SectionHint(const QString& text, QWidget* parent) : QWidget(parent)
 
 QString SectionHint::text() const { return text_->text(); }
 
+GlyphMark::GlyphMark(char32_t glyph, double size, QColor AppPalette::*color, int box, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), size_(size), color_(color) {
+    setFixedSize(box, box);
+    repaintOnPaletteChange(this);
+}
+
+void GlyphMark::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(p, QRectF(rect()), glyph_, AppPalette::of(this).*color_, size_);
+}
+
 }  // namespace kesto

@@ -165,4 +165,21 @@ private:
     TextBlock* text_;
 };
 
+// One glyph of the line-icon font in a palette colour (read when painted), centred in a square
+// of `box` pixels.
+class GlyphMark : public QWidget {
+    Q_OBJECT
+public:
+    GlyphMark(char32_t glyph, double size, QColor AppPalette::*color, int box, QWidget* parent = nullptr);
+    char32_t glyph() const { return glyph_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t glyph_;
+    double size_;
+    QColor AppPalette::*color_;
+};
+
 }  // namespace kesto

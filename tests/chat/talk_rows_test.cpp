@@ -28,6 +28,7 @@
 #include "support/cached_rooms.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
+#include "ui/buttons.h"
 
 namespace kesto::test {
 namespace {
@@ -332,6 +333,23 @@ TEST_F(TalkServerTest, OrgTreeAndPeopleSearchFromTheDemoCompany) {
     EXPECT_TRUE(test::await(users.searchUsers(QStringLiteral("' OR 1=1 --"))).empty());
     EXPECT_TRUE(test::await(users.searchUsers(QStringLiteral("&q=김"))).empty());
     EXPECT_EQ(server.people().searches().back(), QStringLiteral("&q=김"));
+}
+
+// The picker's view follows its state once per turn: two choices in one turn are drawn together
+// when the turn ends.
+TEST_F(TalkServerTest, ThePickerViewDrawsItsStateOncePerTurn) {
+    start();
+    PeoplePickerState::Search none = [](QString) -> QCoro::Task<std::vector<Person>> { co_return std::vector<Person>{}; };
+    auto view = std::make_unique<PeoplePickerView>(*container, PeoplePicker{}, none, false);
+    test::viewTurn();
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("초대"));
+    view->state().toggle(demo(QStringLiteral("u002")));
+    view->state().toggle(demo(QStringLiteral("u003")));
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("초대"));
+    EXPECT_EQ(view->chipList()->model()->rowCount(), 0);
+    test::viewTurn();
+    EXPECT_EQ(view->submitButton()->text(), QStringLiteral("2명 초대"));
+    EXPECT_EQ(view->chipList()->model()->rowCount(), 2);
 }
 
 TEST_F(TalkServerTest, NewChatWithOnePersonOpensTheDirectRoomAndThreeMakeAGroup) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 
 #include "core/async_value.h"
 #include "core/bind.h"
+#include "core/router.h"
 #include "support/coro_test.h"
 
 using namespace kesto;
@@ -138,4 +140,63 @@ TEST(ViewBinding, AViewThatOutlivesItsContainerIsNotCalledAgain) {
     }
     test::viewTurn();
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+RouterConfig threePages(const QString& first) {
+    RouterConfig config;
+    PageBuilder page = [](const RouteState& s) { return new QLabel(s.location); };
+    for (const char* path : {"/a", "/b", "/c"}) config.routes.push_back(RouteDef{QString::fromLatin1(path), page, {}});
+    config.initialLocation = first;
+    return config;
+}
+}  // namespace
+
+// A view follows the router above it once it is placed there: once per turn with the latest
+// location, moved under another router it follows that one, and once gone it is never called.
+TEST(LocationBinding, FollowsTheRouterAboveTheViewOncePerTurn) {
+    Router router(threePages(QStringLiteral("/a")));
+    Router other(threePages(QStringLiteral("/b")));
+    auto* view = new QWidget;
+    std::vector<QString> seen;
+    bindLocation(view, [&](const QString& l) { seen.push_back(l); });
+    test::viewTurn();
+    EXPECT_TRUE(seen.empty());  // under no router yet
+    view->setParent(router.view());
+    EXPECT_TRUE(seen.empty());  // never inside the call that placed it
+    test::viewTurn();
+    EXPECT_EQ(seen, std::vector<QString>{"/a"});
+
+    router.go(QStringLiteral("/b"));
+    router.go(QStringLiteral("/c"));
+    EXPECT_EQ(seen.size(), 1u);
+    test::viewTurn();
+    EXPECT_EQ(seen, (std::vector<QString>{"/a", "/c"}));
+    test::viewTurn();
+    EXPECT_EQ(seen.size(), 2u);  // nothing moved
+
+    view->setParent(other.view());
+    router.go(QStringLiteral("/a"));  // no longer its router
+    test::viewTurn();
+    EXPECT_EQ(seen, (std::vector<QString>{"/a", "/c", "/b"}));
+
+    other.go(QStringLiteral("/c"));
+    delete view;  // with a delivery due
+    test::viewTurn();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+// A page outside the router's view (laid over the window) names its router.
+TEST(LocationBinding, AGivenRouterIsFollowedWithoutLookingUp) {
+    Router router(threePages(QStringLiteral("/a")));
+    router.view();
+    QObject page;
+    std::vector<QString> seen;
+    bindLocation(&page, router, [&](const QString& l) { seen.push_back(l); });
+    EXPECT_TRUE(seen.empty());
+    test::viewTurn();
+    EXPECT_EQ(seen, std::vector<QString>{"/a"});
+    router.go(QStringLiteral("/b"));
+    test::viewTurn();
+    EXPECT_EQ(seen, (std::vector<QString>{"/a", "/b"}));
 }

@@ -176,7 +176,7 @@ TEST_F(LoginScreenTest, TheGuestTrialSignsInAndShowsTheBadge) {
     const UserProfile user = signedIn(state())->user;
     ASSERT_TRUE(user.guestExpiresAt.has_value());
 
-    GuestBadge badge(user, [] { return QDateTime::currentDateTimeUtc(); });
+    GuestBadge badge(user, systemClock());
     EXPECT_EQ(badge.objectName(), QStringLiteral("guest-badge"));
     EXPECT_EQ(badge.currentText(), QStringLiteral("게스트 체험 · 24시간 뒤 지워짐"));
     EXPECT_FALSE(badge.isHidden());

@@ -11,6 +11,7 @@
 #include "core/platform_kind.h"
 #include "session_fixture.h"
 #include "store/room_store.h"
+#include "support/manual_clock.h"
 
 namespace kesto::test {
 namespace {
@@ -91,6 +92,40 @@ TEST_F(SessionTest, ConnectionToNowhereFails) {
     const quint16 port = probe.serverPort();
     probe.close();  // nobody listens there now
     EXPECT_THROW(test::await(connectWebSocket(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)), {})), WebSocketConnectError);
+}
+
+// A peer that takes the connection and never answers the upgrade: the opening's limit ends the
+// attempt on the link's clock, not on the wall clock.
+TEST(WebSocketOpening, TheLimitRunsOnTheLinksClock) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/ws").arg(silent.serverPort()));
+    auto clock = std::make_shared<ManualClock>();
+    Container container{std::vector<Override>{clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))}};
+    const RealtimeConnector connect = container.read(realtimeConnector);
+
+    bool done = false;
+    std::optional<QString> failure;
+    auto attempt = [](QCoro::Task<std::shared_ptr<WebSocketChannel>> opening, bool& done,
+                      std::optional<QString>& failure) -> QCoro::Task<void> {
+        try {
+            co_await std::move(opening);
+        } catch (const WebSocketConnectError& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        done = true;
+    };
+    QCoro::Task<void> running = attempt(connect(url, {}), done, failure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }));
+    test::pump(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    clock->advance(std::chrono::milliseconds(9999));
+    test::pump();
+    EXPECT_FALSE(done);
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    EXPECT_EQ(failure, QStringLiteral("the websocket did not open in time"));
+    EXPECT_EQ(clock->liveTimers(), 0);
 }
 
 TEST_F(SessionTest, TicketLinkComesOnlineWithoutAHeader) {

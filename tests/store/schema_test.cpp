@@ -43,6 +43,31 @@ TEST(SchemaText, RecordsFollowTheColumns) {
     EXPECT_EQ(std::tuple_size_v<decltype(UploadsCompanion::fields())>, schema::uploads().columns().size());
 }
 
+TEST(SchemaText, TheUsersRowIsAPersonWithItsStatusMessage) {
+    // The person's field list leads the users table: its JSON names are the row fields' names,
+    // and the row's JSON holds the person's JSON.
+    const auto& columns = schema::users().columns();
+    ASSERT_EQ(columns.size(), Person::kFieldNames.size() + 1);
+    for (std::size_t i = 0; i < Person::kFieldNames.size(); ++i)
+        EXPECT_EQ(columns[i].field, QString::fromLatin1(Person::kFieldNames[i])) << i;
+    EXPECT_EQ(columns.back().field, QStringLiteral("statusMessage"));
+
+    UserRow row;
+    row.id = QStringLiteral("u1");
+    row.employeeNo = QStringLiteral("1001");
+    row.name = QStringLiteral("김민준");
+    row.title = QStringLiteral("팀장");
+    row.presence = QStringLiteral("online");
+    row.active = false;
+    row.statusMessage = QStringLiteral("회의 중");
+    const Person person = row;
+    const Json personJson = person.toJson();
+    EXPECT_EQ(Person::fromJson(personJson), person);
+    Json expected = personJson;
+    expected["statusMessage"] = "회의 중";
+    EXPECT_EQ(rowJson(row), expected);
+}
+
 class SchemaFile : public test::StoreTest {};
 
 TEST_F(SchemaFile, NewFileHasTheTablesTheIndexAndVersion3) {
