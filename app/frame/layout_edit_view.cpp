@@ -55,7 +55,7 @@ void PieceChip::setDimmed(bool dimmed) {
 }
 
 QSize PieceChip::sizeHint() const {
-    const QFontMetrics fm(themeOf(this).font(13, 700));
+    const QFontMetrics fm(themeOf(this).font(TextRole::labelLarge));
     // Room around the pill for the highlighted chip's shadow.
     return {fm.horizontalAdvance(label_) + 28 + 8, 32 + 8};
 }
@@ -71,7 +71,7 @@ void PieceChip::paintEvent(QPaintEvent*) {
     p.setPen(QPen(highlighted_ ? pal.accent : pal.border, 1));
     p.setBrush(pal.surface);
     p.drawRoundedRect(box, radius, radius);
-    p.setFont(themeOf(this).font(13, 700));
+    p.setFont(themeOf(this).font(TextRole::labelLarge));
     p.setPen(pal.textPrimary);
     p.drawText(box, Qt::AlignCenter, label_);
 }
@@ -120,7 +120,7 @@ BlockHead::BlockHead(Container& container, LayoutBlock block, QWidget* parent)
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
     grip->setFocusPolicy(Qt::NoFocus);
     row->addWidget(grip);
-    auto* label = new TextBlock(layoutBlockLabel(block), themeOf(this).font(13, 700), &AppPalette::textPrimary, this);
+    auto* label = new TextBlock(layoutBlockLabel(block), themeOf(this).font(TextRole::labelLarge), &AppPalette::textPrimary, this);
     label->setMaximumLines(1);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
@@ -347,12 +347,12 @@ void PiecesTray::rebuild() {
         return;
     }
     setMinimumHeight(44);
-    auto* title = new TextBlock(QStringLiteral("조각 상자"), themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
+    auto* title = new TextBlock(QStringLiteral("조각 상자"), themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary, this);
     title->setMaximumLines(1);
     row_->addWidget(title);
     for (LayoutBlock b : pieces) row_->addWidget(new TrayChip(b, this));
     if (pieces.empty()) {
-        auto* note = new TextBlock(QStringLiteral("조각을 모두 화면에 놓았어요"), themeOf(this).font(12, 400),
+        auto* note = new TextBlock(QStringLiteral("조각을 모두 화면에 놓았어요"), themeOf(this).font(TextRole::bodySmall),
                                    &AppPalette::textTertiary, this);
         note->setObjectName(QStringLiteral("piece-tray-note"));
         note->setMaximumLines(1);
@@ -385,7 +385,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, onDelete ? 4 : 12, 0);
         row->setSpacing(2);
-        auto* label = new TextBlock(name, themeOf(this).font(13, selected ? 700 : 500),
+        auto* label = new TextBlock(name, themeOf(this).font(KitText::chipLabel, {}, selected ? 700 : 500),
                                     selected ? &AppPalette::accent : &AppPalette::textPrimary, this);
         label->setMaximumLines(1);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -424,7 +424,7 @@ private:
 SavedLayoutsBar::SavedLayoutsBar(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("saved-layouts-bar"));
     row_ = new WrapLayout(8, 6, Qt::AlignLeft, this);
-    auto* caption = new TextBlock(QStringLiteral("저장한 배치"), themeOf(this).font(13, 400), &AppPalette::textSecondary, this);
+    auto* caption = new TextBlock(QStringLiteral("저장한 배치"), themeOf(this).font(KitText::secondary), &AppPalette::textSecondary, this);
     caption->setMaximumLines(1);
     row_->addWidget(caption);
     name_ = new QLineEdit(this);
@@ -435,7 +435,7 @@ SavedLayoutsBar::SavedLayoutsBar(Container& container, QWidget* parent) : QWidge
     saveButton_ = new AppButton(ButtonKind::outlined, QStringLiteral("이 이름으로 저장"), this);
     saveButton_->setObjectName(QStringLiteral("layout-save"));
     connect(saveButton_, &QAbstractButton::clicked, this, &SavedLayoutsBar::save);
-    notice_ = new TextBlock({}, themeOf(this).font(12, 400), &AppPalette::textTertiary, this);
+    notice_ = new TextBlock({}, themeOf(this).font(TextRole::bodySmall), &AppPalette::textTertiary, this);
     notice_->setObjectName(QStringLiteral("layout-notice"));
     notice_->setMaximumLines(2);
     bindViewAll(this, [this] { rebuild(); }, on(container, savedLayoutsProvider), on(container, layoutEditProvider),
@@ -547,7 +547,7 @@ LayoutEditEntrySection::LayoutEditEntrySection(Container& container, QWidget* pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* title = new TextBlock(QStringLiteral("화면 편집"), themeOf(this).font(16, 700), &AppPalette::textPrimary, this);
+    auto* title = new TextBlock(QStringLiteral("화면 편집"), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, this);
     col->addWidget(title);
     col->addSpacing(12);
     button_ = new AppButton(ButtonKind::outlined, QStringLiteral("화면 편집 시작"), this);
@@ -557,7 +557,7 @@ LayoutEditEntrySection::LayoutEditEntrySection(Container& container, QWidget* pa
     col->addWidget(button_, 0, Qt::AlignLeft);
     col->addSpacing(8);
     auto* note = new TextBlock(QStringLiteral("칸과 메뉴 막대를 원하는 대로 옮기고, 조각을 넣거나 뺄 수 있어요."),
-                               themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
+                               themeOf(this).font(TextRole::bodySmall), &AppPalette::textSecondary, this);
     col->addWidget(note);
     bindView(this, container, layoutEditProvider, [this](const std::optional<LayoutEditState>& edit) {
         button_->setText(edit ? QStringLiteral("편집 중이에요") : QStringLiteral("화면 편집 시작"));

@@ -297,7 +297,7 @@ PhoneTopBar::PhoneTopBar(Container& container, const QString& key, QWidget* pare
     row->addSpacing(2);
     row->addWidget(new LogoTile(QStringLiteral("phone-logo"), 28, 8, 14, this));
     row->addSpacing(8);
-    auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, this);
+    auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(KitText::panelTitle), &AppPalette::textPrimary, this);
     word->setObjectName(QStringLiteral("phone-word"));
     word->setMaximumLines(1);
     row->addWidget(word);
@@ -488,7 +488,7 @@ PhoneHeader::PhoneHeader(Container& container, const QString& title, QWidget* tr
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(0);
-    auto* titleBlock = new TextBlock(title, themeOf(this).font(24, 700), &AppPalette::textPrimary, rowBox);
+    auto* titleBlock = new TextBlock(title, themeOf(this).font(TextRole::headlineSmall), &AppPalette::textPrimary, rowBox);
     titleBlock->setObjectName(QStringLiteral("phone-title"));
     titleBlock->setAccessibleDescription(QStringLiteral("제목"));
     titleBlock->setLineHeight(1.25);
