@@ -47,7 +47,7 @@ void AgendaRow::paintEvent(QPaintEvent*) {
         p.setBrush(pal.hoverFill);
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
-    const QFont timeFont = theme.font(12, 600);
+    const QFont timeFont = theme.font(KitText::fieldLabel);
     const QString time = event_.timeLabel();
     p.setFont(timeFont);
     p.setPen(pal.textSecondary);
@@ -57,7 +57,7 @@ void AgendaRow::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(style.accent);
     p.drawEllipse(QPointF(100, height() / 2.0), 4, 4);
-    const QFont titleFont = theme.font(13.5, 400);
+    const QFont titleFont = theme.font(KitText::panelRow);
     p.setFont(titleFont);
     p.setPen(pal.textPrimary);
     const QRectF titleBox(112, 0, width() - 120, height());

@@ -32,9 +32,9 @@ ArrivalCard::ArrivalCard(const ArrivalPreviewItem& item, Action open, Action clo
     row->setSpacing(4);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    sender_ = new TextBlock(QString(), theme.font(14, 700), &AppPalette::textPrimary, this);
+    sender_ = new TextBlock(QString(), theme.font(TextRole::titleSmall), &AppPalette::textPrimary, this);
     sender_->setMaximumLines(1);
-    text_ = new TextBlock(QString(), theme.font(13, 400), &AppPalette::textSecondary, this);
+    text_ = new TextBlock(QString(), theme.font(KitText::secondary), &AppPalette::textSecondary, this);
     text_->setMaximumLines(2);
     col->addWidget(sender_);
     col->addWidget(text_);

@@ -52,10 +52,10 @@ ChatDataErrorCard::ChatDataErrorCard(Container& container, ChatSessionFailure fa
     iconArea_ = new QWidget(this);
     iconArea_->setFixedSize(kIconSize, kIconSize);
     col->addWidget(iconArea_, 0, Qt::AlignHCenter);
-    auto* title = new TextBlock(kChatDataErrorTitle, theme.font(18, 700), &AppPalette::textPrimary, this);
+    auto* title = new TextBlock(kChatDataErrorTitle, theme.font(KitText::panelTitle), &AppPalette::textPrimary, this);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(title);
-    message_ = new TextBlock(unreadable ? kChatDataUnreadableMessage : kChatDataRetryLaterMessage, theme.font(14, 400),
+    message_ = new TextBlock(unreadable ? kChatDataUnreadableMessage : kChatDataRetryLaterMessage, theme.font(TextRole::bodyMedium),
                              &AppPalette::textSecondary, this);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     message_->setLineHeight(1.5);

@@ -16,7 +16,7 @@ ChatTextSizeSheet::ChatTextSizeSheet(Container& container, QWidget* parent) : QW
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 16, 0, 16);
     col->setSpacing(12);
-    auto* title = new TextBlock(QStringLiteral("대화 글자 크기"), themeOf(this).font(19, 700), &AppPalette::textPrimary, this);
+    auto* title = new TextBlock(QStringLiteral("대화 글자 크기"), themeOf(this).font(TextRole::titleLarge), &AppPalette::textPrimary, this);
     title->setObjectName(QStringLiteral("chat-text-size-sheet"));
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 0, 16, 0);

@@ -177,8 +177,8 @@ void MentionRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QString title = index.data(MentionListModel::TitleRole).toString();
     const QString department = index.data(MentionListModel::DepartmentRole).toString();
     const QRect text = r.adjusted(10, 0, -10, 0);
-    const QFont titleFont = theme.font(14, 600);
-    const QFont deptFont = theme.font(12, 400);
+    const QFont titleFont = theme.font(KitText::nameLabel);
+    const QFont deptFont = theme.font(TextRole::bodySmall);
     p->setFont(titleFont);
     p->setPen(pal.textPrimary);
     const QFontMetrics tm(titleFont);
@@ -358,7 +358,7 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     auto* replyIcon = new AppIconButton(glyph::reply, QString(), 20, 16, &AppPalette::accent, replyBar_);
     replyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     replyIcon->setFocusPolicy(Qt::NoFocus);
-    replyText_ = new TextBlock(QString(), themeOf(this).font(13, 400), &AppPalette::textSecondary, replyBar_);
+    replyText_ = new TextBlock(QString(), themeOf(this).font(KitText::secondary), &AppPalette::textSecondary, replyBar_);
     replyText_->setMaximumLines(2);
     auto* cancelReply = new AppIconButton(glyph::close, QStringLiteral("답장 취소"), 32, 16, &AppPalette::textSecondary, replyBar_);
     cancelReply->setObjectName(QStringLiteral("reply-cancel"));
@@ -396,7 +396,7 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     attach_ = new ComposerToolbarButton(glyph::paperclip, QStringLiteral("파일 첨부"), toolbar_);
     mention_ = new ComposerToolbarButton(glyph::atSign, QStringLiteral("멘션 (@)"), toolbar_);
     mention_->setObjectName(QStringLiteral("mention"));
-    hint_ = new TextBlock(QString(), themeOf(this).font(12, 400), &AppPalette::textSecondary, toolbar_);
+    hint_ = new TextBlock(QString(), themeOf(this).font(TextRole::bodySmall), &AppPalette::textSecondary, toolbar_);
     hint_->setObjectName(QStringLiteral("composer-hint"));
     hint_->setMaximumLines(2);
     hint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -431,7 +431,7 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
     phoneRow_->hide();
     column->addWidget(phoneRow_);
 
-    limitNote_ = new TextBlock(QStringLiteral("10,000자까지 보낼 수 있습니다"), themeOf(this).font(12, 400), &AppPalette::dangerText, this);
+    limitNote_ = new TextBlock(QStringLiteral("10,000자까지 보낼 수 있습니다"), themeOf(this).font(TextRole::bodySmall), &AppPalette::dangerText, this);
     limitNote_->setObjectName(QStringLiteral("composer-limit"));
     auto* noteHolder = new QWidget(this);
     auto* noteMargins = new QVBoxLayout(noteHolder);
@@ -460,7 +460,7 @@ Composer::Composer(Container& container, Options options, QWidget* parent)
         fp.setColor(QPalette::PlaceholderText, pal.textTertiary);
         fp.setColor(QPalette::Base, Qt::transparent);
         field_->setPalette(fp);
-        field_->setFont(themeOf(this).font(14, 400));
+        field_->setFont(themeOf(this).font(TextRole::bodyLarge));
         QPalette lp = mentionList_->palette();
         lp.setColor(QPalette::Base, pal.surface);
         mentionList_->setPalette(lp);

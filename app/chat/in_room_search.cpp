@@ -70,7 +70,7 @@ void SearchResultDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     // Bodies are painted as plain text on one line: a line break shows as a space.
     QString body = index.data(Qt::DisplayRole).toString();
     body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFont bodyFont = theme.font(14, 400), detailFont = theme.font(12, 400);
+    const QFont bodyFont = theme.font(TextRole::bodyLarge), detailFont = theme.font(TextRole::bodySmall);
     const QFontMetricsF bm(bodyFont), dm(detailFont);
     const double top = r.top() + (r.height() - bm.height() - 2 - dm.height()) / 2;
     p->setFont(bodyFont);

@@ -100,14 +100,14 @@ MessageQuote::MessageQuote(const ReplyPreview& preview, std::function<void()> on
 
 double MessageQuote::naturalWidth() const {
     const AppTheme& theme = themeOf(this);
-    return 3 + 8 + std::max(QFontMetricsF(theme.font(12, 700)).horizontalAdvance(preview_.name),
-                            QFontMetricsF(theme.font(12, 400)).horizontalAdvance(preview_.text)) + 1;
+    return 3 + 8 + std::max(QFontMetricsF(theme.font(KitText::captionStrong)).horizontalAdvance(preview_.name),
+                            QFontMetricsF(theme.font(TextRole::bodySmall)).horizontalAdvance(preview_.text)) + 1;
 }
 
 int MessageQuote::heightForWidth(int width) const {
     const AppTheme& theme = themeOf(this);
-    const double text = wrappedHeight(theme.font(12, 400), preview_.text, width - 11.0, 2);
-    return int(std::ceil(QFontMetricsF(theme.font(12, 700)).lineSpacing() + text));
+    const double text = wrappedHeight(theme.font(TextRole::bodySmall), preview_.text, width - 11.0, 2);
+    return int(std::ceil(QFontMetricsF(theme.font(KitText::captionStrong)).lineSpacing() + text));
 }
 
 void MessageQuote::paintEvent(QPaintEvent*) {
@@ -118,13 +118,13 @@ void MessageQuote::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.accent);
     p.drawRoundedRect(QRectF(0, 0, 3, height()), 1.5, 1.5);
-    const QFont bold = theme.font(12, 700);
+    const QFont bold = theme.font(KitText::captionStrong);
     const double nameH = QFontMetricsF(bold).lineSpacing();
     p.setFont(bold);
     p.setPen(pal.textPrimary);
     p.drawText(QRectF(11, 0, width() - 11, nameH), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(bold).elidedText(preview_.name, Qt::ElideRight, width() - 11));
-    p.setFont(theme.font(12, 400));
+    p.setFont(theme.font(TextRole::bodySmall));
     p.setPen(pal.textSecondary);
     drawLines(p, QRectF(11, nameH, width() - 11, height() - nameH), preview_.text, 2, Qt::AlignLeft | Qt::AlignTop);
 }
@@ -181,7 +181,7 @@ MessageBubble::MessageBubble(const MessageTileData& data, Container* container, 
 }
 
 QFont MessageBubble::bodyFont() const {
-    QFont f = themeOf(this).font(14, 400);
+    QFont f = themeOf(this).font(TextRole::bodyMedium);
     f.setItalic(italic_);
     return f;
 }
@@ -380,13 +380,13 @@ UnreadCountLabel::UnreadCountLabel(const QString& clientId, std::int64_t count, 
 }
 
 QSize UnreadCountLabel::sizeHint() const {
-    const QFont f = themeOf(this).font(12, 700);
+    const QFont f = themeOf(this).font(KitText::captionStrong);
     return {int(std::ceil(tabularTextWidth(text_, f))), int(std::ceil(QFontMetricsF(f).height()))};
 }
 
 void UnreadCountLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    drawTabularAligned(p, rect(), text_, themeOf(this).font(12, 700), AppPalette::of(this).textSecondary, true);
+    drawTabularAligned(p, rect(), text_, themeOf(this).font(KitText::captionStrong), AppPalette::of(this).textSecondary, true);
 }
 
 SendStateColumn::SendStateColumn(const MessageTileData& data, QWidget* parent) : QWidget(parent), alignRight_(data.mine) {
@@ -401,12 +401,12 @@ SendStateColumn::SendStateColumn(const MessageTileData& data, QWidget* parent) :
 double SendStateColumn::stateHeight() const {
     if (pending_) return 14;
     if (time_.isEmpty()) return 0;
-    return QFontMetricsF(themeOf(this).font(12, 400)).height();
+    return QFontMetricsF(themeOf(this).font(TextRole::bodySmall)).height();
 }
 
 QSize SendStateColumn::sizeHint() const {
     double w = pending_ ? 14 : 0, h = stateHeight();
-    if (!time_.isEmpty()) w = std::max(w, tabularTextWidth(time_, themeOf(this).font(12, 400)));
+    if (!time_.isEmpty()) w = std::max(w, tabularTextWidth(time_, themeOf(this).font(TextRole::bodySmall)));
     if (unread_) {
         const QSize u = unread_->sizeHint();
         w = std::max(w, double(u.width()));
@@ -432,7 +432,7 @@ void SendStateColumn::paintEvent(QPaintEvent*) {
         paintGlyph(p, QRectF(x, area.top(), 14, 14), glyph::clock, pal.textTertiary, 14);
         return;
     }
-    drawTabularAligned(p, area, time_, themeOf(this).font(12, 400), pal.textSecondary, alignRight_);
+    drawTabularAligned(p, area, time_, themeOf(this).font(TextRole::bodySmall), pal.textSecondary, alignRight_);
 }
 
 // ---- tools bar -------------------------------------------------------------------------------
@@ -509,7 +509,7 @@ FailedSendRow::FailedSendRow(const MessageTileData& data, std::shared_ptr<const 
     });
 }
 
-double FailedSendRow::labelWidth() const { return 16 + 6 + QFontMetricsF(themeOf(this).font(12, 700)).horizontalAdvance(kText) + 1; }
+double FailedSendRow::labelWidth() const { return 16 + 6 + QFontMetricsF(themeOf(this).font(KitText::captionStrong)).horizontalAdvance(kText) + 1; }
 
 QSize FailedSendRow::sizeHint() const {
     return {int(std::ceil(labelWidth())) + 4 + resend_->sizeHint().width() + discard_->sizeHint().width(), height_};
@@ -526,7 +526,7 @@ void FailedSendRow::paintEvent(QPaintEvent*) {
     const AppPalette& pal = AppPalette::of(this);
     const double left = resend_->x() - 4 - labelWidth();
     paintGlyph(p, QRectF(left, (height() - 16) / 2.0, 16, 16), glyph::triangleAlert, pal.danger, 16);
-    p.setFont(themeOf(this).font(12, 700));
+    p.setFont(themeOf(this).font(KitText::captionStrong));
     p.setPen(pal.dangerText);
     p.drawText(QRectF(left + 22, 0, labelWidth() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, kText);
 }

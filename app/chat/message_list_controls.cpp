@@ -36,7 +36,7 @@ DayPill::DayPill(const QDateTime& day, const QDateTime& now, QWidget* parent) : 
 }
 
 int DayPill::heightForWidth(int width) const {
-    const QFont f = themeOf(this).font(12, 400);
+    const QFont f = themeOf(this).font(TextRole::bodySmall);
     return int(std::ceil(std::min(wrappedHeight(f, label_, width - 80.0), QFontMetricsF(f).lineSpacing() * 2) + 12 + 16));
 }
 
@@ -44,7 +44,7 @@ void DayPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
-    const QFont f = themeOf(this).font(12, 400);
+    const QFont f = themeOf(this).font(TextRole::bodySmall);
     p.setFont(f);
     const QFontMetricsF fm(f);
     const double textW = std::min(fm.horizontalAdvance(label_), width() - 80.0);
@@ -72,7 +72,7 @@ ReadLine::ReadLine(QWidget* parent) : QWidget(parent) {
 void ReadLine::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const AppPalette& pal = AppPalette::of(this);
-    const QFont f = themeOf(this).font(12, 700);
+    const QFont f = themeOf(this).font(KitText::captionStrong);
     p.setFont(f);
     const double textW = QFontMetricsF(f).horizontalAdvance(kText);
     const double mid = height() / 2.0;
@@ -97,12 +97,12 @@ NoticeLine::NoticeLine(const QString& text, QWidget* parent) : QWidget(parent), 
 }
 
 int NoticeLine::heightForWidth(int width) const {
-    return int(std::ceil(wrappedHeight(themeOf(this).font(12, 400), text_, width - 48.0))) + 12;
+    return int(std::ceil(wrappedHeight(themeOf(this).font(TextRole::bodySmall), text_, width - 48.0))) + 12;
 }
 
 void NoticeLine::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setFont(themeOf(this).font(12, 400));
+    p.setFont(themeOf(this).font(TextRole::bodySmall));
     p.setPen(AppPalette::of(this).textSecondary);
     p.drawText(QRectF(24, 6, width() - 48, height() - 12), kTextFlags, text_);
 }
@@ -151,7 +151,7 @@ const MessageTile::Layout& MessageTile::layoutFor(int width) const {
     const bool other = !data_.mine;
     int y = data_.startsGroup ? 14 : 3;
     if (!senderLine_.isEmpty()) {
-        const int h = int(std::ceil(QFontMetricsF(themeOf(this).font(13, 400)).height()));
+        const int h = int(std::ceil(QFontMetricsF(themeOf(this).font(KitText::secondary)).height()));
         l.name = QRect(kSide + kAvatar + kAvatarGap, y, std::max(1, width - 2 * kSide - kAvatar - kAvatarGap), h);
         y += h + 4;
     }
@@ -208,7 +208,7 @@ void MessageTile::resizeEvent(QResizeEvent*) {
 void MessageTile::paintEvent(QPaintEvent*) {
     if (senderLine_.isEmpty()) return;
     QPainter p(this);
-    const QFont f = themeOf(this).font(13, 400);
+    const QFont f = themeOf(this).font(KitText::secondary);
     p.setFont(f);
     p.setPen(AppPalette::of(this).textSecondary);
     const QRect r = layoutFor(width()).name;
@@ -293,11 +293,11 @@ SecureNote::SecureNote(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(0);
     row->addSpacing(36 + 12);  // the badge (painted) and the gap after it
-    auto* text = new TextBlock(kText, themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
+    auto* text = new TextBlock(kText, themeOf(this).font(TextRole::bodySmall), &AppPalette::textSecondary, this);
     text->setLineHeight(1.4);
     row->addWidget(text, 1);
     bindTheme(this, [this, text] {
-        text->setTextFont(themeOf(this).font(12, 400));
+        text->setTextFont(themeOf(this).font(TextRole::bodySmall));
         update();
     });
 }
@@ -332,12 +332,12 @@ ChatTopBlock::ChatTopBlock(const std::optional<UserRow>& partner, QWidget* paren
         cardCol->setSpacing(6);
         auto* avatar = new PersonAvatar(PersonAvatar::Options{partner->name, partner->photoUrl, 64, {}}, card);
         cardCol->addWidget(avatar, 0, Qt::AlignHCenter);
-        auto* name = new TextBlock(partnerName_, themeOf(this).font(16, 700), &AppPalette::textPrimary, card);
+        auto* name = new TextBlock(partnerName_, themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, card);
         name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         name->setMaximumLines(2);
         cardCol->addWidget(name);
         if (!partnerDetails_.isEmpty()) {
-            auto* details = new TextBlock(partnerDetails_, themeOf(this).font(13, 400), &AppPalette::textSecondary, card);
+            auto* details = new TextBlock(partnerDetails_, themeOf(this).font(KitText::secondary), &AppPalette::textSecondary, card);
             details->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             details->setMaximumLines(2);
             cardCol->addWidget(details);
@@ -372,7 +372,7 @@ QRectF PinnedNoticeBar::textRect(int width) const {
 }
 
 int PinnedNoticeBar::heightForWidth(int width) const {
-    const double h = wrappedHeight(themeOf(this).font(13, 400), text_, textRect(width).width(), 2);
+    const double h = wrappedHeight(themeOf(this).font(KitText::secondary), text_, textRect(width).width(), 2);
     return std::max(40, int(std::ceil(h + 16)) + 1);
 }
 
@@ -381,7 +381,7 @@ void PinnedNoticeBar::paintEvent(QPaintEvent*) {
     const AppPalette& pal = AppPalette::of(this);
     p.fillRect(rect(), pal.surface);
     p.fillRect(QRectF(0, height() - 1, width(), 1), pal.border);
-    p.setFont(themeOf(this).font(13, 400));
+    p.setFont(themeOf(this).font(KitText::secondary));
     p.setPen(pal.textPrimary);
     QRectF r = textRect(width());
     r.setTop(0);
@@ -413,7 +413,7 @@ void PanelHeaderBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const AppPalette& pal = AppPalette::of(this);
     p.fillRect(QRectF(0, height() - 1, width(), 1), pal.border);
-    p.setFont(themeOf(this).font(15, 700));
+    p.setFont(themeOf(this).font(KitText::cardTitle));
     p.setPen(pal.textPrimary);
     drawLines(p, QRectF(16, 0, width() - 16 - 56, height() - 1), title_, 2, Qt::AlignLeft | Qt::AlignVCenter);
 }

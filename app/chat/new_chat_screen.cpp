@@ -45,7 +45,7 @@ NewChatScreen::NewChatScreen(Container& container, Options options, QWidget* par
         back_->setVisible(!o_.backAtPhoneWidthOnly);
     }
     auto* title = new QLabel(QStringLiteral("새 대화"));
-    title->setFont(themeOf(this).font(16, 700));
+    title->setFont(themeOf(this).font(TextRole::titleMedium));
     row->addWidget(title, 1);
     invite_ = new HeaderIconButton(QStringLiteral("draft-invite"), glyph::userPlus, QStringLiteral("대화 상대 초대"),
                                    [this] { inviteAndCreate(); });

@@ -184,8 +184,8 @@ void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const double right = actions ? handOverRect(option.rect).left() - 8 : r.right() - kPadding;
     const double textWidth = std::max(0.0, right - x);
     // Outside text is painted as plain text, elided.
-    const QFont nameFont = theme.font(14, 600);
-    const QFont pillFont = theme.font(11, 600);
+    const QFont nameFont = theme.font(KitText::nameLabel);
+    const QFont pillFont = theme.font(KitText::tag, {}, 600);
     const QFontMetricsF nm(nameFont);
     const QFontMetricsF pm(pillFont);
     const double pill = owner ? ownerPillWidth(pm) : 0;
@@ -200,7 +200,7 @@ void ParticipantDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         paintOwnerPill(*p, QRectF(px, nameTop + (nm.height() - 18) / 2, pill, 18), pal, pillFont);
     }
     if (!detail.isEmpty()) {
-        const QFont detailFont = theme.font(12, 400);
+        const QFont detailFont = theme.font(TextRole::bodySmall);
         const QFontMetricsF dm(detailFont);
         p->setFont(detailFont);
         p->setPen(pal.textSecondary);
@@ -291,7 +291,7 @@ ParticipantsPanel::ParticipantsPanel(Container* container, const RoomWithMembers
     col->setContentsMargins(0, 8, 0, 8);
     col->setSpacing(0);
     heading_ = new TextBlock(QStringLiteral("참여자 ") + QString::number(room.members.size()) + QStringLiteral("명"),
-                             themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
+                             themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary, this);
     heading_->setObjectName(QStringLiteral("participants-heading"));
     auto* headingRow = new QHBoxLayout;
     headingRow->setContentsMargins(kPadding, 4, kPadding, 8);

@@ -187,14 +187,14 @@ public:
             paintGlyph(*p, QRectF(x, box.top(), 18, box.height()), r.expanded ? glyph::chevronDown : glyph::chevronRight,
                        pal.textTertiary, 16);
             paintGlyph(*p, QRectF(x + 20, box.top(), 20, box.height()), glyph::building, pal.textSecondary, 16);
-            const QFont f = theme.font(14, 700);
+            const QFont f = theme.font(TextRole::titleSmall);
             const QString count = QString::number(r.count);
-            const double cw = QFontMetricsF(theme.font(13, 500)).horizontalAdvance(count) + 12;
+            const double cw = QFontMetricsF(theme.font(KitText::chipLabel)).horizontalAdvance(count) + 12;
             const QRectF t(x + 46, box.top(), box.right() - x - 46 - cw, box.height());
             p->setFont(f);
             p->setPen(pal.textPrimary);
             p->drawText(t, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, QFontMetricsF(f).elidedText(r.name, Qt::ElideRight, t.width()));
-            p->setFont(theme.font(13, 500));
+            p->setFont(theme.font(KitText::chipLabel));
             p->setPen(pal.textTertiary);
             p->drawText(QRectF(box.right() - cw, box.top(), cw - 8, box.height()), Qt::AlignVCenter | Qt::AlignRight, count);
         } else {
@@ -205,7 +205,7 @@ public:
                 paintPresenceDot(*p, QRectF(face.right() - 12, face.bottom() - 12, 14, 14), r.person.presence, pal);
             }
             const double right = box.right() - 40;
-            const QFont nameFont = theme.font(14, 600);
+            const QFont nameFont = theme.font(KitText::nameLabel);
             const QString name = appendTitleToName(r.person.name, r.person.position, r.person.title);
             const QString dept = r.person.departmentName.value_or(QString());
             const double top = dept.isEmpty() ? box.center().y() - 10 : box.center().y() - 19;
@@ -215,7 +215,7 @@ public:
             p->drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                         QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameBox.width()));
             if (!dept.isEmpty()) {
-                const QFont df = theme.font(12, 400);
+                const QFont df = theme.font(TextRole::bodySmall);
                 p->setFont(df);
                 p->setPen(pal.textSecondary);
                 const QRectF d(nameBox.left(), top + 22, nameBox.width(), 16);
@@ -262,7 +262,7 @@ public:
         p->setBrush(pal.strongFill);
         p->drawEllipse(x.adjusted(2, 2, -2, -2));
         paintGlyph(*p, x, glyph::close, pal.onStrongFill, 12);
-        const QFont f = theme.font(12, 500);
+        const QFont f = theme.font(TextRole::bodySmall, {}, 500);
         p->setFont(f);
         p->setPen(pal.textPrimary);
         const QRectF t(option.rect.left() + 2, face.bottom() + 4, 70, 18);
@@ -310,7 +310,7 @@ PeoplePickerView::PeoplePickerView(Container& container, PeoplePicker options, P
     auto* head = new QHBoxLayout;
     auto* title = new QLabel(o_.title);
     title->setObjectName(QStringLiteral("invite-title"));
-    title->setFont(themeOf(this).font(17, 700));
+    title->setFont(themeOf(this).font(KitText::sheetTitle));
     title->setTextFormat(Qt::PlainText);
     head->addWidget(title, 1);
     head->addWidget(new HeaderIconButton(QStringLiteral("invite-cancel"), glyph::close, QStringLiteral("취소"),
@@ -321,7 +321,7 @@ PeoplePickerView::PeoplePickerView(Container& container, PeoplePicker options, P
         note->setObjectName(QStringLiteral("invite-note"));
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
-        note->setFont(themeOf(this).font(12.5, 400));
+        note->setFont(themeOf(this).font(KitText::note));
         col->addWidget(note);
     }
     chipModel_ = new PickerRowModel(this);

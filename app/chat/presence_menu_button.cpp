@@ -39,7 +39,7 @@ public:
         setMinimumSize(180, height);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 40, 0);
-        auto* label = new PresenceLabel(value, 14);
+        auto* label = new PresenceLabel(value, themeOf(this).font(TextRole::bodyLarge));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
         layout->addStretch();
@@ -114,7 +114,7 @@ void PresenceMenuButton::refreshTexts() {
 
 QSize PresenceMenuButton::sizeHint() const {
     if (child_) return child_->sizeHint();
-    const QFontMetrics fm(themeOf(this).font(13, 500));
+    const QFontMetrics fm(themeOf(this).font(KitText::chipLabel));
     return {kPadX + kDot + kGap + fm.horizontalAdvance(presenceWord(presence_)) + 4 + kChevron + kPadX - 4, kHeight};
 }
 
@@ -140,7 +140,7 @@ void PresenceMenuButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(presenceColor(pal, presence_));
     p.drawEllipse(QRect(kPadX, y, kDot, kDot));
-    const QFont f = themeOf(this).font(13, 500);
+    const QFont f = themeOf(this).font(KitText::chipLabel);
     p.setFont(f);
     p.setPen(pal.textPrimary);
     const int textLeft = kPadX + kDot + kGap;

@@ -58,7 +58,7 @@ RecentSearchRow::RecentSearchRow(const QString& query, int position, std::functi
 QRectF RecentSearchRow::textRect(double width) const { return {double(kTextX), 0, std::max(0.0, width - kTextX - kRemoveBox - 8), 0}; }
 
 int RecentSearchRow::heightForWidth(int width) const {
-    const QFont font = themeOf(this).font(14, 400);
+    const QFont font = themeOf(this).font(TextRole::bodyLarge);
     const int lines = std::max<int>(1, int(twoLines(text(), font, textRect(width).width()).size()));
     return std::max(kMinRowHeight, int(std::ceil(lines * QFontMetricsF(font).lineSpacing())) + 16);
 }
@@ -86,7 +86,7 @@ void RecentSearchRow::paintEvent(QPaintEvent*) {
     const AppPalette& pal = AppPalette::of(this);
     if (hovered_ || isDown()) p.fillRect(rect(), pal.hoverFill);
     paintGlyph(p, QRectF(kIconX, (height() - 16) / 2.0, 16, 16), glyph::history, pal.textSecondary, 16);
-    const QFont font = themeOf(this).font(14, 400);
+    const QFont font = themeOf(this).font(TextRole::bodyLarge);
     const QRectF box = textRect(width());
     const QStringList lines = twoLines(text(), font, box.width());
     const double lineHeight = QFontMetricsF(font).lineSpacing();
@@ -110,7 +110,7 @@ RecentSearchesPanel::RecentSearchesPanel(Container& container, std::function<voi
     headerRow->setContentsMargins(16, 4, 8, 4);
     auto* title = new QLabel(QStringLiteral("최근 검색어"), header);
     title->setObjectName(QStringLiteral("recent-search-title"));
-    title->setFont(themeOf(this).font(12, 700));
+    title->setFont(themeOf(this).font(KitText::captionStrong));
     headerRow->addWidget(title, 1);
     clear_ = new AppButton(ButtonKind::text, QStringLiteral("전체 삭제"), header);
     clear_->setObjectName(QStringLiteral("recent-search-clear"));

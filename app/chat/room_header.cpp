@@ -84,7 +84,7 @@ void ParticipantsChip::setRoom(const RoomWithMembers& room, const QString& myId,
 QString ParticipantsChip::text() const { return QStringLiteral("참여 ") + QString::number(room_.members.size()); }
 
 QSize ParticipantsChip::sizeHint() const {
-    const QFontMetricsF fm(themeOf(this).font(13, 400));
+    const QFontMetricsF fm(themeOf(this).font(KitText::secondary));
     return {int(std::ceil(fm.horizontalAdvance(text()))) + 4 + 2 + 14 + 4, int(std::ceil(fm.height())) + 4};
 }
 
@@ -97,7 +97,7 @@ void ParticipantsChip::paintEvent(QPaintEvent*) {
         p.setBrush(pal.hoverFill);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    const QFont f = themeOf(this).font(13, 400);
+    const QFont f = themeOf(this).font(KitText::secondary);
     const QFontMetricsF fm(f);
     const double textWidth = std::min<double>(fm.horizontalAdvance(text()), width() - 4 - 2 - 14 - 4);
     p.setFont(f);
@@ -176,7 +176,7 @@ RoomHeader::RoomHeader(Container& container, QWidget* parent) : QWidget(parent),
     col->addStretch(1);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    title_ = new TextBlock(QString(), themeOf(this).font(16, 700), &AppPalette::textPrimary, titleColumn);
+    title_ = new TextBlock(QString(), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, titleColumn);
     title_->setObjectName(QStringLiteral("room-header-title"));
     title_->setMaximumLines(2);
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -189,7 +189,7 @@ RoomHeader::RoomHeader(Container& container, QWidget* parent) : QWidget(parent),
     titleRow->addWidget(muted_, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     col->addLayout(titleRow);
-    presence_ = new TextBlock(QString(), themeOf(this).font(13, 400), &AppPalette::textSecondary, titleColumn);
+    presence_ = new TextBlock(QString(), themeOf(this).font(KitText::secondary), &AppPalette::textSecondary, titleColumn);
     presence_->setObjectName(QStringLiteral("room-partner-presence"));
     presence_->setMaximumLines(1);
     presence_->hide();
@@ -210,8 +210,8 @@ RoomHeader::RoomHeader(Container& container, QWidget* parent) : QWidget(parent),
     // The partner's presence follows the live map.
     bindView(this, container, presenceMapProvider, [this](const PresenceMap&) { refreshPresence(); });
     bindTheme(this, [this] {
-        title_->setTextFont(themeOf(this).font(16, 700));
-        presence_->setTextFont(themeOf(this).font(13, 400));
+        title_->setTextFont(themeOf(this).font(TextRole::titleMedium));
+        presence_->setTextFont(themeOf(this).font(KitText::secondary));
         update();
     });
 }

@@ -168,7 +168,7 @@ void RoomInfoActionRow::paintEvent(QPaintEvent*) {
     }
     const bool chevron = style_ == Style::normal;
     const double right = width() - kSideInset - (chevron ? 16 + 8 : 0);
-    const QFont f = theme.font(14, 500);
+    const QFont f = theme.font(KitText::rowLabel);
     const QFontMetricsF fm(f);
     p.setFont(f);
     p.setPen(ink);
@@ -186,7 +186,7 @@ RenameRoomDialog::RenameRoomDialog(const QString& current, QWidget* parent) : Di
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(new TextBlock(QStringLiteral("대화방 이름"), theme.font(12, 600), &AppPalette::textSecondary, body));
+    col->addWidget(new TextBlock(QStringLiteral("대화방 이름"), theme.font(KitText::fieldLabel), &AppPalette::textSecondary, body));
     field_ = new QLineEdit(current, body);
     field_->setObjectName(QStringLiteral("rename-room-field"));
     field_->setAccessibleName(QStringLiteral("대화방 이름"));
@@ -344,13 +344,13 @@ void RoomInfoPanel::rebuild() {
         auto* tile = new GroupRoomTile(room.room.name.value_or(QString()), 72, body);
         col->addWidget(tile, 0, Qt::AlignHCenter);
     }
-    auto* title = new TextBlock(room.title(me), theme.font(17, 700), &AppPalette::textPrimary, body);
+    auto* title = new TextBlock(room.title(me), theme.font(KitText::sheetTitle), &AppPalette::textPrimary, body);
     title->setObjectName(QStringLiteral("room-info-title"));
     title->setAlignment(Qt::AlignHCenter);
     title->setMaximumLines(2);
     col->addWidget(title);
     if (department) {
-        auto* note = new TextBlock(QStringLiteral("부서방 · 조직도에 따라 자동으로 바뀝니다"), theme.font(12, 400),
+        auto* note = new TextBlock(QStringLiteral("부서방 · 조직도에 따라 자동으로 바뀝니다"), theme.font(TextRole::bodySmall),
                                    &AppPalette::textSecondary, body);
         note->setObjectName(QStringLiteral("dept-room-note"));
         note->setAlignment(Qt::AlignHCenter);
@@ -369,7 +369,7 @@ void RoomInfoPanel::rebuild() {
     auto* people = new RoomInfoCard(body);
     people->setObjectName(QStringLiteral("room-info-participants"));
     auto* heading = new TextBlock(QStringLiteral("참여자 ") + QString::number(room.members.size()) + QStringLiteral("명"),
-                                  theme.font(13, 700), &AppPalette::textSecondary, people);
+                                  theme.font(TextRole::labelLarge), &AppPalette::textSecondary, people);
     heading->setObjectName(QStringLiteral("room-info-count"));
     auto* headingRow = new QHBoxLayout;
     headingRow->setContentsMargins(kSideInset, 10, kSideInset, 4);

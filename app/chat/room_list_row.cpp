@@ -103,7 +103,7 @@ const UserRow* RoomListRow::partner() const {
 QRectF RoomListRow::badgeRect(const QRectF& r, const AppTheme& theme) const {
     const QString text = badgeText();
     if (text.isEmpty()) return {};
-    const double w = std::max(20.0, tabularTextWidth(text, theme.font(12, 700)) + 12);
+    const double w = std::max(20.0, tabularTextWidth(text, theme.font(KitText::captionStrong)) + 12);
     const double y = phone ? r.center().y() + 2 : r.top() + 34;
     return {r.right() - kPadX - w, y, w, 20};
 }
@@ -138,15 +138,15 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
 
     const double left = face.right() + kGap;
     const double right = r.right() - kPadX;
-    const QFont timeFont = theme.font(11.5, 500);
+    const QFont timeFont = theme.font(KitText::fine, {}, 500);
     const QString time = timeLabel();
     const double timeWidth = time.isEmpty() ? 0 : tabularTextWidth(time, timeFont) + 8;
     if (!time.isEmpty()) drawTabularText(p, QRectF(right - timeWidth + 8, titleTop, timeWidth - 8, titleLine), time, timeFont, tertiary);
 
     // Title, member count and marks share the line left of the time.
-    const QFont titleFont = theme.font(14, 700);
+    const QFont titleFont = theme.font(TextRole::titleSmall);
     const QFontMetricsF tm(titleFont);
-    const QFont countFont = theme.font(12.5, 500);
+    const QFont countFont = theme.font(KitText::note, {}, 500);
     const QString count = isGroup() ? QString::number(room->members.size()) : QString();
     const double countWidth = count.isEmpty() ? 0 : QFontMetricsF(countFont).horizontalAdvance(count) + 6;
     const double markWidth = (room->room.pinned ? 18 : 0) + (room->room.muted ? 18 : 0);
@@ -171,7 +171,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     // Preview below, beside the badge.
     const QRectF badge = badgeRect(r, theme);
     const double previewRight = badge.isEmpty() ? right : badge.left() - 8;
-    const QFont previewFont = theme.font(13, 400);
+    const QFont previewFont = theme.font(KitText::secondary);
     const QFontMetricsF pm(previewFont);
     const int lineCount = std::max(1, lines());
     const double lineHeight = std::ceil(pm.height());
@@ -207,7 +207,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
             b.moveCenter(c);
         }
         paintCountBadge(p, b, badgeText(), room->room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
-                        theme.font(12 * badgeScale, 700));
+                        theme.font(KitText::captionStrong, theme.style(KitText::captionStrong).size * badgeScale));
     }
     p.restore();
 }

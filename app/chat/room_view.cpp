@@ -725,7 +725,7 @@ void RoomView::draw() {
     const QString typingName = s.typingUserId ? s.names.value(*s.typingUserId) : QString();
     typing_->setVisible(!typingName.isEmpty());
     typing_->setText(typingName.isEmpty() ? QString() : typingName + QStringLiteral("님이 입력 중…"));
-    QFont f = themeOf(this).font(12, 400);
+    QFont f = themeOf(this).font(TextRole::bodySmall);
     typing_->setFont(f);
     QPalette tp = typing_->palette();
     tp.setColor(QPalette::WindowText, pal.textSecondary);

@@ -126,7 +126,7 @@ protected:
         p.setBrush(pal.warningSoft);
         p.drawRoundedRect(box, 8, 8);
         paintGlyph(p, QRectF(box.left() + 8, box.top(), 18, box.height()), glyph::wifiOff, pal.warning, 15);
-        const QFont f = themeOf(this).font(12.5, 500);
+        const QFont f = themeOf(this).font(KitText::note, {}, 500);
         p.setFont(f);
         p.setPen(pal.textPrimary);
         const QRectF t(box.left() + 32, box.top(), box.width() - 40, box.height());

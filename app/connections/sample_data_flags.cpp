@@ -56,7 +56,7 @@ SampleDataBanner::SampleDataBanner(Container& container, ConnectedSystem system,
     setObjectName(QStringLiteral("sample-data-banner"));
     auto* row = new QVBoxLayout(this);
     row->setContentsMargins(44, 10, 16, 11);
-    text_ = new TextBlock(kBannerText, themeOf(this).font(13, 700), &AppPalette::warning, this);
+    text_ = new TextBlock(kBannerText, themeOf(this).font(TextRole::labelLarge), &AppPalette::warning, this);
     row->addWidget(text_);
     repaintOnPaletteChange(this);
     setShown(false);
@@ -114,7 +114,7 @@ SampleDataChip::SampleDataChip(QWidget* parent) : QWidget(parent) {
 }
 
 QSize SampleDataChip::sizeHint() const {
-    const QFontMetrics fm(themeOf(this).font(11, 700));
+    const QFontMetrics fm(themeOf(this).font(KitText::tag));
     return {fm.horizontalAdvance(QStringLiteral("예시 데이터")) + 16, fm.height() + 6};
 }
 
@@ -125,7 +125,7 @@ void SampleDataChip::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.warningSoft);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.setFont(themeOf(this).font(11, 700));
+    p.setFont(themeOf(this).font(KitText::tag));
     p.setPen(pal.warning);
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("예시 데이터"));
 }

@@ -245,12 +245,12 @@ void FileAttachmentCard::buildExpired() {
     row->setSpacing(8);
     auto* icon = new FileTypeTile(fileglyph::expired, {&AppPalette::mutedFill, &AppPalette::textTertiary}, 24, 6, 16, this);
     row->addWidget(icon);
-    auto* name = new TextBlock(shownName(file_), theme.font(14, 400), &AppPalette::textSecondary, this);
+    auto* name = new TextBlock(shownName(file_), theme.font(TextRole::bodyLarge), &AppPalette::textSecondary, this);
     name->setObjectName(QStringLiteral("file-name"));
     name->setMaximumLines(1);
     row->addWidget(name, 1);
     col->addLayout(row);
-    QFont italic = theme.font(12, 400);
+    QFont italic = theme.font(TextRole::bodySmall);
     italic.setItalic(true);
     auto* notice = new TextBlock(QStringLiteral("보관 기간이 지난 파일입니다"), italic, &AppPalette::textSecondary, this);
     notice->setObjectName(QStringLiteral("expired-notice"));
@@ -294,13 +294,13 @@ void FileAttachmentCard::buildRow() {
     row->addSpacing(phone ? 8 : 12);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    auto* name = new TextBlock(shownName(file_), theme.font(13, 400), &AppPalette::textPrimary, this);
+    auto* name = new TextBlock(shownName(file_), theme.font(KitText::secondary), &AppPalette::textPrimary, this);
     name->setObjectName(QStringLiteral("file-name"));
     name->setMaximumLines(2);
     name->setMinimumWidth(96);  // a narrow bubble squeezes the buttons' neighbour, never to nothing
     col->addWidget(name);
     if (file_.size > 0) {
-        QFont figures = theme.font(12, 400);
+        QFont figures = theme.font(TextRole::bodySmall);
         auto* size = new TextBlock(formatFileSize(file_.size), figures, &AppPalette::textSecondary, this);
         size->setObjectName(QStringLiteral("file-size"));
         col->addWidget(size);

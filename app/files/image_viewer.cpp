@@ -98,7 +98,7 @@ ImageViewerDialog::ImageViewerDialog(ChatFile file, std::shared_ptr<FileService>
     col->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* name = new TextBlock(file_.name.isEmpty() ? QStringLiteral("파일") : file_.name, theme.font(15, 700),
+    auto* name = new TextBlock(file_.name.isEmpty() ? QStringLiteral("파일") : file_.name, theme.font(KitText::cardTitle),
                                &AppPalette::textPrimary, body);
     name->setObjectName(QStringLiteral("image-viewer-name"));
     name->setMaximumLines(1);
@@ -124,7 +124,7 @@ ImageViewerDialog::ImageViewerDialog(ChatFile file, std::shared_ptr<FileService>
     auto* boxLayout = new QVBoxLayout(box_);
     ring_ = new ProgressRing(28, box_);
     boxLayout->addWidget(ring_, 0, Qt::AlignCenter);
-    failure_ = new TextBlock(QString(), theme.font(14, 400), &AppPalette::textSecondary, box_);
+    failure_ = new TextBlock(QString(), theme.font(TextRole::bodyLarge), &AppPalette::textSecondary, box_);
     failure_->setObjectName(QStringLiteral("image-viewer-failure"));
     failure_->setAlignment(Qt::AlignCenter);
     failure_->hide();

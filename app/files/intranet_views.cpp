@@ -173,14 +173,14 @@ void IntranetAttachmentList::paintEvent(QPaintEvent*) {
     const AppTheme& theme = themeOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(theme.font(12, 700));
+    p.setFont(theme.font(KitText::captionStrong));
     p.setPen(pal.textSecondary);
     p.drawText(QRect(0, 0, width(), kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("첨부 ") + QString::number(attachments_.size()));
 
-    const QFont nameFont = theme.font(14, 500);
-    const QFont sizeFont = theme.font(12, 400);
-    const QFont actionFont = theme.font(13, 700);
+    const QFont nameFont = theme.font(KitText::rowLabel);
+    const QFont sizeFont = theme.font(TextRole::bodySmall);
+    const QFont actionFont = theme.font(TextRole::labelLarge);
     const QString action = QStringLiteral("받기");
     const int actionWidth = QFontMetrics(actionFont).horizontalAdvance(action);
     for (int i = 0; i < int(attachments_.size()); ++i) {
@@ -294,7 +294,7 @@ IntranetErrorView::IntranetErrorView(const std::exception_ptr& error, std::funct
     col->setSpacing(0);
     col->addStretch(1);
     col->addSpacing(48 + 10);  // the icon, painted
-    auto* text = new TextBlock(text_, theme.font(14, 400), &AppPalette::textPrimary, this);
+    auto* text = new TextBlock(text_, theme.font(TextRole::bodyLarge), &AppPalette::textPrimary, this);
     text->setAlignment(Qt::AlignHCenter);
     col->addWidget(text);
     col->addSpacing(12);

@@ -118,12 +118,12 @@ public:
         row->addWidget(tile, 0, Qt::AlignVCenter);
         auto* col = new QVBoxLayout;
         col->setSpacing(2);
-        auto* title = new TextBlock(f.name.isEmpty() ? QStringLiteral("파일") : f.name, theme.font(14, 700),
+        auto* title = new TextBlock(f.name.isEmpty() ? QStringLiteral("파일") : f.name, theme.font(TextRole::titleSmall),
                                     expired ? &AppPalette::textTertiary : &AppPalette::textPrimary, this);
         title->setObjectName(QStringLiteral("room-file-name"));
         title->setMaximumLines(2);
         col->addWidget(title);
-        QFont figures = theme.font(12, 400);
+        QFont figures = theme.font(TextRole::bodySmall);
         const QString subtitle = expired ? QStringLiteral("보관 기간이 지났습니다")
                                          : formatFileSize(f.size) + QStringLiteral(" · ") + sender + QStringLiteral(" · ") +
                                                m.createdAt.toLocalTime().toString(QStringLiteral("yyyy.MM.dd"));
@@ -196,7 +196,7 @@ RoomFilesView::RoomFilesView(Container& container, RoomWithMembers room, std::sh
     errorBox_ = new QWidget(bodyHost);
     auto* errorLayout = new QVBoxLayout(errorBox_);
     errorLayout->addStretch();
-    errorText_ = new TextBlock(QString(), theme.font(13, 400), &AppPalette::dangerText, errorBox_);
+    errorText_ = new TextBlock(QString(), theme.font(KitText::secondary), &AppPalette::dangerText, errorBox_);
     errorText_->setObjectName(QStringLiteral("room-files-error"));
     errorText_->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(errorText_);
@@ -251,7 +251,7 @@ QWidget* RoomFilesView::buildRow(int index, QWidget*) {
         col->setContentsMargins(12, 4, 12, 4);
         col->setSpacing(4);
         if (state_->error()) {
-            auto* text = new TextBlock(*state_->error(), theme.font(13, 400), &AppPalette::dangerText, footer);
+            auto* text = new TextBlock(*state_->error(), theme.font(KitText::secondary), &AppPalette::dangerText, footer);
             text->setObjectName(QStringLiteral("room-files-error"));
             col->addWidget(text);
         }

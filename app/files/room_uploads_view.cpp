@@ -58,9 +58,9 @@ UploadProgressRow::UploadProgressRow(const UploadProgress& item, std::function<v
     row->setSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    name_ = new TextBlock(item.name, theme.font(13, 400), &AppPalette::textPrimary, this);
+    name_ = new TextBlock(item.name, theme.font(KitText::secondary), &AppPalette::textPrimary, this);
     name_->setMaximumLines(2);
-    reason_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::dangerText, this);
+    reason_ = new TextBlock(QString(), theme.font(TextRole::bodySmall), &AppPalette::dangerText, this);
     reason_->setObjectName(QStringLiteral("upload-reason"));
     texts->addWidget(name_);
     texts->addWidget(reason_);
@@ -71,7 +71,7 @@ UploadProgressRow::UploadProgressRow(const UploadProgress& item, std::function<v
     auto* tail = new QHBoxLayout(percent_);
     tail->setContentsMargins(0, 0, 0, 0);
     tail->setSpacing(4);
-    const QFont figures = theme.font(12, 400);
+    const QFont figures = theme.font(TextRole::bodySmall);
     percentText_ = new TextBlock(QString(), figures, &AppPalette::textSecondary, percent_);
     // As wide as "100%" in equal digit cells: the row does not wobble while the number grows.
     percentText_->setFixedWidth(int(std::ceil(tabularTextWidth(QStringLiteral("100%"), figures))) + 2);

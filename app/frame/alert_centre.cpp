@@ -41,7 +41,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || isDown()) p.fillRect(rect(), pal.hoverFill);
         paintIconGlyph(p, QRectF(16, (height() - 18) / 2.0, 18, 18), lineIcon(glyph::bellOff), pal.textSecondary, devicePixelRatioF());
-        const QFont f = themeOf(this).font(14, 400);
+        const QFont f = themeOf(this).font(TextRole::bodyLarge);
         p.setFont(f);
         p.setPen(pal.textPrimary);
         p.drawText(QRectF(44, 0, width() - 52, height()), Qt::AlignVCenter | Qt::AlignLeft, accessibleName());
@@ -138,7 +138,7 @@ void AlertCentre::rebuild(const RailCounts& counts) {
         col->addWidget(row);
     }
     if (!any) {
-        auto* empty = new TextBlock(QStringLiteral("새로 온 소식이 없어요"), themeOf(this).font(14, 400), &AppPalette::textTertiary, rows_);
+        auto* empty = new TextBlock(QStringLiteral("새로 온 소식이 없어요"), themeOf(this).font(TextRole::bodyLarge), &AppPalette::textTertiary, rows_);
         empty->setObjectName(QStringLiteral("alerts-empty"));
         auto* box = new QWidget(rows_);
         auto* pad = new QHBoxLayout(box);

@@ -263,7 +263,7 @@ void RailEntry::paintEvent(QPaintEvent*) {
         }
         if (o_.count >= 1) {
             const QString text = formatRailBadge(o_.count);
-            const QFont f = theme.font(10, 700);
+            const QFont f = theme.font(KitText::badgeSmall);
             const double tw = tabularTextWidth(text, f);
             const double bw = std::max(16.0, tw + 8);
             const QRectF badge(circle.right() - bw / 2 - 2 + 2, circle.top() - 2, bw, 16);
@@ -296,7 +296,7 @@ void RailEntry::paintEvent(QPaintEvent*) {
         double right = width() - 12;
         if (o_.count >= 1) {
             const QString text = formatRailBadge(o_.count);
-            const QFont f = theme.font(11, 700);
+            const QFont f = theme.font(KitText::tag);
             const double bw = std::max(20.0, tabularTextWidth(text, f) + 12);
             const QRectF pill(right - bw, (height() - 20) / 2, bw, 20);
             p.setPen(Qt::NoPen);
@@ -310,7 +310,7 @@ void RailEntry::paintEvent(QPaintEvent*) {
             p.drawEllipse(QRectF(right - 8, (height() - 8) / 2, 8, 8));
             right -= 16;
         }
-        const QFont f = theme.font(14, o_.selected ? 700 : 400);
+        const QFont f = theme.font(TextRole::bodyLarge, {}, o_.selected ? 700 : 400);
         p.setFont(f);
         QColor colour = o_.selected ? pal.textPrimary : pal.textSecondary;
         if (faded()) colour.setAlphaF(colour.alphaF() * 0.65);
@@ -566,7 +566,7 @@ void AppRail::rebuild() {
         col->setSpacing(0);
         const int pad = wide_ ? 12 : 0;
         const int below = wide_ ? 2 : 4;
-        const QFont headingFont = themeOf(this).font(12, 700);
+        const QFont headingFont = themeOf(this).font(KitText::captionStrong);
         auto heading = [&](const QString& key, const QString& text, QVBoxLayout* into) {
             auto* h = new TextBlock(text, headingFont, &AppPalette::textSecondary);
             h->setObjectName(key);
@@ -599,7 +599,7 @@ void AppRail::rebuild() {
                 hrow->setContentsMargins(20, 12, 10, 28);
                 hrow->setSpacing(10);
                 hrow->addWidget(new LogoTile(QStringLiteral("top-logo"), 32, 9, 16, header));
-                auto* title = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(16, 700), &AppPalette::textPrimary, header);
+                auto* title = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, header);
                 title->setObjectName(QStringLiteral("top-title"));
                 title->setMaximumLines(1);
                 hrow->addWidget(title, 1);

@@ -67,7 +67,7 @@ void PieceChip::setDimmed(bool dimmed) {
 }
 
 QSize PieceChip::sizeHint() const {
-    const QFontMetrics fm(themeOf(this).font(13, 700));
+    const QFontMetrics fm(themeOf(this).font(TextRole::labelLarge));
     // Room around the pill for the highlighted chip's shadow.
     return {fm.horizontalAdvance(label_) + 28 + 8, 32 + 8};
 }
@@ -83,7 +83,7 @@ void PieceChip::paintEvent(QPaintEvent*) {
     p.setPen(QPen(highlighted_ ? pal.accent : pal.border, 1));
     p.setBrush(pal.surface);
     p.drawRoundedRect(box, radius, radius);
-    p.setFont(themeOf(this).font(13, 700));
+    p.setFont(themeOf(this).font(TextRole::labelLarge));
     p.setPen(pal.textPrimary);
     p.drawText(box, Qt::AlignCenter, label_);
 }
@@ -132,7 +132,7 @@ BlockHead::BlockHead(Container& container, LayoutBlock block, QWidget* parent)
     grip->setAttribute(Qt::WA_TransparentForMouseEvents);
     grip->setFocusPolicy(Qt::NoFocus);
     row->addWidget(grip);
-    auto* label = new TextBlock(layoutBlockLabel(block), themeOf(this).font(13, 700), &AppPalette::textPrimary, this);
+    auto* label = new TextBlock(layoutBlockLabel(block), themeOf(this).font(TextRole::labelLarge), &AppPalette::textPrimary, this);
     label->setMaximumLines(1);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
@@ -359,12 +359,12 @@ void PiecesTray::rebuild() {
         return;
     }
     setMinimumHeight(44);
-    auto* title = new TextBlock(QStringLiteral("조각 상자"), themeOf(this).font(13, 700), &AppPalette::textSecondary, this);
+    auto* title = new TextBlock(QStringLiteral("조각 상자"), themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary, this);
     title->setMaximumLines(1);
     row_->addWidget(title);
     for (LayoutBlock b : pieces) row_->addWidget(new TrayChip(b, this));
     if (pieces.empty()) {
-        auto* note = new TextBlock(QStringLiteral("조각을 모두 화면에 놓았어요"), themeOf(this).font(12, 400),
+        auto* note = new TextBlock(QStringLiteral("조각을 모두 화면에 놓았어요"), themeOf(this).font(TextRole::bodySmall),
                                    &AppPalette::textTertiary, this);
         note->setObjectName(QStringLiteral("piece-tray-note"));
         note->setMaximumLines(1);
@@ -397,7 +397,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, onDelete ? 4 : 12, 0);
         row->setSpacing(2);
-        auto* label = new TextBlock(name, themeOf(this).font(13, selected ? 700 : 500),
+        auto* label = new TextBlock(name, themeOf(this).font(KitText::chipLabel, {}, selected ? 700 : 500),
                                     selected ? &AppPalette::accent : &AppPalette::textPrimary, this);
         label->setMaximumLines(1);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -436,7 +436,7 @@ private:
 SavedLayoutsBar::SavedLayoutsBar(Container& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("saved-layouts-bar"));
     row_ = new WrapLayout(8, 6, Qt::AlignLeft, this);
-    auto* caption = new TextBlock(QStringLiteral("저장한 배치"), themeOf(this).font(13, 400), &AppPalette::textSecondary, this);
+    auto* caption = new TextBlock(QStringLiteral("저장한 배치"), themeOf(this).font(KitText::secondary), &AppPalette::textSecondary, this);
     caption->setMaximumLines(1);
     row_->addWidget(caption);
     name_ = new QLineEdit(this);
@@ -447,7 +447,7 @@ SavedLayoutsBar::SavedLayoutsBar(Container& container, QWidget* parent) : QWidge
     saveButton_ = new AppButton(ButtonKind::outlined, QStringLiteral("이 이름으로 저장"), this);
     saveButton_->setObjectName(QStringLiteral("layout-save"));
     connect(saveButton_, &QAbstractButton::clicked, this, &SavedLayoutsBar::save);
-    notice_ = new TextBlock({}, themeOf(this).font(12, 400), &AppPalette::textTertiary, this);
+    notice_ = new TextBlock({}, themeOf(this).font(TextRole::bodySmall), &AppPalette::textTertiary, this);
     notice_->setObjectName(QStringLiteral("layout-notice"));
     notice_->setMaximumLines(2);
     bindViewAll(this, [this] { rebuild(); }, on(container, savedLayoutsProvider), on(container, layoutEditProvider),

@@ -136,7 +136,8 @@ PresenceChipFace::PresenceChipFace(const QString& presence, bool phone, QWidget*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 8, 4);
     row->setSpacing(2);
-    label_ = new PresenceLabel(presence, phone ? 12 : 13, std::nullopt, this);
+    label_ = new PresenceLabel(presence, phone ? themeOf(this).font(TextRole::bodySmall) : themeOf(this).font(KitText::secondary),
+                               std::nullopt, this);
     if (phone) label_->setDot(7, 5);
     row->addWidget(label_);
     auto* chevron = new QWidget(this);
@@ -249,10 +250,10 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     head->addWidget(avatar_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = new TextBlock(QString(), theme.font(15, 700), &AppPalette::textPrimary, body_);
+    name_ = new TextBlock(QString(), theme.font(KitText::cardTitle), &AppPalette::textPrimary, body_);
     name_->setObjectName(QStringLiteral("me-name"));
     name_->setMaximumLines(2);
-    sub_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::textTertiary, body_);
+    sub_ = new TextBlock(QString(), theme.font(TextRole::bodySmall), &AppPalette::textTertiary, body_);
     sub_->setObjectName(QStringLiteral("me-sub"));
     sub_->setMaximumLines(4);
     texts->addWidget(name_);
@@ -282,7 +283,7 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     col->addLayout(chipRow);
     col->addSpacing(10);
 
-    status_ = new TextBlock(QString(), theme.font(13, 400), &AppPalette::textPrimary, nullptr);
+    status_ = new TextBlock(QString(), theme.font(KitText::secondary), &AppPalette::textPrimary, nullptr);
     status_->setMaximumLines(4);
     auto* statusButton = new TextButton(status_, body_);
     statusButton->setObjectName(QStringLiteral("me-status"));
@@ -403,7 +404,7 @@ PhoneMenuProfile::PhoneMenuProfile(Container& container, std::function<void()> o
     row->addWidget(avatar_, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    name_ = new TextBlock(QString(), theme.font(15, 700), &AppPalette::textPrimary, this);
+    name_ = new TextBlock(QString(), theme.font(KitText::cardTitle), &AppPalette::textPrimary, this);
     name_->setObjectName(QStringLiteral("menu-profile-name"));
     name_->setMaximumLines(2);
     col->addWidget(name_);

@@ -272,7 +272,7 @@ ShortcutListDialog::ShortcutListDialog(Container& container, QWidget* context)
     icon->setIconSize(22);
     icon->setColorRole(&AppPalette::accent);
     head->addWidget(icon);
-    head->addWidget(new TextBlock(QStringLiteral("단축키"), theme.font(17, 700), &AppPalette::textPrimary, body), 1);
+    head->addWidget(new TextBlock(QStringLiteral("단축키"), theme.font(KitText::sheetTitle), &AppPalette::textPrimary, body), 1);
     QPointer<ShortcutListDialog> self = this;
     auto* close = new AppIconButton(glyph::close, QStringLiteral("닫기"), 40, 20, &AppPalette::textSecondary, body);
     close->setObjectName(QStringLiteral("shortcut-help-close"));
@@ -291,7 +291,7 @@ ShortcutListDialog::ShortcutListDialog(Container& container, QWidget* context)
     auto* offRow = new QWidget(content);
     auto* wrap = new WrapLayout(8, 4, Qt::AlignLeft, offRow);
     wrap->setContentsMargins(0, 0, 0, 12);
-    auto* offText = new TextBlock(QStringLiteral("단축키가 꺼져 있어요"), theme.font(12.5, 400), &AppPalette::textSecondary, offRow);
+    auto* offText = new TextBlock(QStringLiteral("단축키가 꺼져 있어요"), theme.font(KitText::note), &AppPalette::textSecondary, offRow);
     offText->setObjectName(QStringLiteral("shortcut-help-off"));
     wrap->addWidget(offText);
     auto* openSettings = new AppButton(ButtonKind::text, QStringLiteral("단축키 설정 열기"), offRow);

@@ -72,8 +72,8 @@ protected:
         paintIconGlyph(p, iconBox, icon, iconColor, devicePixelRatioF());
         const double textLeft = iconBox.right() + 14;
         const double textWidth = std::max(0.0, box.right() - 12 - textLeft);
-        const QFont labelFont = theme.font(17, current_ ? 600 : 500);
-        const QFont subFont = theme.font(12.5, 400);
+        const QFont labelFont = theme.font(KitText::sheetTitle, {}, current_ ? 600 : 500);
+        const QFont subFont = theme.font(KitText::note);
         const double labelH = 17 * 1.3;
         const double subH = entry_.subLabel.isEmpty() ? 0 : 12.5 * 1.3;
         double y = (height() - labelH - subH) / 2.0;
@@ -143,7 +143,7 @@ private:
             p.setPen(Qt::NoPen);
             p.setBrush(isHovered() || isDown() ? pal.accentHover : pal.mutedFill);
             p.drawRoundedRect(QRectF(rect()), kHighlightRadius, kHighlightRadius);
-            p.setFont(themeOf(this).font(15, 600));
+            p.setFont(themeOf(this).font(KitText::cardTitle, {}, 600));
             p.setPen(pal.textPrimary);
             p.drawText(rect(), Qt::AlignCenter, text());
         }

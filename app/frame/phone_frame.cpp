@@ -218,7 +218,7 @@ PhoneTopBar::PhoneTopBar(Container& container, const QString& key, QWidget* pare
     row->addSpacing(2);
     row->addWidget(new LogoTile(QStringLiteral("phone-logo"), 28, 8, 14, this));
     row->addSpacing(8);
-    auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, this);
+    auto* word = new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(KitText::panelTitle), &AppPalette::textPrimary, this);
     word->setObjectName(QStringLiteral("phone-word"));
     word->setMaximumLines(1);
     row->addWidget(word);

@@ -62,7 +62,7 @@ std::pair<std::vector<RailMenuItem>, std::vector<RailMenuItem>> visibleGroups(co
 }
 
 TextBlock* groupTitle(const QString& key, const QString& text, QWidget* parent) {
-    auto* t = new TextBlock(text, themeOf(parent).font(12, 700), &AppPalette::textTertiary, parent);
+    auto* t = new TextBlock(text, themeOf(parent).font(KitText::captionStrong), &AppPalette::textTertiary, parent);
     t->setObjectName(key);
     t->setAccessibleDescription(QStringLiteral("heading"));
     return t;
@@ -106,7 +106,7 @@ protected:
             p.setBrush(pal.badge);
             p.drawEllipse(QRectF(glyphBox().right() - 7 + 3 + 1, glyphBox().top() - 2, 7, 7));
         }
-        const QFont f = themeOf(this).font(12.5, 400);
+        const QFont f = themeOf(this).font(KitText::note);
         p.setFont(f);
         p.setPen(pal.textSecondary);
         const QRect text(4, 12 + 24 + 6, width() - 8, 18);
@@ -174,7 +174,7 @@ protected:
         if (isDown() || isHovered() || hasFocus()) p.fillRect(rect(), isDown() ? pal.selectedFill : pal.hoverFill);
         paintIconGlyph(p, QRectF(16, (height() - 24) / 2.0, 24, 24), lineIcon(glyph::logOut), pal.textSecondary,
                        devicePixelRatioF());
-        p.setFont(themeOf(this).font(14, 400));
+        p.setFont(themeOf(this).font(TextRole::bodyLarge));
         p.setPen(pal.textPrimary);
         p.drawText(QRect(16 + 24 + 10, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("로그아웃"));
@@ -265,9 +265,9 @@ PhoneMenuOrderEditor::PhoneMenuOrderEditor(Container& container, const RailMenuL
         icon->setColorRole(&AppPalette::textPrimary);
         h->addWidget(icon);
         h->addSpacing(10);
-        h->addWidget(new TextBlock(railMenuItemLabel(item), theme.font(14, 400), &AppPalette::textPrimary, row), 1);
+        h->addWidget(new TextBlock(railMenuItemLabel(item), theme.font(TextRole::bodyLarge), &AppPalette::textPrimary, row), 1);
         if (pinned) {
-            h->addWidget(new TextBlock(QStringLiteral("고정"), theme.font(12, 400), &AppPalette::textSecondary, row));
+            h->addWidget(new TextBlock(QStringLiteral("고정"), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, row));
         } else {
             for (bool up : {true, false}) {
                 auto* b = new AppIconButton(up ? glyph::arrowUp : glyph::arrowDown, up ? QStringLiteral("위로") : QStringLiteral("아래로"),
@@ -314,7 +314,7 @@ PhoneMenu::PhoneMenu(Container& container, PopoverRoute& route, QWidget* parent)
     head->setSpacing(0);
     head->addWidget(new LogoTile(QStringLiteral("phone-menu-logo"), 28, 8, 14, header_));
     head->addSpacing(8);
-    head->addWidget(new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(18, 700), &AppPalette::textPrimary, header_), 1);
+    head->addWidget(new TextBlock(QStringLiteral("KESTO"), themeOf(this).font(KitText::panelTitle), &AppPalette::textPrimary, header_), 1);
     auto* toggle = new OrderToggle(header_);
     toggle_ = toggle;
     connect(toggle, &QAbstractButton::clicked, this, [this] {

@@ -79,7 +79,7 @@ QWidget* paddedText(const QString& key, const QString& text, const QFont& font, 
 }
 
 QWidget* panelLine(const QString& key, const QString& text, QWidget* parent = nullptr) {
-    return paddedText(key, text, themeOf(parent).font(13, 400), QMargins(0, 4, 0, 6), parent);
+    return paddedText(key, text, themeOf(parent).font(KitText::secondary), QMargins(0, 4, 0, 6), parent);
 }
 
 QString weekdayLetter(const QDateTime& wallClock) { return koreanWeekdayLetter(wallClock); }
@@ -123,10 +123,10 @@ TopBar::TopBar(Container& container, ShellSection railSection, QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(1);
     const AppTheme& theme = themeOf(this);
-    title_ = new TextBlock(QString(), theme.font(18, 700), &AppPalette::textPrimary, titleBox_);
+    title_ = new TextBlock(QString(), theme.font(KitText::panelTitle), &AppPalette::textPrimary, titleBox_);
     title_->setObjectName(QStringLiteral("top-title-text"));
     title_->setMaximumLines(1);
-    subtitle_ = new TextBlock(QString(), theme.font(12.5, 400), &AppPalette::textSecondary, titleBox_);
+    subtitle_ = new TextBlock(QString(), theme.font(KitText::note), &AppPalette::textSecondary, titleBox_);
     subtitle_->setObjectName(QStringLiteral("top-subtitle"));
     subtitle_->setMaximumLines(1);
     col->addStretch();
@@ -284,8 +284,8 @@ QSize FavoriteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     // The width comes from the view: a row is as wide as the viewport.
     if (kind == int(FavoritesModel::RowKind::cooperatorLabel)) return {1, 28};
     const AppTheme& theme = themeOf(option.widget);
-    const QFontMetrics nameFm(theme.font(13.5, 400));
-    const QFontMetrics deptFm(theme.font(11.5, 400));
+    const QFontMetrics nameFm(theme.font(KitText::panelRow));
+    const QFontMetrics deptFm(theme.font(KitText::fine));
     const int viewWidth = option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport()->width() : 276;
     const int textWidth = std::max(40, viewWidth - 40 - 8 - 60);
     auto lines = [&](const QFontMetrics& fm, const QString& text) {
@@ -306,7 +306,7 @@ void FavoriteRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setRenderHint(QPainter::Antialiasing);
     const int kind = index.data(FavoritesModel::KindRole).toInt();
     if (kind == int(FavoritesModel::RowKind::cooperatorLabel)) {
-        p->setFont(theme.font(12, 400));
+        p->setFont(theme.font(TextRole::bodySmall));
         p->setPen(pal.textSecondary);
         p->drawText(QRect(r.left() + 4, r.top() + 8, r.width() - 8, r.height() - 10), Qt::AlignLeft | Qt::AlignVCenter,
                     QStringLiteral("협조 부서"));
@@ -334,7 +334,7 @@ void FavoriteRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->drawEllipse(QRectF(face.right() - 8, face.bottom() - 8, 8, 8));
     // The presence word at the end, then the name line and the department in the rest.
     const QString word = presenceWord(presence);
-    const QFont small = theme.font(11.5, 400);
+    const QFont small = theme.font(KitText::fine);
     const int wordWidth = QFontMetrics(small).horizontalAdvance(word);
     p->setFont(small);
     p->setPen(presence == QLatin1String("online") || presence == QLatin1String("away") || presence == QLatin1String("busy")
@@ -344,7 +344,7 @@ void FavoriteRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->drawText(wordBox, Qt::AlignRight | Qt::AlignVCenter, word);
     const QRect textBox(chat.left() + 8, chat.top() + 6, wordBox.left() - 6 - chat.left() - 8, chat.height() - 12);
     const QString dept = index.data(FavoritesModel::DepartmentRole).toString();
-    const QFont nameFont = theme.font(13.5, 400);
+    const QFont nameFont = theme.font(KitText::panelRow);
     p->setFont(nameFont);
     p->setPen(pal.textPrimary);
     const int nameH = dept.isEmpty() ? textBox.height() : textBox.height() - QFontMetrics(small).lineSpacing();
@@ -555,7 +555,7 @@ private:
             if (events->size() > 5) {
                 layout()->addWidget(paddedText(QStringLiteral("panel-agenda-more"),
                                                QStringLiteral("그 밖에 ") + QString::number(events->size() - 5) + QStringLiteral("개"),
-                                               themeOf(this).font(12, 400), QMargins(8, 2, 0, 0), this));
+                                               themeOf(this).font(TextRole::bodySmall), QMargins(8, 2, 0, 0), this));
             }
         } else if (agenda.events.hasError()) {
             Container* c = &container_;
@@ -601,7 +601,7 @@ private:
             col->setSpacing(10);
             auto* hint = new TextBlock(QStringLiteral("자주 대화하는 사람을 즐겨찾기에 넣어 두면 여기서 한 번에 대화를 열 수 있어요. "
                                                       "조직도에서 사람 줄의 별을 누르세요."),
-                                       themeOf(this).font(12.5, 400), &AppPalette::textSecondary, box);
+                                       themeOf(this).font(KitText::note), &AppPalette::textSecondary, box);
             hint->setLineHeight(1.5);
             col->addWidget(hint);
             auto* add = new AppButton(ButtonKind::outlined, QStringLiteral("조직도에서 추가"), box);
@@ -663,7 +663,7 @@ RightSidePanel::RightSidePanel(Container& container, bool floating, QWidget* par
     header->setObjectName(QStringLiteral("panel-header"));
     auto* hrow = new QHBoxLayout(header);
     hrow->setContentsMargins(20, 12, 10, 4);
-    auto* title = new TextBlock(QStringLiteral("오늘 · 즐겨찾기"), themeOf(this).font(16, 700), &AppPalette::textPrimary, header);
+    auto* title = new TextBlock(QStringLiteral("오늘 · 즐겨찾기"), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, header);
     title->setObjectName(QStringLiteral("panel-title"));
     hrow->addWidget(title, 1, Qt::AlignVCenter);
     QPointer<RightSidePanel> self = this;

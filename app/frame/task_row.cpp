@@ -60,14 +60,14 @@ public:
         repaintOnPaletteChange(this);
     }
     QSize sizeHint() const override {
-        return {int(std::ceil(tabularTextWidth(text_, themeOf(this).font(13, 700)))) + 2, 20};
+        return {int(std::ceil(tabularTextWidth(text_, themeOf(this).font(TextRole::labelLarge)))) + 2, 20};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        drawTabularText(p, QRectF(rect()), text_, themeOf(this).font(13, 700), AppPalette::of(this).accent);
+        drawTabularText(p, QRectF(rect()), text_, themeOf(this).font(TextRole::labelLarge), AppPalette::of(this).accent);
     }
 
 private:
@@ -89,12 +89,12 @@ TaskRow::TaskRow(Options o, QWidget* parent) : QAbstractButton(parent), radius_(
     row->addSpacing(12);
     auto* col = new QVBoxLayout;
     col->setSpacing(1);
-    label_ = new TextBlock(o.label, theme.font(14, 700), &AppPalette::textPrimary, this);
+    label_ = new TextBlock(o.label, theme.font(TextRole::titleSmall), &AppPalette::textPrimary, this);
     label_->setMaximumLines(2);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     col->addWidget(label_);
     if (o.subtitle) {
-        subtitle_ = new TextBlock(*o.subtitle, theme.font(13, 400), &AppPalette::textSecondary, this);
+        subtitle_ = new TextBlock(*o.subtitle, theme.font(KitText::secondary), &AppPalette::textSecondary, this);
         subtitle_->setMaximumLines(2);
         subtitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(subtitle_);

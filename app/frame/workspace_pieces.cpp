@@ -263,7 +263,7 @@ QWidget* minePiece(Container& container) {
     figure->setFocusPolicy(Qt::NoFocus);
     col->addWidget(figure, 0, Qt::AlignHCenter);
     col->addSpacing(8);
-    auto* title = new TextBlock(QStringLiteral("DUDI"), themeOf(box).font(14, 700), &AppPalette::textPrimary, box);
+    auto* title = new TextBlock(QStringLiteral("DUDI"), themeOf(box).font(TextRole::titleSmall), &AppPalette::textPrimary, box);
     title->setAlignment(Qt::AlignHCenter);
     col->addWidget(title, 0, Qt::AlignHCenter);
     col->addSpacing(12);

@@ -44,7 +44,7 @@ public:
     }
     bool active() const { return active_; }
     QSize sizeHint() const override {
-        const QFont f = themeOf(this).font(13, 700);
+        const QFont f = themeOf(this).font(TextRole::labelLarge);
         return {int(std::ceil(QFontMetricsF(f).horizontalAdvance(label_))) + 28, int(kTabStripHeight) - 1};
     }
 
@@ -53,7 +53,7 @@ protected:
         QPainter p(this);
         const AppPalette& pal = AppPalette::of(this);
         if (isDown() || underMouse()) p.fillRect(rect(), pal.hoverFill);
-        p.setFont(themeOf(this).font(13, active_ ? 700 : 400));
+        p.setFont(themeOf(this).font(KitText::secondary, {}, active_ ? 700 : 400));
         p.setPen(active_ ? pal.accent : pal.textSecondary);
         p.drawText(QRectF(0, 0, width(), height() - 2), Qt::AlignCenter, label_);
         if (active_) p.fillRect(QRectF(0, height() - 2, width(), 2), pal.accent);

@@ -102,7 +102,7 @@ void HomeGreeting::refresh() {
 
 HomeTodoLine::HomeTodoLine(Container& container, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home-todo"));
-    text_ = new TextBlock({}, themeOf(this).font(14, 400), &AppPalette::textSecondary, this);
+    text_ = new TextBlock({}, themeOf(this).font(TextRole::bodyLarge), &AppPalette::textSecondary, this);
     text_->setMaximumLines(1);
     bareColumn(this)->addWidget(text_);
     bindView(this, container, railCountsProvider, [this](const RailCounts& c) { text_->setText(homeTodoText(homeTodoCount(c))); });
@@ -157,7 +157,7 @@ HomeSummaryCard::HomeSummaryCard(HomeSummaryKind kind, MotionController* countPr
     countSlot_ = new QWidget(content_);
     bareColumn(countSlot_);
     column_->addWidget(countSlot_);
-    auto* label = new TextBlock(homeSummaryLabel(kind), theme.font(13, 400), &AppPalette::textSecondary, content_);
+    auto* label = new TextBlock(homeSummaryLabel(kind), theme.font(KitText::secondary), &AppPalette::textSecondary, content_);
     label->setMaximumLines(1);
     column_->addWidget(label);
     column_->addStretch(1);
@@ -174,7 +174,7 @@ HomeSummaryCard::HomeSummaryCard(HomeSummaryKind kind, MotionController* countPr
 
 void HomeSummaryCard::setData(std::optional<std::int64_t> count, bool sample, std::optional<std::vector<double>> series) {
     const AppTheme& theme = themeOf(this);
-    const QFont numberFont = theme.font(28, 700);
+    const QFont numberFont = theme.font(KitText::display);
     if (count) {
         if (unknown_) {
             unknown_->hide();
@@ -288,7 +288,7 @@ HomeSectionCard::HomeSectionCard(const QString& title, const QString& linkLabel,
     header->setFixedHeight(36);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* t = new TextBlock(title, themeOf(this).font(15, 700), &AppPalette::textPrimary, header);
+    auto* t = new TextBlock(title, themeOf(this).font(KitText::cardTitle), &AppPalette::textPrimary, header);
     t->setMaximumLines(1);
     row->addWidget(t, 1);
     auto* link = textButton(linkLabel, key + QStringLiteral("-link"), header);
@@ -314,7 +314,7 @@ HomeMessageRow::HomeMessageRow(const QString& message, const QString& key, QAbst
     setObjectName(key);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
-    auto* t = new TextBlock(message, themeOf(this).font(13, 400), &AppPalette::textTertiary, this);
+    auto* t = new TextBlock(message, themeOf(this).font(KitText::secondary), &AppPalette::textTertiary, this);
     t->setLineHeight(1.45);
     row->addWidget(t, 1);
     if (action) {
@@ -422,7 +422,7 @@ void HomeAgendaCard::refresh() {
             list));
     }
     if (events.size() > 5) {
-        auto* more = new TextBlock(QStringLiteral("그 밖에 %1개").arg(events.size() - 5), themeOf(list).font(12, 400),
+        auto* more = new TextBlock(QStringLiteral("그 밖에 %1개").arg(events.size() - 5), themeOf(list).font(TextRole::bodySmall),
                                    &AppPalette::textTertiary, list);
         more->setObjectName(QStringLiteral("home-agenda-more"));
         more->setContentsMargins(8, 4, 0, 0);
@@ -474,7 +474,7 @@ HomeStatusPanel::HomeStatusPanel(Container& container, QWidget* parent) : QWidge
     ringLayout_ = new QVBoxLayout(ringColumn_);
     ringLayout_->setContentsMargins(0, 0, 0, 0);
     ringLayout_->setSpacing(4);
-    auto* caption = new TextBlock(QStringLiteral("오늘 지난 일정"), themeOf(this).font(12, 400), &AppPalette::onGradient, ringColumn_);
+    auto* caption = new TextBlock(QStringLiteral("오늘 지난 일정"), themeOf(this).font(TextRole::bodySmall), &AppPalette::onGradient, ringColumn_);
     caption->setAlignment(Qt::AlignHCenter);
     caption->setAccessibleName({});
     ringLayout_->addWidget(caption, 0, Qt::AlignHCenter);

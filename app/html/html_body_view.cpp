@@ -43,7 +43,7 @@ HtmlBodyView::HtmlBodyView(HtmlBodySettings settings, QWidget* parent)
     band_->setObjectName(QStringLiteral("html-remote-images"));
     auto* row = new QHBoxLayout(band_);
     row->setContentsMargins(14, 8, 8, 8);
-    row->addWidget(new TextBlock(QStringLiteral("외부 이미지를 표시하지 않았습니다"), theme.font(13, 400),
+    row->addWidget(new TextBlock(QStringLiteral("외부 이미지를 표시하지 않았습니다"), theme.font(KitText::secondary),
                                  &AppPalette::textSecondary, band_),
                    1, Qt::AlignVCenter);
     auto* show = new AppButton(ButtonKind::text, QStringLiteral("이미지 보기"), band_);
@@ -51,7 +51,7 @@ HtmlBodyView::HtmlBodyView(HtmlBodySettings settings, QWidget* parent)
     connect(show, &QAbstractButton::clicked, this, [this] { showRemoteImages(); });
     row->addWidget(show, 0, Qt::AlignVCenter);
     col->addWidget(band_);
-    body_ = new TextBlock(QString(), theme.font(15, 400), &AppPalette::textPrimary, this);
+    body_ = new TextBlock(QString(), theme.font(KitText::reading), &AppPalette::textPrimary, this);
     body_->setLineHeight(1.5);
     col->addWidget(body_);
     col->addStretch(1);

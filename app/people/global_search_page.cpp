@@ -31,7 +31,7 @@ GlobalSearchPage::GlobalSearchPage(Container&, std::function<void()> onClose, QW
         if (onClose) onClose();
     });
     head->addWidget(back);
-    head->addWidget(new TextBlock(QStringLiteral("통합 검색"), themeOf(this).font(17, 700), &AppPalette::textPrimary, this), 1);
+    head->addWidget(new TextBlock(QStringLiteral("통합 검색"), themeOf(this).font(KitText::sheetTitle), &AppPalette::textPrimary, this), 1);
     col->addLayout(head);
     col->addWidget(new EmptyState(kSearch, QStringLiteral("통합 검색"), QStringLiteral("사람과 대화방 찾기를 준비하고 있어요"), nullptr, this), 1);
     bindTheme(this, [this] { update(); });

@@ -29,7 +29,7 @@ PopoverActionRow::PopoverActionRow(char32_t glyph, const QString& label, std::fu
 }
 
 QSize PopoverActionRow::sizeHint() const {
-    const QFontMetrics fm(themeOf(this).font(14, 400));
+    const QFontMetrics fm(themeOf(this).font(TextRole::bodyLarge));
     return {kPadX + kGlyph + kGap + fm.horizontalAdvance(label_) + kPadX, kPadY + std::max(kGlyph, fm.height()) + kPadY};
 }
 
@@ -43,7 +43,7 @@ void PopoverActionRow::paintEvent(QPaintEvent*) {
     else if (isHovered() || hasFocus()) p.fillRect(rect(), pal.hoverFill);
     const QRectF glyphBox(kPadX, (height() - kGlyph) / 2.0, kGlyph, kGlyph);
     paintIconGlyph(p, glyphBox, lineIcon(glyph_), pal.textSecondary, devicePixelRatioF());
-    const QFont f = themeOf(this).font(14, 400);
+    const QFont f = themeOf(this).font(TextRole::bodyLarge);
     p.setFont(f);
     p.setPen(pal.textPrimary);
     const QRect textRect(kPadX + kGlyph + kGap, 0, std::max(0, width() - kPadX - kGlyph - kGap - kPadX), height());

@@ -15,11 +15,9 @@ QString presenceWord(const QString& presence) {
     return QStringLiteral("오프라인");
 }
 
-PresenceLabel::PresenceLabel(QString presence, int fontSize, std::optional<QColor> color, QWidget* parent)
-    : QWidget(parent), presence_(std::move(presence)), fontSize_(fontSize), color_(color) {
-    QFont f = font();
-    f.setPixelSize(fontSize_);
-    setFont(f);
+PresenceLabel::PresenceLabel(QString presence, std::optional<QFont> font, std::optional<QColor> color, QWidget* parent)
+    : QWidget(parent), presence_(std::move(presence)), color_(color) {
+    setFont(font.value_or(themeOf(this).font(KitText::secondary)));
     setAccessibleName(presenceWord(presence_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bindTheme(this, [this] { update(); });

@@ -2,6 +2,7 @@
 
 // A presence shown as an 8-pixel dot in its colour and its label on one line.
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -14,8 +15,9 @@ QString presenceWord(const QString& presence);
 class PresenceLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit PresenceLabel(QString presence, int fontSize = 13, std::optional<QColor> color = std::nullopt,
-                           QWidget* parent = nullptr);
+    // The label's font: the kit's secondary text unless given.
+    explicit PresenceLabel(QString presence, std::optional<QFont> font = std::nullopt,
+                           std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
     void setPresence(const QString& presence);
     const QString& presence() const { return presence_; }
     // Gives way to a narrow parent with an ellipsis.
@@ -30,7 +32,6 @@ protected:
 
 private:
     QString presence_;
-    int fontSize_;
     std::optional<QColor> color_;
     bool elides_ = false;
     int dot_ = 8;

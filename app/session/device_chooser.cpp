@@ -48,7 +48,7 @@ protected:
         const QRectF inner = box.adjusted(14, 9, -14, -9);
         p.drawText(inner.adjusted(0, 0, 0, -inner.height() / 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(inner.width())));
-        const QFont subFont = theme.font(12, 400);
+        const QFont subFont = theme.font(TextRole::bodySmall);
         const QRectF sub = inner.adjusted(0, inner.height() / 2, 0, 0);
         drawTabularText(p, QRectF(sub.left(), sub.top(), std::min(sub.width(), tabularTextWidth(subtitle_, subFont)), sub.height()),
                         subtitle_, subFont, pal.textSecondary);

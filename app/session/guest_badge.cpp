@@ -35,7 +35,7 @@ QString GuestBadge::currentText() const { return guestBadgeTextFor(profile_, clo
 QSize GuestBadge::sizeHint() const {
     const QString text = currentText();
     if (text.isEmpty()) return {0, 0};
-    const int w = QFontMetrics(themeOf(this).font(12, 600)).horizontalAdvance(text);
+    const int w = QFontMetrics(themeOf(this).font(KitText::fieldLabel)).horizontalAdvance(text);
     return {kPadding * 2 + kGlyph + kGap + w, kHeight};
 }
 
@@ -52,7 +52,7 @@ void GuestBadge::paintEvent(QPaintEvent*) {
     const QRectF box(0, 0, width(), kHeight);
     p.drawRoundedRect(box, kHeight / 2.0, kHeight / 2.0);
     paintGlyph(p, QRectF(kPadding, (kHeight - kGlyph) / 2.0, kGlyph, kGlyph), kInfoGlyph, pal.onAccentSoft, kGlyph);
-    const QFont font = themeOf(this).font(12, 600);
+    const QFont font = themeOf(this).font(KitText::fieldLabel);
     p.setFont(font);
     p.setPen(pal.onAccentSoft);
     const QRectF textRect(kPadding + kGlyph + kGap, 0, width() - kPadding * 2 - kGlyph - kGap, kHeight);

@@ -83,7 +83,7 @@ LoginErrorLine::LoginErrorLine(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(new GlyphMark(kAlertGlyph, 14, &AppPalette::dangerText, 16, this), 0, Qt::AlignTop);
-    text_ = plainText(QString(), themeOf(this).font(13, 400), &AppPalette::dangerText, this);
+    text_ = plainText(QString(), themeOf(this).font(KitText::secondary), &AppPalette::dangerText, this);
     text_->setObjectName(QStringLiteral("login-error"));
     row->addWidget(text_, 1);
 }
@@ -96,7 +96,7 @@ LoginNoticeBox::LoginNoticeBox(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     row->addWidget(new GlyphMark(kInfoGlyph, 16, &AppPalette::onAccentSoft, 18, this), 0, Qt::AlignTop);
-    text_ = plainText(QString(), themeOf(this).font(13, 400), &AppPalette::onAccentSoft, this);
+    text_ = plainText(QString(), themeOf(this).font(KitText::secondary), &AppPalette::onAccentSoft, this);
     row->addWidget(text_, 1);
 }
 
@@ -128,7 +128,7 @@ LoginScreen::LoginScreen(Container& container, std::vector<DemoAccount> demoAcco
     col->setSpacing(0);
     col->addWidget(plainText(QStringLiteral("로그인"), theme.font(TextRole::headlineSmall), &AppPalette::textPrimary, this));
     col->addSpacing(4);
-    col->addWidget(plainText(kLoginFieldsMissing, theme.font(13, 400), &AppPalette::textSecondary, this));
+    col->addWidget(plainText(kLoginFieldsMissing, theme.font(KitText::secondary), &AppPalette::textSecondary, this));
     col->addSpacing(20);
 
     if (!demoAccounts.empty()) {
@@ -136,7 +136,7 @@ LoginScreen::LoginScreen(Container& container, std::vector<DemoAccount> demoAcco
         box->setObjectName(QStringLiteral("login-demo-accounts"));
         auto* boxCol = new QVBoxLayout(box);
         boxCol->setContentsMargins(12, 10, 12, 10);
-        boxCol->addWidget(plainText(QStringLiteral("시험용 계정 (누르면 입력됩니다)"), theme.font(TextRole::titleSmall, 12),
+        boxCol->addWidget(plainText(QStringLiteral("시험용 계정 (누르면 입력됩니다)"), theme.font(KitText::captionStrong),
                                     &AppPalette::textSecondary, box));
         for (const DemoAccount& a : demoAccounts) {
             const QString shown = (a.label.isEmpty() ? QString() : a.label + QStringLiteral("  ")) + QStringLiteral("사번 ") + a.employeeNo;
@@ -217,7 +217,7 @@ LoginScreen::LoginScreen(Container& container, std::vector<DemoAccount> demoAcco
     links->addStretch();
     col->addLayout(links);
     if (kDemoBuildLabel) {
-        auto* label = plainText(QStringLiteral("시연용 빌드"), theme.font(12, 400), &AppPalette::textTertiary, this);
+        auto* label = plainText(QStringLiteral("시연용 빌드"), theme.font(TextRole::bodySmall), &AppPalette::textTertiary, this);
         label->setObjectName(QStringLiteral("login-demo-build"));
         label->setAlignment(Qt::AlignHCenter);
         col->addWidget(label);

@@ -33,7 +33,7 @@ PasswordChangeForm::PasswordChangeForm(Container& container, Options options, QW
     next_->setObjectName(QStringLiteral("password-new"));
     col->addWidget(next_);
     col->addSpacing(4);
-    col->addWidget(new TextBlock(QStringLiteral("8자 이상, 영문과 숫자를 함께 써 주세요"), theme.font(12, 400), &AppPalette::textTertiary, this));
+    col->addWidget(new TextBlock(QStringLiteral("8자 이상, 영문과 숫자를 함께 써 주세요"), theme.font(TextRole::bodySmall), &AppPalette::textTertiary, this));
     col->addSpacing(12);
     repeat_ = new UnderlineTextField(
         {QStringLiteral("새 비밀번호 확인"), glyph::lock, true, false, KeyboardAction::done, [this](const QString&) { submit(); }}, this);
@@ -95,7 +95,7 @@ QWidget* makeFirstLoginPasswordPage(Container& container) {
     col->setSpacing(0);
     col->addWidget(new TextBlock(QStringLiteral("새 비밀번호"), theme.font(TextRole::headlineSmall), &AppPalette::textPrimary, content));
     col->addSpacing(4);
-    col->addWidget(new TextBlock(QStringLiteral("처음 로그인하셨습니다. 새 비밀번호를 정해 주세요."), theme.font(13, 400),
+    col->addWidget(new TextBlock(QStringLiteral("처음 로그인하셨습니다. 새 비밀번호를 정해 주세요."), theme.font(KitText::secondary),
                                  &AppPalette::textSecondary, content));
     col->addSpacing(20);
     Container* c = &container;

@@ -35,14 +35,14 @@ ServerAddressField::ServerAddressField(const QString& hint, QWidget* parent) : Q
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(new TextBlock(QStringLiteral("서버 주소"), theme.font(12, 600), &AppPalette::textSecondary, this));
+    col->addWidget(new TextBlock(QStringLiteral("서버 주소"), theme.font(KitText::fieldLabel), &AppPalette::textSecondary, this));
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("server-address-input"));
     edit_->setPlaceholderText(hint);
     edit_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     edit_->setMinimumWidth(320);
     col->addWidget(edit_);
-    error_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::dangerText, this);
+    error_ = new TextBlock(QString(), theme.font(TextRole::bodySmall), &AppPalette::dangerText, this);
     error_->setObjectName(QStringLiteral("server-address-error"));
     error_->hide();
     col->addWidget(error_);

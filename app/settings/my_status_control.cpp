@@ -38,13 +38,13 @@ MyStatusControl::MyStatusControl(Container& container, bool onGradient, const QS
     col->setSpacing(2);
     QColor AppPalette::*primary = onGradient ? &AppPalette::onGradient : &AppPalette::textPrimary;
     QColor AppPalette::*secondary = onGradient ? &AppPalette::onGradient : &AppPalette::textSecondary;
-    name_ = new TextBlock(QString(), theme.font(16, 700), primary, this);
+    name_ = new TextBlock(QString(), theme.font(TextRole::titleMedium), primary, this);
     name_->setObjectName(keyPrefix + QStringLiteral("-status-name"));
-    line_ = new TextBlock(QString(), theme.font(12.5, 400), secondary, this);
+    line_ = new TextBlock(QString(), theme.font(KitText::note), secondary, this);
     line_->setObjectName(keyPrefix + QStringLiteral("-status-line"));
-    status_ = new TextBlock(QString(), theme.font(12.5, 400), secondary, this);
+    status_ = new TextBlock(QString(), theme.font(KitText::note), secondary, this);
     status_->setObjectName(keyPrefix + QStringLiteral("-status-message"));
-    presenceText_ = new TextBlock(QString(), theme.font(13, 400), primary, this);
+    presenceText_ = new TextBlock(QString(), theme.font(KitText::secondary), primary, this);
     presenceText_->setObjectName(keyPrefix + QStringLiteral("-status-presence"));
     for (TextBlock* t : {name_, line_, status_}) t->setMaximumLines(2);
     col->addWidget(name_);

@@ -21,7 +21,7 @@ namespace kesto {
 namespace {
 
 TextBlock* separator(const QString& text, int space, QWidget* parent) {
-    auto* t = new TextBlock(text, themeOf(parent).font(12, 400), &AppPalette::textTertiary, parent);
+    auto* t = new TextBlock(text, themeOf(parent).font(TextRole::bodySmall), &AppPalette::textTertiary, parent);
     t->setContentsMargins(space, 0, space, 0);
     return t;
 }
@@ -37,7 +37,7 @@ KeyCap::KeyCap(const QString& label, QWidget* parent) : QWidget(parent), label_(
 }
 
 QSize KeyCap::sizeHint() const {
-    const QFontMetrics fm(themeOf(this).font(12, 700));
+    const QFontMetrics fm(themeOf(this).font(KitText::captionStrong));
     return {std::max(24, fm.horizontalAdvance(label_) + 12), fm.height() + 4};
 }
 
@@ -48,7 +48,7 @@ void KeyCap::paintEvent(QPaintEvent*) {
     p.setPen(QPen(palette.border, 1));
     p.setBrush(palette.mutedFill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    p.setFont(themeOf(this).font(12, 700));
+    p.setFont(themeOf(this).font(KitText::captionStrong));
     p.setPen(palette.textPrimary);
     p.drawText(rect(), Qt::AlignCenter, label_);
 }
@@ -87,7 +87,7 @@ ShortcutHint::ShortcutHint(Container& container, bool inTile, QWidget* parent) :
     setObjectName(QStringLiteral("shortcut-hint"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    text_ = new TextBlock({}, themeOf(this).font(12.5, 400), &AppPalette::textSecondary, this);
+    text_ = new TextBlock({}, themeOf(this).font(KitText::note), &AppPalette::textSecondary, this);
     col->addWidget(text_);
     Container* c = &container;
     bindViewAll(
@@ -116,11 +116,11 @@ ShortcutViewRow::ShortcutViewRow(const ShortcutEntry& entry, bool shownEnabled, 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const double opacity = shownEnabled ? 1.0 : 0.55;
-    auto* titleText = new TextBlock(title, themeOf(this).font(14, 400), &AppPalette::textPrimary, this);
+    auto* titleText = new TextBlock(title, themeOf(this).font(TextRole::bodyLarge), &AppPalette::textPrimary, this);
     titleText->setOpacity(opacity);
     texts->addWidget(titleText);
     if (!remarks_.isEmpty()) {
-        auto* remarkText = new TextBlock(remarks_, themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
+        auto* remarkText = new TextBlock(remarks_, themeOf(this).font(TextRole::bodySmall), &AppPalette::textSecondary, this);
         remarkText->setObjectName(QStringLiteral("shortcut-row-remarks"));
         remarkText->setOpacity(opacity);
         texts->addWidget(remarkText);
@@ -162,9 +162,9 @@ void ShortcutList::rebuild() {
     Container* container = &c;
 
     if (settingsForm_) {
-        auto* title = new TextBlock(QStringLiteral("단축키 사용"), theme.font(14, 700), &AppPalette::textPrimary, this);
+        auto* title = new TextBlock(QStringLiteral("단축키 사용"), theme.font(TextRole::titleSmall), &AppPalette::textPrimary, this);
         auto* subtitle =
-            new TextBlock(QStringLiteral("끄면 보내기 · 줄바꿈 · Esc 닫기만 동작해요"), theme.font(12, 400), &AppPalette::textSecondary, this);
+            new TextBlock(QStringLiteral("끄면 보내기 · 줄바꿈 · Esc 닫기만 동작해요"), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, this);
         switch_ = new SwitchRow(
             QStringLiteral("shortcuts-enabled"), settings.enabled,
             [container, settings](bool on) { setShortcutsEnabled(*container, settings, on); }, title, subtitle, this);
@@ -181,7 +181,7 @@ void ShortcutList::rebuild() {
         if (inCategory.empty()) continue;
         if (!first) column_->addSpacing(18);
         first = false;
-        auto* header = new TextBlock(shortcutCategoryLabel(category), theme.font(12, 700), &AppPalette::textTertiary, this);
+        auto* header = new TextBlock(shortcutCategoryLabel(category), theme.font(KitText::captionStrong), &AppPalette::textTertiary, this);
         static const char* const names[] = {"basic", "navigate", "chat", "input"};
         header->setObjectName(QStringLiteral("shortcut-group-") + QLatin1String(names[int(category)]));
         column_->addWidget(header);
@@ -215,9 +215,9 @@ AppInfoContent::AppInfoContent(Container& container, QWidget* parent) : QWidget(
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     const AppTheme& theme = themeOf(this);
-    auto* name = new TextBlock(QStringLiteral("KESTO v2"), theme.font(16, 700), &AppPalette::textPrimary, this);
+    auto* name = new TextBlock(QStringLiteral("KESTO v2"), theme.font(TextRole::titleMedium), &AppPalette::textPrimary, this);
     col->addWidget(name);
-    auto* version = new TextBlock({}, theme.font(14, 400), &AppPalette::textSecondary, this);
+    auto* version = new TextBlock({}, theme.font(TextRole::bodyLarge), &AppPalette::textSecondary, this);
     version->setObjectName(QStringLiteral("app-info-version"));
     col->addWidget(version);
     bindView(this, container, appVersionProvider, [version](const AsyncValue<QString>& v) {

@@ -50,7 +50,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         static const QString word = QStringLiteral("KESTO");
-        QFont f = themeOf(this).font(28, 800);
+        QFont f = themeOf(this).font(KitText::display, {}, 800);
         const double natural = QFontMetricsF(f).horizontalAdvance(word);
         if (natural > width() && natural > 0) f.setPixelSize(std::max(1, int(f.pixelSize() * width() / natural)));
         QPainter p(this);
@@ -71,7 +71,7 @@ BrandHeader::BrandHeader(const QString& greeting, QWidget* parent) : QWidget(par
     row->addWidget(new LogoTile(this));
     row->addWidget(new BrandWord(this), 1);
     col->addLayout(row);
-    greeting_ = new TextBlock(greeting, themeOf(this).font(17, 700), &AppPalette::onGradient, this);
+    greeting_ = new TextBlock(greeting, themeOf(this).font(KitText::sheetTitle), &AppPalette::onGradient, this);
     greeting_->setObjectName(QStringLiteral("login-greeting"));
     greeting_->setLineHeight(1.4);
     col->addWidget(greeting_);

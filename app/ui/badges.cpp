@@ -18,7 +18,7 @@ namespace {
 constexpr double kHeight = 20, kMinWidth = 20, kPadding = 6;
 constexpr qint64 kPendingLimitMs = 3000;
 
-QFont badgeFont(const QWidget* w) { return themeOf(w).font(12, 700); }
+QFont badgeFont(const QWidget* w) { return themeOf(w).font(KitText::captionStrong); }
 }  // namespace
 
 CountBadge::CountBadge(qint64 count, QWidget* parent) : QWidget(parent), count_(count) {
@@ -199,7 +199,7 @@ void AnimatedCountLabel::setColorRole(QColor AppPalette::*role) {
 }
 
 QSize AnimatedCountLabel::sizeHint() const {
-    const QFont f = themeOf(this).font(12, 700);
+    const QFont f = themeOf(this).font(KitText::captionStrong);
     return {int(std::ceil(tabularTextWidth(QString::number(std::llround(std::max(from_, to_))), f))) + 2,
             int(std::ceil(QFontMetricsF(f).height()))};
 }
@@ -209,7 +209,7 @@ void AnimatedCountLabel::paintEvent(QPaintEvent*) {
     if (visibility <= 0) return;
     QPainter p(this);
     p.setOpacity(visibility);
-    drawTabularText(p, QRectF(rect()), shownText(), themeOf(this).font(12, 700), AppPalette::of(this).*role_);
+    drawTabularText(p, QRectF(rect()), shownText(), themeOf(this).font(KitText::captionStrong), AppPalette::of(this).*role_);
 }
 
 }  // namespace kesto

@@ -115,7 +115,7 @@ protected:
         paintGlyph(p, QRectF(20, (height() - 24) / 2.0, 24, 24), choice_.glyph,
                    choice_.destructive ? palette.dangerText : palette.textSecondary, 22);
         p.setPen(choice_.destructive ? palette.dangerText : palette.textPrimary);
-        p.setFont(themeOf(this).font(15, 400));
+        p.setFont(themeOf(this).font(KitText::reading));
         p.drawText(QRect(60, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
 

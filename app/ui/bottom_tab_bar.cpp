@@ -135,7 +135,7 @@ void BottomTabBar::setTabs(std::vector<BottomTab> tabs) {
     }
 }
 
-QFont BottomTabBar::labelFont() const { return themeOf(this).font(12, 600); }
+QFont BottomTabBar::labelFont() const { return themeOf(this).font(KitText::fieldLabel); }
 
 double BottomTabBar::labelScaleFor(const QStringList& labels, double width, const QFont& font) {
     const int n = int(labels.size());

@@ -13,7 +13,7 @@ namespace kesto {
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QString message, ConfirmOptions options) {
     QPointer<DialogFrame> dialog = new DialogFrame(options.title, context ? context->window() : nullptr);
     if (!options.dialogKey.isEmpty()) dialog->setObjectName(options.dialogKey);
-    auto* body = new TextBlock(message, themeOf(dialog).font(14, 400), &AppPalette::textSecondary, dialog);
+    auto* body = new TextBlock(message, themeOf(dialog).font(TextRole::bodyMedium), &AppPalette::textSecondary, dialog);
     body->setObjectName(QStringLiteral("confirm-message"));
     body->setLineHeight(1.5);
     // A fixed measure: the dialog's size comes from its size hint, which knows nothing of wrapping.

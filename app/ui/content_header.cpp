@@ -122,7 +122,7 @@ QAction* ContentMenu::entryAction(const QString& key) const {
 
 void ContentMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
     QMenu::initStyleOption(option, action);
-    option->font = themeOf(this).font(14, 400);
+    option->font = themeOf(this).font(TextRole::bodyLarge);
     if (action && action->property("destructive").toBool()) {
         // The application style keeps a danger text colour it finds on the item.
         const QColor danger = AppPalette::of(this).danger;
@@ -190,7 +190,7 @@ ContentHeader::ContentHeader(Options options, QWidget* parent) : QWidget(parent)
         title_ = o_.customTitle;
         title_->setParent(this);
     } else {
-        auto* text = new TextBlock(o_.title, themeOf(this).font(16, 700), &AppPalette::textPrimary, this);
+        auto* text = new TextBlock(o_.title, themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, this);
         text->setObjectName(QStringLiteral("content-header-title"));
         text->setMaximumLines(1);
         text->setLineHeight(1.3);

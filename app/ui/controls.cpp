@@ -166,7 +166,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 12, 1);
     row->setSpacing(8);
-    title_ = new TextBlock(title, themeOf(this).font(20, 700), &AppPalette::textPrimary, this);
+    title_ = new TextBlock(title, themeOf(this).font(KitText::paneTitle), &AppPalette::textPrimary, this);
     title_->setObjectName(QStringLiteral("top-bar-title"));
     title_->setMaximumLines(1);
     row->addWidget(title_, 1);

@@ -51,7 +51,7 @@ UnderlineTextField::UnderlineTextField(Options options, QWidget* parent)
     col->addWidget(label_);
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
-    edit_->setFont(theme.font(TextRole::bodyLarge, 15));
+    edit_->setFont(theme.font(KitText::reading));
     edit_->setAccessibleName(options_.label);
     edit_->setMinimumHeight(30);
     edit_->setTextMargins(0, 0, 0, 0);

@@ -41,7 +41,7 @@ public:
         repaintOnPaletteChange(this);
     }
 
-    QFont labelFont() const { return themeOf(this).font(13, 700); }
+    QFont labelFont() const { return themeOf(this).font(TextRole::labelLarge); }
     QSize pillSize() const {
         const double labelWidth = QFontMetricsF(labelFont()).horizontalAdvance(text());
         return {int(std::ceil(kLeadInset + kIconSize + kIconGap + labelWidth + kTrailInset)), kHeight};

@@ -54,7 +54,7 @@ void StatusChip::setTone(StatusMarkTone tone) {
 }
 
 QSize StatusChip::sizeHint() const {
-    const QFont f = themeOf(this).font(12, 700);
+    const QFont f = themeOf(this).font(KitText::captionStrong);
     const double w = QFontMetricsF(f).horizontalAdvance(label_);
     return {int(std::ceil(w)) + 16, int(std::ceil(12 * 1.4)) + 2};
 }
@@ -69,7 +69,7 @@ void StatusChip::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c.fill);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    const QFont f = themeOf(this).font(12, 700);
+    const QFont f = themeOf(this).font(KitText::captionStrong);
     p.setFont(f);
     p.setPen(c.text);
     const QRectF text = r.adjusted(8, 1, -8, -1);
@@ -192,8 +192,8 @@ MetaLine::MetaLine(const QString& text, const QString& meta, QWidget* parent)
 
 bool MetaLine::showsMeta(double width, double metaWidth) { return width >= 140 && metaWidth + 48 <= width; }
 
-QFont MetaLine::textFont() const { return themeOf(this).font(13, 400); }
-QFont MetaLine::metaFont() const { return themeOf(this).font(12, 400); }
+QFont MetaLine::textFont() const { return themeOf(this).font(KitText::secondary); }
+QFont MetaLine::metaFont() const { return themeOf(this).font(TextRole::bodySmall); }
 QString MetaLine::metaPart() const { return QStringLiteral(" · ") + meta_; }
 double MetaLine::metaWidth() const { return tabularTextWidth(metaPart(), metaFont()); }
 bool MetaLine::metaShown() const { return showsMeta(width(), metaWidth()); }
@@ -258,11 +258,11 @@ CountSectionHeader::CountSectionHeader(const QString& title, qint64 count, QWidg
     row->setSpacing(0);
     row->addWidget(roleIcon(kFolderGlyph, 18, &AppPalette::textSecondary, this));
     row->addSpacing(8);
-    auto* titleText = new TextBlock(title, theme.font(13, 700), &AppPalette::textSecondary, this);
+    auto* titleText = new TextBlock(title, theme.font(TextRole::labelLarge), &AppPalette::textSecondary, this);
     titleText->setMaximumLines(1);
     row->addWidget(titleText, 0);
     row->addSpacing(6);
-    count_ = new TextBlock(QString::number(count), theme.font(12, 400), &AppPalette::textTertiary, this);
+    count_ = new TextBlock(QString::number(count), theme.font(TextRole::bodySmall), &AppPalette::textTertiary, this);
     count_->setMaximumLines(1);
     row->addWidget(count_);
     row->addStretch(1);
@@ -279,12 +279,12 @@ AddableSectionHeader::AddableSectionHeader(char32_t icon, const QString& title, 
     row->setSpacing(0);
     row->addWidget(roleIcon(icon, 18, &AppPalette::textSecondary, this));
     row->addSpacing(8);
-    auto* titleText = new TextBlock(title, theme.font(14, 700), &AppPalette::textSecondary, this);
+    auto* titleText = new TextBlock(title, theme.font(TextRole::titleSmall), &AppPalette::textSecondary, this);
     titleText->setMaximumLines(1);
     titleText->setAccessibleDescription(QStringLiteral("heading"));
     row->addWidget(titleText);
     row->addSpacing(6);
-    count_ = new TextBlock(QString::number(count), theme.font(13, 400), &AppPalette::textTertiary, this);
+    count_ = new TextBlock(QString::number(count), theme.font(KitText::secondary), &AppPalette::textTertiary, this);
     count_->setMaximumLines(1);
     row->addWidget(count_);
     row->addStretch(1);
@@ -303,7 +303,7 @@ void AddableSectionHeader::setCount(qint64 count) { count_->setText(QString::num
 SectionHint::SectionHint(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 12);
-    text_ = new TextBlock(text, themeOf(this).font(13, 400), &AppPalette::textTertiary, this);
+    text_ = new TextBlock(text, themeOf(this).font(KitText::secondary), &AppPalette::textTertiary, this);
     text_->setLineHeight(1.5);
     col->addWidget(text_);
 }

@@ -249,7 +249,7 @@ QStringList MorphButton::visibleParts() const {
 
 QSize MorphButton::sizeHint() const {
     if (o_.width) return {*o_.width, o_.height};
-    const QFont f = themeOf(this).font(13, 700);
+    const QFont f = themeOf(this).font(TextRole::labelLarge);
     const double text = QFontMetricsF(f).horizontalAdvance(shownLabel());
     return {int(std::ceil(text + 24 + 22)), o_.height};
 }
@@ -270,7 +270,7 @@ void MorphButton::paintAll(QPainter& p) {
 
 void MorphButton::paintLabels(QPainter& p, const QRectF& area, const QString& label, const QColor& color,
                               double opacity, std::optional<char32_t> icon, const QColor& iconColor) {
-    const QFont f = themeOf(this).font(13, 700);
+    const QFont f = themeOf(this).font(TextRole::labelLarge);
     const QFontMetricsF fm(f);
     const double h = height();
     const double d = easeOutCubic().valueForProgress(swap_->value());

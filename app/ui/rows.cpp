@@ -40,7 +40,7 @@ SearchField::SearchField(Options options, QWidget* parent) : QWidget(parent), o_
     edit_->setObjectName(o_.key.isEmpty() ? QString() : o_.key + QStringLiteral("-edit"));
     edit_->setPlaceholderText(o_.hint);
     edit_->setFrame(false);
-    edit_->setFont(themeOf(this).font(13, 400));
+    edit_->setFont(themeOf(this).font(KitText::secondary));
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
@@ -129,7 +129,7 @@ SearchLauncher::SearchLauncher(const QString& key, std::function<void()> onTap, 
 }
 
 QSize SearchLauncher::sizeHint() const {
-    const double text = QFontMetricsF(themeOf(this).font(14, 400)).horizontalAdvance(QStringLiteral("통합 검색"));
+    const double text = QFontMetricsF(themeOf(this).font(TextRole::bodyLarge)).horizontalAdvance(QStringLiteral("통합 검색"));
     return {int(std::ceil(12 + 18 + 8 + text + 16)), 40};
 }
 
@@ -143,7 +143,7 @@ void SearchLauncher::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     paintGlyph(p, QRectF(12, 0, 18, height()), glyph::search, pal.textSecondary, 18);
     const QRectF textBox(12 + 18 + 8, 0, width() - 12 - 18 - 8 - 16, height());
-    const QFont font = themeOf(this).font(14, 400);
+    const QFont font = themeOf(this).font(TextRole::bodyLarge);
     p.setFont(font);
     p.setPen(pal.textPrimary);
     p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
@@ -357,7 +357,7 @@ QWidget* menuRowContent(char32_t icon, const QString& label, bool phone, const Q
     glyph->setFixedSize(18, 18);
     if (!iconKey.isEmpty()) glyph->setObjectName(iconKey);
     row->addWidget(glyph);
-    auto* text = new TextBlock(label, themeOf(nullptr).font(14, 400), &AppPalette::textPrimary, content);
+    auto* text = new TextBlock(label, themeOf(nullptr).font(TextRole::bodyLarge), &AppPalette::textPrimary, content);
     text->setMaximumLines(1);
     row->addWidget(text, 1);
     if (phone) {
@@ -396,7 +396,7 @@ MenuRow::MenuRow(const QString& key, char32_t icon, const QString& label, bool s
 void MenuRow::setMenuSelected(bool selected) {
     setSelected(selected);
     icon_->setColorRole(selected ? &AppPalette::accent : &AppPalette::textSecondary);
-    label_->setTextFont(themeOf(this).font(14, selected ? 700 : 400));
+    label_->setTextFont(themeOf(this).font(TextRole::bodyLarge, {}, selected ? 700 : 400));
 }
 
 // ---- sort glyph -------------------------------------------------------------------------------------

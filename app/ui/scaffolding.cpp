@@ -26,6 +26,8 @@ QVBoxLayout* bareColumn(QWidget* host, QMargins margins = {}) {
 }
 
 constexpr char kListPaneProperty[] = "kestoListPane";
+// The page head's title: larger than the pane titles, and only here.
+constexpr TextStyle kPageHeadTitle{22, 700, {}};
 }  // namespace
 
 QPointF emptyStatePlacement(const QSizeF& space, const QSizeF& block) {
@@ -50,13 +52,13 @@ EmptyState::EmptyState(char32_t icon, const QString& title, const QString& messa
     glyph->setColorRole(theme.isDark() ? &AppPalette::faint : &AppPalette::textTertiary);
     col->addWidget(glyph, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    title_ = new TextBlock(title, theme.font(16, 700), &AppPalette::textPrimary, column_);
+    title_ = new TextBlock(title, theme.font(TextRole::titleMedium), &AppPalette::textPrimary, column_);
     title_->setObjectName(QStringLiteral("empty-state-title"));
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(title_);
     if (!message.isEmpty()) {
         col->addSpacing(8);
-        message_ = new TextBlock(message, theme.font(13, 400), &AppPalette::textSecondary, column_);
+        message_ = new TextBlock(message, theme.font(KitText::secondary), &AppPalette::textSecondary, column_);
         message_->setObjectName(QStringLiteral("empty-state-message"));
         message_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         message_->setLineHeight(1.5);
@@ -258,14 +260,14 @@ MaxWidthBox::MaxWidthBox(QWidget* child, std::optional<int> maxWidth, QWidget* p
 PageHead::PageHead(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {
     const AppTheme& theme = themeOf(this);
     auto* col = bareColumn(this);
-    auto* t = new TextBlock(title, theme.font(22, 700), &AppPalette::textPrimary, this);
+    auto* t = new TextBlock(title, theme.font(kPageHeadTitle.size, kPageHeadTitle.weight), &AppPalette::textPrimary, this);
     t->setObjectName(QStringLiteral("page-head-title"));
     t->setMaximumLines(1);
     t->setLineHeight(1.25);
     t->setAccessibleDescription(QStringLiteral("heading"));
     col->addWidget(t);
     if (!subtitle.isEmpty()) {
-        auto* s = new TextBlock(subtitle, theme.font(13, 400), &AppPalette::textSecondary, this);
+        auto* s = new TextBlock(subtitle, theme.font(KitText::secondary), &AppPalette::textSecondary, this);
         s->setObjectName(QStringLiteral("page-head-subtitle"));
         s->setMaximumLines(1);
         s->setLineHeight(1.3);
@@ -279,7 +281,7 @@ PaneHeader::PaneHeader(const QString& title, std::vector<QWidget*> actions, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    title_ = new TextBlock(title, themeOf(this).font(20, 700), &AppPalette::textPrimary, this);
+    title_ = new TextBlock(title, themeOf(this).font(KitText::paneTitle), &AppPalette::textPrimary, this);
     title_->setMaximumLines(1);
     title_->setLineHeight(1.3);
     title_->setAccessibleDescription(QStringLiteral("heading"));
@@ -404,7 +406,7 @@ MoreEntryPage::MoreEntryPage(const QString& label, QWidget* body, BackOrGoTalk b
     });
     back_ = backButton;
     row->addWidget(backButton);
-    auto* title = new TextBlock(label, themeOf(this).font(18, 700), &AppPalette::textPrimary, bar);
+    auto* title = new TextBlock(label, themeOf(this).font(KitText::panelTitle), &AppPalette::textPrimary, bar);
     title->setObjectName(QStringLiteral("more-entry-title"));
     title->setMaximumLines(1);
     row->addWidget(title, 1);

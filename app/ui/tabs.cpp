@@ -88,7 +88,7 @@ void BadgedTabItem::resizeEvent(QResizeEvent*) {
 QRectF BadgedTabItem::badgeRect() const {
     const QString text = badgeText();
     if (text.isEmpty()) return {};
-    const QFont font = themeOf(this).font(10, 700);
+    const QFont font = themeOf(this).font(KitText::badgeSmall);
     const double w = std::max(16.0, tabularTextWidth(text, font) + 8);
     // Over the icon's top-right corner.
     const double iconRight = width() / 2.0 + 12;
@@ -117,7 +117,7 @@ void BadgedTabItem::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.badge);
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-        drawTabularText(p, badge, badgeText(), theme.font(10, 700), pal.onBadge);
+        drawTabularText(p, badge, badgeText(), theme.font(KitText::badgeSmall), pal.onBadge);
     }
 }
 
@@ -157,8 +157,8 @@ QString UnderlineTab::spokenLabel() const {
 
 QSize UnderlineTab::sizeHint() const {
     const AppTheme& theme = themeOf(this);
-    double w = QFontMetricsF(theme.font(14, selected_ ? 700 : 400)).horizontalAdvance(label_);
-    if (count_) w += QFontMetricsF(theme.font(14, 400)).horizontalAdvance(QLatin1Char(' ') + *count_);
+    double w = QFontMetricsF(theme.font(TextRole::bodyLarge, {}, selected_ ? 700 : 400)).horizontalAdvance(label_);
+    if (count_) w += QFontMetricsF(theme.font(TextRole::bodyLarge)).horizontalAdvance(QLatin1Char(' ') + *count_);
     return {int(std::ceil(w)) + 24, 40};
 }
 
@@ -166,8 +166,8 @@ void UnderlineTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    const QFont labelFont = theme.font(14, selected_ ? 700 : 400);
-    const QFont countFont = theme.font(14, 400);
+    const QFont labelFont = theme.font(TextRole::bodyLarge, {}, selected_ ? 700 : 400);
+    const QFont countFont = theme.font(TextRole::bodyLarge);
     const QString countText = count_ ? QLatin1Char(' ') + *count_ : QString();
     const double lw = QFontMetricsF(labelFont).horizontalAdvance(label_);
     const double cw = QFontMetricsF(countFont).horizontalAdvance(countText);

@@ -31,6 +31,25 @@ AppTheme buildTheme(Brightness b) {
         {12, 400, {}},
         {12, 400, {}},
     }};
+    t.kitTextStyles = {{
+        {28, 700, {}},
+        {20, 700, {}},
+        {18, 700, {}},
+        {17, 700, {}},
+        {15, 700, {}},
+        {15, 400, {}},
+        {14, 600, {}},
+        {14, 500, {}},
+        {13.5, 400, {}},
+        {13, 500, {}},
+        {13, 400, {}},
+        {12.5, 400, {}},
+        {12, 700, {}},
+        {12, 600, {}},
+        {11.5, 400, {}},
+        {11, 700, {}},
+        {10, 700, {}},
+    }};
     t.palette = b == Brightness::dark ? AppPalette::dark() : AppPalette::light();
     return t;
 }
@@ -99,6 +118,11 @@ QFont AppTheme::font(double size, int weight) const {
 }
 
 QFont AppTheme::font(TextRole role, std::optional<double> size, std::optional<int> weight) const {
+    const TextStyle& s = style(role);
+    return font(size.value_or(s.size), weight.value_or(s.weight));
+}
+
+QFont AppTheme::font(KitText role, std::optional<double> size, std::optional<int> weight) const {
     const TextStyle& s = style(role);
     return font(size.value_or(s.size), weight.value_or(s.weight));
 }

@@ -32,6 +32,33 @@ enum class TextRole {
     labelSmall,     // 12 / 400
 };
 
+// The kit's text styles beside the ten roles: the sizes screens share that no role has, from larger
+// to smaller. Screens take a role or one of these; a size of neither stays inside the kit's pieces.
+enum class KitText {
+    display,        // 28 / 700: the home summary's figures (the sign-in word mark at 800)
+    paneTitle,      // 20 / 700: pane headers and the title bar
+    panelTitle,     // 18 / 700: the side panel's and the phone bars' titles, the error card's title
+    sheetTitle,     // 17 / 700: heads of sheets, pickers and phone pages, the sign-in greeting;
+                    // the morph menu's entries at 600 (current) or 500
+    cardTitle,      // 15 / 700: names in the me popover, panel header bars, home card titles (600:
+                    // the morph menu's buttons)
+    reading,        // 15 / 400: text fields' input, mail bodies, bottom-sheet rows
+    nameLabel,      // 14 / 600: people's names in pickers, participant and mention lists
+    rowLabel,       // 14 / 500: labels of action rows, attachment names
+    panelRow,       // 13.5 / 400: the side panel's favourites, today's agenda titles
+    chipLabel,      // 13 / 500: the presence button, the picker's counts, the pieces tray (700 when
+                    // a piece is selected)
+    secondary,      // 13 / 400: second lines, previews, presence, short notices and errors
+    note,           // 12.5 / 400: subtitles, hints and status lines in panels and menus (500: the room
+                    // list's member counts, the offline strip)
+    captionStrong,  // 12 / 700: count badges and marks, small section heads, key caps, reply senders
+    fieldLabel,     // 12 / 600: labels over fields, bottom tab labels, the guest badge, agenda times
+    fine,           // 11.5 / 400: departments in the side panel, times in the room list (500)
+    tag,            // 11 / 700: the wide rail's count pills, the sample-data flag (600: participant pills)
+    badgeSmall,     // 10 / 700: the badges on tab items and the narrow rail
+};
+inline constexpr size_t kKitTextCount = 17;
+
 struct TextStyle {
     double size = 14;  // logical pixels
     int weight = 400;
@@ -44,14 +71,18 @@ struct AppTheme {
     QStringList fontFamilies;
     QPointF visualDensity{-2, -2};
     std::array<TextStyle, 10> textStyles{};
+    std::array<TextStyle, kKitTextCount> kitTextStyles{};
     std::optional<AppPalette> palette;
     // Set on phone widths: the least size of labelled buttons (64 by 44 there).
     std::optional<QSizeF> labelledButtonMinimum;
 
     bool isDark() const { return brightness == Brightness::dark; }
     const TextStyle& style(TextRole role) const { return textStyles[static_cast<size_t>(role)]; }
+    const TextStyle& style(KitText role) const { return kitTextStyles[static_cast<size_t>(role)]; }
     // The role's font in the theme's family chain, optionally at another size or weight.
     QFont font(TextRole role, std::optional<double> size = {}, std::optional<int> weight = {}) const;
+    QFont font(KitText role, std::optional<double> size = {}, std::optional<int> weight = {}) const;
+    // A size and weight of no role: for the kit's own pieces only; screens take a role.
     QFont font(double size, int weight) const;
     // Size change the density gives to controls that follow it (4 pixels per step).
     QPointF densityAdjustment() const { return visualDensity * 4; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <cmath>
+#include <iterator>
 
 #include "support.h"
 #include "ui/kit_style.h"
@@ -107,6 +109,58 @@ TEST(AppThemeTest, BuiltOncePerBrightnessWithFontChainAndTextStyles) {
     EXPECT_EQ(f.pixelSize(), 13);
     EXPECT_EQ(f.weight(), QFont::Bold);
     EXPECT_EQ(f.families().first(), QStringLiteral("LINE Seed KR"));
+}
+
+// Screens name their text by role: each role must give the font the screens drew with before
+// (whole sizes in pixels, fractional ones in points at 96 dots per inch), in the family chain.
+TEST(AppThemeTest, TextRolesGiveTheSizesScreensUse) {
+    const AppTheme& t = appThemeFor(Brightness::light);
+    const auto expectFont = [&](const QFont& f, double size, int weight, const char* name) {
+        SCOPED_TRACE(name);
+        if (size == std::round(size)) EXPECT_EQ(f.pixelSize(), int(size));
+        else EXPECT_DOUBLE_EQ(f.pointSizeF() * 96 / 72, size);
+        EXPECT_EQ(f.weight(), weight);
+        EXPECT_EQ(f.families(), t.fontFamilies);
+        EXPECT_EQ(f, t.font(size, weight));
+    };
+    const struct {
+        TextRole role;
+        double size;
+        int weight;
+        const char* name;
+    } roles[] = {
+        {TextRole::headlineSmall, 24, 700, "headlineSmall"}, {TextRole::titleLarge, 19, 700, "titleLarge"},
+        {TextRole::titleMedium, 16, 700, "titleMedium"},     {TextRole::titleSmall, 14, 700, "titleSmall"},
+        {TextRole::bodyLarge, 14, 400, "bodyLarge"},         {TextRole::bodyMedium, 14, 400, "bodyMedium"},
+        {TextRole::bodySmall, 12, 400, "bodySmall"},         {TextRole::labelLarge, 13, 700, "labelLarge"},
+        {TextRole::labelMedium, 12, 400, "labelMedium"},     {TextRole::labelSmall, 12, 400, "labelSmall"},
+    };
+    for (const auto& r : roles) expectFont(t.font(r.role), r.size, r.weight, r.name);
+    const struct {
+        KitText role;
+        double size;
+        int weight;
+        const char* name;
+    } kit[] = {
+        {KitText::display, 28, 700, "display"},      {KitText::paneTitle, 20, 700, "paneTitle"},
+        {KitText::panelTitle, 18, 700, "panelTitle"}, {KitText::sheetTitle, 17, 700, "sheetTitle"},
+        {KitText::cardTitle, 15, 700, "cardTitle"},   {KitText::reading, 15, 400, "reading"},
+        {KitText::nameLabel, 14, 600, "nameLabel"},   {KitText::rowLabel, 14, 500, "rowLabel"},
+        {KitText::panelRow, 13.5, 400, "panelRow"},   {KitText::chipLabel, 13, 500, "chipLabel"},
+        {KitText::secondary, 13, 400, "secondary"},   {KitText::note, 12.5, 400, "note"},
+        {KitText::captionStrong, 12, 700, "captionStrong"}, {KitText::fieldLabel, 12, 600, "fieldLabel"},
+        {KitText::fine, 11.5, 400, "fine"},           {KitText::tag, 11, 700, "tag"},
+        {KitText::badgeSmall, 10, 700, "badgeSmall"},
+    };
+    ASSERT_EQ(std::size(kit), kKitTextCount);
+    for (const auto& r : kit) {
+        expectFont(t.font(r.role), r.size, r.weight, r.name);
+        EXPECT_FALSE(t.style(r.role).lineHeight) << r.name;
+        EXPECT_EQ(appThemeFor(Brightness::dark).font(r.role), t.font(r.role)) << r.name;
+    }
+    // A weight or size given with a role replaces only that part.
+    expectFont(t.font(KitText::note, {}, 500), 12.5, 500, "note at 500");
+    expectFont(t.font(KitText::captionStrong, 12 * 1.25), 15, 700, "captionStrong grown");
 }
 
 TEST(AppThemeTest, ComponentDecisions) {
