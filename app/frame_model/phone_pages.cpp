@@ -125,7 +125,7 @@ PhoneHeader::PhoneHeader(Container& container, const QString& title, QWidget* tr
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(0);
-    auto* titleBlock = new TextBlock(title, themeOf(this).font(24, 700), &AppPalette::textPrimary, rowBox);
+    auto* titleBlock = new TextBlock(title, themeOf(this).font(TextRole::headlineSmall), &AppPalette::textPrimary, rowBox);
     titleBlock->setObjectName(QStringLiteral("phone-title"));
     titleBlock->setAccessibleDescription(QStringLiteral("제목"));
     titleBlock->setLineHeight(1.25);

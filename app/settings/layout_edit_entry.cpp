@@ -15,7 +15,7 @@ LayoutEditEntrySection::LayoutEditEntrySection(Container& container, QWidget* pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* title = new TextBlock(QStringLiteral("화면 편집"), themeOf(this).font(16, 700), &AppPalette::textPrimary, this);
+    auto* title = new TextBlock(QStringLiteral("화면 편집"), themeOf(this).font(TextRole::titleMedium), &AppPalette::textPrimary, this);
     col->addWidget(title);
     col->addSpacing(12);
     button_ = new AppButton(ButtonKind::outlined, QStringLiteral("화면 편집 시작"), this);
@@ -25,7 +25,7 @@ LayoutEditEntrySection::LayoutEditEntrySection(Container& container, QWidget* pa
     col->addWidget(button_, 0, Qt::AlignLeft);
     col->addSpacing(8);
     auto* note = new TextBlock(QStringLiteral("칸과 메뉴 막대를 원하는 대로 옮기고, 조각을 넣거나 뺄 수 있어요."),
-                               themeOf(this).font(12, 400), &AppPalette::textSecondary, this);
+                               themeOf(this).font(TextRole::bodySmall), &AppPalette::textSecondary, this);
     col->addWidget(note);
     bindView(this, container, layoutEditProvider, [this](const std::optional<LayoutEditState>& edit) {
         button_->setText(edit ? QStringLiteral("편집 중이에요") : QStringLiteral("화면 편집 시작"));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "core/clock.h"
 #include "ui/effects.h"
 #include "ui/format.h"
 #include "ui/motion.h"
@@ -114,7 +115,7 @@ void ArrivalPulse::apply() {
 }
 
 PulsingUnreadBadge::PulsingUnreadBadge(QWidget* parent, TimeFunction now)
-    : QWidget(parent), now_(now ? std::move(now) : TimeFunction([] { return QDateTime::currentMSecsSinceEpoch(); })) {
+    : QWidget(parent), now_(now ? std::move(now) : TimeFunction([] { return systemClock()->now().toMSecsSinceEpoch(); })) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 0, 0);
     badge_ = new RoomUnreadBadge(0, false);
