@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "link/file_names.h"
 #include "link/zone_mark.h"
-#include "files/picture_decode.h"
+#include "link/picture_decode.h"
 #include "session/server_address.h"
 #include "link/chat_session.h"
 

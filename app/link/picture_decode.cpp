@@ -1,4 +1,4 @@
-#include "files/picture_decode.h"
+#include "link/picture_decode.h"
 
 #include <QBuffer>
 #include <QImageReader>
