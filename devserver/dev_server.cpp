@@ -1,6 +1,8 @@
 #include "dev_server.h"
 
+#include "approval_routes.h"
 #include "chat_routes.h"
+#include "notice_routes.h"
 #include "file_routes.h"
 #include "intranet_routes.h"
 #include "frame_routes.h"
@@ -83,6 +85,10 @@ Fault Fault::htmlPage(int status) {
 }
 
 Fault Fault::notJson(int status) { return Fault{.status = status, .body = "ok, but not JSON", .contentType = "text/plain"}; }
+
+Fault Fault::intranetUnavailable() {
+    return Fault{.status = 503, .body = R"({"error":"intranet_unavailable","message":"intranet unreachable"})"};
+}
 
 Fault Fault::slow(std::chrono::milliseconds delay) { return Fault{.delay = delay, .passThrough = true}; }
 
@@ -173,6 +179,8 @@ void DevServer::addRoutes() {
     files_ = std::make_unique<DevFiles>(*this);
     intranetFiles_ = std::make_unique<DevIntranetFiles>(*this);
     new DevUpdates(*this);  // a child of the server; DevUpdates::of finds it
+    notices_ = std::make_unique<DevNotices>(*this);
+    approvals_ = std::make_unique<DevApprovals>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);
@@ -233,7 +241,7 @@ void DevServer::recordRequest(const QHttpServerRequest& request) {
     if (requests_.size() >= kRecordLimit) requests_.pop_front();
     requests_.push_back(RecordedRequest{methodName(request.method()), request.url().path(),
                                         request.url().query(QUrl::FullyEncoded), request.value("Authorization"),
-                                        request.value("Content-Type"), request.body()});
+                                        request.value("Content-Type"), request.body(), request.url().path(QUrl::FullyEncoded)});
 }
 
 bool DevServer::hasAnsweringFault(const QString& path) const {

@@ -29,6 +29,8 @@ class DevIntranetFiles;
 class DevFrameData;
 class DevConnections;
 class DevPeople;
+class DevApprovals;
+class DevNotices;
 
 struct TlsIdentity {
     QSslCertificate certificate;
@@ -55,6 +57,7 @@ struct Fault {
     static Fault notJson(int status = 200);
     static Fault slow(std::chrono::milliseconds delay);  // the usual answer, late
     static Fault cutConnection(int times = 1);
+    static Fault intranetUnavailable();  // 503 "intranet_unavailable": the intranet cannot be reached
 };
 
 // What the server saw of one request.
@@ -65,6 +68,7 @@ struct RecordedRequest {
     QByteArray authorization;
     QByteArray contentType;
     QByteArray body;
+    QString encodedPath;  // as sent, so an id's "%2F" stays visible
 };
 
 class DevServer : public QObject {
@@ -114,6 +118,10 @@ public:
     DevFiles& files() { return *files_; }
     // The intranet attachments and pictures relayed by id (made by start()).
     DevIntranetFiles& intranetFiles() { return *intranetFiles_; }
+    // The approval boxes, documents and actions (made by start()).
+    DevApprovals& approvals() { return *approvals_; }
+    // The notices, their categories and the users' seen marks (made by start()).
+    DevNotices& notices() { return *notices_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
     // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
@@ -161,6 +169,8 @@ private:
     std::unique_ptr<DevConnections> connections_;
     std::unique_ptr<DevFiles> files_;
     std::unique_ptr<DevIntranetFiles> intranetFiles_;
+    std::unique_ptr<DevApprovals> approvals_;
+    std::unique_ptr<DevNotices> notices_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end

@@ -2,8 +2,10 @@
 
 #include <QJsonDocument>
 
+#include "approval_routes.h"
 #include "chat_routes.h"
 #include "dev_server.h"
+#include "notice_routes.h"
 
 namespace kesto::dev {
 
@@ -72,8 +74,10 @@ void DevFrameData::addRoutes() {
                                [this](const QHttpServerRequest&, const AccessClaims& claims) {
                                    auto it = badges_.find(claims.userId);
                                    if (it != badges_.end()) return QHttpServerResponse(it->second);
-                                   return QHttpServerResponse(QJsonObject{{QStringLiteral("approvalsTodo"), 2},
-                                                                          {QStringLiteral("newNotices"), 1}});
+                                   // What the user's boxes and notices hold.
+                                   return QHttpServerResponse(QJsonObject{
+                                       {QStringLiteral("approvalsTodo"), server_.approvals().todoCount(claims.userId)},
+                                       {QStringLiteral("newNotices"), server_.notices().newCount(claims.userId)}});
                                });
     server_.addAuthorizedRoute(QStringLiteral("/api/me/mail-account"), Method::Get,
                                [this](const QHttpServerRequest&, const AccessClaims& claims) {

@@ -46,8 +46,6 @@ Fault DevIntranetFiles::grantMissing() {
                  .body = R"({"error":"file_grant_missing","message":"첨부 파일을 볼 권한이 만료되었습니다. 문서를 다시 불러와 주세요"})"};
 }
 
-Fault DevIntranetFiles::unavailable() {
-    return Fault{.status = 503, .body = R"({"error":"intranet_unavailable","message":"intranet unreachable"})"};
-}
+Fault DevIntranetFiles::unavailable() { return Fault::intranetUnavailable(); }
 
 }  // namespace kesto::dev

@@ -1,6 +1,7 @@
 #include "calendar/kst_time.h"
 
 #include <QRegularExpression>
+#include <initializer_list>
 
 #include "core/date_text.h"
 
@@ -86,17 +87,122 @@ std::optional<ClockTime> parseTimeField(const QString& text) {
     return ClockTime{h, mi};
 }
 
-std::optional<QDateTime> parseKstInstant(const QString& text) {
-    static const QRegularExpression zoned(QStringLiteral("[T ].*(Z|[+-]\\d{2}(:?\\d{2})?)$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString s = text.trimmed();
-    // Without an offset the text is the server's zone, KST. Spelled out, so the machine's zone
-    // never reads it (nor refuses a time that falls into its daylight-saving gap).
-    if (!zoned.match(s).hasMatch())
-        s += s.contains(QLatin1Char('T')) || s.contains(QLatin1Char(' ')) ? QStringLiteral("+09:00") : QStringLiteral("T00:00:00+09:00");
-    const QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!t.isValid()) return std::nullopt;
-    return t.toUTC();
+namespace {
+
+// Reads the fields of an instant text one character at a time (no regular expression: records
+// are read on the API client's worker thread too).
+class TimeTextReader {
+public:
+    explicit TimeTextReader(const QString& text) : s_(text) {}
+    bool atEnd() const { return i_ == s_.size(); }
+    bool take(char16_t c) {
+        if (atEnd() || s_[i_] != QChar(c)) return false;
+        ++i_;
+        return true;
+    }
+    bool takeAny(std::initializer_list<char16_t> cs) {
+        for (char16_t c : cs)
+            if (take(c)) return true;
+        return false;
+    }
+    bool digitNext() const { return !atEnd() && s_[i_] >= u'0' && s_[i_] <= u'9'; }
+    // Exactly n ASCII digits.
+    std::optional<int> number(int n) {
+        int v = 0;
+        for (int k = 0; k < n; ++k) {
+            if (!digitNext()) return std::nullopt;
+            v = v * 10 + (s_[i_++].unicode() - u'0');
+        }
+        return v;
+    }
+    // One or more digits: the first three as milliseconds, the rest dropped.
+    std::optional<int> fractionMs() {
+        if (!digitNext()) return std::nullopt;
+        int ms = 0, k = 0;
+        for (; digitNext(); ++k, ++i_)
+            if (k < 3) ms = ms * 10 + (s_[i_].unicode() - u'0');
+        for (; k < 3; ++k) ms *= 10;
+        return ms;
+    }
+
+private:
+    const QString& s_;
+    qsizetype i_ = 0;
+};
+
+struct TimeFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    std::optional<int> offsetSeconds;  // none: no zone written
+    int offsetHours = 0, offsetMinutes = 0;
+};
+
+std::optional<TimeFields> readTimeFields(const QString& text) {
+    TimeTextReader r(text);
+    TimeFields f;
+    const auto year = r.number(4);
+    if (!year) return std::nullopt;
+    f.year = *year;
+    const bool dashed = r.take(u'-');
+    const auto month = r.number(2);
+    if (!month || (dashed && !r.take(u'-'))) return std::nullopt;
+    const auto day = r.number(2);
+    if (!day) return std::nullopt;
+    f.month = *month;
+    f.day = *day;
+    if (r.atEnd()) return f;
+    if (!r.takeAny({u'T', u't', u' '})) return std::nullopt;
+    const auto hour = r.number(2);
+    if (!hour) return std::nullopt;
+    f.hour = *hour;
+    if (r.take(u':')) {
+        const auto minute = r.number(2);
+        if (!minute) return std::nullopt;
+        f.minute = *minute;
+        if (r.take(u':')) {
+            const auto second = r.number(2);
+            if (!second) return std::nullopt;
+            f.second = *second;
+            if (r.takeAny({u'.', u','})) {
+                const auto ms = r.fractionMs();
+                if (!ms) return std::nullopt;
+                f.ms = *ms;
+            }
+        }
+    }
+    if (r.takeAny({u'Z', u'z'})) {
+        f.offsetSeconds = 0;
+    } else if (const bool plus = r.take(u'+'); plus || r.take(u'-')) {
+        const auto h = r.number(2);
+        if (!h) return std::nullopt;
+        std::optional<int> m = 0;
+        if (r.take(u':') || r.digitNext()) m = r.number(2);
+        if (!m) return std::nullopt;
+        f.offsetHours = *h;
+        f.offsetMinutes = *m;
+        f.offsetSeconds = (plus ? 1 : -1) * (*h * 3600 + *m * 60);
+    }
+    if (!r.atEnd()) return std::nullopt;
+    return f;
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseKstInstant(const QString& text, TimeTextRefusal* refusal) {
+    const auto refuse = [refusal](TimeTextRefusal why) -> std::optional<QDateTime> {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
+    const std::optional<TimeFields> f = readTimeFields(text.trimmed());
+    if (!f) return refuse(TimeTextRefusal::format);
+    // QDate refuses the 30th of February, a 13th month and the year 0 itself.
+    const QDate date(f->year, f->month, f->day);
+    if (!date.isValid() || date.month() != f->month || date.day() != f->day || f->hour > 23 || f->minute > 59 ||
+        f->second > 59 || f->offsetHours > 23 || f->offsetMinutes > 59)
+        return refuse(TimeTextRefusal::range);
+    // Without an offset the text is the server's zone, KST: the machine's zone never reads it (nor
+    // refuses a time that falls into its daylight-saving gap).
+    const int offset = f->offsetSeconds.value_or(kKstOffsetSeconds);
+    return utc(date, QTime(f->hour, f->minute, f->second, f->ms)).addSecs(-offset);
 }
 
 }  // namespace kesto

@@ -53,8 +53,15 @@ struct ClockTime {
 // "9:05" or "23:59"; none otherwise.
 std::optional<ClockTime> parseTimeField(const QString& text);
 
-// An ISO 8601 date-time as an instant. A text with "Z" or an offset gives that instant; one without
-// an offset is read as KST (the server's zone), never the machine's. None when it does not parse.
-std::optional<QDateTime> parseKstInstant(const QString& text);
+// Why a time text was refused: not of the form, or of the form with a part out of range (the
+// 30th of February, 25:00).
+enum class TimeTextRefusal { format, range };
+
+// An ISO 8601 date-time as an instant: a date YYYY-MM-DD or YYYYMMDD, optionally T or a space
+// and HH, HH:mm or HH:mm:ss with a fraction (milliseconds kept, finer digits dropped), then
+// optionally "Z" or an offset +HH, +HH:mm (or +HHmm). A text with "Z" or an offset gives that
+// instant; one without is read as KST (the server's zone), never the machine's. None when it does
+// not parse; `refusal`, when given, says why.
+std::optional<QDateTime> parseKstInstant(const QString& text, TimeTextRefusal* refusal = nullptr);
 
 }  // namespace kesto

@@ -158,6 +158,16 @@ void Container::noteMaybeUnused(Element& e) {
         Qt::QueuedConnection);
 }
 
+void Container::invalidateMembers(const std::string& keyPrefix) {
+    if (disposing_) return;
+    // Keys first: rebuilding one member may make elements of its own.
+    std::vector<std::string> keys;
+    for (auto it = elements_.lower_bound(keyPrefix); it != elements_.end() && it->first.starts_with(keyPrefix); ++it)
+        if (it->second->built()) keys.push_back(it->first);
+    for (const std::string& key : keys)
+        if (auto it = elements_.find(key); it != elements_.end()) it->second->invalidate();
+}
+
 void Container::sweepUnused() {
     // Still marked while it runs: what disposal leaves unused is handled here, not next turn.
     // Disposing one member may leave those it watched unused: go on until nothing changes.

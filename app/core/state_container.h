@@ -176,6 +176,10 @@ public:
     void invalidate(const H& holder) { element(holder).invalidate(); }
     template <class H>
     bool exists(const H& holder) const { return elements_.count(holder.key()) != 0; }
+    // Every built member of a family fetches again (those listened to at once, the others on
+    // their next read).
+    template <class F>
+    void invalidateFamily(const F& family) { invalidateMembers(family.name() + "("); }
 
     Element& element(const HolderBase& holder);
     bool disposed() const { return disposing_; }
@@ -191,6 +195,7 @@ private:
     void removeListener(const std::string& key, std::uint64_t id);
     // Unused members of families go at the end of the turn.
     void noteMaybeUnused(Element& e);
+    void invalidateMembers(const std::string& keyPrefix);
     void sweepUnused();
     bool sweepScheduled_ = false;
 
@@ -251,6 +256,7 @@ public:
         member.setDisposedWhenUnused(life_ == FamilyLife::disposedWhenUnused);
         return member;
     }
+    const std::string& name() const { return name_; }
 
 private:
     std::string name_;
@@ -352,6 +358,7 @@ public:
         member.setDisposedWhenUnused(true);
         return member;
     }
+    const std::string& name() const { return name_; }
 
 private:
     std::string name_;

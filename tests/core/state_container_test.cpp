@@ -188,3 +188,55 @@ TEST(StateContainer, AnUnusedFamilyMemberIsDisposedAtTheEndOfTheTurnAndBuiltAgai
     test::viewTurn();
     EXPECT_FALSE(c.exists(room("ccc")));
 }
+
+// Loads per page of the family below; its build captures nothing, since a disposed member's
+// load may still resume after its holder is gone.
+std::map<int, int> g_pageLoads;
+
+TEST(StateContainer, AsyncFamilyMembersLoadAndGoWhenUnusedAndTheFamilyFetchesAgain) {
+    const AsyncProviderFamily<int, int> page{"t.page",
+                                             [](Ref& ref, int n) -> QCoro::Task<int> {
+                                                 const int base = ref.watch(counter);
+                                                 const int load = ++g_pageLoads[n];
+                                                 co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                                                 co_return base + n * 100 + load;
+                                             },
+                                             [](const int& n) { return std::to_string(n); }};
+    // A family whose name starts like the other one's is not a member of it.
+    int otherLoads = 0;
+    const ProviderFamily<int, int> pages{"t.pages", [&](Ref&, const int& n) { return n + ++otherLoads; },
+                                         [](const int& n) { return std::to_string(n); }};
+    Container c;
+    auto one = c.listen(page(1), [](const auto*, const auto&) {});
+    auto two = c.listen(page(2), [](const auto*, const auto&) {});
+    auto keepOther = c.listen(pages(1), [](const auto*, const auto&) {});
+    EXPECT_EQ(test::await(awaitValue(c, page(1))), 101);
+    EXPECT_EQ(test::await(awaitValue(c, page(2))), 201);
+    c.read(page(3));  // read once, never listened to
+    test::viewTurn();
+    EXPECT_FALSE(c.exists(page(3)));
+
+    // Every built member fetches again, keeping its value while it does; nothing else is touched.
+    c.invalidateFamily(page);
+    ASSERT_TRUE(c.read(page(1)).isLoading());
+    ASSERT_TRUE(c.read(page(1)).value);
+    EXPECT_EQ(*c.read(page(1)).value, 101);
+    EXPECT_EQ(test::await(awaitValue(c, page(1))), 102);
+    EXPECT_EQ(test::await(awaitValue(c, page(2))), 202);
+    EXPECT_FALSE(c.exists(page(3)));
+    EXPECT_EQ(otherLoads, 1);
+
+    // A member nobody listens to any more goes; the next reader loads it anew.
+    two.close();
+    test::viewTurn();
+    EXPECT_FALSE(c.exists(page(2)));
+    EXPECT_EQ(test::await(awaitValue(c, page(2))), 203);
+
+    // Plain families are invalidated the same way, and a watcher of a member follows it.
+    const Provider<int> sum{"t.sum", [&](Ref& ref) { return ref.watch(pages(1)) * 10; }};
+    auto keepSum = c.listen(sum, [](const auto*, const auto&) {});
+    EXPECT_EQ(c.read(sum), 20);
+    c.invalidateFamily(pages);
+    EXPECT_EQ(otherLoads, 2);
+    EXPECT_EQ(c.read(sum), 30);
+}

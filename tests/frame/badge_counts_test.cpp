@@ -115,6 +115,7 @@ TEST_F(BadgeCountsSessionTest, AnEventDuringADelayedLoadWins) {
 
 TEST_F(BadgeCountsSessionTest, AtMostOneServerLoadAfterARefresh) {
     makeContainer();
+    data().setBadges("u001", QJsonObject{{"approvalsTodo", 2}, {"newNotices", 1}});
     server.injectFault(kBadges, dev::Fault{.delay = 300ms, .times = 1, .passThrough = true});
     server.appendFault(kBadges, dev::Fault{.delay = 900ms, .times = 1, .passThrough = true});
     start();
