@@ -284,7 +284,9 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     EXPECT_EQ(row->button()->state(), MorphState::busy);
     EXPECT_EQ(row->button()->width(), 104);
     EXPECT_EQ(row->button()->height(), 32);
-    // "취소" while the chunk is on its way: the row goes once that chunk has been sent.
+    // "취소" while the chunk is on its way: the row goes once that chunk has been sent. On a busy
+    // machine the chunk may still be unsent after the first 50 ms, so the cancel waits for it.
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/api/files/up-1/chunks/0") == 1; }));
     row->findChild<QAbstractButton*>(QStringLiteral("upload-cancel"))->click();
     EXPECT_TRUE(strip()->row(key));
     ASSERT_TRUE(waitFor([&] { return !strip()->row(key); }));
