@@ -19,6 +19,7 @@ namespace {
 class Scrim : public QWidget {
 public:
     explicit Scrim(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("dialog-scrim"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(window->rect());
         window->installEventFilter(this);
@@ -148,6 +149,10 @@ DialogFrame::DialogFrame(const QString& title, QWidget* parent) : QDialog(parent
     col->addWidget(actionsHost_);
     repaintOnPaletteChange(this);
 }
+
+// Destroyed while open (with its parent, say) it is never hidden as a DialogFrame: the base
+// classes hide it too late for hideEvent to reach us.
+DialogFrame::~DialogFrame() { delete scrim_.data(); }
 
 void DialogFrame::setBody(QWidget* body) { bodyHost_->layout()->addWidget(body); }
 
