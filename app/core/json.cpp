@@ -220,19 +220,26 @@ std::optional<double> optNumber(const Json& object, const char* key) {
     return v->get<double>();
 }
 
+std::optional<std::int64_t> asTruncatedInt(const Json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return value.get<std::int64_t>();
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    const double d = std::trunc(value.get<double>());
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) return std::nullopt;
+    return std::int64_t(d);
+}
+
 std::optional<std::int64_t> optTruncatedInt(const Json& object, const char* key) {
     const Json* v = field(object, key);
     if (!v) return std::nullopt;
-    if (v->is_number_integer()) {
-        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            typeError(key, "a 64-bit count");
-        return v->get<std::int64_t>();
-    }
-    if (!v->is_number_float()) typeError(key, "a number");
-    const double d = std::trunc(v->get<double>());
-    // 2^63 itself is out of range; every double below it converts exactly.
-    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) typeError(key, "a 64-bit count");
-    return std::int64_t(d);
+    if (!v->is_number()) typeError(key, "a number");
+    const std::optional<std::int64_t> i = asTruncatedInt(*v);
+    if (!i) typeError(key, "a 64-bit count");
+    return i;
 }
 
 }  // namespace kesto::json
