@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "core/async.h"
+#include "files/image_sniff.h"
 
 namespace kesto {
 
@@ -15,6 +16,7 @@ QCoro::Task<QImage> decodePicture(QByteArray bytes) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
+        if (!withinDecodeLimit(reader)) return QImage();
         return reader.read();
     };
     co_return co_await decoder.run(std::move(job));
