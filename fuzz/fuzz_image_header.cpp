@@ -1,7 +1,7 @@
 // The picture header sniffer: any bytes give none or a size of two non-negative numbers, and
 // a size found for some bytes is found again when more bytes follow them.
 
-#include "files/image_sniff.h"
+#include "link/image_sniff.h"
 #include "fuzz_support.h"
 
 using namespace kesto;

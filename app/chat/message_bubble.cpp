@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "chat/composer.h"
 #include "files/file_card.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
@@ -61,6 +63,27 @@ QList<QTextLayout::FormatRange> mentionRanges(const std::vector<MentionSpan>& sp
     return out;
 }
 
+// A text longer than the composer lets anyone write is shown cut there with "…": laying out and
+// painting millions of characters would hold the window for seconds. Grapheme boundaries before
+// the end of a prefix are those of the whole text, so only a prefix is ever examined.
+QString shownMessageText(const QString& text) {
+    constexpr int kMost = Composer::kMaxGraphemes;
+    if (text.size() <= kMost) return text;
+    for (qsizetype prefix = qsizetype(kMost) * 4;; prefix *= 2) {
+        const bool whole = prefix >= text.size();
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole ? text : text.left(prefix));
+        int count = 0;
+        qsizetype cut = 0;
+        for (qsizetype at; (at = graphemes.toNextBoundary()) != -1;) {
+            if (at == 0) continue;
+            if (!whole && at >= prefix) break;  // the prefix's end is no boundary of the text
+            if (++count == kMost) cut = at;
+            else if (count > kMost) return text.left(cut) + QStringLiteral("…");
+        }
+        if (whole) return text;
+    }
+}
+
 // Tabular text in a rect, at its start or its end.
 void drawTabularAligned(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& color, bool right) {
     const double w = tabularTextWidth(text, font);
@@ -94,6 +117,7 @@ void MentionChip::paintEvent(QPaintEvent*) {
 
 MessageQuote::MessageQuote(const ReplyPreview& preview, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), preview_(preview), onTap_(std::move(onTap)) {
+    preview_.text = shownMessageText(preview_.text);
     setAccessibleName(preview_.name + QStringLiteral(": ") + preview_.text);
     if (onTap_) setCursor(Qt::PointingHandCursor);
 }
@@ -161,7 +185,7 @@ MessageBubble::MessageBubble(const MessageTileData& data, Container* container, 
         card->move(0, 0);
         attachment_->installEventFilter(this);  // a thumbnail that arrives changes the card's size
     } else {
-        text_ = data_.body;
+        text_ = shownMessageText(data_.body);
         spans_ = mentionSpans(text_, data_.mentionNames);
     }
     if (data_.reply && !data_.deleted) {

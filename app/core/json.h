@@ -48,6 +48,9 @@ std::optional<double> optNumber(const Json& object, const char* key);
 std::optional<std::int64_t> optTruncatedInt(const Json& object, const char* key);
 // A whole number within [min, max] from a JSON value; never undefined behaviour.
 std::optional<std::int64_t> asInt(const Json& value, std::int64_t min, std::int64_t max);
+// A number truncated toward zero, as optTruncatedInt reads it; none for another type or a
+// number beyond 64 bits.
+std::optional<std::int64_t> asTruncatedInt(const Json& value);
 
 }  // namespace json
 }  // namespace kesto

@@ -8,6 +8,7 @@
 
 #include "core/async.h"
 #include "core/json.h"
+#include "core/log.h"
 
 namespace kesto {
 
@@ -47,6 +48,12 @@ std::shared_ptr<Preferences> Preferences::load(const QString& filePath) {
     auto prefs = std::shared_ptr<Preferences>(new Preferences(filePath));
     QFile f(filePath);
     if (!f.exists()) return prefs;
+    // A folder, a pipe or a device is no preferences file, and opening a pipe would wait for a
+    // writer: start from an empty store, as with a damaged file.
+    if (!QFileInfo(filePath).isFile()) {
+        logError(QStringLiteral("설정 파일을 읽지 못했습니다"), QStringLiteral("not a regular file: ") + filePath);
+        return prefs;
+    }
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("preferences: cannot read " + filePath.toStdString());
     const QByteArray bytes = f.readAll();
     if (bytes.trimmed().isEmpty()) return prefs;

@@ -20,7 +20,9 @@ public:
     static void resetInstanceForTests();
     // The folder of preferences.json: $KESTO_CONFIG_DIR, else "KESTO v2" in the config folder.
     static QString defaultFolder();
-    static std::shared_ptr<Preferences> load(const QString& filePath);  // throws on an unreadable file
+    // A damaged file, or a path that is no regular file, reads as an empty store; a regular file
+    // that cannot be opened throws.
+    static std::shared_ptr<Preferences> load(const QString& filePath);
 
     std::optional<QString> getString(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "link/image_sniff.h"
+
 namespace kesto {
 
 QImage decodePictureBytes(const QByteArray& bytes) {
@@ -11,6 +13,7 @@ QImage decodePictureBytes(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    if (!withinDecodeLimit(reader)) return QImage();
     return reader.read();
 }
 

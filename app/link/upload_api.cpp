@@ -45,7 +45,9 @@ UploadStatus UploadApi::statusFromJson(const Json& j) {
         if (!received->is_array()) throw FormatError("upload status.receivedChunks: not a list");
         for (const Json& n : *received) {
             if (!n.is_number()) throw FormatError("upload status.receivedChunks: not a number");
-            status.receivedChunks.push_back(n.is_number_integer() ? n.get<std::int64_t>() : std::int64_t(n.get<double>()));
+            const std::optional<std::int64_t> index = json::asTruncatedInt(n);
+            if (!index) throw FormatError("upload status.receivedChunks: not a 64-bit count");
+            status.receivedChunks.push_back(*index);
         }
     }
     return status;

@@ -128,6 +128,10 @@ DialogFrame::DialogFrame(const QString& title, QWidget* parent) : QDialog(parent
     repaintOnPaletteChange(this);
 }
 
+// Destroyed while open (with its parent, say) it is never hidden as a DialogFrame: the base
+// classes hide it too late for hideEvent to reach us.
+DialogFrame::~DialogFrame() { delete scrim_.data(); }
+
 void DialogFrame::setBody(QWidget* body) { bodyHost_->layout()->addWidget(body); }
 
 void DialogFrame::setActions(QWidget* actions) { actionsHost_->layout()->addWidget(actions); }
@@ -161,6 +165,7 @@ void DialogFrame::showEvent(QShowEvent* event) {
         dimmed.passThrough = true;
         dimmed.coverParent = true;
         scrim_ = new Scrim(dimmed, owner);
+        scrim_->setObjectName(QStringLiteral("dialog-scrim"));
         scrim_->raise();
         scrim_->show();
     }

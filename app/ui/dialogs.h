@@ -74,6 +74,7 @@ class DialogFrame : public QDialog {
     Q_OBJECT
 public:
     explicit DialogFrame(const QString& title = {}, QWidget* parent = nullptr);
+    ~DialogFrame() override;
 
     // The body goes between the title and the actions.
     void setBody(QWidget* body);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "chat/composer.h"
 #include "chat/message_bubble.h"
 #include "chat/message_list_controls.h"
 #include "chat/message_rules.h"
@@ -485,4 +486,44 @@ TEST(MessageTileView, AThumbnailThatArrivesGrowsTheRow) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_GE(tile->heightForWidth(700), before + 320 - 120);
     EXPECT_GE(tile->bubble()->height(), 320);
+}
+
+TEST(MessageTileView, ABodyLongerThanTheComposerAllowsIsShownCutButCopiedWhole) {
+    // One user-perceived character each, of two and of five code units.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString stacked = QStringLiteral("e\u0301\u0302\u0303\u0304");
+    const int most = Composer::kMaxGraphemes;
+    struct Case {
+        const char* name;
+        QString body;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"as long as the composer allows", QString(most, QLatin1Char('a')), QString(most, QLatin1Char('a'))},
+        {"one character more", QString(most + 1, QLatin1Char('a')), QString(most, QLatin1Char('a')) + QStringLiteral("…")},
+        {"accented characters, as many as allowed", accented.repeated(most), accented.repeated(most)},
+        {"long characters, as many as allowed", stacked.repeated(most), stacked.repeated(most)},
+        {"long characters, one more", stacked.repeated(most + 1), stacked.repeated(most) + QStringLiteral("…")},
+        {"one character of 12000 code units", QStringLiteral("a") + QString(11999, QChar(0x0301)), QStringLiteral("a") + QString(11999, QChar(0x0301))},
+        {"ten million characters", QStringLiteral("가나다 abc ").repeated(1'000'000),
+         QStringLiteral("가나다 abc ").repeated(most / 8) + QStringLiteral("…")},
+    };
+    for (const Case& c : cases) {
+        Recorded r;
+        MessageTileData d = tileData(false);
+        d.body = c.body;
+        d.reply = ReplyPreview{QStringLiteral("이서연"), c.body, true};
+        Shown s(new MessageTile(d, MessageTools{true, true, true}, recordingActions(r), nullptr));
+        EXPECT_EQ(s.tile->bubble()->shownText(), c.shown) << c.name;
+        EXPECT_EQ(s.tile->bubble()->accessibleName(), c.shown) << c.name;
+        auto* quote = s.find<MessageQuote>(QStringLiteral("quote-c1"));
+        ASSERT_TRUE(quote) << c.name;
+        EXPECT_EQ(quote->accessibleName(), QStringLiteral("이서연: ") + c.shown) << c.name;
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(s.tile.get(), &enter);
+        auto* copy = s.find<AppIconButton>(QStringLiteral("msg-copy-c1"));
+        ASSERT_TRUE(copy) << c.name;
+        copy->click();
+        EXPECT_EQ(r.calls, QStringList{QStringLiteral("copy:") + c.body}) << c.name;
+    }
 }

@@ -3,7 +3,18 @@
 
 #include "core/api_error.h"
 #include "core/config.h"
+#include "core/log.h"
 #include "support/coro_test.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 using namespace kesto;
 
@@ -74,6 +85,64 @@ TEST(PreferencesStore, DamagedFileStartsEmptyAndKeepsACopy) {
     EXPECT_FALSE(p->containsKey("x"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("preferences.json.bad"))));
 }
+
+#ifdef Q_OS_UNIX
+TEST(PreferencesStore, OnlyARegularFileIsRead) {
+    enum class Kind { folder, pipe, linkToFolder, linkToPipe, linkToFile };
+    const std::pair<const char*, Kind> cases[] = {
+        {"a folder", Kind::folder},
+        {"a named pipe", Kind::pipe},
+        {"a link to a folder", Kind::linkToFolder},
+        {"a link to a named pipe", Kind::linkToPipe},
+        {"a link to a regular file", Kind::linkToFile},
+    };
+    for (const auto& [name, kind] : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        const QString other = dir.filePath(QStringLiteral("other"));
+        const QString target = kind == Kind::folder || kind == Kind::pipe ? path : other;
+        if (kind == Kind::folder || kind == Kind::linkToFolder) ASSERT_TRUE(QDir().mkdir(target)) << name;
+        if (kind == Kind::pipe || kind == Kind::linkToPipe) ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0) << name;
+        if (kind == Kind::linkToFile) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(R"({"x":"값"})");
+        }
+        if (target != path) ASSERT_TRUE(QFile::link(target, path)) << name;
+
+        // Were the pipe opened, a writer coming and going after a while would end the wait.
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(m);
+            if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+            const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        QStringList lines;
+        const LogSink before = setLogSink([&](const QString& line) { lines << line; });
+        std::shared_ptr<Preferences> p;
+        EXPECT_NO_THROW(p = Preferences::load(path)) << name;
+        setLogSink(before);
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        watchdog.join();
+        if (!p) continue;
+        if (kind == Kind::linkToFile) {
+            EXPECT_EQ(p->getString("x"), QStringLiteral("값")) << name;
+            EXPECT_TRUE(lines.isEmpty()) << name;
+        } else {
+            EXPECT_FALSE(p->containsKey("x")) << name;
+            EXPECT_EQ(lines.size(), 1) << name;
+            EXPECT_TRUE(lines.join('\n').contains(path)) << name << ": " << lines.join('\n').toStdString();
+        }
+    }
+}
+#endif
 
 TEST(PreferencesStore, InstanceIsSharedByEveryCaller) {
     QTemporaryDir dir;

@@ -120,3 +120,44 @@ TEST(StrictJson, TheWholeTextIsReadAndNestingIsBounded) {
         else EXPECT_THROW(json::parse(c.text), FormatError) << c.name;
     }
 }
+
+TEST(StrictJson, ObjectsKeepTheirKeyOrderAndRefuseARepeatedKey) {
+    const auto keys = [](int from, int to) {
+        QByteArray text;
+        for (int i = from; i < to; ++i) text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"a repeated key", R"({"a":1,"a":2})", false},
+        {"a repeated empty key", R"({"":1,"b":2,"":3})", false},
+        {"the same key once escaped", R"({"a":1,"\u0061":2})", false},
+        {"a repeat inside a nested object", R"({"x":{"a":1,"b":{},"a":[]}})", false},
+        {"a repeat among many keys", "{" + keys(0, 40) + "\"k3\":0}", false},
+        {"a repeat of a key read after the index", "{" + keys(0, 40) + "\"k39\":0}", false},
+        {"a repeat after a nested object closed", R"({"a":{"b":1},"b":2,"a":3})", false},
+        {"one key in sibling objects", R"([{"a":1},{"a":2}])", true},
+        {"one key at two depths", R"({"a":{"a":{"a":1}}})", true},
+        {"keys differing in case", R"({"a":1,"A":2})", true},
+        {"many keys holding nested values", "{" + keys(0, 50) + R"("n":{"k1":[1,{"k1":2}],"k2":null},"z":"s"})", true},
+        {"100000 keys", "{" + keys(0, 100'000) + "\"end\":true}", true},
+        {"an empty object", "{}", true},
+    };
+    for (const Case& c : cases) {
+        if (!c.accepted) {
+            try {
+                json::parse(c.text);
+                ADD_FAILURE() << c.name << ": read";
+            } catch (const FormatError& e) {
+                EXPECT_STREQ(e.what(), "bad JSON: duplicate key") << c.name;
+            }
+            continue;
+        }
+        // Every text here is compact: printed again, the value gives it back, keys in order.
+        EXPECT_EQ(json::dump(json::parse(c.text)), c.text) << c.name;
+    }
+}

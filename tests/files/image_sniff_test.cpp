@@ -1,8 +1,11 @@
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
-#include "files/image_sniff.h"
+#include "link/image_sniff.h"
+#include "link/picture_decode.h"
+#include "support/coro_test.h"
 
 using namespace kesto;
 
@@ -121,6 +124,105 @@ TEST(SniffImageHeader, AgreesWithTheDecoderOnRealFiles) {
         if (!image.save(&buffer, format)) continue;  // a format without its writer here
         EXPECT_EQ(sniffImageHeader(data), (Size{{23, 37}})) << format;
     }
+}
+
+// A GIF of one frame whose pixels are a single code (the rest of the frame stays blank).
+QByteArray gif(int screenW, int screenH, int frameW, int frameH) {
+    QByteArray b = QByteArray("GIF89a") + QByteArray(7, 0) + bytes({0, 0, 0, 255, 255, 255}) + "," + QByteArray(9, 0);
+    putLe(b, 6, std::uint32_t(screenW), 2);
+    putLe(b, 8, std::uint32_t(screenH), 2);
+    b[10] = char(0x80);  // a global table of two colours
+    putLe(b, 24, std::uint32_t(frameW), 2);
+    putLe(b, 26, std::uint32_t(frameH), 2);
+    return b + bytes({2, 2, 0x44, 0x01, 0, ';'});
+}
+
+// An OS/2 bitmap: a 12-byte header with 16-bit sides, where Windows bitmaps have 32-bit ones.
+QByteArray os2Bitmap(int w, int h, bool withPixels) {
+    QByteArray b = QByteArray("BM") + QByteArray(24, 0);
+    putLe(b, 10, 26, 4);
+    putLe(b, 14, 12, 4);
+    putLe(b, 18, std::uint32_t(w), 2);
+    putLe(b, 20, std::uint32_t(h), 2);
+    putLe(b, 22, 1, 2);
+    putLe(b, 24, 24, 2);
+    if (withPixels) b += QByteArray(((w * 3 + 3) / 4) * 4 * h, '\x40');
+    putLe(b, 2, std::uint32_t(b.size()), 4);
+    return b;
+}
+
+// A real JPEG given other sides in its frame header, with two stray bytes before its second
+// segment (decoders skip them; the header walk cannot).
+QByteArray jpegWithJunk(int w, int h) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(&buffer, "JPEG");
+    const qsizetype sof = data.indexOf("\xFF\xC0");
+    putBe(data, int(sof) + 5, std::uint32_t(h), 2);
+    putBe(data, int(sof) + 7, std::uint32_t(w), 2);
+    const int afterApp0 = 4 + ((std::uint8_t(data[4]) << 8) | std::uint8_t(data[5]));
+    return data.left(afterApp0) + QByteArray(2, 0) + data.mid(afterApp0);
+}
+
+TEST(DecodeLimit, TheDecodersOwnSizeDecidesBeforeAnyDecoding) {
+    struct Case {
+        const char* name;
+        QByteArray data;
+        Size sniffed;
+        QSize decoderSize;  // invalid: the decoder cannot tell
+        bool decoded;
+    };
+    const Case cases[] = {
+        // The header's size is no size: the frame's is the decoder's.
+        {"a GIF with an empty screen and a huge frame", gif(0, 0, 30000, 30000), Size{{0, 0}}, {30000, 30000}, false},
+        {"a GIF with an empty screen and a frame of 14000", gif(0, 0, 14000, 14000), Size{{0, 0}}, {14000, 14000}, false},
+        {"a GIF with an empty screen and a small frame", gif(0, 0, 100, 60), Size{{0, 0}}, {100, 60}, true},
+        {"a GIF whose screen crops its frame", gif(10, 10, 14000, 14000), Size{{10, 10}}, {10, 10}, true},
+        // The header's fields are others: the sniffed size is nonsense either way.
+        {"an OS/2 bitmap of 30000 without pixels", os2Bitmap(30000, 30000, false), Size{{1572865, 30000 + (30000 << 16)}}, {}, false},
+        {"an OS/2 bitmap of 2 by 2", os2Bitmap(2, 2, true), Size{{1572865, 2 + (2 << 16)}}, {2, 2}, true},
+        // No size at all from the header walk.
+        {"a JPEG with stray bytes and a huge frame", jpegWithJunk(30000, 30000), std::nullopt, {30000, 30000}, false},
+        {"a JPEG with stray bytes", jpegWithJunk(16, 16), std::nullopt, {16, 16}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sniffImageHeader(c.data), c.sniffed) << c.name;
+        QBuffer buffer;
+        buffer.setData(c.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(withinDecodeLimit(reader), c.decoded) << c.name;
+        EXPECT_EQ(reader.size(), c.decoderSize) << c.name;
+        const QImage image = test::await(decodePicture(c.data));
+        EXPECT_EQ(image.isNull(), !c.decoded) << c.name;
+        if (c.decoded) EXPECT_EQ(image.size(), c.decoderSize) << c.name;
+    }
+}
+
+TEST(DecodeLimit, FollowsTheReadersAllocationLimit) {
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);  // one mebibyte: 262,144 pixels of 32 bits
+    struct Case {
+        int w, h;
+        bool decoded;
+    };
+    for (const Case c : {Case{512, 512, true}, Case{513, 512, false}, Case{1, 262144, true}, Case{1, 262145, false}}) {
+        QImage image(c.w, c.h, QImage::Format_Mono);  // a small file of many pixels
+        image.fill(0);
+        QByteArray data;
+        QBuffer out(&data);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&out, "PNG"));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(withinDecodeLimit(reader), c.decoded) << c.w << "x" << c.h;
+        EXPECT_EQ(test::await(decodePicture(data)).isNull(), !c.decoded) << c.w << "x" << c.h;
+    }
+    QImageReader::setAllocationLimit(before);
 }
 
 TEST(ImageRefused, HasItsTextForm) {

@@ -166,6 +166,29 @@ TEST(UploadRules, TheCreateBodyHasItsKeysInOrderAndOnlyTheGivenOnes) {
     EXPECT_EQ(UploadApi::filePath("../rooms"), QStringLiteral("/api/files/..%2Frooms"));
 }
 
+TEST(UploadRules, AStatusChunkBeyondSixtyFourBitsIsAFormatError) {
+    struct Case {
+        const char* received;
+        std::optional<std::vector<std::int64_t>> read;  // none: a FormatError
+    };
+    const Case cases[] = {
+        {"[0,2]", std::vector<std::int64_t>{0, 2}},
+        {"[1.0,2.9,-0.5]", std::vector<std::int64_t>{1, 2, 0}},
+        {"[9223372036854775807]", std::vector<std::int64_t>{INT64_MAX}},
+        {"[1e300]", std::nullopt},
+        {"[-1e300]", std::nullopt},
+        {"[9223372036854775808]", std::nullopt},
+        {"[18446744073709551615]", std::nullopt},
+        {"[9.3e18]", std::nullopt},
+        {"[0,\"1\"]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Json reply = json::parse(QByteArray(R"({"totalChunks":3,"receivedChunks":)") + c.received + "}");
+        if (c.read) EXPECT_EQ(UploadApi::statusFromJson(reply).receivedChunks, *c.read) << c.received;
+        else EXPECT_THROW(UploadApi::statusFromJson(reply), FormatError) << c.received;
+    }
+}
+
 TEST_F(Uploads, ChunksAreEightMebibytesWhateverTheServerCounts) {
     struct Case {
         const char* name;

@@ -154,6 +154,47 @@ TEST(DialogActionsTest, EnterOnADestructiveQuestionCancels) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST(DialogFrameTest, TheDimmingGoesWithTheDialogHoweverItEnds) {
+    enum class End { reject, accept, hide, destroy, destroyLater, destroyWithItsParent };
+    const std::pair<const char*, End> cases[] = {
+        {"cancelled", End::reject},   {"confirmed", End::accept},
+        {"hidden", End::hide},        {"destroyed while open", End::destroy},
+        {"destroyed later", End::destroyLater}, {"destroyed with its parent while open", End::destroyWithItsParent},
+    };
+    for (const auto& [name, end] : cases) {
+        auto* page = new QWidget;
+        Window w(800, page);
+        auto* dialog = new DialogFrame(QStringLiteral("PIN"), page);
+        dialog->open();
+        test::pump();
+        const auto scrims = [&] { return w.w.findChildren<QWidget*>(QStringLiteral("dialog-scrim")).size(); };
+        ASSERT_EQ(scrims(), 1) << name;
+        switch (end) {
+        case End::reject: dialog->reject(); break;
+        case End::accept: dialog->accept(); break;
+        case End::hide: dialog->hide(); break;
+        case End::destroy: delete dialog; break;
+        case End::destroyLater: dialog->deleteLater(); break;
+        case End::destroyWithItsParent: delete page; break;
+        }
+        // Hidden, the layer is deleted later: by the end of this turn.
+        test::pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(scrims(), 0) << name;
+    }
+    // A window closing with its dialog open: the layer, its sibling there, may go first or last.
+    for (const bool layerFirst : {false, true}) {
+        auto* window = new QWidget;
+        window->resize(800, 600);
+        window->show();
+        auto* dialog = new DialogFrame(QStringLiteral("PIN"), window);
+        dialog->open();
+        test::pump();
+        if (layerFirst) delete window->findChild<QWidget*>(QStringLiteral("dialog-scrim"));
+        delete window;
+    }
+}
+
 TEST(DialogActionsTest, NarrowRowsStackTheButtons) {
     DialogActions::Options o;
     o.confirmLabel = QStringLiteral("이 기기 로그아웃하고 로그인");

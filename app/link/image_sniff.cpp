@@ -1,4 +1,6 @@
-#include "files/image_sniff.h"
+#include "link/image_sniff.h"
+
+#include <QImageReader>
 
 namespace kesto {
 
@@ -110,6 +112,13 @@ std::optional<ImageSize> sniffImageHeader(const QByteArray& bytes) {
         return ImageSize{absSigned32(*h), absSigned32(*w)};
     }
     return std::nullopt;
+}
+
+bool withinDecodeLimit(QImageReader& reader) {
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return false;
+    const int limitMegabytes = QImageReader::allocationLimit();  // 0: no limit
+    return limitMegabytes == 0 || qint64(size.width()) * size.height() * 4 <= qint64(limitMegabytes) * 1024 * 1024;
 }
 
 }  // namespace kesto

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QImageReader;
+
 namespace kesto {
 
 struct ImageSize {
@@ -19,6 +21,14 @@ struct ImageSize {
 };
 
 std::optional<ImageSize> sniffImageHeader(const QByteArray& bytes);
+
+// Whether the reader may decode its picture: the size the decoder itself reads from the header
+// (what it will allocate), shown in 32 bits a pixel, fits the reader's allocation limit. Asked
+// before any decoding. The decoder's reading decides rather than sniffImageHeader's: they agree
+// on well-formed files, and where the sniffed header gives no trustworthy size (none for a JPEG
+// with bytes between its segments, a zero side for a GIF's empty screen, other fields for an
+// OS/2 bitmap's header) only the decoder's counts. A decoder that cannot tell the size refuses.
+bool withinDecodeLimit(QImageReader& reader);
 
 // A picture that will not be shown; the message is for the user.
 class ImageRefused : public std::runtime_error {
