@@ -196,7 +196,7 @@ TEST(DecodeLimit, TheDecodersOwnSizeDecidesBeforeAnyDecoding) {
         QImageReader reader(&buffer);
         EXPECT_EQ(withinDecodeLimit(reader), c.decoded) << c.name;
         EXPECT_EQ(reader.size(), c.decoderSize) << c.name;
-        const QImage image = test::await(decodePicture(c.data));
+        const QImage image = decodePictureBytes(c.data);
         EXPECT_EQ(image.isNull(), !c.decoded) << c.name;
         if (c.decoded) EXPECT_EQ(image.size(), c.decoderSize) << c.name;
     }
@@ -220,7 +220,7 @@ TEST(DecodeLimit, FollowsTheReadersAllocationLimit) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         EXPECT_EQ(withinDecodeLimit(reader), c.decoded) << c.w << "x" << c.h;
-        EXPECT_EQ(test::await(decodePicture(data)).isNull(), !c.decoded) << c.w << "x" << c.h;
+        EXPECT_EQ(decodePictureBytes(data).isNull(), !c.decoded) << c.w << "x" << c.h;
     }
     QImageReader::setAllocationLimit(before);
 }
