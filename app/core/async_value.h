@@ -86,27 +86,10 @@ private:
 };
 
 // A family of async holders, one per argument, disposed when unused like ProviderFamily: a page
-// or document nobody shows any more is fetched again when it is shown again.
+// or document nobody shows any more is fetched again when it is shown again. The maker takes its
+// argument by value: a coroutine must not hold a reference into the member's maker.
 template <class T, class Arg>
-class AsyncProviderFamily {
-public:
-    using Create = std::function<QCoro::Task<T>(Ref&, Arg)>;
-    AsyncProviderFamily(std::string name, Create create, std::function<std::string(const Arg&)> keyOf)
-        : name_(std::move(name)), create_(std::move(create)), keyOf_(std::move(keyOf)) {}
-
-    AsyncProvider<T> operator()(const Arg& arg) const {
-        auto create = create_;
-        AsyncProvider<T> member(name_ + "(" + keyOf_(arg) + ")", [create, arg](Ref& ref) { return create(ref, arg); });
-        member.setDisposedWhenUnused(true);
-        return member;
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    Create create_;
-    std::function<std::string(const Arg&)> keyOf_;
-};
+using AsyncProviderFamily = HolderFamily<AsyncProvider<T>, Arg, std::function<QCoro::Task<T>(Ref&, Arg)>>;
 
 // Waits until the holder has a value (or fails with its error).
 template <class T>

@@ -241,18 +241,19 @@ enum class FamilyLife { disposedWhenUnused, keptAlive };
 
 // A family of holders, one per argument; the argument's text form is part of the key. A member
 // nothing listens to or watches is disposed at the end of the turn and built anew on its next
-// read, so families of rooms, folders and people do not only grow.
-template <class T, class Arg>
-class ProviderFamily {
+// read, so families of rooms, folders and people do not only grow. `H` is the member's holder
+// kind and `C` the maker it is given with the argument.
+template <class H, class Arg, class C>
+class HolderFamily {
 public:
-    using Create = std::function<T(Ref&, const Arg&)>;
-    ProviderFamily(std::string name, Create create, std::function<std::string(const Arg&)> keyOf,
-                   FamilyLife life = FamilyLife::disposedWhenUnused)
+    using Create = C;
+    HolderFamily(std::string name, Create create, std::function<std::string(const Arg&)> keyOf,
+                 FamilyLife life = FamilyLife::disposedWhenUnused)
         : name_(std::move(name)), create_(std::move(create)), keyOf_(std::move(keyOf)), life_(life) {}
 
-    Provider<T> operator()(const Arg& arg) const {
+    H operator()(const Arg& arg) const {
         auto create = create_;
-        Provider<T> member(name_ + "(" + keyOf_(arg) + ")", [create, arg](Ref& ref) { return create(ref, arg); });
+        H member(name_ + "(" + keyOf_(arg) + ")", [create, arg](Ref& ref) { return create(ref, arg); });
         member.setDisposedWhenUnused(life_ == FamilyLife::disposedWhenUnused);
         return member;
     }
@@ -264,6 +265,9 @@ private:
     std::function<std::string(const Arg&)> keyOf_;
     FamilyLife life_;
 };
+
+template <class T, class Arg>
+using ProviderFamily = HolderFamily<Provider<T>, Arg, std::function<T(Ref&, const Arg&)>>;
 
 // An object with an immutable state and a change signal. Watchers see the state.
 template <class S>
@@ -346,25 +350,7 @@ private:
 
 // A family of notifier holders, one per argument, disposed when unused like ProviderFamily.
 template <class N, class Arg>
-class NotifierProviderFamily {
-public:
-    using Create = std::function<std::shared_ptr<N>(Ref&, const Arg&)>;
-    NotifierProviderFamily(std::string name, Create create, std::function<std::string(const Arg&)> keyOf)
-        : name_(std::move(name)), create_(std::move(create)), keyOf_(std::move(keyOf)) {}
-
-    NotifierProvider<N> operator()(const Arg& arg) const {
-        auto create = create_;
-        NotifierProvider<N> member(name_ + "(" + keyOf_(arg) + ")", [create, arg](Ref& ref) { return create(ref, arg); });
-        member.setDisposedWhenUnused(true);
-        return member;
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    Create create_;
-    std::function<std::string(const Arg&)> keyOf_;
-};
+using NotifierProviderFamily = HolderFamily<NotifierProvider<N>, Arg, std::function<std::shared_ptr<N>(Ref&, const Arg&)>>;
 
 // ---- Ref and Container templates -------------------------------------------------------------
 
