@@ -1,5 +1,8 @@
 #include "chat/chat_holders.h"
 
+#include "core/config.h"
+#include "core/preferences.h"
+#include "files/pickers.h"
 #include "link/chat_session.h"
 
 namespace kesto {
@@ -13,5 +16,20 @@ const Provider<RoomTypeLookup> roomTypeOfIdProvider{"roomTypeOfIdProvider", [](R
         return std::nullopt;
     };
 }};
+
+void CameraRoomStore::save(const QString& userId, const QString& roomId) {
+    if (preferences_) saveCameraRoom(*preferences_, userId, roomId);
+}
+
+void CameraRoomStore::clear() {
+    if (preferences_) clearCameraRoom(*preferences_);
+}
+
+const Provider<std::shared_ptr<CameraRoomStore>> cameraRoomStoreProvider{"cameraRoomStoreProvider", [](Ref& ref) {
+    return std::make_shared<CameraRoomStore>(ref.watch(preferencesProvider));
+}};
+
+const NotifierProvider<PendingCameraPhotoNotifier> pendingCameraPhotoProvider{
+    "pendingCameraPhotoProvider", [](Ref&) { return std::make_shared<PendingCameraPhotoNotifier>(); }};
 
 }  // namespace kesto

@@ -210,7 +210,11 @@ QFont MessageBubble::bodyFont() const {
     return f;
 }
 
-double MessageBubble::lineHeight() const { return 14 * 1.5; }
+double MessageBubble::lineHeight() const {
+    // The body's style at the text size in force (line height 1.5).
+    const TextStyle& s = themeOf(this).style(TextRole::bodyMedium);
+    return s.size * s.lineHeight.value_or(1.5);
+}
 
 const MessageBubble::TextLines& MessageBubble::linesFor(double width) const {
     // Greedy breaking gives the same lines at any width between the widest line and the width

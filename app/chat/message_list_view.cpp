@@ -328,6 +328,17 @@ void MessageListView::refreshBuiltRows() {
     layout();
 }
 
+void MessageListView::measureAgain() {
+    const Anchor a = anchor();
+    for (QWidget* w : std::as_const(rows_)) dropRow(w);
+    rows_.clear();
+    measured_.clear();
+    recomputeTops();
+    updateRange();
+    restore(a);
+    layout();
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event) {
     const Anchor a = anchor();
     QAbstractScrollArea::resizeEvent(event);

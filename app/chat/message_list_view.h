@@ -89,6 +89,9 @@ public:
     std::optional<QRect> rectOf(const QString& key) const;
     // Builds the entries again (their data changed, not their keys or heights' keys).
     void refreshBuiltRows();
+    // The rows' text changed size: every height is an estimate again and the shown rows are
+    // built anew, the topmost visible one keeping its place.
+    void measureAgain();
 
 signals:
     void scrolled();

@@ -33,22 +33,21 @@ bool isEligiblePerson(const Person& person, const std::optional<QString>& myId, 
     return person.active && (!myId || person.id != *myId) && !excludedIds.count(person.id);
 }
 
-int orgEligibleCount(const OrgUnit& unit, const PersonFilter& eligible) {
+int OrgTreePicker::eligibleCount(const OrgUnit& unit, const PersonFilter& eligible) {
     int n = 0;
     for (const Person& p : unit.members) n += eligible(p) ? 1 : 0;
-    for (const OrgUnit& child : unit.children) n += orgEligibleCount(child, eligible);
+    for (const OrgUnit& child : unit.children) n += eligibleCount(child, eligible);
     return n;
 }
 
-namespace {
-void departmentRows(const OrgUnit& unit, int depth, const std::set<QString>& expanded, const PersonFilter& eligible,
-                    std::vector<PickerRow>& out) {
+void OrgTreePicker::departmentRows(const OrgUnit& unit, int depth, const std::set<QString>& expanded, const PersonFilter& eligible,
+                                   std::vector<PickerRow>& out) {
     PickerRow dept;
     dept.kind = PickerRow::Kind::department;
     dept.id = unit.id;
     dept.name = unit.name;
     dept.depth = depth;
-    dept.count = orgEligibleCount(unit, eligible);
+    dept.count = eligibleCount(unit, eligible);
     dept.expanded = expanded.count(unit.id) > 0;
     out.push_back(dept);
     if (!dept.expanded) return;
@@ -62,15 +61,38 @@ void departmentRows(const OrgUnit& unit, int depth, const std::set<QString>& exp
         out.push_back(std::move(row));
     }
     for (const OrgUnit& child : unit.children)
-        if (orgEligibleCount(child, eligible) > 0) departmentRows(child, depth + 1, expanded, eligible, out);
+        if (eligibleCount(child, eligible) > 0) departmentRows(child, depth + 1, expanded, eligible, out);
 }
-}  // namespace
 
-std::vector<PickerRow> orgTreePickerRows(const OrgTree& tree, const std::set<QString>& expanded, const PersonFilter& eligible) {
+std::vector<PickerRow> OrgTreePicker::rows(const OrgTree& tree, const std::set<QString>& expanded, const PersonFilter& eligible) {
     std::vector<PickerRow> out;
     for (const OrgUnit& root : tree)
-        if (orgEligibleCount(root, eligible) > 0) departmentRows(root, 0, expanded, eligible, out);
+        if (eligibleCount(root, eligible) > 0) departmentRows(root, 0, expanded, eligible, out);
     return out;
+}
+
+std::vector<PickerRow> OrgTreePicker::rowsOf(const OrgTree& tree, const PersonFilter& eligible) {
+    if (!expanded) {
+        expanded.emplace();
+        for (const OrgUnit& root : tree) expanded->insert(root.id);
+    }
+    return rows(tree, *expanded, eligible);
+}
+
+void OrgTreePicker::toggle(const QString& unitId) {
+    if (!expanded) expanded.emplace();
+    if (!expanded->erase(unitId)) expanded->insert(unitId);
+}
+
+void OrgTreePicker::expandAll(const OrgTree& tree) {
+    if (!expanded) expanded.emplace();
+    std::function<void(const OrgTree&)> walk = [&](const OrgTree& units) {
+        for (const OrgUnit& u : units) {
+            expanded->insert(u.id);
+            walk(u.children);
+        }
+    };
+    walk(tree);
 }
 
 QString pickerConfirmText(const QString& label, int chosen) {
@@ -394,8 +416,7 @@ PeoplePickerView::PeoplePickerView(Container& container, PeoplePicker options, P
 
 void PeoplePickerView::rowClicked(const PickerRow& row) {
     if (row.kind == PickerRow::Kind::department) {
-        if (!expanded_) expanded_.emplace();
-        if (!expanded_->erase(row.id)) expanded_->insert(row.id);
+        orgTree_.toggle(row.id);
         refresh();
         return;
     }
@@ -411,14 +432,7 @@ void PeoplePickerView::tapRow(const QString& id) {
 void PeoplePickerView::expandAll() {
     const AsyncValue<OrgTree>& tree = container_.read(orgTreeProvider);
     if (!tree.value) return;
-    if (!expanded_) expanded_.emplace();
-    std::function<void(const OrgTree&)> walk = [&](const OrgTree& units) {
-        for (const OrgUnit& u : units) {
-            expanded_->insert(u.id);
-            walk(u.children);
-        }
-    };
-    walk(*tree.value);
+    orgTree_.expandAll(*tree.value);
     refresh();
 }
 
@@ -458,12 +472,7 @@ void PeoplePickerView::refresh() {
     } else {
         const AsyncValue<OrgTree>& tree = container_.read(orgTreeProvider);
         if (tree.value) {
-            if (!expanded_) {
-                // Roots start expanded, deeper units collapsed.
-                expanded_.emplace();
-                for (const OrgUnit& root : *tree.value) expanded_->insert(root.id);
-            }
-            std::vector<PickerRow> rows = orgTreePickerRows(*tree.value, *expanded_, eligible);
+            std::vector<PickerRow> rows = orgTree_.rowsOf(*tree.value, eligible);
             const bool none = rows.empty();
             treeModel_->setRows(std::move(rows));
             if (none) {

@@ -52,10 +52,26 @@ struct PickerRow {
     int indent = 0;  // a person's extra indent
     bool operator==(const PickerRow&) const = default;
 };
-int orgEligibleCount(const OrgUnit& unit, const PersonFilter& eligible);
-// Roots in server order whose count is above 0, each with its eligible members (when expanded)
-// and then its sub-units.
-std::vector<PickerRow> orgTreePickerRows(const OrgTree& tree, const std::set<QString>& expanded, const PersonFilter& eligible);
+// The organisation tree of the picker: which departments are open, and the rows they give.
+struct OrgTreePicker {
+    // Unset until the tree first arrives; then the roots start expanded, deeper units collapsed.
+    std::optional<std::set<QString>> expanded;
+
+    // The unit's eligible members and those of every unit below it.
+    static int eligibleCount(const OrgUnit& unit, const PersonFilter& eligible);
+    // The unit's row and, when expanded, its eligible members, then its sub-units that count.
+    static void departmentRows(const OrgUnit& unit, int depth, const std::set<QString>& expanded, const PersonFilter& eligible,
+                               std::vector<PickerRow>& out);
+    // Roots in server order whose count is above 0, each with its eligible members (when expanded)
+    // and then its sub-units.
+    static std::vector<PickerRow> rows(const OrgTree& tree, const std::set<QString>& expanded, const PersonFilter& eligible);
+
+    // The rows of the tree as it stands; the first data opens the roots.
+    std::vector<PickerRow> rowsOf(const OrgTree& tree, const PersonFilter& eligible);
+    // A tap on a department opens or closes it.
+    void toggle(const QString& unitId);
+    void expandAll(const OrgTree& tree);
+};
 // "N명 label" once someone is chosen, else the label.
 QString pickerConfirmText(const QString& label, int chosen);
 
@@ -128,7 +144,7 @@ private:
     LifeGuard life_;
     PeoplePicker o_;
     PeoplePickerState* state_;
-    std::optional<std::set<QString>> expanded_;
+    OrgTreePicker orgTree_;
     SearchField* field_;
     QListView* chips_;
     PickerRowModel* chipModel_;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <chrono>
 
+#include "chat/chat_holders.h"
 #include "chat/room_view.h"
 #include "core/config.h"
 #include "core/helpers.h"
@@ -17,6 +18,7 @@
 #include "link/upload_manager.h"
 #include "files/room_uploads_view.h"
 #include "ui/bottom_sheet.h"
+#include "ui/confirm_dialog.h"
 #include "link/chat_session.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
@@ -140,9 +142,9 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
             outcome = Attach::refused;
         }
     } else {
-        std::shared_ptr<Preferences> prefs = container->read(preferencesProvider);
+        const std::shared_ptr<CameraRoomStore> cameraRoom = container->read(cameraRoomStoreProvider);
         const std::shared_ptr<ChatSession> session = state->session;
-        if (session && prefs) saveCameraRoom(*prefs, session->account.id, state->roomId);
+        if (session) cameraRoom->save(session->account.id, state->roomId);
         const CapturePhotoFunction capture = container->read(capturePhotoProvider);
         std::optional<PickedFile> photo;
         std::exception_ptr unexpected;
@@ -155,7 +157,7 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
             unexpected = std::current_exception();
         }
         // Taken, cancelled or failed in any way: the room is no longer waiting for a photo.
-        if (prefs) clearCameraRoom(*prefs);
+        cameraRoom->clear();
         if (unexpected) std::rethrow_exception(unexpected);
         if (outcome == Attach::done && photo && alive && view) {
             const std::shared_ptr<UploadManager> uploads = state->session ? state->session->uploads : nullptr;
@@ -182,7 +184,51 @@ QCoro::Task<void> attachFromSheet(Container* container, RoomViewState* state, QP
     if (copy && state->session && state->session->uploads) state->session->uploads->unprotectPath(*copy);
 }
 
+// Asks once whether the photo goes into the room; the file stays where it is when declined.
+QCoro::Task<void> confirmPhoto(Container* container, RoomViewState* state, QPointer<QWidget> view, LifeGuard alive,
+                               PendingCameraPhoto photo) {
+    PendingCameraPhotoNotifier& pending = container->read(pendingCameraPhotoProvider.notifier());
+    // Another view of the room (the main window's or a pop-out's) may have taken it first.
+    if (!view || pending.state() != photo) co_return;
+    pending.clear();
+    ConfirmOptions options;
+    options.cancelLabel = QStringLiteral("보내지 않기");
+    options.dialogKey = QStringLiteral("camera-photo-dialog");
+    options.confirmKey = QStringLiteral("camera-photo-send");
+    options.cancelKey = QStringLiteral("camera-photo-keep");
+    QString confirmLabel = QStringLiteral("보내기");
+    QString question = QStringLiteral("카메라로 찍은 사진이 있습니다. 이 대화방에 보낼까요?");
+    const bool send = co_await showConfirmDialog(view, std::move(confirmLabel), std::move(question), std::move(options));
+    if (!send || !alive || !view) co_return;
+    bool failed = !QFileInfo(photo.path).isFile();
+    std::optional<QString> copy;
+    QString prepared;
+    if (!failed) {
+        const std::shared_ptr<UploadManager> uploads = state->session ? state->session->uploads : nullptr;
+        try {
+            PickedFile picked{photo.path};
+            prepared = co_await prepareCameraPhoto(*state, std::move(picked));
+            if (prepared != photo.path) copy = prepared;
+        } catch (const UploadFileError&) {
+            failed = true;
+        }
+        if (copy && uploads && (!alive || !view)) uploads->unprotectPath(*copy);
+    }
+    if (!alive || !view) co_return;
+    if (failed) {
+        showSnackMessage(view, kPhotoFailed);
+        co_return;
+    }
+    uploadPathsToRoom(*state, QStringList{prepared});
+    if (copy && state->session && state->session->uploads) state->session->uploads->unprotectPath(*copy);
+}
+
 }  // namespace
+
+void RoomViewState::confirmCameraPhoto(const PendingCameraPhoto& photo) {
+    if (!view_->mounted()) return;
+    scope_.start(confirmPhoto(&container_, this, view_, scope_.guard(), photo), QStringLiteral("카메라 사진"));
+}
 
 void RoomViewState::attachWithPicker() {
     scope_.start(pickAndUpload(&container_, this, view_, scope_.guard()), QStringLiteral("첨부"));

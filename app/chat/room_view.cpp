@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include "chat/arrival_preview.h"
+#include "chat/chat_holders.h"
+#include "chat/chat_text_scale.h"
 #include "chat/composer.h"
 #include "chat/in_room_search.h"
 #include "chat/message_list_controls.h"
@@ -583,8 +585,11 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     messageArea_->setAutoFillBackground(true);
     auto* areaLayout = new QVBoxLayout(messageArea_);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    list_ = new MessageListView(model_, [this](int position) { return buildRow(position); }, messageArea_);
-    areaLayout->addWidget(list_);
+    list_ = new MessageListView(model_, [this](int position) { return buildRow(position); });
+    // The messages at the chosen chat text size; the buttons over them keep the kit's.
+    textScale_ = new ChatTextScale(container, list_, messageArea_);
+    textScale_->onScaleChanged = [this] { list_->measureAgain(); };
+    areaLayout->addWidget(textScale_);
     emptyText_ = label(QStringLiteral("room-empty"), messageArea_);
     emptyText_->setText(QStringLiteral("대화를 시작해 보세요"));
     emptyText_->setAlignment(Qt::AlignCenter);
@@ -645,6 +650,17 @@ RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     };
     s->subscriptions_.push_back(container.listen(mainWindowFocusedProvider, onTrue));
     s->subscriptions_.push_back(container.listen(userActiveProvider, onTrue));
+    // A camera photo taken for this room: asked about after the frame, now or when one comes.
+    auto onPhoto = [s](const std::optional<PendingCameraPhoto>& photo) {
+        if (!photo || photo->roomId != s->roomId) return;
+        const PendingCameraPhoto p = *photo;
+        QTimer::singleShot(0, s, [s, p] { s->confirmCameraPhoto(p); });
+    };
+    s->subscriptions_.push_back(container.listen(
+        pendingCameraPhotoProvider, [onPhoto](const std::optional<PendingCameraPhoto>*, const std::optional<PendingCameraPhoto>& next) {
+            onPhoto(next);
+        }));
+    onPhoto(container.read(pendingCameraPhotoProvider));
 
     bindViewAll(this, [this] {
             state_->rebuild();
@@ -1242,7 +1258,7 @@ void RoomView::placeSidePanel() {
 
 void RoomView::applyBackdrop() {
     const AppPalette& pal = AppPalette::of(this);
-    const QColor backdrop = pal.*chatPaneColorRole(container_.read(chatBackgroundProvider));
+    const QColor backdrop = chatBackgroundDecoration(container_.read(chatBackgroundProvider), pal).fill;
     auto fill = [](QWidget* w, const QColor& c) {
         if (!w) return;
         QPalette p = w->palette();
@@ -1297,7 +1313,7 @@ void RoomView::updateEmptyState() {
         emptyText_->show();
     }
     emptyBox_->setVisible(empty);
-    list_->setVisible(!empty);
+    textScale_->setVisible(!empty);
     if (empty) emptyBox_->raise();
     jumpReadLine_->raise();
     newMessage_->raise();

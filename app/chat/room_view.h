@@ -32,6 +32,7 @@ struct MessageTileActions;
 
 class AppButton;
 class ChatSession;
+class ChatTextScale;
 class ChatTopBlock;
 class RoomBackGuard;
 class RoomHeader;
@@ -46,6 +47,7 @@ class MessageListModel;
 struct MessageListContent;
 class MessageListView;
 class PinnedNoticeBar;
+struct PendingCameraPhoto;
 class RectReporter;
 class RoomView;
 class RoomUploadsView;
@@ -112,6 +114,8 @@ public:
     void attachOnPhone();
     // What the attach button runs where the view stands.
     void attach();
+    // Asks whether a camera photo taken for this room goes in (once, while it is still pending).
+    void confirmCameraPhoto(const PendingCameraPhoto& photo);
     QString myId() const;
 
     // The list position, jumps and buttons.
@@ -208,6 +212,8 @@ public:
 
     RoomViewState& state() const { return *state_; }
     MessageListView* list() const { return list_; }
+    // The chat text size around the messages.
+    ChatTextScale* textScale() const { return textScale_; }
     MessageListModel* model() const { return model_; }
     // The position of an item's key in the model and its rectangle in the list's viewport
     // (tests and the jumps); -1 and none when absent.
@@ -279,6 +285,7 @@ private:
     RoomViewState* state_;
     MessageListModel* model_;
     MessageListView* list_;
+    ChatTextScale* textScale_;
     QWidget* column_;
     QLabel* notFound_;
     RoomHeader* header_;

@@ -4,6 +4,7 @@
 
 #include "core/router.h"
 #include "ui/anchored_popover.h"
+#include "chat/recent_searches_panel.h"
 #include "people/global_search_page.h"
 
 namespace kesto {
@@ -27,9 +28,12 @@ QCoro::Task<void> openGlobalSearchPage(QWidget* context, Container& container) {
     Container* c = &container;
     std::function<QWidget*(PopoverRoute&)> page = [c](PopoverRoute& route) -> QWidget* {
         QPointer<PopoverRoute> r = &route;
+        RecentSearchesMaker recent = [c](std::function<void(const QString&)> apply, QWidget* parent) -> QWidget* {
+            return new RecentSearchesPanel(*c, std::move(apply), parent);
+        };
         return new GlobalSearchPage(*c, [r] {
             if (r) r->close(std::nullopt);
-        });
+        }, std::move(recent));
     };
     co_await showPopoverRoute(context, options, page);
 }

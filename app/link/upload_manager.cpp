@@ -390,6 +390,11 @@ QCoro::Task<void> UploadManager::run(QString key, UploadRow row) {
 
 QCoro::Task<void> UploadManager::resumePending() {
     auto self = shared_from_this();
+    // Counted however it ends.
+    struct Ended {
+        UploadManager* manager;
+        ~Ended() { ++manager->resumesEnded_; }
+    } ended{this};
     if (stopped_) co_return;
     co_await cleanOutgoing();
     if (stopped_) co_return;

@@ -106,6 +106,8 @@ public:
     bool isProtected(const QString& path) const;
     bool hasTask(const QString& key) const { return running_.count(key) > 0; }
     std::size_t runningCount() const { return running_.size(); }
+    // How many resumes have ended, each after the uploads it ran (what a caller waits on).
+    std::size_t resumesEnded() const { return resumesEnded_; }
 
     // The uploads of every room, in the order they were first published. Listeners hear every
     // change, at once and in order.
@@ -149,6 +151,7 @@ private:
     std::map<QString, std::shared_ptr<Task>> running_;
     std::set<QString> cancelRequests_;
     bool stopped_ = false;
+    std::size_t resumesEnded_ = 0;
     TaskScope scope_;  // row deletions of cancels
 };
 

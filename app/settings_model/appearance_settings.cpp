@@ -39,6 +39,10 @@ QColor AppPalette::*chatPaneColorRole(ChatPaneColor color) {
     return &AppPalette::chatBackgroundStandard;
 }
 
+ChatPaneDecoration chatBackgroundDecoration(ChatPaneColor color, const AppPalette& colours) {
+    return {colours.*chatPaneColorRole(color)};
+}
+
 const std::vector<TextScale>& textScales() {
     static const std::vector<TextScale> all{TextScale::small, TextScale::normal, TextScale::large, TextScale::larger,
                                             TextScale::largest};

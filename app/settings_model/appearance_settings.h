@@ -31,6 +31,12 @@ QString appThemeModeName(AppThemeMode mode);
 QString chatPaneColorName(ChatPaneColor color);
 // The palette colour a chat pane is painted with.
 QColor AppPalette::*chatPaneColorRole(ChatPaneColor color);
+// A chat pane's box: square, filled with the choice's colour of the colour set.
+struct ChatPaneDecoration {
+    QColor fill;
+    bool operator==(const ChatPaneDecoration&) const = default;
+};
+ChatPaneDecoration chatBackgroundDecoration(ChatPaneColor color, const AppPalette& colours);
 QString textScaleName(TextScale scale);
 QString textScaleLabel(TextScale scale);
 double textScaleFactor(TextScale scale);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "chat/chat_holders.h"
 #include "chat/room_view.h"
 #include "core/config.h"
 #include "core/helpers.h"
@@ -30,6 +31,7 @@
 #include "store/session_fixture.h"
 #include "support/coro_test.h"
 #include "support/manual_clock.h"
+#include <QDialog>
 #include "ui/morph_button.h"
 #include "ui/motion.h"
 #include "ui/text_block.h"
@@ -257,6 +259,68 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
                 EXPECT_EQ(names[0], c.uploaded) << c.name;
             }
         }
+        stop();
+    }
+}
+
+TEST_F(RoomAttachTest, APendingCameraPhotoIsOfferedOnceInItsRoom) {
+    struct Case {
+        const char* name;
+        const char* photo;  // "?" a file that is not there
+        bool send;
+        QString snack;
+        QString uploaded;  // the name that went up ("" none; "KESTO_" a copy)
+    };
+    const Case cases[] = {
+        {"declined: nothing goes up and the file stays", "IMG_1.jpg", false, "", ""},
+        {"a JPEG goes from its own path", "IMG_2.JPG", true, "", "IMG_2.JPG"},
+        {"another type is copied under a new name", "IMG_3.heic", true, "", "KESTO_"},
+        {"the photo is gone by then", "?", true, QStringLiteral("사진을 가져오지 못했습니다"), ""},
+    };
+    auto shownDialog = [&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String("camera-photo-dialog") && d->isVisible()) return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+    for (const Case& c : cases) {
+        const bool vanished = QString(c.photo) == "?";
+        const QString photo = vanished ? QDir(dir_.path()).filePath("gone.heic") : makeFile(QString::fromLatin1(c.photo), "photo-bytes");
+        snacks.clear();
+        start();
+        auto& pending = container->read(pendingCameraPhotoProvider.notifier());
+        // Taken for another room: this one does not ask, and it waits for that room.
+        pending.set(PendingCameraPhoto{photo, QStringLiteral("g-other")});
+        test::pump(50ms);
+        EXPECT_EQ(shownDialog(), nullptr) << c.name;
+        ASSERT_TRUE(pending.state().has_value()) << c.name;
+
+        pending.set(PendingCameraPhoto{photo, kRoom});
+        ASSERT_TRUE(waitFor([&] { return shownDialog() != nullptr; })) << c.name;
+        QDialog* dialog = shownDialog();
+        EXPECT_FALSE(pending.state().has_value()) << c.name;  // taken: asked once
+        auto* text = dialog->findChild<TextBlock*>(QStringLiteral("confirm-message"));
+        EXPECT_EQ(text ? text->text() : QString(), QStringLiteral("카메라로 찍은 사진이 있습니다. 이 대화방에 보낼까요?"));
+        auto* send = dialog->findChild<QAbstractButton*>(QStringLiteral("camera-photo-send"));
+        auto* keep = dialog->findChild<QAbstractButton*>(QStringLiteral("camera-photo-keep"));
+        ASSERT_TRUE(send && keep) << c.name;
+        EXPECT_EQ(send->text(), QStringLiteral("보내기"));
+        EXPECT_EQ(keep->text(), QStringLiteral("보내지 않기"));
+        (c.send ? send : keep)->click();
+        if (!QString(c.uploaded).isEmpty()) ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        test::pump(200ms);
+        EXPECT_EQ(shownDialog(), nullptr) << c.name;  // not asked again
+        EXPECT_EQ(snacks, c.snack.isEmpty() ? QStringList{} : QStringList{c.snack}) << c.name;
+        const QStringList names = uploadedNames();
+        if (QString(c.uploaded).isEmpty()) {
+            EXPECT_TRUE(names.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(names.size(), 1) << c.name;
+            if (QString(c.uploaded) == "KESTO_")
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^KESTO_\\d{16,}\\.jpg$")).match(names[0]).hasMatch()) << names[0].toStdString();
+            else
+                EXPECT_EQ(names[0], c.uploaded) << c.name;
+        }
+        if (!vanished) EXPECT_TRUE(QFile::exists(photo)) << c.name;  // the user's photo is never moved
         stop();
     }
 }

@@ -4,11 +4,14 @@
 #include <QVBoxLayout>
 
 #include "chat/arrival_preview.h"
+#include "chat/chat_text_scale.h"
+#include "chat/message_list_view.h"
 #include "chat/room_header.h"
 #include "chat/room_view.h"
 #include "frame_model/frame_holders.h"
 #include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
+#include "settings_model/appearance_settings.h"
 #include "chat/route_wrappers.h"
 #include "room_window_fixture.h"
 #include "store/session_fixture.h"
@@ -146,4 +149,51 @@ TEST_F(RoomLayoutTest, APopOutWindowDocksBackAndKeepsItsPanelToItself) {
     EXPECT_FALSE(container->read(roomPanelClaimProvider).claimed);
     test::pump(10ms);
     EXPECT_FALSE(roomSidePanelRectNotifier()->value());
+}
+
+TEST_F(RoomLayoutTest, TheChatTextSizeScalesTheMessagesAndNothingAroundThem) {
+    start(800);
+    const QString tileKey = QStringLiteral("msg-c-1");
+    ASSERT_TRUE(waitFor([&] { return view->rectOfKey(tileKey).has_value(); }));
+    auto& size = container->read(chatTextSizeProvider.notifier());
+    int lastHeight = 0;
+    for (TextScale scale : textScales()) {
+        size.set(scale);
+        test::viewTurn();
+        test::pump(20ms);
+        const double f = textScaleFactor(scale);
+        MessageListView* list = view->list();
+        QWidget* tile = list->builtRow(tileKey);
+        ASSERT_NE(tile, nullptr) << textScaleName(scale).toStdString();
+        EXPECT_DOUBLE_EQ(themeOf(tile).style(TextRole::bodyMedium).size, 14 * f) << textScaleName(scale).toStdString();
+        EXPECT_DOUBLE_EQ(themeOf(tile).style(KitText::secondary).size, 13 * f);  // the sender's line too
+        // The header, the composer and the list's buttons keep the kit's sizes.
+        EXPECT_DOUBLE_EQ(themeOf(view->header()).style(TextRole::bodyMedium).size, 14);
+        EXPECT_DOUBLE_EQ(themeOf(view->newMessageButton()).style(TextRole::bodyMedium).size, 14);
+        EXPECT_EQ(view->textScale()->scopeTheme() == nullptr, f == 1.0);
+        // Measured again at the new size: a larger size makes the message taller.
+        const std::optional<QRect> r = view->rectOfKey(tileKey);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_GT(r->height(), lastHeight) << textScaleName(scale).toStdString();
+        lastHeight = r->height();
+    }
+}
+
+TEST_F(RoomLayoutTest, TheChatTextSizeMultipliesTheScaleAlreadyInForce) {
+    start(800);
+    // A scope that has enlarged all text by 1.25 already, as a system text size would.
+    struct Ambient : ThemeScope {
+        AppTheme theme = scaledTextTheme(themeOf(nullptr), 1.25);
+        const AppTheme* scopeTheme() const override { return &theme; }
+    };
+    Ambient ambient;
+    auto* content = new QWidget;
+    auto* scale = new ChatTextScale(*container, content, &ambient);
+    container->read(chatTextSizeProvider.notifier()).set(TextScale::larger);
+    test::viewTurn();
+    EXPECT_DOUBLE_EQ(themeOf(content).style(TextRole::bodyMedium).size, 14 * 1.625);
+    container->read(chatTextSizeProvider.notifier()).set(TextScale::normal);
+    test::viewTurn();
+    EXPECT_EQ(scale->scopeTheme(), nullptr);
+    EXPECT_DOUBLE_EQ(themeOf(content).style(TextRole::bodyMedium).size, 14 * 1.25);
 }

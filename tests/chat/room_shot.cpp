@@ -2,8 +2,8 @@
 //   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
-//                   info-rename|info-refused|info-hand-over|info-text-size|arrival|arrival-list [--hover client-id]
-//                   --theme light|dark
+//                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list [--hover client-id]
+//                   [--text-size small|normal|large|larger|largest] --theme light|dark
 //                   --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QAbstractButton>
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "chat/chat_holders.h"
 #include "chat/composer.h"
 #include "chat/frame_services.h"
 #include "chat/message_actions.h"
@@ -304,9 +305,11 @@ int main(int argc, char** argv) {
         "room, days, buttons, bubbles, opening, missing, composer, composer-limit, composer-drop, header-menu, participants, "
         "files, members, direct, empty, message-menu, action-sheet, delete-confirm, leave-confirm, invite-note, pin-refused, "
         "uploads, attach-sheet, attach-camera, info-owner, info-direct, info-dept, info-rename, info-refused, info-hand-over, "
-        "info-text-size, arrival or arrival-list");
+        "info-text-size, camera-photo, arrival or arrival-list");
     test::addShotOptions(cli, pages, QStringLiteral("room"), QStringLiteral("room.png"));
     cli.addOption({QStringLiteral("hover"), QStringLiteral("client id of the row under the pointer"), QStringLiteral("id")});
+    cli.addOption({QStringLiteral("text-size"), QStringLiteral("the chat text size: small, normal, large, larger or largest"),
+                   QStringLiteral("size"), QStringLiteral("normal")});
     cli.process(app);
     installUiKit();
     QTemporaryDir dir;
@@ -324,6 +327,8 @@ int main(int argc, char** argv) {
     QWidget* root = signedIn.root;
 
     const QString page = cli.value(QStringLiteral("page"));
+    for (TextScale scale : textScales())
+        if (textScaleName(scale) == cli.value(QStringLiteral("text-size"))) c.read(chatTextSizeProvider.notifier()).set(scale);
     Router& router = *c.read(routerProvider);
     if (page == QLatin1String("opening")) {
         // The server's room list answers late: the page waits for it.
@@ -379,6 +384,14 @@ int main(int argc, char** argv) {
                                      .previewText = QStringLiteral("내일 회의 자료 올려 두었어요. 표 3번은 수정본이니 확인 부탁드립니다.")},
                   QStringLiteral("r-all"), true);
         test::wait(700);
+    }
+    if (page == QLatin1String("camera-photo")) {
+        // A photo handed back for this room: the room asks whether to send it.
+        const QString photo = QDir(dir.path()).filePath(QStringLiteral("IMG_0001.jpg"));
+        QFile f(photo);
+        if (f.open(QIODevice::WriteOnly)) f.write("photo");
+        c.read(pendingCameraPhotoProvider.notifier()).set(PendingCameraPhoto{photo, QStringLiteral("r-big")});
+        test::wait(600);
     }
     if (page == QLatin1String("uploads") || page.startsWith(QLatin1String("attach-")))
         if (auto* view = root->findChild<RoomView*>()) {

@@ -1,5 +1,6 @@
 // Screenshots of search in a room (the seeded big room) and of the recent queries.
-//   kesto-search-shot --page search|search-none|search-phone|recent|recent-empty --theme light|dark
+//   kesto-search-shot --page search|search-none|search-phone|recent|recent-empty|search-page|search-page-query
+//                     --theme light|dark
 //                     --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "support/memory_secure_store.h"
 #include "chat/recent_searches_panel.h"
 #include "chat/room_view.h"
+#include "frame/quick_openers.h"
 #include "core/router.h"
 #include "dev_server.h"
 #include "settings_model/user_prefs.h"
@@ -71,7 +73,7 @@ void showRecent(Container& c, QWidget& root, bool empty) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    test::addShotOptions(cli, QStringLiteral("search, search-none, recent or recent-empty"), QStringLiteral("search"),
+    test::addShotOptions(cli, QStringLiteral("search, search-none, recent, recent-empty, search-page or search-page-query"), QStringLiteral("search"),
                          QStringLiteral("search.png"));
     cli.process(app);
     installUiKit();
@@ -91,6 +93,15 @@ int main(int argc, char** argv) {
     test::wait(3000);
     if (page.startsWith(QLatin1String("recent"))) {
         showRecent(c, *root, page == QLatin1String("recent-empty"));
+    } else if (page.startsWith(QLatin1String("search-page"))) {
+        // The search page with the recent queries under its field; "search-page-query" with a query typed.
+        showRecent(c, *root, false);
+        delete root->findChild<QWidget*>(QStringLiteral("recent-card"));
+        runDetached(openGlobalSearchPage(root, c), QStringLiteral("search page"));
+        test::wait(500);
+        if (page == QLatin1String("search-page-query"))
+            if (auto* field = root->window()->findChild<QWidget*>(QStringLiteral("global-search")))
+                if (auto* edit = field->findChild<QLineEdit*>()) typeInto(edit, QStringLiteral("회의"));
     } else if (auto* view = root->findChild<RoomView*>()) {
         view->state().searchOpen = true;
         view->state().changed();

@@ -179,17 +179,17 @@ TEST(OrgTreePickerTest, CountsEligibilityAndHiddenUnits) {
         unit("dev", {person("b")}, {unit("app", {person("c"), person("d")})}),
     };
     const PersonFilter eligible = [](const Person& p) { return isEligiblePerson(p, QStringLiteral("me"), {QStringLiteral("x1")}); };
-    EXPECT_EQ(orgEligibleCount(tree[0], eligible), 1);
-    EXPECT_EQ(orgEligibleCount(tree[1], eligible), 0);
+    EXPECT_EQ(OrgTreePicker::eligibleCount(tree[0], eligible), 1);
+    EXPECT_EQ(OrgTreePicker::eligibleCount(tree[1], eligible), 0);
     // Roots expanded, deeper units collapsed; members before sub-units, in server order.
-    EXPECT_EQ(describe(orgTreePickerRows(tree, {QStringLiteral("exec"), QStringLiteral("empty"), QStringLiteral("dev")}, eligible)),
+    EXPECT_EQ(describe(OrgTreePicker::rows(tree, {QStringLiteral("exec"), QStringLiteral("empty"), QStringLiteral("dev")}, eligible)),
               QStringList({"exec=1", "hr=1", "dev=3", "b", "app=2"}));
-    const auto rows = orgTreePickerRows(tree, {QStringLiteral("dev"), QStringLiteral("app")}, eligible);
+    const auto rows = OrgTreePicker::rows(tree, {QStringLiteral("dev"), QStringLiteral("app")}, eligible);
     EXPECT_EQ(describe(rows), QStringList({"exec=1", "dev=3", "b", "app=2", "c", "d"}));
     EXPECT_EQ(rows[2].indent, 16);
     EXPECT_EQ(rows[4].indent, 32);
     EXPECT_EQ(rows[3].depth, 1);
-    EXPECT_TRUE(orgTreePickerRows(OrgTree{unit("only-me", {person("me")})}, {}, eligible).empty());
+    EXPECT_TRUE(OrgTreePicker::rows(OrgTree{unit("only-me", {person("me")})}, {}, eligible).empty());
 }
 
 class PickerStateTest : public ::testing::Test {

@@ -257,6 +257,12 @@ TEST_F(Uploads, FailuresKeepOrGiveUpTheRowByTheirKind) {
         // The network layer sends a request once more after a dropped connection: cut both.
         {"connection cut mid-chunk", dev::Fault::cutConnection(2), ApiError::networkMessage(), true},
         {"refused once with 503", dev::Fault{.status = 503, .times = 1}, QStringLiteral("서버 오류가 발생했습니다"), true},
+        // The lowest server error still keeps the row for the next resume.
+        {"500", dev::Fault{.status = 500, .body = R"({"error":"internal","message":"잠시 후 다시 시도해 주세요"})", .times = 1},
+         QStringLiteral("잠시 후 다시 시도해 주세요"), true},
+        // Refused again after the one token refresh: the row waits for a session that signs in again.
+        {"401 after the refresh", dev::Fault{.status = 401, .body = R"({"error":"invalid_token","message":"다시 로그인해 주세요"})", .times = 2},
+         QStringLiteral("다시 로그인해 주세요"), true},
         {"413", dev::Fault{.status = 413, .body = R"({"error":"too_large","message":"파일이 너무 큽니다"})", .times = 1},
          QStringLiteral("파일이 너무 큽니다"), false},
     };

@@ -209,14 +209,17 @@ TEST_F(SessionTest, PendingUploadsResumeAgainAfterAReconnect) {
     signIn("u001");
     ASSERT_TRUE(waitOnline());
     // At the start and when the link came online (one status call when the two overlap: a
-    // resume skips an upload that still has its task).
-    ASSERT_TRUE(waitFor([&] { return resumed() >= 1 && session()->uploads->runningCount() == 0; }));
+    // resume skips an upload that still has its task). The second may start only after the
+    // link's status reads online: both have ended before the calls are counted.
+    ASSERT_TRUE(waitFor([&] { return session()->uploads->resumesEnded() >= 2 && session()->uploads->runningCount() == 0; }));
     const int before = resumed();
+    EXPECT_GE(before, 1);
     EXPECT_LE(before, 2);
     server.chat().hub().dropConnections("u001");
     ASSERT_TRUE(waitFor([&] { return session()->realtime->status() != RealtimeLinkState::online; }));
     ASSERT_TRUE(waitOnline());
-    ASSERT_TRUE(waitFor([&] { return resumed() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] { return session()->uploads->resumesEnded() >= 3 && session()->uploads->runningCount() == 0; }));
+    EXPECT_EQ(resumed(), before + 1);
     EXPECT_EQ(session()->uploads->progressList().size(), 1u);  // failed, waiting for the next try
 }
 

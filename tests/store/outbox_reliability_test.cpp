@@ -87,6 +87,7 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
     auto tally = std::make_shared<Tally>();
     int drops = 0;
     int rebuilds = 0;
+    int sendsInFlightAtRebuild = 0;
     auto cut = [&] {
         if (!waitFor([&] { return server.chat().hub().connectionCount("u001") > 0; }, 10000)) return false;
         if (server.chat().hub().dropConnections("u001") > 0) ++drops;
@@ -107,7 +108,14 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
         sendCounted(session()->outbox, p, tally);
         if (dropAt.count(i)) ASSERT_TRUE(cut()) << "drop " << drops;
         if (i == kRebuildAt) {
-            // Down at once, with posts and retries in flight; up again on the same database.
+            // Down at once, with posts and retries in flight; up again on the same database. The
+            // message just sent goes out once its row is written: a turn at a time until it (or
+            // another) is on its way, so the rebuild always cuts a send.
+            QElapsedTimer waited;
+            waited.start();
+            while (session()->outbox->inFlight() == 0 && waited.elapsed() < 10000) test::pump();
+            sendsInFlightAtRebuild = int(session()->outbox->inFlight());
+            ASSERT_GT(sendsInFlightAtRebuild, 0) << "no send in flight when the session was taken down";
             const QString path = session()->database->path();
             signOut();
             ASSERT_TRUE(waitFor([&] { return !session() && !exposed.empty() && exposed.back() == nullptr; }));
@@ -201,8 +209,8 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
     int retried = 0;
     for (const auto& [clientId, n] : postsPerClient) retried += n - 1;
     std::printf("[outbox reliability] seed %u: messages %d, sent %d, failed (422) %d, retried %d, duplicates %d, missing %d, "
-                "wrong %d, drops %d, rebuilds %d, sends cut by the rebuild %d, faults left %zu, %.1f s\n",
-                kSeed, kMessages, sent, failed, retried, duplicates, missing, wrong, drops, rebuilds, tally->raised,
+                "wrong %d, drops %d, rebuilds %d (sends in flight %d), sends cut by the rebuild %d, faults left %zu, %.1f s\n",
+                kSeed, kMessages, sent, failed, retried, duplicates, missing, wrong, drops, rebuilds, sendsInFlightAtRebuild, tally->raised,
                 server.chat().postFaultsLeft(), elapsed.elapsed() / 1000.0);
     std::fflush(stdout);
     EXPECT_EQ(sent + failed, kMessages);
