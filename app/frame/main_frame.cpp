@@ -254,10 +254,10 @@ void MainFrame::selectSection(ShellSection section) {
     // The organisation block comes to the front; the section itself still opens below.
     if (section == ShellSection::org && nodeHasBlock(layout.root, LayoutBlock::org)) events.bump(LayoutBlock::org);
     if (const std::optional<LayoutBlock> block = badgeSectionOfPath(layout.root, shellSectionPath(section))) {
-        // The block opens where it was left; the main content stays as it is.
-        const std::map<LayoutBlock, SectionTarget> targets = container_.read(sectionTargetsProvider);
-        const auto it = targets.find(*block);
-        if (it != targets.end()) events.put(*block, it->second.location, it->second.extra);
+        // The block opens where it was left; the main content stays as it is. A block that has an
+        // entry already shows it: handing the same entry in again would build its page anew (and
+        // ask the mail block whether an unsent mail goes), so it only comes to the front.
+        if (container_.read(sectionTargetsProvider).count(*block)) events.bump(*block);
         else events.put(*block, shellSectionPath(section), {});
         return;
     }

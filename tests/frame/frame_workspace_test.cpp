@@ -152,13 +152,17 @@ TEST(FrameWorkspaceTest, ASectionWithABlockOfItsOwnOpensThereAndTheContentStays)
     EXPECT_EQ(target.location, QStringLiteral("/approvals"));
     EXPECT_GT(events.state().counts.at(LayoutBlock::approvals), before);
 
-    // A block that was left at a document opens there again, with what it was handed.
+    // A block that was left at a document opens there again, with what it was handed, and its
+    // page is not made again.
     events.put(LayoutBlock::approvals, QStringLiteral("/approvals/d7"), QStringLiteral("extra"));
+    test::pump();
+    const int shownEvent = f.c.read(sectionTargetsProvider).at(LayoutBlock::approvals).event;
     frame->selectSection(ShellSection::approvals);
     const SectionTarget again = f.c.read(sectionTargetsProvider).at(LayoutBlock::approvals);
     EXPECT_EQ(again.location, QStringLiteral("/approvals/d7"));
     ASSERT_TRUE(std::any_cast<QString>(&again.extra));
     EXPECT_EQ(*std::any_cast<QString>(&again.extra), QStringLiteral("extra"));
+    EXPECT_EQ(again.event, shownEvent);
     EXPECT_EQ(f.c.read(sectionEventCountsProvider).at(LayoutBlock::approvals), events.state().counter);
     test::pump();
     EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/talk"));
