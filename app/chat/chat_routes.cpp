@@ -38,7 +38,7 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
             page->setObjectName(QStringLiteral("list-talk"));
             return page;
         });
-        routes.setPhoneListPage(section, {QStringLiteral("사내대화"), false});
+        routes.setPhoneListPage(section, {QStringLiteral("사내대화"), false, makeRoomSearchToggle, makeNewChatFloatingButton});
     }
     routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [c](const RouteState&) { return makeNewChatRoutePage(*c); }, {}});
     routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {

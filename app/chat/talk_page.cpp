@@ -27,6 +27,7 @@
 #include "settings_model/appearance_settings.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
+#include "ui/floating_create_button.h"
 #include "ui/motion.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
@@ -466,6 +467,40 @@ QString talkPersonPath(const QString& personId) { return QStringLiteral("/talk/p
 
 void openPersonInTalk(QWidget* context, Container& container, const QString& personId) {
     openPathInBody(context, container, talkPersonPath(personId));
+}
+
+// ---- the phone page's controls ----------------------------------------------------------------
+
+QWidget* makeRoomSearchToggle(Container& container) {
+    Container* c = &container;
+    LifeGuard life = container.lifetime();
+    auto* toggle = new HeaderIconButton(QStringLiteral("room-search-toggle"), glyph::search, QStringLiteral("대화방 찾기"), [c, life] {
+        if (!life.alive()) return;
+        auto& open = c->read(roomSearchOpenProvider.notifier());
+        open.set(!open.state());
+    });
+    bindViewAll(
+        toggle,
+        [toggle, c, life] {
+            if (!life.alive()) return;
+            const bool open = c->read(roomSearchOpenProvider);
+            toggle->setSelected(open);
+            toggle->setTooltipText(open ? QStringLiteral("대화방 찾기 닫기") : QStringLiteral("대화방 찾기"));
+            toggle->setEnabled(offeredTalkTab(c->read(talkTabProvider), talkTabsFor(true)) != TalkTab::personal);
+        },
+        on(container, roomSearchOpenProvider), on(container, talkTabProvider));
+    return toggle;
+}
+
+QWidget* makeNewChatFloatingButton(Container& container) {
+    Container* c = &container;
+    LifeGuard life = container.lifetime();
+    auto button = std::make_shared<QPointer<QWidget>>();
+    auto* made = new FloatingCreateButton(QStringLiteral("새 대화"), glyph::squarePen, [c, life, button] {
+        if (life.alive() && *button && c->read(chatSessionActiveProvider)) openNewChatWindow(*button, *c);
+    }, QStringLiteral("talk-new"));
+    *button = made;
+    return made;
 }
 
 }  // namespace kesto

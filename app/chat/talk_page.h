@@ -111,6 +111,13 @@ private:
     QString path_;
 };
 
+// The chat list page's own controls on phones, where its header shows no title row: the search
+// toggle of the page header ("room-search-toggle", flipping roomSearchOpenProvider; off on the
+// personal tab) and the floating "새 대화" ("talk-new"), whose press does nothing without a chat
+// session.
+QWidget* makeRoomSearchToggle(Container& container);
+QWidget* makeNewChatFloatingButton(Container& container);
+
 // "/talk/person/" with the encoded person id.
 QString talkPersonPath(const QString& personId);
 void openPersonInTalk(QWidget* context, Container& container, const QString& personId);

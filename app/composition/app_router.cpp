@@ -45,17 +45,6 @@ const NotifierProvider<PendingLocationNotifier> pendingLocationProvider{"pending
 
 // ---- sections --------------------------------------------------------------------------------
 
-std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node) {
-    const auto blocks = layoutSections(node);
-    return {blocks.begin(), blocks.end()};
-}
-
-std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location) {
-    const auto block = sectionOfPath(location);
-    if (block && layoutSectionSet(layout).count(*block)) return block;
-    return std::nullopt;
-}
-
 std::optional<QString> normalizeChatsLocation(const QString& location, const RoomTypeLookup& roomTypeOfId,
                                               const QString& homeLocation) {
     const QStringList segs = locationSegments(location);

@@ -37,11 +37,6 @@ extern const NotifierProvider<PendingLocationNotifier> pendingLocationProvider;
 
 // ---- sections --------------------------------------------------------------------------------
 
-// Every block of a layout tree (layoutSections gives them in order).
-std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node);
-// The location's section when the layout shows it in a pane; else none.
-std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location);
-
 // "/chats/<id>" as the room's own path, "/chats" as home; none for a room the cache does not know;
 // any other location unchanged.
 std::optional<QString> normalizeChatsLocation(const QString& location, const RoomTypeLookup& roomTypeOfId,

@@ -39,10 +39,13 @@ struct SectionPartArgs {
 using SectionPartBuilder = std::function<QWidget*(Container& container, const SectionPartArgs& args)>;
 
 // A section's list side on phones, shown at the section's root: the title over the section's list
-// pane; with back to chat the back key goes to "/talk".
+// pane; with back to chat the back key goes to "/talk". The header's trailing action and the
+// page's floating button are made with each page, when the section gives them.
 struct PhoneListPageDef {
     QString title;
     bool backToChat = false;
+    std::function<QWidget*(Container& container)> trailing = nullptr;
+    std::function<QWidget*(Container& container)> floatingButton = nullptr;
 };
 
 // A section's block in the user's workspace.

@@ -34,6 +34,17 @@ std::optional<LayoutBlock> sectionOfPath(const QString& location) {
     return std::nullopt;
 }
 
+std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node) {
+    const std::vector<LayoutBlock> blocks = layoutSections(node);
+    return {blocks.begin(), blocks.end()};
+}
+
+std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location) {
+    const std::optional<LayoutBlock> block = sectionOfPath(location);
+    if (block && nodeHasBlock(layout, *block)) return block;
+    return std::nullopt;
+}
+
 const Provider<std::shared_ptr<ShellRouterHook>> shellRouterHookProvider{
     "shellRouterHookProvider", [](Ref&) { return std::make_shared<ShellRouterHook>(); }};
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/state_container.h"
 #include "core/workspace_layout.h"
@@ -46,6 +47,10 @@ extern const Provider<std::map<LayoutBlock, int>> sectionEventCountsProvider;
 // The block a location names by its first path segment ("approvals", "notices", "mail",
 // "calendar", compared exactly); none for anything else.
 std::optional<LayoutBlock> sectionOfPath(const QString& location);
+// Every block of a layout tree (layoutSections gives them in order).
+std::set<LayoutBlock> layoutSectionSet(const LayoutNode& node);
+// The block that shows the location's section when the layout holds it; else none.
+std::optional<LayoutBlock> badgeSectionOfPath(const LayoutNode& layout, const QString& location);
 
 class Router;
 

@@ -159,11 +159,17 @@ std::optional<LayoutNode> parseLayoutNode(const Json& value, std::set<LayoutBloc
             if (!validSize(*ff)) throw LayoutFormatError("bad fixedFirst");
             fixedFirst = ff->get<double>();
         }
+        // Shares are weight over sum: a sum past the largest double leaves every pane without size.
+        double sum = 0;
+        for (const Json& w : *weights) {
+            if (!validSize(w)) throw LayoutFormatError("bad weight");
+            sum += w.get<double>();
+        }
+        if (!std::isfinite(sum)) throw LayoutFormatError("weights too large");
         std::vector<LayoutNode> kept;
         std::vector<double> keptWeights;
         bool firstSurvived = false;
         for (std::size_t j = 0; j < children->size(); ++j) {
-            if (!validSize((*weights)[j])) throw LayoutFormatError("bad weight");
             std::optional<LayoutNode> child = parseLayoutNode((*children)[j], used, depth + 1);
             if (!child) continue;
             if (j == 0) firstSurvived = true;
@@ -270,7 +276,8 @@ std::optional<LayoutNode> normalizeLayoutNode(const LayoutNode& node) {
             for (double w : inner->weights) sum += w;
             for (std::size_t k = 0; k < inner->children.size(); ++k) {
                 children.push_back(inner->children[k]);
-                weights.push_back(sum > 0 ? s.weights[j] * inner->weights[k] / sum : s.weights[j]);
+                // The share first: the product of two large weights would pass the largest double.
+                weights.push_back(sum > 0 ? s.weights[j] * (inner->weights[k] / sum) : s.weights[j]);
             }
             continue;
         }

@@ -17,7 +17,6 @@
 #include "core/router.h"
 #include "core/helpers.h"
 #include "core/platform_kind.h"
-#include "frame_model/intranet_site.h"
 #include "frame/alert_centre.h"
 #include "ui/anchored_popover.h"
 #include "frame_model/badge_counts.h"
@@ -25,6 +24,7 @@
 #include "frame_model/layout_edit.h"
 #include "frame/logo_tile.h"
 #include "frame/rail_edit_item.h"
+#include "settings/frame_actions.h"
 #include "frame/me_popover.h"
 #include "frame_model/rail_menu_layout.h"
 #include "ui/buttons.h"
@@ -424,16 +424,7 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
     const ShortcutSettings shortcuts = c.read(shortcutSettingsProvider);
     const bool editing = editing_;
     QPointer<AppRail> self = this;
-    auto closeOverlay = [self] {
-        if (self && self->overlay_) setRailExpanded(self, self->container_, false);
-    };
-    auto select = [self, closeOverlay](ShellSection s) {
-        return [self, closeOverlay, s] {
-            auto pick = self ? self->onSelect_ : nullptr;
-            closeOverlay();
-            if (pick) pick(s);
-        };
-    };
+    auto select = [this](ShellSection s) { return railSectionTap(s, this, container_, overlay_, onSelect_); };
     auto base = [&](RailEntryOptions o) {
         o.wide = wide_;
         o.interactive = !editing;
@@ -461,14 +452,10 @@ std::vector<RailEntryOptions> AppRail::topOptions() {
             o.selectedIcon = railItemSelectedIcon(*s);
             o.selected = *s == section_;
             o.count = sectionBadgeCount(*s, counts);
-            o.onTap = select(*s);
         } else {
             o.icon = lineIcon(glyph::circleUser);
-            o.onTap = [self, closeOverlay] {
-                closeOverlay();
-                if (self) openIntranetSite(self, self->container_);
-            };
         }
+        o.onTap = railEntryTap(item, this, container_, overlay_, onSelect_);
         if (item == RailMenuItem::talk && arrivals >= 1) o.replayKey = arrivals;
         o.size = size;
         if (editing) o.onTap = nullptr;

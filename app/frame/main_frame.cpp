@@ -16,6 +16,7 @@
 #include "core/consumed_key.h"
 #include "core/route_registry.h"
 #include "core/router.h"
+#include "core/section_events.h"
 #include "core/workspace_layout.h"
 #include "frame/app_rail.h"
 #include "frame/side_panel.h"
@@ -23,6 +24,7 @@
 #include "frame_model/frame_sections.h"
 #include "frame_model/intranet_site.h"
 #include "frame_model/layout_edit.h"
+#include "frame_model/saved_layouts.h"
 #include "platform/window_content_frame.h"
 #include "link/chat_session.h"
 #include "ui/focus_swap_transition.h"
@@ -54,6 +56,10 @@ QString frameListPaneKey(ShellSection section) {
     case ShellSection::home: return {};
     }
     return {};
+}
+
+ShellSection frameListSection(ShellSection section, bool orgBlockShown) {
+    return section == ShellSection::org && orgBlockShown ? ShellSection::talk : section;
 }
 
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location) {
@@ -189,6 +195,13 @@ MainFrame::MainFrame(Container& container, NavigationShell& shell, QWidget* pare
         this, [this] { refresh(); }, on(container, layoutEditProvider), on(container, rightPanelOpenProvider),
         on(container, narrowRightPanelOpenProvider), on(container, roomPanelClaimProvider), on(container, railExpandedProvider),
         on(container, narrowRailOpenProvider), on(container, chatSessionFailure));
+    // Only whether the organisation block is shown matters here, not every divider drag.
+    bindView(this, container, displayedLayoutProvider, [this](const WorkspaceLayout& layout) {
+        const bool shown = nodeHasBlock(layout.root, LayoutBlock::org);
+        if (shown == orgBlockShown_) return;
+        orgBlockShown_ = shown;
+        refresh();
+    });
     // Both stay loaded while the frame is shown.
     bindView(this, container, presenceMapProvider, [](const PresenceMap&) {});
     bindView(this, container, intranetPortalAddressProvider, [](const AsyncValue<std::optional<QString>>&) {});
@@ -236,7 +249,18 @@ void MainFrame::selectSection(ShellSection section) {
         else shell_.goBranch(int(lastChat_), false);
         return;
     }
-    // Until the workspace has blocks of its own, every section goes through the branch switch.
+    const WorkspaceLayout layout = container_.read(displayedLayoutProvider);
+    auto& events = container_.read(sectionEventsProvider.notifier());
+    // The organisation block comes to the front; the section itself still opens below.
+    if (section == ShellSection::org && nodeHasBlock(layout.root, LayoutBlock::org)) events.bump(LayoutBlock::org);
+    if (const std::optional<LayoutBlock> block = badgeSectionOfPath(layout.root, shellSectionPath(section))) {
+        // The block opens where it was left; the main content stays as it is. A block that has an
+        // entry already shows it: handing the same entry in again would build its page anew (and
+        // ask the mail block whether an unsent mail goes), so it only comes to the front.
+        if (container_.read(sectionTargetsProvider).count(*block)) events.bump(*block);
+        else events.put(*block, shellSectionPath(section), {});
+        return;
+    }
     const int index = int(section);
     shell_.goBranch(index, shell_.currentIndex() == index);
 }
@@ -271,10 +295,11 @@ void MainFrame::refresh() {
     if (overlayRail_) overlayRail_->setSection(railSection);
 
     // The list pane: a new one when the section's pane changes, carried over by the swap.
-    const QString key = frameListPaneKey(section);
+    const ShellSection listSection = frameListSection(section, orgBlockShown_);
+    const QString key = frameListPaneKey(listSection);
     if (key != listKey_ || !listPane_) {
         listKey_ = key;
-        QWidget* pane = makeFrameListPane(c, section, path_);
+        QWidget* pane = makeFrameListPane(c, listSection, path_);
         if (!pane) pane = new QWidget;
         markListPane(pane);
         listPane_ = pane;

@@ -41,6 +41,9 @@ int listPaneWidth(int availableWidth);
 // the location as its "location" property whenever the location changes.
 QWidget* makeFrameListPane(Container& container, ShellSection section, const QString& location);
 QString frameListPaneKey(ShellSection section);
+// The section whose list pane the frame shows beside a section's pages: with an organisation block
+// in the workspace the chart lives there, and the organisation section shows the chat list.
+ShellSection frameListSection(ShellSection section, bool orgBlockShown);
 // The page shown in place of the frame while the chat data cannot be opened.
 QWidget* makeChatFailurePage(Container& container, const ChatSessionFailure& failure, QWidget* parent);
 
@@ -58,7 +61,8 @@ public:
     void setPath(const QString& path) override;
     const QString& path() const override { return path_; }
 
-    // The rail's and the shortcuts' way to switch sections.
+    // The rail's and the shortcuts' way to switch sections: a section the workspace shows in a
+    // block of its own opens there, the others through the shell's branch switch.
     void selectSection(ShellSection section);
     ShellSection lastChatSection() const { return lastChat_; }
     // Runs the entrance again (at once under reduced motion); also frameRegistryProvider's replayEntrance.
@@ -135,6 +139,7 @@ private:
     MotionController* fade_;  // the first 3/7 of the entrance, for the rail, the card and the handle
     bool panelFloats_ = false;
     bool railOverlayOpen_ = false;
+    bool orgBlockShown_ = false;  // the displayed layout holds the organisation block
     WorkspaceTreeView* workspace_ = nullptr;  // a child of the panes
     QPointer<QWidget> editBar_;               // under the top bar while the layout is edited
     Subscription warningSubscription_;

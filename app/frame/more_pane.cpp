@@ -90,6 +90,14 @@ std::optional<MoreEntry> moreEntryForPath(const QString& location) {
     return std::nullopt;
 }
 
+std::function<void()> moreEntryTap(MoreEntry entry, QWidget* context, Container& container) {
+    return [entry, host = QPointer<QWidget>(context), c = &container, life = container.lifetime()] {
+        if (!host || !life.alive()) return;
+        if (const std::optional<QString> path = moreEntryPath(entry)) routerOf(host).go(*path);
+        else c->read(layoutEditProvider.notifier()).start(*c);
+    };
+}
+
 // ---- the list pane ---------------------------------------------------------------------------
 
 MorePane::MorePane(Container& container, const QString& location, QWidget* parent)
@@ -149,16 +157,8 @@ void MorePane::rebuild() {
     Container& c = container_;
     clearLayoutWidgets(rows_);
     const PlatformKind platform = c.read(platformKindProvider);
-    Container* container = &c;
-    QPointer<MorePane> self = this;
-    for (MoreEntry e : availableMoreEntries(platform, c.read(layoutEditAvailableProvider))) {
-        auto onTap = [self, container, e] {
-            if (!self) return;
-            if (const std::optional<QString> path = moreEntryPath(e)) routerOf(self).go(*path);
-            else container->read(layoutEditProvider.notifier()).start(*container);
-        };
-        rows_->addWidget(new MenuRow(moreRowKey(e), moreEntryIcon(e), moreEntryLabel(e), false, false, onTap));
-    }
+    for (MoreEntry e : availableMoreEntries(platform, c.read(layoutEditAvailableProvider)))
+        rows_->addWidget(new MenuRow(moreRowKey(e), moreEntryIcon(e), moreEntryLabel(e), false, false, moreEntryTap(e, this, c)));
     rows_->addStretch();
     markSelected();
 }
@@ -335,12 +335,16 @@ bool ShortcutListDialog::eventFilter(QObject* watched, QEvent* event) {
     return DialogFrame::eventFilter(watched, event);
 }
 
+ShortcutListDialog* shortcutHelpBuilder(QWidget* context, Container& container) {
+    return new ShortcutListDialog(container, context);
+}
+
 void openShortcutList(QWidget* context, Container& container) {
     if (!context) return;
     QWidget* window = context->window();
     // One at a time: a second press leaves the open list as it is.
     if (window->findChild<ShortcutListDialog*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    auto* dialog = new ShortcutListDialog(container, context);
+    ShortcutListDialog* dialog = shortcutHelpBuilder(context, container);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::vector<MoreEntry> availableMoreEntries(PlatformKind platform, bool layoutEd
 MoreEntry defaultMoreEntry(PlatformKind platform);
 // The entry whose path is exactly the location.
 std::optional<MoreEntry> moreEntryForPath(const QString& location);
+
+// The press of an entry's row: an entry with a path goes there with the context's router, the
+// layout editing entry starts editing (which does nothing while it runs or is not offered).
+std::function<void()> moreEntryTap(MoreEntry entry, QWidget* context, Container& container);
 
 // The section's list pane ("more-pane"): one row per available entry, the location's marked.
 class MorePane : public QWidget {
@@ -104,6 +109,8 @@ private:
     void fitToOwner();
 };
 
+// The dialog the help shortcut shows over the context's window.
+ShortcutListDialog* shortcutHelpBuilder(QWidget* context, Container& container);
 // Shows the shortcut list dialog over the context's window.
 void openShortcutList(QWidget* context, Container& container);
 

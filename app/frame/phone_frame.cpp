@@ -401,6 +401,8 @@ QWidget* makePhoneSectionListPage(Container& container, ShellSection section, co
     PhoneListPageOptions o;
     o.title = page->title;
     o.backToChat = page->backToChat;
+    if (page->trailing) o.trailing = page->trailing(container);
+    if (page->floatingButton) o.floatingButton = page->floatingButton(container);
     // The section's list until its own phone list comes.
     o.body = makeFrameListPane(container, section, location);
     return new PhoneListPage(container, std::move(o));

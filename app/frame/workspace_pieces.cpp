@@ -170,7 +170,7 @@ MailBlockPage::MailBlockPage(Container& container, RouteDef branch, QWidget* roo
             const std::optional<SectionTarget> before = p == previous->end() ? std::nullopt : std::optional(p->second);
             if (before == entry) return;
         }
-        if (entry) self->entryChanged(entry);
+        if (entry) self->mailBlockLocationGuard(entry);
     });
 }
 
@@ -181,7 +181,7 @@ void MailBlockPage::show(const SectionTarget& target) {
     frame_->setFixedLocation(PieceLocation{target.location, target.extra});
 }
 
-void MailBlockPage::entryChanged(const std::optional<SectionTarget>& entry) {
+void MailBlockPage::mailBlockLocationGuard(const std::optional<SectionTarget>& entry) {
     if (!entry) return;
     if (puttingBack_) {
         shown_->event = entry->event;

@@ -80,7 +80,10 @@ public:
     bool isAsking() const { return asking_; }
 
 private:
-    void entryChanged(const std::optional<SectionTarget>& entry);
+    // The mail location guard: every new entry of the mail block passes it. The shown location
+    // again changes nothing; another is shown at once unless a compose form holds unsent content,
+    // then it waits for the answer to whether that content goes.
+    void mailBlockLocationGuard(const std::optional<SectionTarget>& entry);
     QCoro::Task<void> ask();
     void show(const SectionTarget& target);
 

@@ -18,5 +18,8 @@ enum class ShellSection;
 // every other entry selects its section through the frame's callback.
 std::function<void()> railEntryTap(RailMenuItem entry, QWidget* context, Container& container, bool overlay,
                                    std::function<void(ShellSection)> selectSection);
+// The same press for the rail's entries that are sections without a menu item (home, more).
+std::function<void()> railSectionTap(ShellSection section, QWidget* context, Container& container, bool overlay,
+                                     std::function<void(ShellSection)> selectSection);
 
 }  // namespace kesto

@@ -9,6 +9,7 @@
 #include "../core/routing_test_support.h"
 #include "composition/app_router.h"
 #include "core/router.h"
+#include "core/section_events.h"
 #include "core/workspace_layout.h"
 #include "frame/main_frame.h"
 #include "frame/workspace_pieces.h"
@@ -118,6 +119,91 @@ TEST(FrameWorkspaceTest, TheListPaneAndTheContentAreTheListAndBodyBlocks) {
     EXPECT_EQ(root.weights[0] + root.weights[1], ws->width());
     EXPECT_FALSE(root.fixedFirst);
     EXPECT_GT(frame->listSwap()->width(), 300);  // the list column now shares the width by weight
+}
+
+// The default layout with more blocks in tabs beside the body.
+WorkspaceLayout withBlocksBesideBody(std::vector<LayoutBlock> blocks) {
+    blocks.insert(blocks.begin(), LayoutBlock::body);
+    return WorkspaceLayout{QStringLiteral("t"), makeSplit(LayoutAxis::horizontal, {makeTabs({LayoutBlock::list}), makeTabs(blocks)},
+                                                          {300.0, 960.0}, 300.0)};
+}
+
+TEST(FrameWorkspaceTest, ASectionWithABlockOfItsOwnOpensThereAndTheContentStays) {
+    WorkspaceFrame f;
+    f.go(QStringLiteral("/talk"));
+    f.c.read(currentLayoutProvider.notifier()).applyLayout(withBlocksBesideBody({LayoutBlock::approvals}));
+    test::pump();
+    test::pump();
+    MainFrame* frame = f.frame();
+    ASSERT_TRUE(frame);
+    QWidget* content = frame->content();
+    ASSERT_TRUE(content);
+    auto& events = f.c.read(sectionEventsProvider.notifier());
+    const int before = events.state().counter;
+
+    frame->selectSection(ShellSection::approvals);
+    test::pump();
+    test::pump();
+    // The main content and the location are as they were; the approvals block has its section's
+    // path and was brought forward.
+    EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/talk"));
+    EXPECT_EQ(frame->content(), content);
+    const SectionTarget target = f.c.read(sectionTargetsProvider).at(LayoutBlock::approvals);
+    EXPECT_EQ(target.location, QStringLiteral("/approvals"));
+    EXPECT_GT(events.state().counts.at(LayoutBlock::approvals), before);
+
+    // A block that was left at a document opens there again, with what it was handed, and its
+    // page is not made again.
+    events.put(LayoutBlock::approvals, QStringLiteral("/approvals/d7"), QStringLiteral("extra"));
+    test::pump();
+    const int shownEvent = f.c.read(sectionTargetsProvider).at(LayoutBlock::approvals).event;
+    frame->selectSection(ShellSection::approvals);
+    const SectionTarget again = f.c.read(sectionTargetsProvider).at(LayoutBlock::approvals);
+    EXPECT_EQ(again.location, QStringLiteral("/approvals/d7"));
+    ASSERT_TRUE(std::any_cast<QString>(&again.extra));
+    EXPECT_EQ(*std::any_cast<QString>(&again.extra), QStringLiteral("extra"));
+    EXPECT_EQ(again.event, shownEvent);
+    EXPECT_EQ(f.c.read(sectionEventCountsProvider).at(LayoutBlock::approvals), events.state().counter);
+    test::pump();
+    EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/talk"));
+
+    // A section without a block goes through the branch switch.
+    frame->selectSection(ShellSection::notices);
+    test::pump();
+    test::pump();
+    EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/notices"));
+    EXPECT_FALSE(f.c.read(sectionTargetsProvider).count(LayoutBlock::notices));
+}
+
+TEST(FrameWorkspaceTest, WithAnOrganisationBlockTheOrganisationSectionShowsTheChatList) {
+    WorkspaceFrame f;
+    f.go(QStringLiteral("/org"));
+    MainFrame* frame = f.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->listPane()->objectName(), QStringLiteral("list-org"));
+
+    f.c.read(currentLayoutProvider.notifier()).applyLayout(withBlocksBesideBody({LayoutBlock::org}));
+    test::pump();
+    test::pump();
+    EXPECT_EQ(frame->listPane()->objectName(), QStringLiteral("list-talk"));
+    // Selecting the section brings the block forward and still opens the section's branch.
+    f.go(QStringLiteral("/talk"));
+    QWidget* chatList = frame->listPane();
+    const int before = f.c.read(sectionEventsProvider.notifier()).state().counter;
+    frame->selectSection(ShellSection::org);
+    EXPECT_EQ(f.c.read(sectionEventCountsProvider).at(LayoutBlock::org), before + 1);
+    test::pump();
+    test::pump();
+    EXPECT_EQ(f.c.read(routerProvider)->location(), QStringLiteral("/org"));
+    EXPECT_EQ(frame->listPane(), chatList);  // the same chat list, not made again
+
+    // Without the block the organisation list comes back.
+    f.c.read(currentLayoutProvider.notifier()).applyDefaultLayout();
+    test::pump();
+    test::pump();
+    EXPECT_EQ(frame->listPane()->objectName(), QStringLiteral("list-org"));
+    EXPECT_EQ(frameListSection(ShellSection::org, false), ShellSection::org);
+    EXPECT_EQ(frameListSection(ShellSection::mail, true), ShellSection::mail);
 }
 
 }  // namespace

@@ -329,6 +329,12 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     EXPECT_EQ(compose->args()->subject, QStringLiteral("안녕"));
     f.c.read(mailComposeRegistryProvider.notifier()).setDirty(true);
 
+    // The rail's mail entry brings the block forward as it stands: no question, the same form.
+    f.frame()->selectSection(ShellSection::mail);
+    f.settle();
+    EXPECT_FALSE(page->isAsking());
+    EXPECT_EQ(page->frame()->subPage(), compose);
+
     // Two new entries while asking: the latest wins; "계속 쓰기" puts the shown one back.
     events.put(B::mail, QStringLiteral("/mail/inbox/1"), {});
     events.put(B::mail, QStringLiteral("/mail/inbox/2"), {});

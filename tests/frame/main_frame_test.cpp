@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -413,6 +414,45 @@ TEST(AppRailTest, EntriesInOrderAndTheAlertsEntryFollowsTalkOrHome) {
     EXPECT_EQ(keys[0], QStringLiteral("nav-home"));
     EXPECT_EQ(keys[1], QStringLiteral("nav-alerts"));
     EXPECT_FALSE(keys.contains(QStringLiteral("nav-talk")));
+}
+
+TEST(AppRailTest, TheEntranceFadesTheEntriesInOneAfterAnother) {
+    Container c{{test::sessionWithoutRestore(), countsFromTest()}};
+    QWidget window;
+    window.resize(1280, 720);
+    auto* entrance = new MotionController(std::chrono::milliseconds(350), &window);
+    entrance->setValue(0);
+    auto* rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, entrance, &window);
+    rail->setGeometry(0, 0, 64, 720);
+    window.show();
+    test::pump();
+    const std::vector<RailEntry*>& entries = rail->entries();
+    ASSERT_EQ(entries.size(), 11u);
+    auto opacity = [](QWidget* w) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    // Eleven entries: each starts 150 / 11 ms of the 350 after the one before, from 100 ms, and
+    // takes 100 ms; the own button comes twelfth.
+    const double step = 150.0 / 11;
+    auto expected = [&](int i, double v) {
+        const double start = (100 + i * step) / 350;
+        return easeOutCubic().valueForProgress(std::clamp((v - start) / (100.0 / 350), 0.0, 1.0));
+    };
+    for (const double v : {0.0, 100.0 / 350, 0.5, (200 + 10 * step) / 350, 1.0}) {
+        entrance->setValue(v);
+        for (int i = 0; i < 11; ++i) EXPECT_NEAR(opacity(entries[size_t(i)]), expected(i, v), 1e-9) << "entry " << i << " at " << v;
+        EXPECT_NEAR(opacity(rail->ownButton()), expected(11, v), 1e-9) << "own button at " << v;
+    }
+    // Halfway the first entry is mostly in, the sixth just starting, the last still out.
+    entrance->setValue(0.5);
+    EXPECT_GT(opacity(entries[0]), 0.9);
+    EXPECT_GT(opacity(entries[5]), 0.0);
+    EXPECT_LT(opacity(entries[5]), 0.3);
+    EXPECT_EQ(opacity(entries[10]), 0.0);
+    // Done: no entry keeps an effect (a resting rail paints without one).
+    entrance->setValue(1);
+    for (RailEntry* e : entries) EXPECT_EQ(e->graphicsEffect(), nullptr);
 }
 
 TEST(AppRailTest, BadgesDotsAndSpokenCounts) {

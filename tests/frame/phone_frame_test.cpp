@@ -19,6 +19,11 @@
 #include "frame_model/rail_menu_layout.h"
 #include "session/session_notifier.h"
 #include "frame/route_shell.h"
+#include "chat/talk_state.h"
+#include "link/chat_session.h"
+#include "platform/chat_window_registry.h"
+#include "ui/content_header.h"
+#include "ui/floating_create_button.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
 #include "ui/bottom_tab_bar.h"
@@ -47,8 +52,12 @@ const NotifierProvider<CountsSource> phoneCounts{"phoneCounts", [](Ref&) { retur
 struct PhoneWindow {
     Container c;
     QWidget window;
-    explicit PhoneWindow(int width = 390, int height = 844)
-        : c({test::sessionWithoutRestore(), railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(phoneCounts); })}) {
+    explicit PhoneWindow(int width = 390, int height = 844, std::vector<Override> extra = {})
+        : c([&] {
+              extra.push_back(test::sessionWithoutRestore());
+              extra.push_back(railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(phoneCounts); }));
+              return extra;
+          }()) {
         c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
         auto* col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
@@ -449,4 +458,55 @@ TEST(PhoneListPageTest, BackToChatGoesToTalk) {
     QApplication::sendEvent(page, &press);
     test::pump();
     EXPECT_EQ(w.router().location(), QStringLiteral("/talk"));
+}
+
+TEST(PhoneListPageTest, TheChatListOffersItsSearchAndANewChat) {
+    ReducedMotion reduced;
+    for (bool session : {false, true}) {
+        SCOPED_TRACE(session ? "with a chat session" : "without a chat session");
+        PhoneWindow w(390, 844, {chatSessionActiveProvider.overrideWithValue(session), canOpenChatWindowsProvider.overrideWithValue(false)});
+        w.go(QStringLiteral("/talk"));
+        auto* page = static_cast<PhoneListPage*>(w.phone()->listPage());
+        ASSERT_NE(page, nullptr);
+        // The search toggle is the header's trailing action; it opens and closes the list's field.
+        auto* toggle = page->header()->findChild<HeaderIconButton*>(QStringLiteral("room-search-toggle"));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->isVisible());
+        // The list makes its header again when it learns its width: look the field up each time.
+        auto fieldShown = [&] {
+            for (QWidget* field : page->body()->findChildren<QWidget*>(QStringLiteral("room-search")))
+                if (field->isVisible()) return true;
+            return false;
+        };
+        test::pump();
+        EXPECT_FALSE(fieldShown());
+        EXPECT_EQ(toggle->tooltipText(), QStringLiteral("대화방 찾기"));
+        toggle->click();
+        test::pump();
+        test::pump();
+        EXPECT_TRUE(w.c.read(roomSearchOpenProvider));
+        EXPECT_TRUE(fieldShown());
+        EXPECT_TRUE(toggle->isSelected());
+        EXPECT_EQ(toggle->tooltipText(), QStringLiteral("대화방 찾기 닫기"));
+        toggle->click();
+        test::pump();
+        test::pump();
+        EXPECT_FALSE(fieldShown());
+
+        // The floating "새 대화" stands over the page's bottom right corner.
+        auto* fab = page->findChild<FloatingCreateButton*>(QStringLiteral("talk-new"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(fab, nullptr);
+        QAbstractButton* pill = fab->pill();
+        ASSERT_NE(pill, nullptr);
+        EXPECT_TRUE(pill->isVisible());
+        const QRect pillRect(pill->mapTo(page, QPoint()), pill->size());
+        EXPECT_TRUE(page->rect().contains(pillRect.center()));
+        EXPECT_GT(pillRect.center().x(), page->width() / 2);
+        EXPECT_GT(pillRect.center().y(), page->height() / 2);
+        EXPECT_EQ(pill->text(), QStringLiteral("새 대화"));
+        pill->click();
+        test::pump();
+        test::pump();
+        EXPECT_EQ(w.router().location(), session ? QStringLiteral("/talk/new") : QStringLiteral("/talk"));
+    }
 }

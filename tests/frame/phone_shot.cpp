@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
         router.go(QStringLiteral("/talk"));
         wait(700);
         shot(QStringLiteral("talk-") + t);
+        clickVisible(root, QStringLiteral("room-search-toggle"));
+        wait(500);
+        shot(QStringLiteral("talk-search-") + t);
+        clickVisible(root, QStringLiteral("room-search-toggle"));
+        wait(300);
         router.go(QStringLiteral("/dm/r1"));
         wait(900);
         shot(QStringLiteral("room-") + t);

@@ -351,6 +351,38 @@ TEST(MorePaneTest, PaneAndDetailFollowTheLocation) {
     EXPECT_EQ(f.router().location(), QStringLiteral("/more/about"));
 }
 
+TEST(MorePaneTest, EntryTapsGoToTheirPathsAndStartEditingOnce) {
+    ShortcutFrame f;
+    f.go(QStringLiteral("/more"));
+    auto* pane = f.window.findChild<MorePane*>(QStringLiteral("more-pane"));
+    ASSERT_NE(pane, nullptr);
+    moreEntryTap(MoreEntry::about, pane, f.c)();
+    test::pump();
+    EXPECT_EQ(f.router().location(), QStringLiteral("/more/about"));
+    pane = f.window.findChild<MorePane*>(QStringLiteral("more-pane"));
+    moreEntryTap(MoreEntry::shortcuts, pane, f.c)();
+    test::pump();
+    EXPECT_EQ(f.router().location(), QStringLiteral("/more/shortcuts"));
+
+    // A second start while editing keeps the session as it stands.
+    pane = f.window.findChild<MorePane*>(QStringLiteral("more-pane"));
+    moreEntryTap(MoreEntry::layoutEdit, pane, f.c)();
+    auto& edit = f.c.read(layoutEditProvider.notifier());
+    ASSERT_TRUE(edit.editing());
+    EXPECT_EQ(edit.state()->startName, QStringLiteral("기본"));
+    const WorkspaceLayout moved = moveBlockByArrow(edit.state()->layout, LayoutBlock::body, DropArea::left);
+    edit.setLayout(moved);
+    moreEntryTap(MoreEntry::layoutEdit, pane, f.c)();
+    EXPECT_EQ(edit.state()->layout, moved);
+    EXPECT_EQ(f.router().location(), QStringLiteral("/more/shortcuts"));
+
+    // Where editing is not offered, the entry does nothing.
+    ShortcutFrame off(1280, {layoutEditAvailableProvider.overrideWithValue(false)});
+    off.go(QStringLiteral("/more"));
+    moreEntryTap(MoreEntry::layoutEdit, &off.window, off.c)();
+    EXPECT_FALSE(off.c.read(layoutEditProvider).has_value());
+}
+
 TEST(MorePaneTest, EntriesByPlatform) {
     using E = MoreEntry;
     EXPECT_EQ(availableMoreEntries(PlatformKind::windows, true), (std::vector<E>{E::shortcuts, E::layoutEdit, E::about}));

@@ -72,6 +72,11 @@ TEST(WorkspaceLayoutTest, ReadingRepairsAndRefusals) {
         {"a bad weight fails even when its child is dropped",
          split(kListBody + std::string(R"(,{"t":"tabs","blocks":["x"],"active":0})"), "1,-1"), std::nullopt},
         {"a zero weight is refused", split(listTabs + "," + bodyTabs, "0,1"), std::nullopt},
+        {"weights whose sum passes the largest double", split(listTabs + "," + bodyTabs, "1e308,1e308"), std::nullopt},
+        {"the same with the second child dropped",
+         split(kListBody + std::string(R"(,{"t":"tabs","blocks":["x"],"active":0})"), "1e308,1e308"), std::nullopt},
+        {"large weights with a finite sum are kept", split(listTabs + "," + bodyTabs, "8e307,8e307"),
+         makeSplit(H, {makeTabs({B::list}), makeTabs({B::body})}, {8e307, 8e307})},
         {"fixedFirst zero is refused", split(listTabs + "," + bodyTabs, "1,1", R"(,"fixedFirst":0)"), std::nullopt},
         {"fixedFirst null counts as absent", split(listTabs + "," + bodyTabs, "1,1", R"(,"fixedFirst":null)"),
          makeSplit(H, {makeTabs({B::list}), makeTabs({B::body})}, {1, 1})},
@@ -136,6 +141,16 @@ TEST(WorkspaceLayoutTest, RemovingAndInserting) {
               makeSplit(H, {makeTabs({B::list}), makeTabs({B::body}), makeTabs({B::mail})}, {2, 1, 3}));
     EXPECT_EQ(*removeBlockAndNormalize(nested, B::mail),
               makeSplit(H, {makeTabs({B::list}), makeTabs({B::body})}, {2, 4}));
+
+    // The flattened child's weight (6) is not its children's sum (8): each takes 6 × w / 8. A
+    // child across the other axis stays whole, and the untouched first child keeps fixedFirst.
+    const LayoutNode across = makeSplit(V, {makeTabs({B::notices}), makeTabs({B::calendar})}, {1, 1});
+    const LayoutNode mixed = makeSplit(
+        H, {makeTabs({B::list}), makeSplit(H, {makeTabs({B::body}), makeTabs({B::mail}), makeTabs({B::org})}, {1, 2, 5}), across},
+        {2, 6, 4}, 300);
+    const LayoutNode flat = *normalizeLayoutNode(mixed);
+    EXPECT_EQ(flat, makeSplit(H, {makeTabs({B::list}), makeTabs({B::body}), makeTabs({B::mail}), makeTabs({B::org}), across},
+                              {2, 0.75, 1.5, 3.75, 4}, 300));
 }
 
 TEST(WorkspaceLayoutTest, MovesAndArrowMoves) {
@@ -152,6 +167,19 @@ TEST(WorkspaceLayoutTest, MovesAndArrowMoves) {
     EXPECT_EQ(moveBlockByArrow(d, B::body, DropArea::left).root,
               makeSplit(H, {makeTabs({B::body}), makeTabs({B::list})}, {1, 1}));
     EXPECT_TRUE(moveBlockByArrow(d, B::body, DropArea::right).root.sameObject(d.root));
+    // A lone block moving along the axis lands beside the nearest block of its neighbour: the
+    // neighbour's last block going left, its first going right.
+    const LayoutNode column = makeSplit(V, {makeTabs({B::org}), makeTabs({B::mail})}, {1, 1});
+    EXPECT_EQ(moveBlockByArrow(layout(makeSplit(H, {makeTabs({B::list}), column, makeTabs({B::body})}, {1, 1, 1})), B::body,
+                               DropArea::left)
+                  .root,
+              makeSplit(H, {makeTabs({B::list}), makeSplit(V, {makeTabs({B::org}), makeSplit(H, {makeTabs({B::body}), makeTabs({B::mail})}, {1, 1})}, {1, 1})},
+                        {1, 1}));
+    EXPECT_EQ(moveBlockByArrow(layout(makeSplit(H, {makeTabs({B::body}), column, makeTabs({B::list})}, {1, 1, 1})), B::body,
+                               DropArea::right)
+                  .root,
+              makeSplit(H, {makeSplit(V, {makeSplit(H, {makeTabs({B::org}), makeTabs({B::body})}, {1, 1}), makeTabs({B::mail})}, {1, 1}), makeTabs({B::list})},
+                        {1, 1}));
     // A block sharing its group becomes a pane of its own beside the group.
     const WorkspaceLayout shared = layout(makeTabs({B::list, B::body, B::mail}, 0));
     EXPECT_EQ(moveBlockByArrow(shared, B::mail, DropArea::left).root,

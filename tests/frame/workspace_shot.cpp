@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
         QStringLiteral("가로"),
         makeSplit(LayoutAxis::horizontal, {makeTabs({B::list}), makeTabs({B::body}), makeTabs({B::mail, B::notices}, 0)},
                   {300, 560, 400}, 300)};
+    // The organisation chart in a block of its own: "/org" lists the chats beside it.
+    const WorkspaceLayout withOrg{
+        QStringLiteral("조직도"),
+        makeSplit(LayoutAxis::horizontal, {makeTabs({B::list}), makeTabs({B::body}), makeTabs({B::org})}, {300, 560, 400}, 300)};
     for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         const QString t = mode == AppThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
         theme.set(mode);
@@ -93,6 +97,16 @@ int main(int argc, char** argv) {
         root->resize(1280, 720);
         wait(600);
         shoot(*root, out + QStringLiteral("/workspace-row-1280-") + t + QStringLiteral(".png"));
+        c.read(shotLayout.notifier()).set(withOrg);
+        router.go(QStringLiteral("/org"));
+        wait(700);
+        shoot(*root, out + QStringLiteral("/workspace-org-1280-") + t + QStringLiteral(".png"));
+        root->resize(700, 720);
+        wait(600);
+        shoot(*root, out + QStringLiteral("/workspace-org-700-") + t + QStringLiteral(".png"));
+        root->resize(1280, 720);
+        router.go(QStringLiteral("/talk"));
+        wait(400);
     }
     delete root;
     return 0;

@@ -324,6 +324,35 @@ TEST(FilterChipTest, NarrowingTurnsCompactAndShowsTheEndFade) {
     EXPECT_FALSE(bar->startFadeShown());
 }
 
+// A control after the chips: 40 wide, as the sort button is on desktops.
+class TrailingControl : public QWidget {
+public:
+    QSize sizeHint() const override { return {40, 40}; }
+};
+
+TEST(FilterChipTest, ATrailingControlReservesItsRoomBeforeTheChipsTurnCompact) {
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto* neighbour = new QWidget;
+    neighbour->setFixedWidth(700);
+    line->addWidget(neighbour);
+    auto* bar = chipBar(QStringLiteral("all"), new TrailingControl);
+    line->addWidget(bar, 1);
+    Window w(1900, holder);
+    const int natural = int(std::ceil(bar->measureFilterChips(false)));
+    // Insets 8 + 8 and the reserve: 32 for the control and its 8 px gap, whatever the control's
+    // own width.
+    w.w.resize(700 + natural + 16 + 40, 400);
+    test::pump();
+    ASSERT_EQ(bar->width(), natural + 16 + 40);
+    EXPECT_FALSE(bar->isCompact());
+    w.w.resize(700 + natural + 16 + 40 - 1, 400);
+    test::pump();
+    EXPECT_TRUE(bar->isCompact());
+}
+
 TEST(FilterChipTest, VerticalWheelOverAScrollableBarScrollsItSideways) {
     auto* bar = chipBar();
     Window w(300, bar);
