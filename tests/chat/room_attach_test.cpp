@@ -345,7 +345,7 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     EXPECT_EQ(row->objectName(), "upload-" + key);
     EXPECT_EQ(strip()->state().rows().size(), 1u);  // never another room's
     EXPECT_EQ(row->findChild<TextBlock*>(QStringLiteral("upload-percent"))->text(), QStringLiteral("0%"));
-    EXPECT_EQ(row->button()->state(), MorphState::busy);
+    EXPECT_TRUE(waitFor([&] { return row->button()->state() == MorphState::busy; }));
     EXPECT_EQ(row->button()->width(), 104);
     EXPECT_EQ(row->button()->height(), 32);
     // "취소" while the chunk is on its way: the row goes once that chunk has been sent. On a busy
@@ -362,8 +362,8 @@ TEST_F(RoomAttachTest, TheStripFollowsEachUploadOfItsRoomOnly) {
     ASSERT_TRUE(waitFor([&] { return !fileMessages().empty(); }));
     ASSERT_TRUE(waitFor([&] { return strip()->state().kept().size() == 1; }));
     const QString doneKey = strip()->state().kept()[0].key;
-    ASSERT_TRUE(strip()->row(doneKey));
-    EXPECT_EQ(strip()->row(doneKey)->button()->state(), MorphState::done);
+    // The strip's rows follow its state at the end of the turn.
+    ASSERT_TRUE(waitFor([&] { return strip()->row(doneKey) && strip()->row(doneKey)->button()->state() == MorphState::done; }));
     EXPECT_FALSE(strip()->row(doneKey)->findChild<QWidget*>(QStringLiteral("upload-percent"))->isVisible());
     clock->advance(1199ms);
     EXPECT_TRUE(strip()->row(doneKey));
