@@ -113,9 +113,9 @@ QUrl ApiClient::requestUrl(const ApiRequest& request) const {
     if (release_ && url.scheme() != QLatin1String("https")) throw InsecureServerError();
     // The path is taken as encoded: ids inside it come percent-encoded (a "/" in an id stays data).
     url.setPath(trimTrailingSlashes(url.path(QUrl::FullyEncoded)) + request.path, QUrl::TolerantMode);
-    url.setFragment(QString());
-    if (request.query.empty()) url.setQuery(QString());
-    else url.setQuery(encodeQuery(request.query), QUrl::StrictMode);
+    if (url.hasFragment()) url.setFragment(QString());
+    if (!request.query.empty()) url.setQuery(encodeQuery(request.query), QUrl::StrictMode);
+    else if (url.hasQuery()) url.setQuery(QString());
     return url;
 }
 
