@@ -349,8 +349,6 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
         ex->bodySize = request.body->size();
         r.setHeader(QNetworkRequest::ContentLengthHeader, ex->bodySize);
         reply = manager_->sendCustomRequest(r, request.method, *request.body);
-    } else if (request.method == "GET") {
-        reply = manager_->get(r);  // the custom-verb path costs a few microseconds more per request
     } else {
         reply = manager_->sendCustomRequest(r, request.method);
     }
