@@ -45,6 +45,7 @@ Engine::~Engine() {
 Engine* Engine::current() { return g_current; }
 
 bool Engine::run() {
+    startupMark("loading");
     QLibrary lib(Project::resolve(baseFolder_, project_.aotLibraryPath));
     // The application stays loaded for the life of the process.
     lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);

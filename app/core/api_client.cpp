@@ -65,25 +65,25 @@ ApiRequest call(QByteArray method, QString path, std::optional<Json> body = std:
 
 // Each verb hands its request on at once; `request` keeps the client alive while it runs.
 QCoro::Task<Json> ApiClient::get(QString path, ApiQuery query) {
-    ApiRequest r = call("GET", std::move(path));
+    ApiRequest r = call(QByteArrayLiteral("GET"), std::move(path));
     r.query = std::move(query);
     return request(std::move(r));
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body) {
-    return request(call("POST", std::move(path), std::move(body)));
+    return request(call(QByteArrayLiteral("POST"), std::move(path), std::move(body)));
 }
 
 QCoro::Task<Json> ApiClient::put(QString path, std::optional<Json> body) {
-    return request(call("PUT", std::move(path), std::move(body)));
+    return request(call(QByteArrayLiteral("PUT"), std::move(path), std::move(body)));
 }
 
-QCoro::Task<Json> ApiClient::patch(QString path, Json body) { return request(call("PATCH", std::move(path), std::move(body))); }
+QCoro::Task<Json> ApiClient::patch(QString path, Json body) { return request(call(QByteArrayLiteral("PATCH"), std::move(path), std::move(body))); }
 
-QCoro::Task<Json> ApiClient::del(QString path) { return request(call("DELETE", std::move(path))); }
+QCoro::Task<Json> ApiClient::del(QString path) { return request(call(QByteArrayLiteral("DELETE"), std::move(path))); }
 
 QCoro::Task<Json> ApiClient::putBytes(QString path, QByteArray bytes, QString contentType) {
-    ApiRequest r = call("PUT", std::move(path));
+    ApiRequest r = call(QByteArrayLiteral("PUT"), std::move(path));
     r.bytes = std::move(bytes);
     r.contentType = std::move(contentType);
     return request(std::move(r));
@@ -99,7 +99,7 @@ WorkerThread& ApiClient::decoder() {
 }
 
 QCoro::Task<HttpResponse> ApiClient::getStream(QString path, ApiQuery query, std::shared_ptr<CancelHandle> cancel) {
-    ApiRequest r = call("GET", std::move(path));
+    ApiRequest r = call(QByteArrayLiteral("GET"), std::move(path));
     r.query = std::move(query);
     r.form = HttpBodyForm::stream;
     r.cancel = cancel ? std::move(cancel) : std::make_shared<CancelHandle>();
@@ -113,19 +113,19 @@ QUrl ApiClient::requestUrl(const ApiRequest& request) const {
     if (release_ && url.scheme() != QLatin1String("https")) throw InsecureServerError();
     // The path is taken as encoded: ids inside it come percent-encoded (a "/" in an id stays data).
     url.setPath(trimTrailingSlashes(url.path(QUrl::FullyEncoded)) + request.path, QUrl::TolerantMode);
-    url.setFragment(QString());
-    if (request.query.empty()) url.setQuery(QString());
-    else url.setQuery(encodeQuery(request.query), QUrl::StrictMode);
+    if (url.hasFragment()) url.setFragment(QString());
+    if (!request.query.empty()) url.setQuery(encodeQuery(request.query), QUrl::StrictMode);
+    else if (url.hasQuery()) url.setQuery(QString());
     return url;
 }
 
-QCoro::Task<HttpResponse> ApiClient::sendOnce(ApiRequest request, std::optional<QString> accessToken) {
-    auto self = shared_from_this();
+namespace {
+HttpRequest httpRequest(const ApiRequest& request, QUrl url, const std::optional<QString>& accessToken) {
     HttpRequest http;
     http.method = request.method;
-    http.url = requestUrl(request);
+    http.url = std::move(url);
     http.form = request.form;
-    if (accessToken) http.headers.append({"Authorization", "Bearer " + accessToken->toUtf8()});
+    if (accessToken) http.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + accessToken->toUtf8()});
     if (request.bytes) {
         http.body = *request.bytes;
     } else if (request.json) {
@@ -133,7 +133,14 @@ QCoro::Task<HttpResponse> ApiClient::sendOnce(ApiRequest request, std::optional<
     }
     std::optional<QString> contentType = request.contentType;
     if (!contentType && !request.bytes && request.json) contentType = QStringLiteral("application/json");
-    if (contentType) http.headers.append({"Content-Type", contentType->toUtf8()});
+    if (contentType) http.headers.append({QByteArrayLiteral("Content-Type"), contentType->toUtf8()});
+    return http;
+}
+}  // namespace
+
+QCoro::Task<HttpResponse> ApiClient::sendOnce(ApiRequest request, std::optional<QString> accessToken) {
+    auto self = shared_from_this();
+    HttpRequest http = httpRequest(request, requestUrl(request), accessToken);
     auto cancel = request.cancel ? request.cancel : cancel_;
     co_return co_await adapter_->fetch(std::move(http), options_, std::move(cancel));
 }
@@ -151,7 +158,9 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(ApiRequest request) {
         std::optional<HttpResponse> answer;
         std::optional<HttpTransportError> transport;
         try {
-            answer = co_await sendOnce(request, accessToken);
+            // sendOnce without a frame of its own: this loop keeps the client alive.
+            answer = co_await adapter_->fetch(httpRequest(request, requestUrl(request), accessToken), options_,
+                                              request.cancel ? request.cancel : cancel_);
         } catch (const HttpTransportError& e) {
             transport = e;
         }
@@ -206,7 +215,7 @@ QCoro::Task<bool> ApiClient::refreshTokens(std::uint64_t generation) {
     if (!stored || tokens_->generation() != generation) co_return false;
 
     Json body = Json{{"refreshToken", json::sstr(stored->refreshToken)}};
-    ApiRequest r = call("POST", kRefreshPath, std::move(body));
+    ApiRequest r = call(QByteArrayLiteral("POST"), kRefreshPath, std::move(body));
     HttpResponse answer;
     try {
         answer = co_await sendOnce(std::move(r), std::nullopt);
@@ -254,6 +263,16 @@ Json ApiClient::decodeBody(const QString& text) {
     if (text.isEmpty()) return Json();
     try {
         return json::parse(text.toUtf8());
+    } catch (const FormatError&) {
+        throw ApiError::network();
+    }
+}
+
+Json ApiClient::decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    if (!HttpResponse::isUtf8(body, contentType)) return decodeBody(HttpResponse::decodeText(body, contentType));
+    if (body.isEmpty()) return Json();
+    try {
+        return json::parse(body);
     } catch (const FormatError&) {
         throw ApiError::network();
     }

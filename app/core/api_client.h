@@ -26,7 +26,7 @@ class TokenStore;
 using ApiQuery = std::vector<std::pair<QString, QString>>;
 
 struct ApiRequest {
-    QByteArray method = "GET";
+    QByteArray method = QByteArrayLiteral("GET");
     QString path;  // begins with "/api/"; ids in it percent-encoded
     ApiQuery query;
     std::optional<Json> json;
@@ -96,6 +96,8 @@ public:
 
     // No text gives null; text that is not JSON is the network error.
     static Json decodeBody(const QString& text);
+    // decodeBody of the answer's text, without the round trip through text for UTF-8 bodies.
+    static Json decodeBody(const QByteArray& body, const QByteArray& contentType);
     static QCoro::Task<ApiError> errorFromResponse(HttpResponse response);
 
 private:
@@ -124,9 +126,9 @@ QCoro::Task<T> ApiClient::requestAs(ApiRequest request, std::function<T(Json)> r
     const std::shared_ptr<CancelHandle> cancel = request.cancel ? request.cancel : cancel_;
     request.form = HttpBodyForm::text;
     HttpResponse answer = co_await sendAuthorized(std::move(request));
-    if (answer.body.size() < kWorkerDecodeBytes) co_return read(decodeBody(answer.text()));
+    if (answer.body.size() < kWorkerDecodeBytes) co_return read(decodeBody(answer.body, answer.header("content-type")));
     auto job = [body = std::move(answer.body), type = answer.header("content-type"), read = std::move(read)] {
-        return read(decodeBody(HttpResponse::decodeText(body, type)));
+        return read(decodeBody(body, type));
     };
     T value = co_await decoder().run(std::move(job));
     if (dropped(cancel)) throw ApiError::network();

@@ -8,8 +8,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringDecoder>
-#include <QTimer>
-#include <set>
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include "core/async.h"
 #include "core/certificate_pins.h"
@@ -43,23 +44,55 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QString HttpResponse::decodeText(const QByteArray& bytes, const QByteArray& contentType) {
+namespace {
+
+// The character set a content type declares; none when it is UTF-8 or not given.
+QByteArray declaredCharset(const QByteArray& contentType) {
+    if (!contentType.contains('=')) return {};
     QByteArray charset;
     for (const QByteArray& part : contentType.split(';')) {
         const QByteArray p = part.trimmed();
         if (p.toLower().startsWith("charset=")) charset = p.mid(8).trimmed().replace('"', "");
     }
-    if (!charset.isEmpty() && charset.toLower() != "utf-8" && charset.toLower() != "utf8") {
+    if (charset.toLower() == "utf-8" || charset.toLower() == "utf8") return {};
+    return charset;
+}
+
+}  // namespace
+
+QString HttpResponse::decodeText(const QByteArray& bytes, const QByteArray& contentType) {
+    const QByteArray charset = declaredCharset(contentType);
+    if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.constData());
         if (decoder.isValid()) return decoder.decode(bytes);
     }
     return QString::fromUtf8(bytes);  // malformed sequences become U+FFFD
 }
 
+bool HttpResponse::isUtf8(const QByteArray& bytes, const QByteArray& contentType) {
+    return bytes.isValidUtf8() && (contentType.isEmpty() || declaredCharset(contentType).isEmpty());
+}
+
 // ---- one exchange over the access manager ------------------------------------------------------
 
+// The phase limits of every exchange are kept by one timer per clock: it fires at the earliest
+// moment a phase could run out, times out the exchanges silent for their whole limit and waits
+// on for the next. Activity within a phase only moves the exchange's `activeAt`, and an exchange
+// that ends leaves the timer as it is (it finds nothing to do when it fires), so exchanges one
+// after the other start no timer of their own.
 struct HttpClient::Registry {
-    std::set<Exchange*> live;
+    struct Watch {
+        std::shared_ptr<Clock> clock;
+        TimerHandle timer;
+        QDateTime firesAt;
+    };
+    std::vector<Exchange*> live;  // a handful at a time
+    std::map<const Clock*, Watch> watches;
+    QNetworkRequest prototype;  // what every request carries; each exchange copies it
+
+    // The watch of `clock` fires no later than `limit` after `now`.
+    void due(const std::shared_ptr<Clock>& clock, const QDateTime& now, std::chrono::milliseconds limit);
+    void check(const Clock* key);
 };
 
 struct HttpClient::Exchange {
@@ -69,23 +102,24 @@ struct HttpClient::Exchange {
     HttpOptions options;
     std::shared_ptr<CancelHandle> cancel;
     std::weak_ptr<Registry> registry;
-    QObject context;  // ends every connection with the exchange
+    std::vector<QMetaObject::Connection> links;  // to the reply and the cancel handle, cut at the end
     std::shared_ptr<Clock> clock;
-    // One timer per phase: activity within a phase only moves `activeAt`, and the timer, when it
-    // fires, waits on for whatever is left of the limit since then.
-    TimerHandle timer;
     QDateTime activeAt;
+    bool watched = false;  // the phase's limit is with the registry's watch
     Phase phase = Phase::queued;
     qint64 bodySize = 0;
+    bool streamed = false;  // headers and body chunks wake the reader too
     bool headersArrived = false;
     bool finished = false;
     std::exception_ptr failure;  // our own reason: time-out, cancel, refused connection
     Wakeup wake;  // every change of the exchange
 
     ~Exchange() {
-        if (auto r = registry.lock()) r->live.erase(this);
+        if (auto r = registry.lock()) {
+            if (auto it = std::find(r->live.begin(), r->live.end(), this); it != r->live.end()) r->live.erase(it);
+        }
+        for (const QMetaObject::Connection& link : links) QObject::disconnect(link);
         if (reply) {
-            QObject::disconnect(reply, nullptr, &context, nullptr);
             if (!reply->isFinished()) reply->abort();
             reply->deleteLater();
         }
@@ -101,31 +135,29 @@ struct HttpClient::Exchange {
 
     // Silence is counted from the latest arm of the phase.
     void arm(Phase next) {
-        const bool samePhase = timer && limitOf(next) == limitOf(phase) && next != Phase::done;
+        const bool sameLimit = watched && limitOf(next) == limitOf(phase) && next != Phase::done;
         phase = next;
         if (next == Phase::done) {
-            timer.reset();
+            watched = false;
             return;
         }
         activeAt = clock->now();
-        if (!samePhase) wait(limitOf(next));
+        if (sameLimit) return;
+        watched = true;
+        if (auto r = registry.lock()) r->due(clock, activeAt, limitOf(next));
     }
 
-    void wait(std::chrono::milliseconds left) {
-        timer = clock->startTimer(left, [this] {
-            const std::chrono::milliseconds silent(activeAt.msecsTo(clock->now()));
-            const std::chrono::milliseconds limit = limitOf(phase);
-            if (silent < limit) wait(limit - silent);
-            else timedOut();
-        });
+    // Runs out when silent for the phase's whole limit; otherwise how long it may stay silent.
+    std::optional<std::chrono::milliseconds> runOut(const QDateTime& now) {
+        if (!watched) return std::nullopt;
+        const std::chrono::milliseconds silent(activeAt.msecsTo(now));
+        const std::chrono::milliseconds limit = limitOf(phase);
+        if (silent < limit) return limit - silent;
+        timedOut();
+        return std::nullopt;
     }
 
     void notify() { wake.fire(); }
-
-    // Resumes at the next change of the exchange.
-    static QCoro::Task<void> changed(std::shared_ptr<Exchange> self) {
-        co_await self->wake.wait();
-    }
 
     void fail(std::exception_ptr error) {
         if (!failure) failure = std::move(error);
@@ -175,6 +207,36 @@ struct HttpClient::Exchange {
     }
 };
 
+void HttpClient::Registry::due(const std::shared_ptr<Clock>& clock, const QDateTime& now, std::chrono::milliseconds limit) {
+    Watch& w = watches[clock.get()];
+    const QDateTime at = now.addMSecs(limit.count());
+    if (w.timer && w.firesAt <= at) return;
+    w.clock = clock;
+    w.firesAt = at;
+    w.timer = clock->startTimer(limit, [this, key = clock.get()] { check(key); });
+}
+
+void HttpClient::Registry::check(const Clock* key) {
+    auto it = watches.find(key);
+    if (it == watches.end()) return;
+    const std::shared_ptr<Clock> clock = it->second.clock;
+    const QDateTime now = clock->now();
+    std::optional<std::chrono::milliseconds> next;
+    const std::vector<Exchange*> exchanges = live;  // a time-out may end exchanges
+    for (Exchange* ex : exchanges) {
+        if (ex->clock.get() != key || std::find(live.begin(), live.end(), ex) == live.end()) continue;
+        if (const auto left = ex->runOut(now)) next = next ? std::min(*next, *left) : *left;
+    }
+    it = watches.find(key);
+    if (it == watches.end()) return;
+    if (!next) {
+        watches.erase(it);  // nothing left to watch
+        return;
+    }
+    it->second.firesAt = now.addMSecs(next->count());
+    it->second.timer = clock->startTimer(*next, [this, key] { check(key); });
+}
+
 namespace {
 
 // Reads a streamed answer as it arrives; the receive time-out counts silence between chunks.
@@ -195,7 +257,7 @@ public:
                 if (auto error = ex->transportFailure()) std::rethrow_exception(error);
                 co_return std::nullopt;
             }
-            co_await HttpClient::Exchange::changed(ex);
+            co_await ex->wake.wait();  // the next change of the exchange
         }
     }
 
@@ -208,14 +270,20 @@ private:
     std::shared_ptr<HttpClient::Exchange> exchange_;
 };
 
-QNetworkRequest networkRequest(const HttpRequest& request) {
-    QNetworkRequest r(request.url);
+QNetworkRequest requestPrototype() {
+    QNetworkRequest r;
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     r.setTransferTimeout(0);  // the exchange keeps its own time-outs
+    return r;
+}
+
+QNetworkRequest networkRequest(const QNetworkRequest& prototype, const HttpRequest& request) {
+    QNetworkRequest r = prototype;
+    r.setUrl(request.url);
     for (const auto& [name, value] : request.headers) r.setRawHeader(name, value);
     return r;
 }
@@ -225,6 +293,7 @@ QNetworkRequest networkRequest(const HttpRequest& request) {
 HttpClient::HttpClient(HttpConnectionRules rules)
     : rules_(std::move(rules)), manager_(std::make_unique<QNetworkAccessManager>()),
       registry_(std::make_shared<Registry>()) {
+    registry_->prototype = requestPrototype();
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager_->setAutoDeleteReplies(false);
     if (rules_.direct) manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -235,11 +304,12 @@ HttpClient::~HttpClient() { close(true); }
 void HttpClient::close(bool force) {
     closed_ = true;
     if (!force) return;
-    const std::set<Exchange*> live = registry_->live;  // fail() may end exchanges
+    const std::vector<Exchange*> live = registry_->live;  // fail() may end exchanges
     for (Exchange* ex : live) {
-        if (registry_->live.count(ex))
+        if (std::find(registry_->live.begin(), registry_->live.end(), ex) != registry_->live.end())
             ex->fail(std::make_exception_ptr(HttpTransportError(HttpTransportError::Kind::cancelled, QStringLiteral("closed"))));
     }
+    registry_->watches.clear();  // every exchange has failed: nothing runs out any more
     manager_->clearConnectionCache();
 }
 
@@ -271,9 +341,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
     ex->clock = options.clock ? options.clock : systemClock();
     ex->cancel = cancel;
     ex->registry = registry_;
-    registry_->live.insert(ex.get());
+    registry_->live.push_back(ex.get());
 
-    QNetworkRequest r = networkRequest(request);
+    QNetworkRequest r = networkRequest(registry_->prototype, request);
     QNetworkReply* reply = nullptr;
     if (request.body) {
         ex->bodySize = request.body->size();
@@ -283,64 +353,71 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
         reply = manager_->sendCustomRequest(r, request.method);
     }
     ex->reply = reply;
-    if (request.form == HttpBodyForm::stream) reply->setReadBufferSize(256 * 1024);
+    ex->streamed = request.form == HttpBodyForm::stream;
+    if (ex->streamed) reply->setReadBufferSize(256 * 1024);
 
     Exchange* e = ex.get();
-    QObject* ctx = &e->context;
     using P = Exchange::Phase;
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, ctx, [e] { e->arm(P::connecting); });
-    QObject::connect(reply, &QNetworkReply::encrypted, ctx, [e, check = rules_.afterHandshake] {
-        if (check) {
-            try {
-                check(e->reply->sslConfiguration().peerCertificate().toDer());
-            } catch (...) {
-                // Aborting here drops the connection before the request is written.
-                e->fail(std::make_exception_ptr(
-                    HttpTransportError(K::tls, QStringLiteral("server certificate refused"), std::current_exception())));
-                return;
+    auto& links = e->links;
+    links.reserve(8);
+    links.push_back(QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [e] { e->arm(P::connecting); }));
+    if (request.url.scheme() == QLatin1String("https")) {
+        links.push_back(QObject::connect(reply, &QNetworkReply::encrypted, reply, [e, check = rules_.afterHandshake] {
+            if (check) {
+                try {
+                    check(e->reply->sslConfiguration().peerCertificate().toDer());
+                } catch (...) {
+                    // Aborting here drops the connection before the request is written.
+                    e->fail(std::make_exception_ptr(
+                        HttpTransportError(K::tls, QStringLiteral("server certificate refused"), std::current_exception())));
+                    return;
+                }
             }
-        }
-        e->arm(P::sending);
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, ctx, [e] {
+            e->arm(P::sending);
+        }));
+    }
+    links.push_back(QObject::connect(reply, &QNetworkReply::requestSent, reply, [e] {
         if (e->phase == P::receiving) return;
         e->arm(e->bodySize > 0 ? P::sending : P::receiving);
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, ctx, [e](qint64 sent, qint64 total) {
-        if (e->phase == P::receiving || e->phase == P::done) return;
-        e->arm(total > 0 && sent >= total ? P::receiving : P::sending);
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, ctx, [e] {
+    }));
+    if (request.body) {  // no upload progress without a body
+        links.push_back(QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [e](qint64 sent, qint64 total) {
+            if (e->phase == P::receiving || e->phase == P::done) return;
+            e->arm(total > 0 && sent >= total ? P::receiving : P::sending);
+        }));
+    }
+    // A text answer is awaited whole: only its end (or a failure) wakes the wait.
+    links.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e] {
         if (e->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) e->headersArrived = true;
         e->arm(P::receiving);
-        e->notify();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, ctx, [e] {
+        if (e->streamed) e->notify();
+    }));
+    links.push_back(QObject::connect(reply, &QNetworkReply::readyRead, reply, [e] {
         if (e->phase != P::done) e->arm(P::receiving);
-        e->notify();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, ctx, [e] {
+        if (e->streamed) e->notify();
+    }));
+    links.push_back(QObject::connect(reply, &QNetworkReply::finished, reply, [e] {
         e->finished = true;
         e->arm(P::done);
         e->notify();
-    });
+    }));
     if (cancel) {
-        QObject::connect(cancel.get(), &CancelHandle::cancelled, ctx, [e](const QString& reason) {
+        links.push_back(QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), [e](const QString& reason) {
             e->fail(std::make_exception_ptr(HttpTransportError(K::cancelled, reason)));
-        });
+        }));
     }
     ex->arm(P::queued);
     if (reply->isFinished()) ex->finished = true;
 
     // From here on only the exchange is used: it owns everything the wait needs.
-    const bool streamed = request.form == HttpBodyForm::stream;
+    const bool streamed = ex->streamed;
     while (!ex->finished && !ex->failure && !(streamed && ex->headersArrived))
-        co_await Exchange::changed(ex);
+        co_await ex->wake.wait();
     if (auto error = ex->transportFailure()) std::rethrow_exception(error);
 
     HttpResponse response;
     response.status = ex->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    for (const auto& [name, value] : ex->reply->rawHeaderPairs()) response.headers.append({name, value});
+    response.headers = ex->reply->rawHeaderPairs();
     if (streamed) {
         response.stream = std::make_shared<ReplyBodyStream>(ex);
     } else {

@@ -39,7 +39,7 @@ struct HttpOptions {
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
-    QByteArray method = "GET";
+    QByteArray method = QByteArrayLiteral("GET");
     QUrl url;
     HttpHeaders headers;
     std::optional<QByteArray> body;
@@ -85,6 +85,8 @@ struct HttpResponse {
     // is replaced, never fatal.
     QString text() const { return decodeText(body, header("content-type")); }
     static QString decodeText(const QByteArray& bytes, const QByteArray& contentType);
+    // True when decodeText would read the bytes as well-formed UTF-8, so they are their own text.
+    static bool isUtf8(const QByteArray& bytes, const QByteArray& contentType);
 };
 
 // A connection adapter: performs exchanges for one API client.

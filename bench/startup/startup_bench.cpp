@@ -1,8 +1,11 @@
 // Launches the program again and again and reports launch -> first painted frame, split into
 // library load, plug-ins, fonts, container and first paint (medians; the first run only warms the
-// caches and is not counted). Needs a display and a session bus with an unlocked key store:
+// caches and is not counted); the library load is split again into the process start, the display
+// connection, the window with its engine and the application library itself. Needs a display and
+// a session bus with an unlocked key store:
 //   xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- sh -c \
 //     'echo -n x | gnome-keyring-daemon --unlock --components=secrets >/dev/null; build/bin/startup_bench 10'
+// A second argument names another build of the program to launch (to set two builds side by side).
 // Each run gets fresh runtime and configuration folders (signed out: the login screen).
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +78,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 10);
-    const QString bin = QStringLiteral(KESTO_V2_BIN);
+    const QString bin = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KESTO_V2_BIN);
     if (!launchOnce(bin)) {  // warms the disk cache and the font cache
         std::fprintf(stderr, "startup_bench: the program painted no frame (is there a display and a key store?)\n");
         return 1;
@@ -84,7 +87,10 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, const char*>> stages = {
         {"library load", "library"}, {"plug-ins", "plugins"}, {"fonts", "fonts"},
         {"container", "container"}, {"first paint", "painted"}};
-    std::map<std::string, std::vector<double>> spans;
+    // Within the library load.
+    const std::vector<std::pair<const char*, const char*>> loadStages = {
+        {"process", "main"}, {"display", "display"}, {"window", "loading"}, {"library", "library"}};
+    std::map<std::string, std::vector<double>> spans, loadSpans;
     std::vector<double> total, shown;
     for (int i = 0; i < runs; ++i) {
         const std::optional<Marks> m = launchOnce(bin);
@@ -98,11 +104,23 @@ int main(int argc, char** argv) {
             spans[label].push_back(at - from);
             from = at;
         }
+        from = 0;
+        for (const auto& [label, mark] : loadStages) {
+            const double at = m->count(mark) ? m->at(mark) : from;
+            loadSpans[label].push_back(at - from);
+            from = at;
+        }
         total.push_back(m->at("painted"));
         if (m->count("shown")) shown.push_back(m->at("shown"));
     }
     std::printf("launch -> first painted frame, median of %d warm runs\n", runs);
-    for (const auto& [label, mark] : stages) std::printf("  %-13s %7.1f ms   (to \"%s\")\n", label, median(spans[label]), mark);
+    for (const auto& [label, mark] : stages) {
+        std::printf("  %-13s %7.1f ms   (to \"%s\")\n", label, median(spans[label]), mark);
+        if (std::string(mark) == "library") {
+            for (const auto& [part, partMark] : loadStages)
+                std::printf("    %-11s %7.1f ms   (to \"%s\")\n", part, median(loadSpans[part]), partMark);
+        }
+    }
     std::printf("  %-13s %7.1f ms\n", "window shown", median(shown));
     std::printf("  %-13s %7.1f ms   (min %.1f, max %.1f)\n", "total", median(total), *std::min_element(total.begin(), total.end()),
                 *std::max_element(total.begin(), total.end()));

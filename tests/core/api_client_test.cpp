@@ -129,6 +129,34 @@ TEST(ApiAnswers, ErrorMappingTable) {
     }
 }
 
+// A good answer's body is read as its text: UTF-8 as it is, malformed bytes replaced, other
+// declared character sets decoded.
+TEST(ApiAnswers, SuccessBodiesAreReadAsTheirText) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray contentType;
+        Json want;
+    };
+    const std::vector<Case> cases = {
+        {"utf-8", "{\"name\":\"한\"}", "application/json", Json{{"name", "한"}}},
+        {"utf-8 declared and quoted", "{\"name\":\"한\"}", "application/json; charset=\"UTF-8\"", Json{{"name", "한"}}},
+        {"malformed utf-8", QByteArray("{\"name\":\"a\xff\"}"), "application/json", Json{{"name", "a\xef\xbf\xbd"}}},
+        {"latin-1", QByteArray("{\"name\":\"\xe9\"}"), "application/json; charset=iso-8859-1", Json{{"name", "é"}}},
+        {"unknown character set", "{\"name\":\"한\"}", "application/json; charset=x-none", Json{{"name", "한"}}},
+        {"byte order mark", "\xef\xbb\xbf{\"a\":1}", "application/json", Json{{"a", 1}}},
+        {"no body", "", "", Json()},
+    };
+    auto tokens = std::make_shared<TokenStore>(std::make_shared<test::MemorySecureStore>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto adapter = std::make_shared<test::RecordingAdapter>();
+        adapter->answers.push_back(answer(200, c.body, c.contentType));
+        auto client = recordingClient(adapter, QUrl(QStringLiteral("http://127.0.0.1:1/")), tokens);
+        EXPECT_EQ(test::await(client->get(QStringLiteral("/api/x"))), c.want);
+    }
+}
+
 TEST(ApiAnswers, TextFormAndFixedErrors) {
     const ApiError e = apiErrorFromBody(404, Json{{"error", "not_found"}, {"message", "없음"}, {"id", 7}});
     EXPECT_EQ(e.toString(), QStringLiteral("ApiError(404, not_found, 없음)"));
@@ -493,6 +521,49 @@ TEST_F(ApiServerTest, PhaseTimeOutsRunOnTheGivenClock) {
     test::pump();
     EXPECT_EQ(failed, HttpTransportError::Kind::receiveTimeout);
     test::pump(1100ms);  // the late answer meets a closed exchange
+}
+
+TEST_F(ApiServerTest, ExchangesOfDifferentLimitsOnOneClockRunOutEachAtItsOwn) {
+    using K = HttpTransportError::Kind;
+    auto clock = std::make_shared<test::ManualClock>();
+    HttpOptions shorter;
+    shorter.receiveTimeout = 30s;
+    shorter.clock = clock;
+    HttpOptions longer = shorter;
+    longer.receiveTimeout = 90s;
+    HttpClient http;
+    HttpRequest health;
+    health.url = QUrl(server.baseUrl() + QStringLiteral("api/health"));
+
+    // An exchange that has ended is not watched any more: time moving on reaches nothing of it.
+    EXPECT_EQ(test::await(http.fetch(health, shorter, nullptr)).status, 200);
+    clock->advance(200s);
+
+    server.injectFault(QStringLiteral("/api/health"), dev::Fault::slow(2s));
+    std::optional<K> shortFailed, longFailed;
+    auto watch = [&http, &health](HttpOptions options, std::optional<K>& failed) -> QCoro::Task<void> {
+        try {
+            co_await http.fetch(health, options, nullptr);
+        } catch (const HttpTransportError& e) {
+            failed = e.kind();
+        }
+    };
+    auto runningLong = watch(longer, longFailed);
+    auto runningShort = watch(shorter, shortFailed);
+    test::pump(100ms);  // both sent; the server holds its answers back
+    clock->advance(29s);
+    EXPECT_FALSE(shortFailed);
+    EXPECT_FALSE(longFailed);
+    clock->advance(2s);
+    test::pump();
+    EXPECT_EQ(shortFailed, K::receiveTimeout);
+    EXPECT_FALSE(longFailed);
+    clock->advance(58s);
+    EXPECT_FALSE(longFailed);
+    clock->advance(2s);
+    test::pump();
+    EXPECT_EQ(longFailed, K::receiveTimeout);
+    test::pump(2100ms);  // the late answers meet closed exchanges
 }
 
 // ---- links from the server -----------------------------------------------------------------
