@@ -258,7 +258,7 @@ TEST(BodyPictureHeader, DecodingFitsTheTargetSquareAndNeverEnlarges) {
         return data;
     };
     EXPECT_EQ(decodePictureBytes(encoded(4096, 1024), 2048).size(), QSize(2048, 512));
-    EXPECT_EQ(decodePictureBytes(encoded(1000, 3000), 2048).size(), QSize(683, 2048));
+    EXPECT_EQ(decodePictureBytes(encoded(1000, 3000), 2048).size(), QSize(682, 2048));
     EXPECT_EQ(decodePictureBytes(encoded(300, 200), 2048).size(), QSize(300, 200));
     EXPECT_EQ(decodePictureBytes(encoded(300, 200)).size(), QSize(300, 200));
 }

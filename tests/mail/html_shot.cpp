@@ -13,6 +13,7 @@
 #include "core/api_error.h"
 #include "mail/html/html_body_view.h"
 #include "mail/html/html_prescan.h"
+#include "mail/mail_inline_image.h"
 #include "mail_routes.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"
@@ -39,7 +40,9 @@ HtmlBodySettings settingsFor(const QString& html) {
     HtmlBodySettings s;
     s.html = html;
     s.ownImages = [](QString src) -> QCoro::Task<QByteArray> {
-        if (src.startsWith(QStringLiteral("/api/mail/attachments/"))) co_return picture(480, 160, QColor(0x33, 0x6D, 0xD2));
+        const std::optional<QString> path = mailInlineImagePath(src);
+        if (!path) throw MailInlineImageRefused();
+        if (!path->endsWith(QStringLiteral("/9/9"))) co_return picture(480, 160, QColor(0x33, 0x6D, 0xD2));
         throw ApiError(404, QStringLiteral("not_found"), QStringLiteral("첨부 파일을 찾을 수 없습니다"));
     };
     s.remoteImages = HtmlImageLoader([](QString address) -> QCoro::Task<QByteArray> {

@@ -38,6 +38,11 @@ namespace {
 constexpr int kImageObject = QTextFormat::UserObject + 1;
 constexpr int kImageIndex = QTextFormat::UserProperty + 1;
 constexpr int kLinkIndex = QTextFormat::UserProperty + 2;
+// A list item's marker box and the gap after it.
+constexpr double kMarkerBox = 30;
+// Boxes nested deeper than this are laid out as plain blocks: the document's layout measures
+// every box's content again for each box around it.
+constexpr int kMaxFrames = 2;
 
 // The band's soft fill, repainted with the theme.
 class RemoteImagesBand : public QWidget {
@@ -212,12 +217,9 @@ private:
 };
 
 // Sizes and draws the pictures and placeholders inside the document.
-class HtmlBodyView::ObjectHandler : public QObject, public QTextObjectInterface {
-    Q_INTERFACES(QTextObjectInterface)
-public:
-    explicit ObjectHandler(HtmlBodyView* owner) : QObject(owner), owner_(owner) {}
+HtmlBodyObjects::HtmlBodyObjects(HtmlBodyView* owner) : QObject(owner), owner_(owner) {}
 
-    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override {
+    QSizeF HtmlBodyObjects::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
         const HtmlImageElement* e = owner_->image(format.intProperty(kImageIndex));
         if (!e) return {};
         const double available = std::max(1.0, doc->textWidth() > 0 ? doc->textWidth() : 600.0);
@@ -235,7 +237,7 @@ public:
         }
     }
 
-    void drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+    void HtmlBodyObjects::drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) {
         const HtmlImageElement* e = owner_->image(format.intProperty(kImageIndex));
         if (!e) return;
         const AppPalette& pal = AppPalette::of(owner_);
@@ -267,16 +269,13 @@ public:
         p->restore();
     }
 
-private:
-    QFont placeholderFont() const { return themeOf(owner_).font(KitText::reading, 12, 400); }
-    QRectF placeholderBox(const QString& text, double available) const {
+QFont HtmlBodyObjects::placeholderFont() const { return themeOf(owner_).font(KitText::reading, 12, 400); }
+QRectF HtmlBodyObjects::placeholderBox(const QString& text, double available) const {
         const QFontMetricsF fm(placeholderFont());
         const double textRoom = std::max(20.0, available - 20 - 24);
         const QRectF t = fm.boundingRect(QRectF(0, 0, textRoom, 1e6), Qt::TextWordWrap, text);
         return QRectF(0, 0, 20 + 24 + std::ceil(t.width()), 16 + std::max(18.0, std::ceil(t.height())));
-    }
-    HtmlBodyView* owner_;
-};
+}
 
 // ---- the view ---------------------------------------------------------------------------------
 
@@ -306,8 +305,10 @@ HtmlBodyView::HtmlBodyView(HtmlBodySettings settings, QWidget* parent)
     text_->setObjectName(QStringLiteral("html-text"));
     col->addWidget(text_);
     col->addStretch(1);
-    handler_ = new ObjectHandler(this);
+    handler_ = new HtmlBodyObjects(this);
     text_->document()->documentLayout()->registerHandler(kImageObject, handler_);
+    connect(text_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) { followLayout(size); });
     bindTheme(this, [this] {
         if (tree_) fill();
     });
@@ -472,7 +473,9 @@ private:
 
     QTextBlockFormat blockFormat(double indent) const {
         QTextBlockFormat f;
-        f.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        // Half a line of the body's size between lines: a proportional height would stretch
+        // the lines that hold pictures too.
+        f.setLineHeight(theme_.font(KitText::reading).pixelSize() * 0.5, QTextBlockFormat::LineDistanceHeight);
         f.setLeftMargin(indent);
         return f;
     }
@@ -538,6 +541,7 @@ private:
         return frame;
     }
     void leave(QTextFrame* frame) {
+        --frames_;
         cursor_ = frame->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         fresh_ = true;
@@ -555,6 +559,11 @@ private:
             blocks(b.children, indent + b.indent);
             break;
         case HtmlBlock::Kind::quote: {
+            if (frames_ >= kMaxFrames) {
+                blocks(b.children, indent + 15);
+                spaced(0, b.below, first);
+                return;
+            }
             QTextTableFormat f;
             f.setBorder(0);
             f.setCellSpacing(0);
@@ -576,6 +585,11 @@ private:
             return;
         }
         case HtmlBlock::Kind::pre: {
+            if (frames_ >= kMaxFrames) {
+                blocks(b.children, indent);
+                spaced(0, b.below, first);
+                return;
+            }
             QTextTableFormat f;
             f.setBorder(0);
             f.setCellSpacing(0);
@@ -600,38 +614,30 @@ private:
             return;
         }
         case HtmlBlock::Kind::list: {
-            if (b.children.empty()) return;
-            QTextTableFormat f;
-            f.setBorder(0);
-            f.setCellSpacing(0);
-            f.setCellPadding(0);
-            f.setLeftMargin(indent);
-            f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            f.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 30), QTextLength(QTextLength::VariableLength, 0)});
-            f.setBottomMargin(b.below);
-            QTextTable* t = insertTable(int(b.children.size()), 2, f);
-            for (int r = 0; r < int(b.children.size()); ++r) {
-                const HtmlBlock& row = b.children[std::size_t(r)];
-                if (row.kind == HtmlBlock::Kind::listItem) {
-                    QTextTableCellFormat marker;
-                    marker.setRightPadding(6);
-                    t->cellAt(r, 0).setFormat(marker);
-                    cursor_ = t->cellAt(r, 0).firstCursorPosition();
-                    QTextBlockFormat mf = blockFormat(0);
-                    mf.setAlignment(Qt::AlignRight);
-                    cursor_.setBlockFormat(mf);
-                    cursor_.insertText(row.marker, charFormat(b.style));
-                    cursor_ = t->cellAt(r, 1).firstCursorPosition();
-                    fresh_ = true;
-                    blocks(row.children, 0);
-                } else {
-                    t->mergeCells(r, 0, 1, 2);
-                    cursor_ = t->cellAt(r, 0).firstCursorPosition();
-                    fresh_ = true;
-                    block(row, 0);
+            // Items as blocks with a hanging marker: tables inside tables cost the layout a
+            // multiple of their content for each level.
+            for (const HtmlBlock& row : b.children) {
+                if (row.kind != HtmlBlock::Kind::listItem) {
+                    block(row, indent);
+                    continue;
                 }
+                const int itemFirst = cursor_.blockNumber() + (fresh_ ? 0 : 1);
+                const bool startsEmpty = row.children.empty() || row.children.front().kind != HtmlBlock::Kind::paragraph;
+                if (startsEmpty) beginBlock(blockFormat(indent + kMarkerBox));
+                blocks(row.children, indent + kMarkerBox);
+                QTextBlock first = doc_->findBlockByNumber(itemFirst);
+                if (!first.isValid()) continue;
+                QTextCursor at(first);
+                QTextBlockFormat f = first.blockFormat();
+                f.setTextIndent(-kMarkerBox);
+                QTextOption::Tab tab(kMarkerBox - 6, QTextOption::RightTab);
+                QTextOption::Tab text(kMarkerBox, QTextOption::LeftTab);
+                f.setTabPositions({tab, text});
+                at.setBlockFormat(f);
+                at.movePosition(QTextCursor::StartOfBlock);
+                at.insertText(QStringLiteral("\t") + row.marker + QStringLiteral("\t"), charFormat(b.style));
             }
-            leave(t);
+            spaced(0, b.below, first);
             return;
         }
         case HtmlBlock::Kind::listItem:
@@ -639,6 +645,14 @@ private:
             return;
         case HtmlBlock::Kind::table: {
             if (b.caption) blocks(*b.caption, indent);
+            if (frames_ >= kMaxFrames) {
+                // Deep inside other boxes a table's cells follow one another.
+                for (const auto& row : b.cells)
+                    for (const auto& cell : row)
+                        if (cell) block(*cell, indent);
+                spaced(0, b.below, first);
+                return;
+            }
             QTextTableFormat f;
             f.setBorder(1);
             f.setBorderBrush(pal_.border);
@@ -674,6 +688,7 @@ private:
     }
 
     QTextTable* insertTable(int rows, int columns, const QTextTableFormat& format) {
+        ++frames_;
         QTextTable* t = cursor_.insertTable(rows, columns, format);
         if (fresh_) {
             // The table went before the fresh block, which stays empty after it: no blank line.
@@ -687,6 +702,7 @@ private:
     const AppPalette& pal_;
     QTextCursor cursor_;
     bool fresh_ = true;
+    int frames_ = 0;  // the boxes (tables, quotes, code blocks) the cursor is in
 };
 
 }  // namespace
@@ -802,10 +818,18 @@ void HtmlBodyView::imageChanged(int index) {
 void HtmlBodyView::fitHeight() {
     QTextDocument* doc = text_->document();
     const int w = std::max(1, text_->viewport()->width());
-    doc->setTextWidth(w);
-    const int h = int(std::ceil(doc->size().height()));
-    if (text_->height() != h) text_->setFixedHeight(h);
-    updateGeometry();
+    if (doc->textWidth() != w) doc->setTextWidth(w);
+    // The layout's size so far: a long body is laid out in steps after this one, and its size
+    // arrives through documentSizeChanged.
+    followLayout(doc->documentLayout()->documentSize());
+}
+
+void HtmlBodyView::followLayout(const QSizeF& size) {
+    const int h = int(std::ceil(size.height()));
+    if (text_->height() != h) {
+        text_->setFixedHeight(h);
+        updateGeometry();
+    }
 }
 
 int HtmlBodyView::heightForWidth(int width) const {

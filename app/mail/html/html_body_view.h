@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTextObjectInterface>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -76,6 +77,24 @@ private:
     std::uint64_t generation_ = 0;
 };
 
+class HtmlBodyView;
+
+// Sizes and draws a body's pictures and placeholders inside its document.
+class HtmlBodyObjects : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit HtmlBodyObjects(HtmlBodyView* owner);
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                    const QTextFormat& format) override;
+
+private:
+    QFont placeholderFont() const;
+    QRectF placeholderBox(const QString& text, double available) const;
+    HtmlBodyView* owner_;
+};
+
 class HtmlBodyView : public QWidget {
     Q_OBJECT
 public:
@@ -118,8 +137,6 @@ protected:
 
 private:
     class Text;
-    class ObjectHandler;
-    friend class ObjectHandler;
     void parse();
     QCoro::Task<void> parseTask(QString html, std::uint64_t generation);
     void show(std::shared_ptr<HtmlRenderTree> tree);
@@ -128,6 +145,7 @@ private:
     QCoro::Task<void> load(int index, std::uint64_t generation);
     void imageChanged(int index);
     void fitHeight();
+    void followLayout(const QSizeF& size);
 
     HtmlBodySettings settings_;
     bool showRemote_ = false;
@@ -137,7 +155,7 @@ private:
     std::map<int, QString> links_;
     QWidget* band_;
     Text* text_;
-    ObjectHandler* handler_;
+    HtmlBodyObjects* handler_;
     std::unique_ptr<WorkerThread> worker_;
     TaskScope scope_;
 };
