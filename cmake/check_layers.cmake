@@ -1,7 +1,7 @@
 # Refuses includes that reach up the layers of the application library (app/CMakeLists.txt), or,
 # with KIND=module, includes of a feature folder that a feature module does not declare it uses.
 #   cmake -DLAYER=<name> -DLAYER_DATA=<folder> -DAPP_ROOT=<app/> [-DKIND=layer|module]
-#         [-DSOURCES=<file>] [-DSTAMP=<file>] -P check_layers.cmake
+#         [-DSOURCES=<file>] [-DSTAMP=<file>] [-DMODULE_DIR=<folder under app/>] -P check_layers.cmake
 # <folder>/<name>.sources lists the layer's (module's) files (absolute paths, one a line),
 # <name>.forbidden the headers it may not include ("folder/file.h owner"), known.txt every header
 # that belongs to some layer.
@@ -15,6 +15,9 @@ foreach(v LAYER LAYER_DATA APP_ROOT)
     message(FATAL_ERROR "check_layers: ${v} not given")
   endif()
 endforeach()
+if(NOT DEFINED MODULE_DIR)
+  set(MODULE_DIR "${LAYER}")
+endif()
 if(NOT DEFINED SOURCES)
   set(SOURCES "${LAYER_DATA}/${LAYER}.sources")
 endif()
@@ -51,7 +54,7 @@ foreach(src IN LISTS _sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${inc}")
     if(header IN_LIST _forbidden)
       if(KIND STREQUAL "module")
-        list(APPEND _faults "${shown}: include of \"${header}\" (module ${_owner_${header}}), but module ${LAYER} uses ${_may} (KESTO_MODULE_USES_${LAYER} in app/${LAYER}/CMakeLists.txt)")
+        list(APPEND _faults "${shown}: include of \"${header}\" (module ${_owner_${header}}), but module ${LAYER} uses ${_may} (KESTO_MODULE_USES_${LAYER} in app/${MODULE_DIR}/CMakeLists.txt)")
       else()
         list(APPEND _faults "${shown}: upward include of \"${header}\" (layer ${_owner_${header}}), but layer ${LAYER} includes ${_may} headers")
       endif()

@@ -5,6 +5,7 @@
 #include "notice_routes.h"
 #include "file_routes.h"
 #include "intranet_routes.h"
+#include "mail_routes.h"
 #include "frame_routes.h"
 #include "connection_routes.h"
 #include "people_routes.h"
@@ -178,6 +179,7 @@ void DevServer::addRoutes() {
     connections_ = std::make_unique<DevConnections>(*this);
     files_ = std::make_unique<DevFiles>(*this);
     intranetFiles_ = std::make_unique<DevIntranetFiles>(*this);
+    mailAttachments_ = std::make_unique<DevMailAttachments>(*this);
     new DevUpdates(*this);  // a child of the server; DevUpdates::of finds it
     notices_ = std::make_unique<DevNotices>(*this);
     approvals_ = std::make_unique<DevApprovals>(*this);

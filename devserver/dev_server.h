@@ -26,6 +26,7 @@ namespace kesto::dev {
 class DevChat;
 class DevFiles;
 class DevIntranetFiles;
+class DevMailAttachments;
 class DevFrameData;
 class DevConnections;
 class DevPeople;
@@ -118,6 +119,8 @@ public:
     DevFiles& files() { return *files_; }
     // The intranet attachments and pictures relayed by id (made by start()).
     DevIntranetFiles& intranetFiles() { return *intranetFiles_; }
+    // The mail messages' pictures and attachments by folder, uid and part (made by start()).
+    DevMailAttachments& mailAttachments() { return *mailAttachments_; }
     // The approval boxes, documents and actions (made by start()).
     DevApprovals& approvals() { return *approvals_; }
     // The notices, their categories and the users' seen marks (made by start()).
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<DevConnections> connections_;
     std::unique_ptr<DevFiles> files_;
     std::unique_ptr<DevIntranetFiles> intranetFiles_;
+    std::unique_ptr<DevMailAttachments> mailAttachments_;
     std::unique_ptr<DevApprovals> approvals_;
     std::unique_ptr<DevNotices> notices_;
     std::map<QString, std::deque<Fault>> faults_;

@@ -1,13 +1,18 @@
-// The mail body's parse step: any bytes parse, the walk gives every element once and only
-// elements, in the same number as a walk in another order finds, and the lazy-image test agrees
-// with a plain look at every image; the plain text has its white space collapsed.
+// The mail body's steps: any bytes are bounded and parse, the walk gives every element once and
+// only elements, in the same number as a walk in another order finds, and the lazy-image test
+// agrees with a plain look at every image; the plain text has its white space collapsed; the
+// render tree is made with its counters in order; the bytes read as a data URI and as a picture
+// header either pass or are refused, never anything else.
 
 #include <deque>
 #include <gumbo.h>
 #include <unordered_set>
 
 #include "fuzz_support.h"
-#include "html/mail_html.h"
+#include "mail/html/html_image.h"
+#include "mail/html/html_prescan.h"
+#include "mail/html/html_render_tree.h"
+#include "mail/html/mail_html.h"
 
 using namespace kesto;
 
@@ -61,5 +66,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MailHtmlViewState state(html);
     fuzz::require(state.hasLazyImages() == lazy, "the view state parses the same");
+
+    const HtmlPrescan bounded = prescanHtml(html.toUtf8());
+    fuzz::require(bounded.html.size() <= html.toUtf8().size() + htmlCutNotice().toUtf8().size() + 64 || bounded.cut,
+                  "the pre-scan adds nothing but the notice");
+    const HtmlRenderTree tree = buildHtmlRenderTree(parsed);
+    fuzz::require(tree.images >= 0 && tree.links >= 0, "counters");
+    fuzz::require(tree.hasRemoteImages == lazy, "the tree's banner agrees");
+    fuzz::require(htmlBodyText(html) == text, "the body text is the reader's text");
+
+    const QString source = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const QByteArray decoded = decodeDataUri(source);
+        const qsizetype comma = source.indexOf(QLatin1Char(','));
+        const qsizetype encoded = comma < 0 ? source.size() : source.size() - comma - 1;
+        fuzz::require(decoded.size() <= encoded / 4 * 3 && decoded.size() + 2 >= encoded / 4 * 3, "three bytes a group");
+    } catch (const std::invalid_argument&) {
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        fuzz::require(checkImageHeader(bytes) == bytes, "a passing header gives the bytes unchanged");
+    } catch (const ImageRefused&) {
+    }
     return 0;
 }

@@ -50,7 +50,7 @@ const AsyncProvider<QString> appVersionProvider{"appVersionProvider", [](Ref&) -
 
 namespace kesto {
 
-QCoro::Task<QByteArray> fetchExternalImage(std::shared_ptr<HttpAdapter> client, bool release, QString address) {
+QCoro::Task<QByteArray> fetchRemoteImage(std::shared_ptr<HttpAdapter> client, bool release, QString address) {
     const QUrl url(address);
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
@@ -89,7 +89,7 @@ const Provider<std::optional<ExternalImageLoader>> externalImageLoaderProvider{
         // A client of its own: no bearer token, no pinning; closed at once with the holder.
         std::shared_ptr<HttpAdapter> client = maker ? maker() : std::make_shared<HttpClient>();
         ref.onDispose([client] { client->close(true); });
-        return ExternalImageLoader([client, release](QString address) { return fetchExternalImage(client, release, address); });
+        return ExternalImageLoader([client, release](QString address) { return fetchRemoteImage(client, release, address); });
     }};
 
 namespace {

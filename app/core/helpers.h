@@ -50,7 +50,7 @@ extern const Provider<std::optional<ExternalImageLoader>> externalImageLoaderPro
 class HttpAdapter;
 // The picture fetch over a given client: http(s) only (https only in a release build), 2xx only,
 // at most 10 MiB.
-QCoro::Task<QByteArray> fetchExternalImage(std::shared_ptr<HttpAdapter> client, bool release, QString address);
+QCoro::Task<QByteArray> fetchRemoteImage(std::shared_ptr<HttpAdapter> client, bool release, QString address);
 inline constexpr qint64 kMaxExternalImageBytes = 10'485'760;
 
 // The one image-picker service object (chat and mail attachments pick pictures through it).

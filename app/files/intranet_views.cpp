@@ -11,7 +11,7 @@
 #include "files/downloads.h"
 #include "link/file_names.h"
 #include "link/file_service.h"
-#include "html/html_body_view.h"
+#include "mail/html/html_body_view.h"
 #include "ui/buttons.h"
 #include "ui/format.h"
 #include "ui/paint_utils.h"
@@ -360,6 +360,7 @@ void IntranetDocumentBody::rebuild() {
         settings.ownImages = signedOutImage;
     }
     settings.remoteImages = container_.read(externalImageLoaderProvider);
+    settings.openLink = container_.read(linkOpenerProvider);
     if (!body_) {
         body_ = new HtmlBodyView(std::move(settings), this);
         layout()->addWidget(body_);

@@ -94,6 +94,8 @@ void FileService::dispose() {
     scope_.end(QStringLiteral("signed out"));
     thumbnails_.clear();
     pictureLoads_.clear();
+    pictureCache_.clear();
+    pictureCacheBytes_ = 0;
     unmarked_.clear();
 }
 
@@ -110,9 +112,9 @@ QString FileService::originOfPath(const QString& path) const {
     }
 }
 
-QCoro::Task<QImage> FileService::decodePicture(QByteArray bytes) {
+QCoro::Task<QImage> FileService::decodePicture(QByteArray bytes, int targetSide) {
     auto self = shared_from_this();
-    std::function<QImage()> job = [bytes = std::move(bytes)] { return decodePictureBytes(bytes); };
+    std::function<QImage()> job = [bytes = std::move(bytes), targetSide] { return decodePictureBytes(bytes, targetSide); };
     QImage image = co_await decoder_->run(std::move(job));
     co_return image;
 }
@@ -158,6 +160,10 @@ QCoro::Task<void> FileService::loadThumbnail(QString id, std::shared_ptr<Pending
 QCoro::Task<QByteArray> FileService::sharedPictureLoad(QString key, std::function<QCoro::Task<QByteArray>()> load) {
     auto self = shared_from_this();
     if (disposed_) throw ApiError::network();
+    if (auto hit = pictureCache_.find(key); hit != pictureCache_.end()) {
+        hit->second.used = ++pictureUse_;
+        co_return hit->second.bytes;
+    }
     std::shared_ptr<SingleFlight<QByteArray>> flight = pictureLoads_[key];
     if (!flight) flight = pictureLoads_[key] = std::make_shared<SingleFlight<QByteArray>>();
     std::exception_ptr failure;
@@ -168,9 +174,43 @@ QCoro::Task<QByteArray> FileService::sharedPictureLoad(QString key, std::functio
         failure = std::current_exception();
     }
     // The first caller back removes the entry; a later call starts a new load.
-    if (auto it = pictureLoads_.find(key); it != pictureLoads_.end() && it->second == flight) pictureLoads_.erase(it);
+    if (auto it = pictureLoads_.find(key); it != pictureLoads_.end() && it->second == flight) {
+        pictureLoads_.erase(it);
+        if (!failure && !disposed_) keepPicture(key, bytes);
+    }
     if (failure) std::rethrow_exception(failure);
     co_return bytes;
+}
+
+void FileService::keepPicture(const QString& key, const QByteArray& bytes) {
+    if (bytes.size() > kPictureCacheBytes || pictureCache_.count(key)) return;
+    pictureCache_[key] = CachedPicture{bytes, ++pictureUse_};
+    pictureCacheBytes_ += bytes.size();
+    // A linear search for the oldest: the cache holds a few hundred pictures at most.
+    while (pictureCacheBytes_ > kPictureCacheBytes) {
+        auto oldest = pictureCache_.begin();
+        for (auto it = pictureCache_.begin(); it != pictureCache_.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        pictureCacheBytes_ -= oldest->second.bytes.size();
+        pictureCache_.erase(oldest);
+    }
+}
+
+namespace {
+QCoro::Task<QByteArray> fetchServerPicture(std::shared_ptr<ApiClient> api, QString path, std::shared_ptr<CancelHandle> cancel) {
+    HttpResponse reply = co_await api->getStream(path, {}, std::move(cancel));
+    co_return co_await FileService::readStreamCapped(std::move(reply), FileService::kMaxFileBytes);
+}
+}  // namespace
+
+QCoro::Task<QByteArray> FileService::loadServerPicture(QString path) {
+    auto self = shared_from_this();
+    if (!path.startsWith(QStringLiteral("/api/"))) throw std::invalid_argument("not a server path");
+    std::shared_ptr<ApiClient> api = api_;
+    // Signing out ends the load: the old session's client asks nothing more.
+    std::shared_ptr<CancelHandle> cancel = lifetime();
+    std::function<QCoro::Task<QByteArray>()> fetch = [api, path, cancel] { return fetchServerPicture(api, path, cancel); };
+    co_return co_await sharedPictureLoad(path, std::move(fetch));
 }
 
 // ---- whole files -----------------------------------------------------------------------------

@@ -101,15 +101,24 @@ public:
     static QString filePath(const QString& id);
     QString originOf(const QString& id) const;
 
-    // One picture load per key shared by every caller; the entry goes when its load ends.
+    // Successful picture bytes kept for the session, least recently used out past this.
+    static constexpr std::int64_t kPictureCacheBytes = 64 * 1024 * 1024;
+    // One picture load per key shared by every caller; the load's entry goes when it ends, its
+    // bytes stay in the session's picture cache (a failure is asked again next time).
     QCoro::Task<QByteArray> sharedPictureLoad(QString key, std::function<QCoro::Task<QByteArray>()> load);
     bool pictureLoadPending(const QString& key) const { return pictureLoads_.count(key) > 0; }
+    bool pictureCached(const QString& key) const { return pictureCache_.count(key) > 0; }
+    std::int64_t pictureCacheBytes() const { return pictureCacheBytes_; }
+    // A picture on our server ("/api/..."), streamed, at most kMaxFileBytes (past it the network
+    // ApiError), through sharedPictureLoad; signing out ends it.
+    QCoro::Task<QByteArray> loadServerPicture(QString path);
     // Every chunk of a streamed body joined, stopping past `limit` bytes with the network error.
     static QCoro::Task<QByteArray> readStreamCapped(HttpResponse reply, std::int64_t limit);
 
     // Picture bytes decoded on the service's decoding thread (a null image for no picture); the
     // thread ends with the service.
-    QCoro::Task<QImage> decodePicture(QByteArray bytes);
+    // A target side above 0 fits the picture inside that square (never enlarged).
+    QCoro::Task<QImage> decodePicture(QByteArray bytes, int targetSide = 0);
 
     // An intranet attachment streamed into the folder like every download (safe unique name,
     // the origin mark); the saved file's full path.
@@ -133,6 +142,14 @@ private:
 
     std::map<QString, std::shared_ptr<PendingThumbnail>> thumbnails_;
     std::map<QString, std::shared_ptr<SingleFlight<QByteArray>>> pictureLoads_;
+    void keepPicture(const QString& key, const QByteArray& bytes);
+    struct CachedPicture {
+        QByteArray bytes;
+        std::uint64_t used = 0;
+    };
+    std::map<QString, CachedPicture> pictureCache_;
+    std::int64_t pictureCacheBytes_ = 0;
+    std::uint64_t pictureUse_ = 0;
     std::set<QString> unmarked_;
     std::unique_ptr<WorkerThread> writer_;  // disk writes of downloads, off the loop thread
     std::unique_ptr<WorkerThread> decoder_;  // picture decoding, beside the writes

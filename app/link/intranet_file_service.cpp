@@ -3,7 +3,6 @@
 
 #include "core/api_client.h"
 #include "link/file_service.h"
-#include "link/mail_image_loader.h"
 
 namespace kesto {
 
@@ -22,7 +21,7 @@ QCoro::Task<QByteArray> FileService::loadIntranetImage(QString source) {
     auto self = shared_from_this();
     const std::optional<QString> id = intranetImageFileId(source);
     if (!id) throw IntranetImageRefused();
-    co_return co_await MailImageLoader::load(self, intranetFilePath(*id));
+    co_return co_await loadServerPicture(intranetFilePath(*id));
 }
 
 }  // namespace kesto

@@ -19,7 +19,8 @@ int hexValue(QChar c) {
     return -1;
 }
 
-// Strict percent-decoding: a "%" without two hex digits, or bytes that are not UTF-8, fail.
+}  // namespace
+
 std::optional<QString> percentDecode(const QString& encoded) {
     QByteArray bytes;
     for (qsizetype i = 0; i < encoded.size(); ++i) {
@@ -40,8 +41,6 @@ std::optional<QString> percentDecode(const QString& encoded) {
     if (utf8.hasError()) return std::nullopt;
     return text;
 }
-
-}  // namespace
 
 QString intranetFilePath(const QString& id) { return kIntranetPrefix + encodePathSegment(id); }
 

@@ -17,6 +17,10 @@ struct IntranetAttachment {
     bool operator==(const IntranetAttachment&) const = default;
 };
 
+// Strict percent-decoding of a path segment: a "%" without two hex digits, a character outside
+// ASCII, or bytes that are not UTF-8, fail.
+std::optional<QString> percentDecode(const QString& encoded);
+
 // "/api/intranet-files/" and the id as one encoded path segment.
 QString intranetFilePath(const QString& id);
 

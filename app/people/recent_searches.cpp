@@ -1,19 +1,11 @@
 #include "people/recent_searches.h"
 
+#include "core/search_space.h"
 #include "settings_model/user_prefs.h"
 
 namespace kesto {
 
 namespace {
-
-// Whitespace as regular expressions of the web define it (\s).
-bool isSearchSpace(char32_t c) {
-    switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
-    default: return c >= 0x2000 && c <= 0x200A;
-    }
-}
 
 std::u32string trimmed(const std::u32string& s) {
     std::size_t begin = 0, end = s.size();

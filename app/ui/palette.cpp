@@ -26,6 +26,8 @@ AppPalette makeDark() {
     p.raisedOutline = c(0xFF3A4049);
     p.fieldFill = c(0xFF14161A);
     p.mutedFill = c(0xFF2A2F37);
+    p.markFill = c(0xFF33260F);
+    p.markLine = c(0xFFF0A94F);
     p.textPrimary = c(0xFFE6EAF0);
     p.textSecondary = c(0xFFA9B4C2);
     p.textTertiary = c(0xFF8E99A8);
@@ -109,6 +111,8 @@ AppPalette makeLight() {
     p.raisedOutline = c(0x00FFFFFF);
     p.fieldFill = c(0xFFF3F4F6);
     p.mutedFill = c(0xFFF1F2F4);
+    p.markFill = c(0xFFFEF3E2);
+    p.markLine = c(0xFFB45309);
     p.textPrimary = c(0xFF1D2B3D);
     p.textSecondary = c(0xFF52647A);
     p.textTertiary = c(0xFF64748B);
@@ -219,6 +223,8 @@ std::vector<QColor AppPalette::*> appPaletteColorFields() {
         &AppPalette::raisedOutline,
         &AppPalette::fieldFill,
         &AppPalette::mutedFill,
+        &AppPalette::markFill,
+        &AppPalette::markLine,
         &AppPalette::textPrimary,
         &AppPalette::textSecondary,
         &AppPalette::textTertiary,

@@ -50,6 +50,7 @@ struct AppPalette {
     QColor canvas, violetFill, onVioletFill, violet, violetSoft, onVioletSoft;
     QColor gradientStart, gradientEnd, onGradient, gradientGlassFill, gradientGlassBorder;
     QColor backdropStart, backdropEnd;
+    QColor markFill, markLine;  // highlighted text of HTML bodies ("mark")
 
     static const AppPalette& dark();
     static const AppPalette& light();

@@ -29,19 +29,19 @@ protected:
 }  // namespace
 
 TEST_F(ExternalImage, FetchesPicturesAndRefusesWhatItMustNot) {
-    EXPECT_EQ(test::await(fetchExternalImage(client, false, url("/pic.png"))).size(), 2048);
-    EXPECT_THROW(test::await(fetchExternalImage(client, false, url("/missing.png"))), ApiError);
+    EXPECT_EQ(test::await(fetchRemoteImage(client, false, url("/pic.png"))).size(), 2048);
+    EXPECT_THROW(test::await(fetchRemoteImage(client, false, url("/missing.png"))), ApiError);
     try {
-        test::await(fetchExternalImage(client, false, url("/huge.png")));
+        test::await(fetchRemoteImage(client, false, url("/huge.png")));
         FAIL() << "more than 10 MiB must fail";
     } catch (const ApiError& e) {
         EXPECT_EQ(e.status(), 0);
         EXPECT_EQ(e.code(), QStringLiteral("network"));
     }
     for (const char* bad : {"file:///etc/passwd", "ftp://x.example/a.png", "data:image/png;base64,AAAA"})
-        EXPECT_THROW(test::await(fetchExternalImage(client, false, QString::fromLatin1(bad))), std::invalid_argument) << bad;
+        EXPECT_THROW(test::await(fetchRemoteImage(client, false, QString::fromLatin1(bad))), std::invalid_argument) << bad;
     try {
-        test::await(fetchExternalImage(client, true, url("/pic.png")));
+        test::await(fetchRemoteImage(client, true, url("/pic.png")));
         FAIL() << "a release build takes only https pictures";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "정식 빌드는 https 그림만 받습니다");

@@ -5,6 +5,7 @@
 
 #include "link/image_sniff.h"
 #include "link/picture_decode.h"
+#include "mail/html/html_image.h"
 #include "support/coro_test.h"
 
 using namespace kesto;
@@ -223,6 +224,43 @@ TEST(DecodeLimit, FollowsTheReadersAllocationLimit) {
         EXPECT_EQ(decodePictureBytes(data).isNull(), !c.decoded) << c.w << "x" << c.h;
     }
     QImageReader::setAllocationLimit(before);
+}
+
+TEST(BodyPictureHeader, CraftedHeadersAreRefusedBeforeTheDecoderSeesThem) {
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a GIF with an empty screen over a frame of 30000", gif(0, 0, 30000, 30000), "표시할 수 없는 그림 형식입니다"},
+        {"an OS/2 bitmap", os2Bitmap(2, 2, true), "그림이 너무 커서 표시하지 않았습니다"},
+        {"a JPEG with stray bytes before a marker", jpegWithJunk(16, 16), "표시할 수 없는 그림 형식입니다"},
+    };
+    for (const Case& c : cases) {
+        try {
+            checkImageHeader(c.data);
+            ADD_FAILURE() << c.name << " passed";
+        } catch (const ImageRefused& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal)) << c.name;
+        }
+    }
+}
+
+TEST(BodyPictureHeader, DecodingFitsTheTargetSquareAndNeverEnlarges) {
+    auto encoded = [](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray data;
+        QBuffer out(&data);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "PNG");
+        return data;
+    };
+    EXPECT_EQ(decodePictureBytes(encoded(4096, 1024), 2048).size(), QSize(2048, 512));
+    EXPECT_EQ(decodePictureBytes(encoded(1000, 3000), 2048).size(), QSize(682, 2048));
+    EXPECT_EQ(decodePictureBytes(encoded(300, 200), 2048).size(), QSize(300, 200));
+    EXPECT_EQ(decodePictureBytes(encoded(300, 200)).size(), QSize(300, 200));
 }
 
 TEST(ImageRefused, HasItsTextForm) {

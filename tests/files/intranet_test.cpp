@@ -14,8 +14,8 @@
 #include "files/intranet_views.h"
 #include "files_fixture.h"
 #include "intranet_routes.h"
-#include "html/html_body_view.h"
-#include "link/mail_image_loader.h"
+#include "mail/html/html_body_view.h"
+#include "mail/html/mail_image_loader.h"
 #include "ui/buttons.h"
 #include "ui/text_block.h"
 #include "ui/toast.h"
@@ -104,9 +104,10 @@ TEST_F(IntranetFilesTest, APictureLoadsOncePerPathForEveryCallerAndRefusalsAskNo
     EXPECT_EQ(await(std::move(second)), QByteArray("PNGDATA"));
     EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("p1")), 1);
     EXPECT_FALSE(service->pictureLoadPending(QStringLiteral("/api/intranet-files/p1")));
-    // Ended loads are not kept: the next one asks again.
+    // The ended load's bytes stay for the session: the next one asks nothing.
+    EXPECT_TRUE(service->pictureCached(QStringLiteral("/api/intranet-files/p1")));
     EXPECT_EQ(await(service->loadIntranetImage(QStringLiteral("/api/intranet-files/p1"))), QByteArray("PNGDATA"));
-    EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("p1")), 2);
+    EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("p1")), 1);
 
     for (const QString& refused : {QStringLiteral("https://evil.example/api/intranet-files/p1"),
                                    QStringLiteral("/api/intranet-files/..%2Fp1"), QStringLiteral("/api/files/p1")}) {
@@ -117,7 +118,7 @@ TEST_F(IntranetFilesTest, APictureLoadsOncePerPathForEveryCallerAndRefusalsAskNo
             EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("KESTO 첨부 그림이 아닙니다"));
         }
     }
-    EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("p1")), 2);
+    EXPECT_EQ(server.intranetFiles().requests(QStringLiteral("p1")), 1);
 }
 
 TEST_F(IntranetFilesTest, APictureOverTwentyMebibytesIsTheNetworkError) {
@@ -313,6 +314,12 @@ TEST(IntranetMessagesTest, FailuresReadByTheirCode) {
 namespace {
 const NotifierProvider<ValueNotifier<std::shared_ptr<FileService>>> testFiles{
     "testFiles", [](Ref&) { return std::make_shared<ValueNotifier<std::shared_ptr<FileService>>>(nullptr); }};
+
+// The body's tree is made on a worker thread.
+void waitForTree(HtmlBodyView& view) {
+    for (int i = 0; i < 400 && !view.ready(); ++i) pump(std::chrono::milliseconds(5));
+    ASSERT_TRUE(view.ready());
+}
 }  // namespace
 
 TEST_F(IntranetFilesTest, TheBodysOwnPicturesFollowTheSessionAndRemoteOnesWaitForTheChoice) {
@@ -324,6 +331,7 @@ TEST_F(IntranetFilesTest, TheBodysOwnPicturesFollowTheSessionAndRemoteOnesWaitFo
     viewTurn();
     HtmlBodyView* view = body.body();
     ASSERT_NE(view, nullptr);
+    waitForTree(*view);
     EXPECT_EQ(view->text(), QStringLiteral("결재 요청\n둘째 줄"));
     // Nobody signed in: the network error for the document's own picture.
     try {
@@ -350,6 +358,7 @@ TEST_F(IntranetFilesTest, TheBodysOwnPicturesFollowTheSessionAndRemoteOnesWaitFo
     // A new text takes the choice back.
     body.setHtml(QStringLiteral("<img data-src=\"https://cdn.example/y.png\">"));
     EXPECT_FALSE(view->remoteImagesAllowed());
+    waitForTree(*view);
     EXPECT_FALSE(band->isHidden());
 }
 

@@ -5,7 +5,8 @@
 
 #include <QStringList>
 
-#include "html/mail_html.h"
+#include "mail/html/html_prescan.h"
+#include "mail/html/mail_html.h"
 #include "support/qt_printers.h"
 
 using namespace kesto;
@@ -54,7 +55,8 @@ TEST(MailHtml, TheWalkRunsOnlyAsFarAsItIsAsked) {
 }
 
 TEST(MailHtml, ADeeplyNestedBodyIsWalkedAndFreedWithoutRecursion) {
-    const int depth = 10000;
+    // As deep as the pre-scan lets a body be (the image one level further still).
+    const int depth = kMaxHtmlNesting - 1;
     QString html;
     html.reserve(depth * 5 + 40);
     for (int i = 0; i < depth; ++i) html += QStringLiteral("<div>");

@@ -19,7 +19,7 @@ QRgb rgba(const QColor& c) { return c.rgba(); }
 TEST(AppPaletteTest, ConstantSetsHoldTheirColours) {
     const AppPalette& d = AppPalette::dark();
     const AppPalette& l = AppPalette::light();
-    EXPECT_EQ(appPaletteColorFields().size(), 74u);
+    EXPECT_EQ(appPaletteColorFields().size(), 76u);
     EXPECT_EQ(rgba(d.surface), 0xFF1B1E23u);
     EXPECT_EQ(rgba(l.textPrimary), 0xFF1D2B3Du);
     EXPECT_EQ(rgba(d.scrim), 0x99000000u);

@@ -19,22 +19,27 @@ namespace kesto {
 
 using HtmlNode = GumboInternalNode;
 
-// A body parsed as an HTML fragment in a body element. The tree lives as long as this object.
+// A body parsed as an HTML fragment in a div element. The tree lives as long as this object.
 class ParsedHtmlFragment {
 public:
+    // The body bounded first (html_prescan.h), then parsed in the context of a div.
     explicit ParsedHtmlFragment(const QString& html);
+    explicit ParsedHtmlFragment(const QByteArray& utf8);
     ~ParsedHtmlFragment();
     ParsedHtmlFragment(const ParsedHtmlFragment&) = delete;
     ParsedHtmlFragment& operator=(const ParsedHtmlFragment&) = delete;
 
     // The fragment's root; its children are the body's top-level nodes.
     const HtmlNode* root() const;
+    // Whether the body was cut at its length bound (it then ends with the cut notice).
+    bool cut() const { return cut_; }
 
 private:
     struct Arena;
     QByteArray utf8_;  // the parser's nodes point into it
     std::unique_ptr<Arena> arena_;
     GumboInternalOutput* output_ = nullptr;
+    bool cut_ = false;
 };
 
 // The elements at or below a node in document order: each element before its descendants,
@@ -66,8 +71,10 @@ QString htmlPlainText(const HtmlNode* root);
 // Whether any img element has a src that is absent or blank and a data-src that is present and
 // not empty (one space counts). Stops at the first one.
 bool hasLazyImages(const HtmlNode* root);
+// Whether the element is such an img.
+bool isRemoteImageElement(const HtmlNode* element);
 
-enum class MailImageSourceKind { data, kesto, remote, none };
+enum class MailImageSourceKind { none, data, kesto, remote };
 MailImageSourceKind mailImageSourceKind(const QString& src, const QString& dataSrc);
 
 // What a body image's load depends on.

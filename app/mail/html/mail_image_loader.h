@@ -1,7 +1,7 @@
 #pragma once
 
-// Pictures of mail and intranet bodies that live on our server: one pending load per path in the
-// session's file service, shared by every caller, and at most 20 MiB.
+// Pictures of mail bodies that live on our server: the session's file service loads each path
+// once (shared by every caller, kept for the session) and at most 20 MiB.
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,8 @@
-#include "html/mail_html.h"
+#include "mail/html/mail_html.h"
 
 #include <gumbo.h>
+
+#include "mail/html/html_prescan.h"
 
 #include <cstdlib>
 #include <vector>
@@ -28,13 +30,18 @@ struct ParsedHtmlFragment::Arena {
     }
 };
 
-ParsedHtmlFragment::ParsedHtmlFragment(const QString& html) : utf8_(html.toUtf8()), arena_(std::make_unique<Arena>()) {
+ParsedHtmlFragment::ParsedHtmlFragment(const QString& html) : ParsedHtmlFragment(html.toUtf8()) {}
+
+ParsedHtmlFragment::ParsedHtmlFragment(const QByteArray& utf8) : arena_(std::make_unique<Arena>()) {
+    HtmlPrescan bounded = prescanHtml(utf8);
+    utf8_ = std::move(bounded.html);
+    cut_ = bounded.cut;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::allocate;
     options.deallocator = &Arena::deallocate;
     options.userdata = arena_.get();
     options.max_errors = 0;  // the errors are not read; a broken body must not grow a list of them
-    options.fragment_context = GUMBO_TAG_BODY;
+    options.fragment_context = GUMBO_TAG_DIV;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     output_ = gumbo_parse_with_options(&options, utf8_.constData(), size_t(utf8_.size()));
 }
@@ -165,14 +172,17 @@ std::optional<QString> htmlAttribute(const HtmlNode* node, const char* name) {
     return QString::fromUtf8(a->value);
 }
 
+bool isRemoteImageElement(const HtmlNode* n) {
+    if (!n || !isElement(n) || n->v.element.tag != GUMBO_TAG_IMG) return false;
+    const std::optional<QString> src = htmlAttribute(n, "src");
+    const std::optional<QString> dataSrc = htmlAttribute(n, "data-src");
+    return (!src || src->trimmed().isEmpty()) && dataSrc && !dataSrc->isEmpty();
+}
+
 bool hasLazyImages(const HtmlNode* root) {
     HtmlElementsInOrder walk(root);
-    while (const HtmlNode* n = walk.next()) {
-        if (n->v.element.tag != GUMBO_TAG_IMG) continue;
-        const std::optional<QString> src = htmlAttribute(n, "src");
-        const std::optional<QString> dataSrc = htmlAttribute(n, "data-src");
-        if ((!src || src->trimmed().isEmpty()) && dataSrc && !dataSrc->isEmpty()) return true;
-    }
+    while (const HtmlNode* n = walk.next())
+        if (isRemoteImageElement(n)) return true;
     return false;
 }
 
