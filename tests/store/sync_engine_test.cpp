@@ -31,8 +31,8 @@ struct Page {
     bool hasMore = false;
     qint64 changeSeq = 0;
     bool gap = false;
-    std::vector<std::pair<QString, qint64>> reads;
-    QStringList deleted;
+    std::vector<std::pair<QString, qint64>> reads{};
+    QStringList deleted{};
 };
 
 QByteArray pageBody(const QString& room, const Page& p) {
