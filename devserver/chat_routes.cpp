@@ -139,6 +139,129 @@ void DevChat::seedBigRoom() {
     room.reads[QStringLiteral("u001")] = room.lastSeq - 30;
 }
 
+namespace {
+
+std::optional<QString> optionalText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    return std::nullopt;
+}
+QJsonArray textArray(const std::set<QString>& set) {
+    QJsonArray out;
+    for (const QString& v : set) out.append(v);
+    return out;
+}
+std::set<QString> textSet(const QJsonValue& v) {
+    std::set<QString> out;
+    for (const QJsonValue& e : v.toArray()) out.insert(e.toString());
+    return out;
+}
+
+}  // namespace
+
+QJsonObject DevChat::stateJson() const {
+    QJsonArray rooms;
+    for (const auto& [id, r] : rooms_) {
+        QJsonArray messages;
+        for (const DevMessage& m : r.messages)
+            messages.append(QJsonObject{{QStringLiteral("id"), m.id},
+                                        {QStringLiteral("seq"), m.seq},
+                                        {QStringLiteral("senderId"), m.senderId},
+                                        {QStringLiteral("clientId"), m.clientId},
+                                        {QStringLiteral("kind"), m.kind},
+                                        {QStringLiteral("body"), optionalText(m.body)},
+                                        {QStringLiteral("fileId"), optionalText(m.fileId)},
+                                        {QStringLiteral("replyToId"), optionalText(m.replyToId)},
+                                        {QStringLiteral("mentions"), QJsonArray::fromStringList(m.mentions)},
+                                        {QStringLiteral("deleted"), m.deleted},
+                                        {QStringLiteral("createdAt"), m.createdAt.toString(Qt::ISODateWithMs)}});
+        QJsonObject reads;
+        for (const auto& [user, seq] : r.reads) reads.insert(user, seq);
+        QJsonArray changes;
+        for (const DevRoom::Change& c : r.changes)
+            changes.append(QJsonObject{{QStringLiteral("changeSeq"), c.changeSeq},
+                                       {QStringLiteral("userId"), c.userId},
+                                       {QStringLiteral("messageId"), c.messageId}});
+        rooms.append(QJsonObject{{QStringLiteral("id"), r.id},
+                                 {QStringLiteral("type"), r.type},
+                                 {QStringLiteral("name"), optionalText(r.name)},
+                                 {QStringLiteral("ownerId"), optionalText(r.ownerId)},
+                                 {QStringLiteral("members"), QJsonArray::fromStringList(r.members)},
+                                 {QStringLiteral("messages"), messages},
+                                 {QStringLiteral("lastSeq"), r.lastSeq},
+                                 {QStringLiteral("changeSeq"), r.changeSeq},
+                                 {QStringLiteral("keptFrom"), r.keptFrom},
+                                 {QStringLiteral("reads"), reads},
+                                 {QStringLiteral("departmentId"), optionalText(r.departmentId)},
+                                 {QStringLiteral("pinnedMessageId"), optionalText(r.pinnedMessageId)},
+                                 {QStringLiteral("pinnedBy"), r.pinnedBy},
+                                 {QStringLiteral("pinnedFor"), textArray(r.pinnedFor)},
+                                 {QStringLiteral("mutedFor"), textArray(r.mutedFor)},
+                                 {QStringLiteral("changes"), changes}});
+    }
+    return QJsonObject{{QStringLiteral("version"), 1},
+                       {QStringLiteral("nextMessageId"), nextMessageId_},
+                       {QStringLiteral("rooms"), rooms}};
+}
+
+bool DevChat::restoreState(const QJsonObject& state) {
+    if (state.value(QStringLiteral("version")).toInt() != 1 || !state.value(QStringLiteral("rooms")).isArray()) return false;
+    std::map<QString, DevRoom> rooms;
+    for (const QJsonValue& v : state.value(QStringLiteral("rooms")).toArray()) {
+        const QJsonObject o = v.toObject();
+        DevRoom r;
+        r.id = o.value(QStringLiteral("id")).toString();
+        r.type = o.value(QStringLiteral("type")).toString();
+        if (r.id.isEmpty() || r.type.isEmpty() || rooms.count(r.id)) return false;
+        r.name = optionalText(o.value(QStringLiteral("name")));
+        r.ownerId = optionalText(o.value(QStringLiteral("ownerId")));
+        for (const QJsonValue& m : o.value(QStringLiteral("members")).toArray()) r.members << m.toString();
+        for (const QJsonValue& mv : o.value(QStringLiteral("messages")).toArray()) {
+            const QJsonObject mo = mv.toObject();
+            DevMessage m;
+            m.id = mo.value(QStringLiteral("id")).toString();
+            m.roomId = r.id;
+            m.seq = mo.value(QStringLiteral("seq")).toInteger();
+            m.senderId = mo.value(QStringLiteral("senderId")).toString();
+            m.clientId = mo.value(QStringLiteral("clientId")).toString();
+            m.kind = mo.value(QStringLiteral("kind")).toString();
+            m.body = optionalText(mo.value(QStringLiteral("body")));
+            m.fileId = optionalText(mo.value(QStringLiteral("fileId")));
+            m.replyToId = optionalText(mo.value(QStringLiteral("replyToId")));
+            for (const QJsonValue& t : mo.value(QStringLiteral("mentions")).toArray()) m.mentions << t.toString();
+            m.deleted = mo.value(QStringLiteral("deleted")).toBool();
+            m.createdAt = QDateTime::fromString(mo.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
+            // Messages stay in seq order, or the pages would skip some.
+            if (m.id.isEmpty() || m.seq <= 0 || !m.createdAt.isValid() || (!r.messages.empty() && m.seq <= r.messages.back().seq))
+                return false;
+            r.messages.push_back(std::move(m));
+        }
+        r.lastSeq = o.value(QStringLiteral("lastSeq")).toInteger();
+        r.changeSeq = o.value(QStringLiteral("changeSeq")).toInteger();
+        r.keptFrom = o.value(QStringLiteral("keptFrom")).toInteger(1);
+        if (!r.messages.empty() && r.messages.back().seq > r.lastSeq) return false;
+        const QJsonObject reads = o.value(QStringLiteral("reads")).toObject();
+        for (auto it = reads.begin(); it != reads.end(); ++it) r.reads[it.key()] = it.value().toInteger();
+        r.departmentId = optionalText(o.value(QStringLiteral("departmentId")));
+        r.pinnedMessageId = optionalText(o.value(QStringLiteral("pinnedMessageId")));
+        r.pinnedBy = o.value(QStringLiteral("pinnedBy")).toString();
+        r.pinnedFor = textSet(o.value(QStringLiteral("pinnedFor")));
+        r.mutedFor = textSet(o.value(QStringLiteral("mutedFor")));
+        for (const QJsonValue& cv : o.value(QStringLiteral("changes")).toArray()) {
+            const QJsonObject co = cv.toObject();
+            r.changes.push_back(DevRoom::Change{co.value(QStringLiteral("changeSeq")).toInteger(),
+                                                co.value(QStringLiteral("userId")).toString(),
+                                                co.value(QStringLiteral("messageId")).toString()});
+        }
+        const QString id = r.id;
+        rooms.emplace(id, std::move(r));
+    }
+    const qint64 next = state.value(QStringLiteral("nextMessageId")).toInteger();
+    if (next < 1) return false;
+    rooms_ = std::move(rooms);
+    nextMessageId_ = next;
+    return true;
+}
+
 QJsonObject DevChat::personJson(const QString& userId) const {
     static const char* keys[] = {"id", "employeeNo", "name", "departmentName", "position", "title", "photoUrl", "presence", "active"};
     QJsonObject out;

@@ -92,6 +92,11 @@ public:
     // u001's read mark 30 messages before the end.
     void seedBigRoom();
 
+    // The rooms and their messages as the state file keeps them across restarts.
+    QJsonObject stateJson() const;
+    // Replaces the rooms with a state file's; false (and nothing changed) when it does not read.
+    bool restoreState(const QJsonObject& state);
+
     // A new message (pushed to the members), or the one already stored under that client id.
     const DevMessage& post(const QString& senderId, const QString& roomId, const QString& clientId, const QString& kind,
                            const std::optional<QString>& body = std::nullopt,

@@ -2,12 +2,25 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
+#include "state_file.h"
 #include "update_routes.h"
+
+namespace {
+
+// Set by SIGTERM/SIGINT; the event loop sees it and ends, so the state is written first.
+volatile std::sig_atomic_t stopRequested = 0;
+void requestStop(int) { stopRequested = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -17,6 +30,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("18080")});
     parser.addOption({QStringLiteral("tls"), QStringLiteral("Serve HTTPS with a certificate made at start")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Demo data file (JSON)"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("state"), QStringLiteral("Keeps the rooms and messages in this file across restarts"),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("reset"), QStringLiteral("Starts from the demo data, dropping the state file's")});
     parser.addOption({QStringLiteral("big-file"), QStringLiteral("Adds the file \"f-big-1\" of this many bytes (benchmarks)"),
                       QStringLiteral("bytes")});
     parser.process(app);
@@ -30,8 +46,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kesto-devserver: cannot listen on port %u\n", unsigned(options.port));
         return 1;
     }
-    server.chat().seedDemoRooms();
-    server.chat().seedBigRoom();
+    auto seedRooms = [&server] {
+        server.chat().seedDemoRooms();
+        server.chat().seedBigRoom();
+    };
+    std::unique_ptr<kesto::dev::DevStateFile> state;
+    if (parser.isSet(QStringLiteral("state"))) {
+        state = std::make_unique<kesto::dev::DevStateFile>(server.chat(), parser.value(QStringLiteral("state")));
+        if (parser.isSet(QStringLiteral("reset"))) QFile::remove(state->path());
+        state->restoreOrSeed(seedRooms);
+        state->save();
+    } else {
+        seedRooms();
+    }
     server.files().seedDemoFiles();
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-file"))) {
@@ -43,5 +70,20 @@ int main(int argc, char** argv) {
     }
     std::printf("kesto-devserver: %s\n", qPrintable(server.baseUrl()));
     std::fflush(stdout);
-    return app.exec();
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+        if (stopRequested) {
+            app.quit();
+            return;
+        }
+        // Written at most once a second, and only when something changed.
+        if (state && ++ticks % 10 == 0) state->save();
+    });
+    tick.start(100);
+    const int code = app.exec();
+    if (state) state->save();
+    return code;
 }

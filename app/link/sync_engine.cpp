@@ -278,7 +278,14 @@ QCoro::Task<void> SyncEngine::roomListBody(std::shared_ptr<SyncEngine> engine, Q
         const std::map<QString, RoomStore::Counters> noted = RoomStore::roomCounters(c);
         std::vector<QString> ids;
         ids.reserve(summaries.size());
-        for (const RoomSummary& s : summaries) ids.push_back(s.room.id);
+        for (const RoomSummary& s : summaries) {
+            ids.push_back(s.room.id);
+            // The counters only grow, so a server numbering the room below them (restored from a
+            // backup) would have its new messages hidden: the room follows the server's numbers.
+            const auto before = noted.find(s.room.id);
+            if (before != noted.end() && before->second.syncedSeq > s.room.lastSeq)
+                RoomStore::followServerSeq(c, s.room.id, s.room.lastSeq);
+        }
         RoomStore::saveRoomSummaries(c, summaries);
         RoomStore::setListedRooms(c, ids);
         const std::map<QString, RoomStore::Counters> stored = RoomStore::roomCounters(c);

@@ -29,6 +29,16 @@ void RoomStore::advanceSyncCursor(SqlConnection& c, const QString& roomId, std::
               {seq, changeSeq, roomId}, {schema::rooms().tableName()});
 }
 
+void RoomStore::followServerSeq(SqlConnection& c, const QString& roomId, std::int64_t lastSeq) {
+    // The stored copies cannot be matched to the server's new numbers: the room is fetched again
+    // from the start; messages not yet sent stay.
+    c.execute(QStringLiteral("DELETE FROM messages WHERE room_id = ? AND status NOT IN ('sending', 'failed')"), {roomId},
+              {schema::messages().tableName()});
+    c.execute(QStringLiteral("UPDATE rooms SET synced_seq = 0, change_seq = 0, last_seq = MIN(last_seq, ?),"
+                             " my_last_read_seq = MIN(my_last_read_seq, ?) WHERE id = ?"),
+              {lastSeq, lastSeq, roomId}, {schema::rooms().tableName()});
+}
+
 QCoro::Task<void> RoomStore::advanceSyncCursor(ChatDatabase& db, QString roomId, std::int64_t seq, std::int64_t changeSeq) {
     return db.write([roomId, seq, changeSeq](SqlConnection& c) { advanceSyncCursor(c, roomId, seq, changeSeq); });
 }

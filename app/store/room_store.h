@@ -34,6 +34,9 @@ public:
         std::int64_t unreadCount = 0;
     };
     static std::map<QString, Counters> roomCounters(SqlConnection& c);
+    // A server restored from a backup numbers the room below what is stored: the room's stored
+    // messages are dropped (unsent ones kept) and its counters restart from the server's numbers.
+    static void followServerSeq(SqlConnection& c, const QString& roomId, std::int64_t lastSeq);
     // Both counters only grow.
     static QCoro::Task<void> advanceSyncCursor(ChatDatabase& db, QString roomId, std::int64_t seq, std::int64_t changeSeq = 0);
     static void advanceSyncCursor(SqlConnection& c, const QString& roomId, std::int64_t seq, std::int64_t changeSeq = 0);

@@ -31,8 +31,8 @@ struct Page {
     bool hasMore = false;
     qint64 changeSeq = 0;
     bool gap = false;
-    std::vector<std::pair<QString, qint64>> reads;
-    QStringList deleted;
+    std::vector<std::pair<QString, qint64>> reads{};
+    QStringList deleted{};
 };
 
 QByteArray pageBody(const QString& room, const Page& p) {
@@ -217,6 +217,45 @@ TEST_F(SyncTest, RoomListCatchesUpRoomsBehindFourAtATime) {
     // Everything in step now: a second refresh catches nothing up.
     test::await(engine->loadRoomsOnce());
     EXPECT_EQ(messageQueries().size(), 6u);
+}
+
+TEST_F(SyncTest, ARoomTheServerNumbersBelowTheCacheFollowsTheServer) {
+    // Restored from a backup: "back" had reached 10 here, the server is at 6 (two of them new);
+    // "same" is in step and is left alone.
+    storeRoom("back", 10, 10, 4);
+    storeRoom("same", 3, 3, 0);
+    std::vector<ChatMessage> ten;
+    for (int s = 1; s <= 10; ++s) ten.push_back(message("back", s, "u002"));
+    await(MessageStore::saveServerMessages(*db, ten));
+    PendingMessage unsent;
+    unsent.roomId = "back";
+    unsent.clientId = "c-unsent";
+    unsent.senderId = "u001";
+    unsent.kind = "text";
+    unsent.body = "보내는 중";
+    unsent.createdAt = QDateTime::currentDateTimeUtc();
+    await(MessageStore::insertPending(*db, unsent));
+    roomList = QJsonDocument(QJsonArray{
+                                 QJsonObject{{"id", "back"}, {"type", "group"}, {"lastSeq", 6}, {"changeSeq", 1},
+                                             {"members", QJsonArray{}}, {"unreadCount", 6}},
+                                 QJsonObject{{"id", "same"}, {"type", "group"}, {"lastSeq", 3}, {"changeSeq", 0},
+                                             {"members", QJsonArray{}}, {"unreadCount", 0}},
+                             })
+                   .toJson(QJsonDocument::Compact);
+    pages["back"] = {Page{{1, 2, 3, 4, 5, 6}, false, 1}};
+    test::await(engine->loadRoomsOnce());
+    EXPECT_EQ(messageQueries(), (std::vector<QString>{"after=0&limit=200&changesSince=0"}));
+    EXPECT_EQ(room("back").syncedSeq, 6);
+    EXPECT_EQ(room("back").lastSeq, 6);
+    EXPECT_EQ(room("back").changeSeq, 1);
+    EXPECT_EQ(test::select(*db, "SELECT COUNT(*) FROM messages WHERE room_id = 'back' AND seq > 6").at(0, 0).toInteger(), 0);
+    EXPECT_EQ(test::select(*db, "SELECT COUNT(*) FROM messages WHERE room_id = 'back' AND status = 'sent'").at(0, 0).toInteger(), 6);
+    EXPECT_EQ(test::select(*db, "SELECT COUNT(*) FROM messages WHERE client_id = 'c-unsent'").at(0, 0).toInteger(), 1);
+    // The next message the server numbers 7 is followed, not hidden behind the old cursor.
+    test::await(engine->applyNewMessage(message("back", 7, "u002")));
+    EXPECT_EQ(room("back").syncedSeq, 7);
+    EXPECT_EQ(room("same").syncedSeq, 3);
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(SyncTest, RoomIdGoesIntoThePathPercentEncoded) {
