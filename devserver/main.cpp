@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "approval_routes.h"
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     server.chat().seedDemoRooms();
     server.chat().seedBigRoom();
     server.files().seedDemoFiles();
+    server.approvals().seedLayoutDocuments();
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;
