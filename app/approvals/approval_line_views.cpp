@@ -351,8 +351,24 @@ void LinePreviewNode::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
 }
 
+namespace {
+
+// The card's box keeps to its content's preferred width: this content prefers all it can get, so
+// the card fills the width it is given.
+class FullWidthContent : public QWidget {
+public:
+    explicit FullWidthContent(QWidget* content) {
+        auto* col = plainColumn(this);
+        col->addWidget(content);
+    }
+    QSize sizeHint() const override { return {QWIDGETSIZE_MAX / 4, QWidget::sizeHint().height()}; }
+};
+
+}  // namespace
+
 QWidget* approvalCard(QWidget* content, QWidget* parent) {
-    return new DetailCard(content, {.insets = QMargins(16, 16, 16, 16), .maxWidth = std::nullopt, .inset = true}, parent);
+    return new DetailCard(new FullWidthContent(content), {.insets = QMargins(16, 16, 16, 16), .maxWidth = std::nullopt, .inset = true},
+                          parent);
 }
 
 }  // namespace kesto
