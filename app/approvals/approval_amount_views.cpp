@@ -1,6 +1,5 @@
 #include "approvals/approval_amount_views.h"
 
-#include <QAccessible>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,12 +34,12 @@ QVBoxLayout* plainColumn(QWidget* owner, QMargins margins = {}) {
     return col;
 }
 
-// Children that only draw: assistive technology hears their parent's one label.
+// Children that only draw under their parent's one spoken label: no name of their own, no
+// pointer or focus.
 void hideFromAccessibility(QWidget* w) {
     w->setAccessibleName(QString());
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setFocusPolicy(Qt::NoFocus);
-    w->setProperty("accessibleHidden", true);
 }
 
 // The total: the amount without its "원" (24 bold, shrinking when narrow), "원" (14 bold) and
@@ -131,6 +130,11 @@ FillSwatch::FillSwatch(Fill fill, double spacing, double radius, const QString& 
         pattern->lower();
     }
     repaintOnPaletteChange(this);
+}
+
+void FillSwatch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (QWidget* pattern : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) pattern->setGeometry(rect());
 }
 
 void FillSwatch::setText(const QString& text) {

@@ -70,7 +70,6 @@ ApprovalCommentField::ApprovalCommentField(QWidget* parent) : QPlainTextEdit(par
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);
     setFont(themeOf(this).font(KitText::reading));
-    setLayoutDirection(Qt::LeftToRight);
     document()->setDocumentMargin(0);
     setViewportMargins(12, 10, 12, 10);
     viewport()->setAutoFillBackground(false);
