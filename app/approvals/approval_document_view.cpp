@@ -163,25 +163,45 @@ QSize ApproveButton::minimumSizeHint() const { return {18 + 48, 48}; }
 
 void ApproveButton::resizeEvent(QResizeEvent* event) {
     HoverButton::resizeEvent(event);
-    update();
+    placeIcon();
+}
+
+void ApproveButton::changeEvent(QEvent* event) {
+    HoverButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) placeIcon();
+}
+
+ButtonLook ApproveButton::look() const {
+    return buttonLook(themeOf(this), ButtonKind::solid, {isEnabled(), isHovered(), isDown(), hasFocus()});
+}
+
+// The mark sits before the label, the two centred together.
+QRectF ApproveButton::labelRect(QString* shown) const {
+    const QFont f = themeOf(this).font(TextRole::labelLarge);
+    const QRectF r = QRectF(rect());
+    const double room = std::max(0.0, r.width() - 2 * 24 - 18 - 8);
+    *shown = elideTabularText(text(), f, room);
+    const double textW = tabularTextWidth(*shown, f);
+    const double x = r.center().x() - (18 + 8 + textW) / 2;
+    return QRectF(x + 26, r.top(), textW, r.height());
+}
+
+void ApproveButton::placeIcon() {
+    QString shown;
+    const QRectF label = labelRect(&shown);
+    auto* icon = static_cast<AnimatedLineIcon*>(icon_);
+    icon->setColor(look().foreground);
+    icon->setGeometry(int(std::lround(label.left() - 26)) - 3, int(std::lround(height() / 2.0 - 12)), 24, 24);
 }
 
 void ApproveButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = themeOf(this);
-    const ButtonLook look = buttonLook(theme, ButtonKind::solid, {isEnabled(), isHovered(), isDown(), hasFocus()});
-    const QRectF r = QRectF(rect());
-    paintButtonPill(p, r, look);
-    const QFont f = theme.font(TextRole::labelLarge);
-    const double room = std::max(0.0, r.width() - 2 * 24 - 18 - 8);
-    const QString shown = elideTabularText(text(), f, room);
-    const double textW = tabularTextWidth(shown, f);
-    const double x = r.center().x() - (18 + 8 + textW) / 2;
-    auto* icon = static_cast<AnimatedLineIcon*>(icon_);
-    icon->setColor(look.foreground);
-    icon->setGeometry(int(std::lround(x)) - 3, int(std::lround(r.center().y() - 12)), 24, 24);
-    drawTabularText(p, QRectF(x + 26, r.top(), textW, r.height()), shown, f, look.foreground);
+    const ButtonLook l = look();
+    paintButtonPill(p, QRectF(rect()), l);
+    QString shown;
+    const QRectF label = labelRect(&shown);
+    drawTabularText(p, label, shown, themeOf(this).font(TextRole::labelLarge), l.foreground);
 }
 
 // ---- the action bar ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "approvals/approval_records.h"
 #include "approvals/approval_view_rules.h"
 #include "ui/buttons.h"
+#include "ui/kit_style.h"
 
 namespace kesto {
 
@@ -53,8 +54,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    ButtonLook look() const;
+    QRectF labelRect(QString* shown) const;
+    void placeIcon();
     QWidget* icon_;
     IconMotionTriggerRegion* motion_;
 };

@@ -45,6 +45,15 @@ ApprovalDocumentPage::ApprovalDocumentPage(Container& container, const QString& 
     paneView_ = new ApprovalDocumentView(container, documentId, true);
     auto* pane = new HeaderedPane(new ContentHeader({QStringLiteral("결재"), nullptr, {}, {}, {}}), paneView_);
 
+    // Both forms are kept; the comment follows from one to the other, so crossing the phone
+    // width loses nothing typed.
+    for (auto [from, to] : {std::pair{phoneView_, paneView_}, std::pair{paneView_, phoneView_}}) {
+        ApprovalCommentField* source = from->commentField();
+        ApprovalCommentField* target = to->commentField();
+        connect(source, &QPlainTextEdit::textChanged, target, [source, target] {
+            if (target->toPlainText() != source->toPlainText()) target->setPlainText(source->toPlainText());
+        });
+    }
     forms_ = new PhoneOrDesktop(phone, pane);
     fillWithChild(this, forms_);
 }

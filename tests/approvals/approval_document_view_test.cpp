@@ -136,6 +136,11 @@ TEST_F(ApprovalDocumentViewTest, PhoneLabelsAndThePagesTitle) {
     container->read(selectedApprovalBoxProvider.notifier()).set(ApprovalBoxKind::cc);
     test::viewTurn();
     EXPECT_EQ(page.phoneTitle(), QStringLiteral("참조 문서"));
+    // What is typed in one form is there in the other.
+    page.phoneView()->commentField()->setPlainText(QStringLiteral("영수증 확인"));
+    EXPECT_EQ(page.paneView()->commentField()->toPlainText(), QStringLiteral("영수증 확인"));
+    page.paneView()->commentField()->setPlainText(QStringLiteral("확인했습니다"));
+    EXPECT_EQ(page.phoneView()->commentField()->toPlainText(), QStringLiteral("확인했습니다"));
 }
 
 }  // namespace
