@@ -120,17 +120,29 @@ void ApprovalCommentField::resizeEvent(QResizeEvent* event) {
     setFixedHeight(sizeHint().height());
 }
 
-void ApprovalCommentField::paintEvent(QPaintEvent* event) {
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& pal = AppPalette::of(this);
-        p.setPen(QPen(hasFocus() ? pal.accent : pal.border, hasFocus() ? 2 : 1));
-        p.setBrush(pal.fieldFill);
-        const double inset = hasFocus() ? 1 : 0.5;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10, 10);
-    }
-    QPlainTextEdit::paintEvent(event);
+// The box around the text: painted on the field itself, around its viewport (whose own paint
+// events draw the text).
+bool ApprovalCommentField::event(QEvent* event) {
+    if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& pal = AppPalette::of(this);
+    const bool focused = hasFocus();
+    p.setPen(QPen(focused ? pal.accent : pal.border, focused ? 2 : 1));
+    p.setBrush(pal.fieldFill);
+    const double inset = focused ? 1 : 0.5;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10, 10);
+    return true;
+}
+
+void ApprovalCommentField::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void ApprovalCommentField::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    update();
 }
 
 // ---- the approve button ------------------------------------------------------------------------
