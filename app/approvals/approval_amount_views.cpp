@@ -9,6 +9,7 @@
 #include "approvals/approval_forms.h"
 #include "approvals/approval_line_views.h"
 #include "calendar/kst_time.h"
+#include "ui/accessible_silence.h"
 #include "ui/paint_utils.h"
 #include "ui/theme.h"
 
@@ -34,12 +35,10 @@ QVBoxLayout* plainColumn(QWidget* owner, QMargins margins = {}) {
     return col;
 }
 
-// Children that only draw under their parent's one spoken label: no name of their own, no
-// pointer or focus.
+// Children that only draw under their parent's one spoken label.
 void hideFromAccessibility(QWidget* w) {
-    w->setAccessibleName(QString());
+    silenceForAccessibility(w);
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    w->setFocusPolicy(Qt::NoFocus);
 }
 
 // The total: the amount without its "원" (24 bold, shrinking when narrow), "원" (14 bold) and

@@ -3,6 +3,7 @@
 // nothing; the pane's cards and bar follow the width; the phone page's title follows the box.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include "approval_routes.h"
@@ -12,6 +13,7 @@
 #include "approvals/approvals_api.h"
 #include "approvals/intranet_fixture.h"
 #include "files/intranet_views.h"
+#include "ui/accessible_silence.h"
 #include "ui/marks.h"
 
 namespace kesto::test {
@@ -51,6 +53,23 @@ TEST_F(ApprovalDocumentViewTest, OnTheUsersTurnTheFieldAndBarShowAndDoNothingWhi
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("appr-node-2")));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("appr-step-1-comment")));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("appr-wait")));
+    // 900 wide: the amount card beside the line and waiting cards, the summary beside the buttons.
+    EXPECT_EQ(view->findChild<ApprovalCardArea*>()->currentLayout(), (CardAreaLayout{true, true}));
+    EXPECT_TRUE(view->actionBar()->currentLayout().summary);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("appr-summary"))->isVisible());
+    // The bar and the day track speak once; their parts are silent.
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("appr-amount-bar"))
+                    ->accessibleName()
+                    .startsWith(QStringLiteral("노트북 6대 8,400,000원 71퍼센트, 모니터 4대 1,600,000원 14퍼센트")));
+    QWidget* cell = view->findChild<QWidget*>(QStringLiteral("appr-wait-day-0"));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(isSilencedForAccessibility(cell));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(cell)->state().invisible);
+    EXPECT_TRUE(isSilencedForAccessibility(view->findChild<QWidget*>(QStringLiteral("appr-seg-1-pattern"))));
+    view->resize(560, 700);  // the bar has 528 inside its padding
+    test::viewTurn();
+    EXPECT_FALSE(view->findChild<ApprovalCardArea*>()->currentLayout().row);
+    EXPECT_FALSE(view->actionBar()->currentLayout().summary);
 
     QSignalSpy approved(view.get(), &ApprovalDocumentView::approveRequested);
     QSignalSpy rejected(view.get(), &ApprovalDocumentView::rejectRequested);
