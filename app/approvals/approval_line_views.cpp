@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/helpers.h"
+#include "ui/accessible_silence.h"
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
@@ -201,6 +202,9 @@ ApprovalStepTrack::ApprovalStepTrack(std::vector<StepTrackEntry> entries, const 
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         col->addWidget(label);
         col->addStretch(1);
+        // The column speaks for its node, name and label.
+        for (QWidget* part : {static_cast<QWidget*>(node), static_cast<QWidget*>(name), static_cast<QWidget*>(label)})
+            silenceForAccessibility(part);
         row->addWidget(column, 1, Qt::AlignTop);
     }
     repaintOnPaletteChange(this);
