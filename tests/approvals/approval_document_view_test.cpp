@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "approval_routes.h"
+#include "approvals/approval_forms.h"
 #include "approvals/approval_document_view.h"
 #include "approvals/approval_line_views.h"
 #include "approvals/approval_pages.h"
@@ -138,6 +139,29 @@ TEST_F(ApprovalDocumentViewTest, NotTheUsersTurnRejectedAndLinelessDocuments) {
     server.clearFaults();
     error->findChild<QAbstractButton*>(QStringLiteral("intranet-error-retry"))->click();
     EXPECT_TRUE(waitFor([&] { return failed->isCommentable(); }, 5000));
+}
+
+TEST_F(ApprovalDocumentViewTest, TheLayoutDocumentsHoldEveryCase) {
+    ApprovalsApi approvals(api());
+    const ApprovalDocument wide = test::await(approvals.document(kWide));
+    EXPECT_EQ(wide.items.size(), 7u);
+    EXPECT_TRUE(std::any_of(wide.items.begin(), wide.items.end(), [](const auto& i) { return i.amount < 0; }));
+    EXPECT_TRUE(std::any_of(wide.items.begin(), wide.items.end(), [](const auto& i) { return i.amount == 0; }));
+    EXPECT_TRUE(wide.summary.myTurn);
+    EXPECT_TRUE(wide.bodyHtml.contains(QStringLiteral("<table>")) && wide.bodyHtml.contains(QStringLiteral("/api/intranet-files/")));
+    ASSERT_EQ(wide.attachments.size(), 3u);
+    EXPECT_EQ(intranetFile(wide.attachments[0].id).size(), wide.attachments[0].size);
+    ApiRequest refused;
+    refused.path = intranetFilePath(wide.attachments[2].id);
+    const ApiError error = apiErrorOf(api()->sendAuthorized(std::move(refused)));
+    EXPECT_EQ(error.status(), 403);
+    EXPECT_EQ(error.code(), QStringLiteral("file_grant_missing"));
+
+    const ApprovalDocument last = test::await(approvals.document(QStringLiteral("u001-layout-last")));
+    EXPECT_TRUE(last.items.empty());
+    EXPECT_FALSE(nextApproverLabel(last.line));
+    EXPECT_TRUE(test::await(approvals.document(QStringLiteral("u001-layout-noline"))).line.empty());
+    EXPECT_EQ(test::await(approvals.document(QStringLiteral("u001-layout-rejected"))).summary.status, ApprovalStepState::rejected);
 }
 
 TEST_F(ApprovalDocumentViewTest, PhoneLabelsAndThePagesTitle) {
