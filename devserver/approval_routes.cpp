@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "dev_server.h"
 #include "encoded_path_rule.h"
@@ -113,7 +114,10 @@ std::vector<DevApprovalDocument>& DevApprovals::documents(const QString& userId)
     auto it = documents_.find(userId);
     if (it != documents_.end()) return it->second;
     std::vector<DevApprovalDocument>& docs = documents_[userId];
-    if (const DemoUser* user = server_.data().userById(userId)) seed(*user, docs);
+    if (const DemoUser* user = server_.data().userById(userId)) {
+        seed(*user, docs);
+        if (layoutDocuments_) addLayoutDocuments(*user, docs);
+    }
     return docs;
 }
 
@@ -288,6 +292,105 @@ void DevApprovals::seed(const DemoUser& user, std::vector<DevApprovalDocument>& 
     std::stable_sort(out.begin(), out.end(), [](const DevApprovalDocument& a, const DevApprovalDocument& b) {
         return QDateTime::fromString(a.draftedAt, Qt::ISODate) > QDateTime::fromString(b.draftedAt, Qt::ISODate);
     });
+}
+
+void DevApprovals::addLayoutDocuments(const DemoUser& user, std::vector<DevApprovalDocument>& out) {
+    std::vector<const DemoUser*> pool;
+    for (const DemoUser& u : server_.data().users)
+        if (u.id() != user.id() && !u.guest && u.profile.value(QStringLiteral("active")).toBool(true)) pool.push_back(&u);
+    if (pool.size() < 3) return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto acted = [&](DevApprovalStep s, const QString& status, qint64 secondsAgo, const QString& comment) {
+        s.status = status;
+        s.actedAt = isoTime(now.addSecs(-secondsAgo), false);
+        s.comment = orNull(comment);
+        return s;
+    };
+    const auto itemsOf = [](std::vector<std::pair<QString, qint64>> list, QString& rows) {
+        QJsonArray items;
+        for (const auto& [label, amount] : list) {
+            items.append(QJsonObject{{QStringLiteral("label"), label}, {QStringLiteral("amount"), double(amount)}});
+            rows += QStringLiteral("<tr><td>%1</td><td>%2원</td></tr>").arg(label).arg(amount);
+        }
+        return items;
+    };
+    const auto body = [](const QString& title, const QString& rows) {
+        return QStringLiteral("<p>%1 건으로 결재를 요청드립니다.</p>"
+                              "<table><tr><th>항목</th><th>금액</th></tr>%2</table>"
+                              "<p><img src=\"/api/intranet-files/%3\" alt=\"참고 그림\"></p><p>검토 부탁드립니다.</p>")
+            .arg(title, rows, kPictureId);
+    };
+    static const QByteArray pdf = resourceBytes(QStringLiteral(":/devserver/files/report.pdf"));
+    static const QByteArray photo = resourceBytes(QStringLiteral(":/devserver/files/photo.jpg"));
+    const qint64 day = 24 * 3600;
+    const QString prefix = user.id() + QStringLiteral("-layout-");
+
+    // My turn, drafted three days ago, seven items, comments and three attachments (the last refused).
+    DevApprovalDocument wide;
+    wide.id = prefix + QStringLiteral("wide");
+    wide.title = QStringLiteral("하반기 개발 장비 일괄 구매");
+    wide.drafter = drafterOf(*pool[0]);
+    wide.draftedAt = isoTime(now.addSecs(-3 * day), false);
+    wide.line = {acted(stepOf(*pool[0]), QStringLiteral("approved"), 3 * day, QStringLiteral("장비 목록과 견적서를 첨부합니다.")),
+                 acted(stepOf(*pool[1]), QStringLiteral("approved"), day, QStringLiteral("  예산 범위 안입니다. 진행해 주세요.  ")),
+                 stepOf(user), stepOf(*pool[2])};
+    wide.line[2].status = QStringLiteral("pending");
+    QString rows;
+    wide.items = itemsOf({{QStringLiteral("노트북 6대"), 8400000},
+                          {QStringLiteral("모니터 4대"), 1600000},
+                          {QStringLiteral("도킹 스테이션"), 720000},
+                          {QStringLiteral("키보드와 마우스"), 240000},
+                          {QStringLiteral("소프트웨어 라이선스"), 1100000},
+                          {QStringLiteral("할인"), -300000},
+                          {QStringLiteral("배송비"), 0}},
+                         rows);
+    wide.bodyHtml = body(wide.title, rows);
+    for (const auto& [suffix, name, bytes] : {std::tuple{QStringLiteral("-f1"), QStringLiteral("견적서.pdf"), &pdf},
+                                              std::tuple{QStringLiteral("-f2"), QStringLiteral("현장 사진.jpg"), &photo},
+                                              std::tuple{QStringLiteral("-f3"), QStringLiteral("구매 요청서.hwp"), &pdf}}) {
+        const QString id = wide.id + suffix;
+        server_.intranetFiles().add(id, *bytes);
+        wide.attachments.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("size"), double(bytes->size())}});
+    }
+    server_.injectFault(DevIntranetFiles::path(wide.id + QStringLiteral("-f3")), DevIntranetFiles::grantMissing());
+
+    // My turn at the last step, drafted today, without items.
+    DevApprovalDocument last;
+    last.id = prefix + QStringLiteral("last");
+    last.title = QStringLiteral("회의실 예약 규정 개정안");
+    last.drafter = drafterOf(*pool[1]);
+    last.draftedAt = isoTime(now.addSecs(-1800), false);
+    last.line = {acted(stepOf(*pool[1]), QStringLiteral("approved"), 1800, QString()), stepOf(user)};
+    last.line[1].status = QStringLiteral("pending");
+    last.bodyHtml = QStringLiteral("<p>회의실 예약 규정을 아래와 같이 바꾸려 합니다.</p><table><tr><th>현행</th><th>개정</th></tr>"
+                                   "<tr><td>2주 전 예약</td><td>4주 전 예약</td></tr></table>");
+
+    // Rejected by me.
+    DevApprovalDocument rejected;
+    rejected.id = prefix + QStringLiteral("rejected");
+    rejected.title = QStringLiteral("외부 세미나 참가비 지원");
+    rejected.drafter = drafterOf(*pool[2]);
+    rejected.draftedAt = isoTime(now.addSecs(-5 * day), false);
+    rejected.status = QStringLiteral("rejected");
+    rejected.line = {acted(stepOf(*pool[2]), QStringLiteral("approved"), 5 * day, QString()),
+                     acted(stepOf(user), QStringLiteral("rejected"), 2 * day, QStringLiteral("증빙 자료를 보완해 주세요.")),
+                     stepOf(*pool[0])};
+    rows.clear();
+    rejected.items = itemsOf({{QStringLiteral("식비"), 300000}, {QStringLiteral("교통비"), 200000}}, rows);
+    rejected.bodyHtml = body(rejected.title, rows);
+
+    // Read along, with no line.
+    DevApprovalDocument lineless;
+    lineless.id = prefix + QStringLiteral("noline");
+    lineless.title = QStringLiteral("사내 동호회 지원금 안내");
+    lineless.drafter = drafterOf(*pool[0]);
+    lineless.draftedAt = isoTime(now.addSecs(-2 * day), false);
+    rows.clear();
+    lineless.items = itemsOf({{QStringLiteral("지원금"), 1200000}}, rows);
+    lineless.bodyHtml = body(lineless.title, rows);
+    lineless.cc << user.employeeNo();
+
+    for (DevApprovalDocument* d : {&wide, &last, &rejected, &lineless}) out.insert(out.begin(), std::move(*d));
 }
 
 void DevApprovals::addRoutes() {

@@ -58,18 +58,24 @@ public:
     void add(const QString& userId, DevApprovalDocument document);
     // Documents whose pending step is the user's.
     int todoCount(const QString& userId);
+    // From now on every user's documents also hold one of each screen layout: my turn with seven
+    // items (a negative and a zero), comments and an attachment the intranet refuses; my turn at
+    // the last step without items; one I rejected; one read along with an empty line.
+    void seedLayoutDocuments() { layoutDocuments_ = true; }
     // The body of GET "/api/approvals/draft-url" (any JSON, odd addresses included).
     void setDraftUrl(QJsonObject body) { draftUrl_ = std::move(body); }
 
 private:
     void addRoutes();
     void seed(const DemoUser& user, std::vector<DevApprovalDocument>& out);
+    void addLayoutDocuments(const DemoUser& user, std::vector<DevApprovalDocument>& out);
     QJsonObject summaryJson(const DevApprovalDocument& d, const QString& employeeNo) const;
     QJsonObject documentJson(const DevApprovalDocument& d, const QString& employeeNo) const;
     bool inBox(const DevApprovalDocument& d, const QString& box, const QString& employeeNo) const;
 
     DevServer& server_;
     std::map<QString, std::vector<DevApprovalDocument>> documents_;
+    bool layoutDocuments_ = false;
     QJsonObject draftUrl_{{QStringLiteral("url"), QStringLiteral("https://intranet.kesto.example/approval/draft")}};
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "approval_routes.h"
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         seedRooms();
     }
     server.files().seedDemoFiles();
+    server.approvals().seedLayoutDocuments();
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;

@@ -1,5 +1,6 @@
 #include "approvals/approvals_api.h"
 
+#include "approvals/pending_approvals.h"
 #include "core/api_client.h"
 #include "core/chat_records.h"
 #include "link/chat_session.h"
@@ -93,5 +94,16 @@ AsyncProvider<QUrl> makeDraftUrlProvider() {
 }  // namespace
 
 const AsyncProvider<QUrl> draftUrlProvider = makeDraftUrlProvider();
+
+const NotifierProvider<ValueNotifier<ApprovalBoxKind>> selectedApprovalBoxProvider{
+    "selectedApprovalBoxProvider", [](Ref& ref) {
+        ref.watch(chatSessionProvider);
+        return std::make_shared<ValueNotifier<ApprovalBoxKind>>(ApprovalBoxKind::todo);
+    }};
+
+const NotifierProvider<PendingApprovalsNotifier> pendingApprovalsProvider{"pendingApprovalsProvider", [](Ref& ref) {
+                                                                              ref.watch(chatSessionProvider);
+                                                                              return std::make_shared<PendingApprovalsNotifier>();
+                                                                          }};
 
 }  // namespace kesto

@@ -49,4 +49,7 @@ extern const AsyncProviderFamily<ListPage<ApprovalSummary>, ApprovalPageKey> app
 extern const AsyncProviderFamily<ApprovalDocument, QString> approvalDocumentProvider;
 extern const AsyncProvider<QUrl> draftUrlProvider;
 
+// The chosen box: `todo` at first and again after signing in or out; kept otherwise.
+extern const NotifierProvider<ValueNotifier<ApprovalBoxKind>> selectedApprovalBoxProvider;
+
 }  // namespace kesto

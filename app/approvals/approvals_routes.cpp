@@ -5,10 +5,10 @@
 
 namespace kesto {
 
-void addApprovalsRoutes(RouteRegistry& routes, Container&) {
+void addApprovalsRoutes(RouteRegistry& routes, Container& container) {
     routes.setBranchPage(ShellSection::approvals, [](const RouteState&) { return makeApprovalsPage(); });
-    routes.addBranchRoute(ShellSection::approvals, {QStringLiteral(":id"), [](const RouteState& s) {
-                                                        return makeApprovalDocumentPage(s.param(QStringLiteral("id")));
+    routes.addBranchRoute(ShellSection::approvals, {QStringLiteral(":id"), [&container](const RouteState& s) {
+                                                        return makeApprovalDocumentPage(container, s.param(QStringLiteral("id")));
                                                     }, {}});
     routes.setPhoneListPage(ShellSection::approvals, {QStringLiteral("결재"), true});
     routes.setWorkspacePiece(

@@ -195,4 +195,22 @@ void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const
     p.restore();
 }
 
+QString elideTabularText(const QString& text, const QFont& font, double width) {
+    if (tabularTextWidth(text, font) <= width) return text;
+    const QString ellipsis(QChar(0x2026));
+    QString cut = text;
+    while (!cut.isEmpty() && tabularTextWidth(cut + ellipsis, font) > width) cut.chop(cut.size() >= 2 && cut.back().isLowSurrogate() ? 2 : 1);
+    return cut.isEmpty() ? QString() : cut + ellipsis;
+}
+
+void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     Qt::Alignment alignment) {
+    const QString shown = elideTabularText(text, font, rect.width());
+    const double w = tabularTextWidth(shown, font);
+    double left = rect.left();
+    if (alignment & Qt::AlignRight) left = rect.right() - w;
+    else if (alignment & Qt::AlignHCenter) left = rect.center().x() - w / 2;
+    drawTabularText(p, QRectF(left, rect.top(), w, rect.height()), shown, font, color);
+}
+
 }  // namespace kesto

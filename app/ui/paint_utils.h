@@ -86,6 +86,8 @@ inline constexpr char32_t file = 0xE0C0;
 inline constexpr char32_t cloudOff = 0xE08D;
 inline constexpr char32_t pin = 0xE259;
 inline constexpr char32_t trash = 0xE18E;
+inline constexpr char32_t arrowRight = 0xE049;
+inline constexpr char32_t fileText = 0xE0CC;  // a document
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).
@@ -108,5 +110,10 @@ void paintRaisedBox(QPainter& p, const QRectF& box, double radius, const QColor&
 // Digits in equal cells so counts do not wobble as they change (tabular figures).
 double tabularTextWidth(const QString& text, const QFont& font);
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color);
+// One line placed by the alignment's horizontal part (vertically centred), cut with an ellipsis
+// when wider than the rectangle.
+void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     Qt::Alignment alignment);
+QString elideTabularText(const QString& text, const QFont& font, double width);
 
 }  // namespace kesto
