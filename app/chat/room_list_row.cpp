@@ -1,5 +1,6 @@
 #include "chat/room_list_row.h"
 
+#include <QCache>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
@@ -83,7 +84,14 @@ const RoomList::Row& RoomListRow::noRoom() {
 }
 
 QString RoomListRow::timeLabel() const {
-    return room->room.lastMessageAt ? roomRowTimeLabel(*room->room.lastMessageAt, now) : QString();
+    if (!room->room.lastMessageAt) return {};
+    // Every paint of a row asks again: the labels of recent times and days are kept.
+    static QCache<QPair<qint64, qint64>, QString> kept(512);
+    const QPair<qint64, qint64> key(room->room.lastMessageAt->toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+    if (const QString* hit = kept.object(key)) return *hit;
+    const QString label = roomRowTimeLabel(*room->room.lastMessageAt, now);
+    kept.insert(key, new QString(label));
+    return label;
 }
 
 QString RoomListRow::accessibleLabel() const {

@@ -99,8 +99,14 @@ void RoomListView::setRows(std::vector<RoomListRow> rows) {
             if (before && r.room->room.unreadCount > before->room->room.unreadCount) startPulse(r.room->room.id);
         }
     }
+    if (o_.scrolls) {
+        model_->setRows(std::move(rows));
+        return;
+    }
+    // The layout around is asked again only when the list's height changed.
+    const int before = sizeHint().height();
     model_->setRows(std::move(rows));
-    if (!o_.scrolls) updateGeometry();
+    if (sizeHint().height() != before) updateGeometry();
 }
 
 void RoomListView::startPulse(const QString& roomId) {
@@ -113,14 +119,19 @@ void RoomListView::updateBadge(const QString& roomId) {
     const int pos = model_->positionOf(roomId);
     const RoomListRow* r = model_->row(pos);
     if (!r) return;
-    const QRect row = visualRect(model_->index(pos));
-    const QRectF badge = r->badgeRect(QRectF(row), themeOf(this));
-    if (badge.isEmpty()) {
-        viewport()->update(row);
-        return;
+    // Rows are all one height and span the viewport (at least the delegate's width): the row's
+    // place without asking the view's item layout on every frame.
+    const int top = pos * r->height() - verticalOffset();
+    for (const int w : {viewport()->width(), std::max(viewport()->width(), 200)}) {
+        const QRect row(0, top, w, r->height());
+        const QRectF badge = r->badgeRect(QRectF(row), themeOf(this));
+        if (badge.isEmpty()) {
+            viewport()->update(row);
+            continue;
+        }
+        const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
+        viewport()->update(badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row);
     }
-    const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
-    viewport()->update(badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row);
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {

@@ -260,19 +260,35 @@ double textLineAdvance(const QString& text, const QFont& font) {
     return advance;
 }
 
-double tabularTextWidth(const QString& text, const QFont& font) {
+namespace {
+// The widest digit of a font: every digit of a tabular text gets a cell that wide.
+double digitCell(const QFont& font) {
+    static QCache<TextKey, double> kept(64);
+    const TextKey key{font, 0, -1, {}};
+    if (const double* hit = kept.object(key)) return *hit;
     const QFontMetricsF fm(font);
     double digit = 0;
     for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    kept.insert(key, new double(digit));
+    return digit;
+}
+}  // namespace
+
+double tabularTextWidth(const QString& text, const QFont& font) {
+    static QCache<TextKey, double> kept(kKeptTextLines);
+    const TextKey key{font, 0, -1, text};
+    if (const double* hit = kept.object(key)) return *hit;
+    const QFontMetricsF fm(font);
+    const double digit = digitCell(font);
     double w = 0;
     for (QChar ch : text) w += ch.isDigit() ? digit : fm.horizontalAdvance(ch);
+    kept.insert(key, new double(w));
     return w;
 }
 
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color) {
     const QFontMetricsF fm(font);
-    double digit = 0;
-    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    const double digit = digitCell(font);
     double x = rect.center().x() - tabularTextWidth(text, font) / 2;
     p.save();
     p.setFont(font);
