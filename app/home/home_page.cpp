@@ -382,6 +382,7 @@ void HomeRecentChatsCard::refresh() {
     o.key = QStringLiteral("home-recent-list");
     o.spaceBelow = 0;
     o.scrolls = false;
+    o.pulseEnabled = false;  // the list is kept across changes, but its badges never pulsed
     Container* c = &container_;
     auto view = std::make_shared<QPointer<RoomListView>>();
     o.onTap = [view, c, types = types_](const QString& roomId, const QRect& rowRect) {
