@@ -1,5 +1,6 @@
 #include "chat/room_list_row.h"
 
+#include <QCache>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
@@ -57,7 +58,7 @@ void paintGroupRoomTile(QPainter& p, const QRectF& square, const QString& name, 
         while (graphemes.toNextBoundary() > 0) ++count;
         p.setFont(theme.font((count < 2 ? 0.42 : 0.34) * size, 700));
         p.setPen(pal.onAccentSoft);
-        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, initials);
+        drawTextLine(p, square, Qt::AlignCenter, initials);
     }
     p.restore();
 }
@@ -83,7 +84,14 @@ const RoomList::Row& RoomListRow::noRoom() {
 }
 
 QString RoomListRow::timeLabel() const {
-    return room->room.lastMessageAt ? roomRowTimeLabel(*room->room.lastMessageAt, now) : QString();
+    if (!room->room.lastMessageAt) return {};
+    // Every paint of a row asks again: the labels of recent times and days are kept.
+    static QCache<QPair<qint64, qint64>, QString> kept(512);
+    const QPair<qint64, qint64> key(room->room.lastMessageAt->toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+    if (const QString* hit = kept.object(key)) return *hit;
+    const QString label = roomRowTimeLabel(*room->room.lastMessageAt, now);
+    kept.insert(key, new QString(label));
+    return label;
 }
 
 QString RoomListRow::accessibleLabel() const {
@@ -109,7 +117,8 @@ QRectF RoomListRow::badgeRect(const QRectF& r, const AppTheme& theme) const {
 }
 
 void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, const AppTheme& theme, bool hovered,
-                        double badgeScale) const {
+                        double badgeScale, const QRectF& dirty) const {
+    const auto touched = [&dirty](const QRectF& part) { return dirty.isEmpty() || dirty.intersects(part.adjusted(-2, -2, 2, 2)); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = r.adjusted(4, 2, -4, -2);
@@ -122,7 +131,9 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const double titleLine = 20;
     const double titleTop = phone ? r.center().y() - 21 : r.top() + 10;
     const QRectF face(r.left() + kPadX, phone ? r.center().y() - a / 2 : titleTop + (titleLine - a) / 2, a, a);
-    if (isGroup()) {
+    if (!touched(face.adjusted(0, 0, 4, 4))) {
+        // the face and its presence dot are as they were
+    } else if (isGroup()) {
         paintGroupRoomTile(p, face, room->room.name.value_or(title()), pal, theme);
     } else {
         const UserRow* who = partner();
@@ -139,34 +150,36 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const double left = face.right() + kGap;
     const double right = r.right() - kPadX;
     const QFont timeFont = theme.font(KitText::fine, {}, 500);
-    const QString time = timeLabel();
-    const double timeWidth = time.isEmpty() ? 0 : tabularTextWidth(time, timeFont) + 8;
-    if (!time.isEmpty()) drawTabularText(p, QRectF(right - timeWidth + 8, titleTop, timeWidth - 8, titleLine), time, timeFont, tertiary);
+    const QRectF titleBand(left, titleTop, right - left, titleLine);
+    if (touched(titleBand)) {
+        const QString time = timeLabel();
+        const double timeWidth = time.isEmpty() ? 0 : tabularTextWidth(time, timeFont) + 8;
+        if (!time.isEmpty()) drawTabularText(p, QRectF(right - timeWidth + 8, titleTop, timeWidth - 8, titleLine), time, timeFont, tertiary);
 
-    // Title, member count and marks share the line left of the time.
-    const QFont titleFont = theme.font(TextRole::titleSmall);
-    const QFontMetricsF tm(titleFont);
-    const QFont countFont = theme.font(KitText::note, {}, 500);
-    const QString count = isGroup() ? QString::number(room->members.size()) : QString();
-    const double countWidth = count.isEmpty() ? 0 : QFontMetricsF(countFont).horizontalAdvance(count) + 6;
-    const double markWidth = (room->room.pinned ? 18 : 0) + (room->room.muted ? 18 : 0);
-    const double titleRoom = std::max(0.0, right - timeWidth - left - countWidth - markWidth);
-    const QString shownTitle = tm.elidedText(title(), Qt::ElideRight, titleRoom);
-    p.setFont(titleFont);
-    p.setPen(pal.textPrimary);
-    p.drawText(QRectF(left, titleTop, titleRoom, titleLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownTitle);
-    double x = left + tm.horizontalAdvance(shownTitle);
-    if (!count.isEmpty()) {
-        p.setFont(countFont);
-        p.setPen(secondary);
-        p.drawText(QRectF(x + 6, titleTop, countWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, count);
-        x += countWidth;
+        // Title, member count and marks share the line left of the time.
+        const QFont titleFont = theme.font(TextRole::titleSmall);
+        const QFont countFont = theme.font(KitText::note, {}, 500);
+        const QString count = isGroup() ? QString::number(room->members.size()) : QString();
+        const double countWidth = count.isEmpty() ? 0 : textLineAdvance(count, countFont) + 6;
+        const double markWidth = (room->room.pinned ? 18 : 0) + (room->room.muted ? 18 : 0);
+        const double titleRoom = std::max(0.0, right - timeWidth - left - countWidth - markWidth);
+        const QString shownTitle = elidedTextLine(title(), titleFont, titleRoom);
+        p.setFont(titleFont);
+        p.setPen(pal.textPrimary);
+        drawTextLine(p, QRectF(left, titleTop, titleRoom, titleLine), Qt::AlignVCenter | Qt::AlignLeft, shownTitle);
+        double x = left + textLineAdvance(shownTitle, titleFont);
+        if (!count.isEmpty()) {
+            p.setFont(countFont);
+            p.setPen(secondary);
+            drawTextLine(p, QRectF(x + 6, titleTop, countWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, count);
+            x += countWidth;
+        }
+        if (room->room.pinned) {
+            paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::star, pal.warning, 12);
+            x += 18;
+        }
+        if (room->room.muted) paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::bellOff, tertiary, 12);
     }
-    if (room->room.pinned) {
-        paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::star, pal.warning, 12);
-        x += 18;
-    }
-    if (room->room.muted) paintGlyph(p, QRectF(x + 4, titleTop + 3, 14, 14), glyph::bellOff, tertiary, 12);
 
     // Preview below, beside the badge.
     const QRectF badge = badgeRect(r, theme);
@@ -178,23 +191,24 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const QRectF previewBox(left, titleTop + titleLine + 4, std::max(0.0, previewRight - left), lineHeight * lineCount);
     p.setFont(previewFont);
     p.setPen(secondary);
-    if (lineCount == 1) {
-        p.drawText(previewBox, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine,
-                   pm.elidedText(preview().simplified(), Qt::ElideRight, previewBox.width()));
+    if (!touched(previewBox)) {
+        // the preview is as it was
+    } else if (lineCount == 1) {
+        drawTextLine(p, previewBox, Qt::AlignTop | Qt::AlignLeft, elidedTextLine(preview().simplified(), previewFont, previewBox.width()));
     } else {
         // Wrapped, the last line that fits cut with an ellipsis.
         QString rest = preview().simplified();
         for (int i = 0; i < lineCount && !rest.isEmpty(); ++i) {
             const QRectF line(previewBox.left(), previewBox.top() + i * lineHeight, previewBox.width(), lineHeight);
             if (i == lineCount - 1) {
-                p.drawText(line, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, pm.elidedText(rest, Qt::ElideRight, line.width()));
+                drawTextLine(p, line, Qt::AlignTop | Qt::AlignLeft, elidedTextLine(rest, previewFont, line.width()));
                 break;
             }
             int fit = rest.size();
             while (fit > 0 && pm.horizontalAdvance(rest.left(fit)) > line.width()) --fit;
             const int space = rest.left(fit).lastIndexOf(QLatin1Char(' '));
             if (fit < rest.size() && space > 0) fit = space;
-            p.drawText(line, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, rest.left(std::max(1, fit)));
+            drawTextLine(p, line, Qt::AlignTop | Qt::AlignLeft, rest.left(std::max(1, fit)));
             rest = rest.mid(std::max(1, fit)).trimmed();
         }
     }

@@ -79,9 +79,10 @@ struct RoomListRow {
     // An empty room, until one is given.
     static const RoomList::Row& noRoom();
 
-    // badgeScale > 1 while the badge pulses.
+    // badgeScale > 1 while the badge pulses. With `dirty` (in the painter's coordinates) only the
+    // parts it touches are drawn: the rest is left as painted before.
     void paint(QPainter& p, const QRectF& rect, const AppPalette& palette, const AppTheme& theme, bool hovered,
-               double badgeScale = 1.0) const;
+               double badgeScale = 1.0, const QRectF& dirty = {}) const;
     // Where the badge sits in a row of that rectangle (empty without one).
     QRectF badgeRect(const QRectF& rect, const AppTheme& theme) const;
 };

@@ -1,6 +1,7 @@
 #include "chat/room_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
@@ -44,7 +45,7 @@ void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const RoomListRow* r = view_->roomModel()->row(index.row());
     if (!r) return;
     r->paint(*painter, QRectF(option.rect), AppPalette::of(view_), themeOf(view_), view_->hovered(index.row()),
-             view_->badgeScale(r->room->room.id));
+             view_->badgeScale(r->room->room.id), view_->paintingArea());
 }
 
 QSize RoomListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -81,11 +82,11 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     pulseTick_ = new FrameTicker([this] {
         const qint64 now = pulseClock_.elapsed();
         for (auto it = pulses_.begin(); it != pulses_.end();) {
+            updateBadge(it.key());  // an ended pulse too: its last frame shows the badge at rest
             if (now - it.value() > kPulseMs) it = pulses_.erase(it);
             else ++it;
         }
         if (pulses_.isEmpty()) pulseTick_->stop();
-        viewport()->update();
     }, this);
     repaintOnPaletteChange(this);
 }
@@ -98,13 +99,39 @@ void RoomListView::setRows(std::vector<RoomListRow> rows) {
             if (before && r.room->room.unreadCount > before->room->room.unreadCount) startPulse(r.room->room.id);
         }
     }
+    if (o_.scrolls) {
+        model_->setRows(std::move(rows));
+        return;
+    }
+    // The layout around is asked again only when the list's height changed.
+    const int before = sizeHint().height();
     model_->setRows(std::move(rows));
-    if (!o_.scrolls) updateGeometry();
+    if (sizeHint().height() != before) updateGeometry();
 }
 
 void RoomListView::startPulse(const QString& roomId) {
     pulses_.insert(roomId, pulseClock_.elapsed());
     pulseTick_->start();
+}
+
+void RoomListView::updateBadge(const QString& roomId) {
+    // Only where the badge grows: the rest of the list stays as it was painted.
+    const int pos = model_->positionOf(roomId);
+    const RoomListRow* r = model_->row(pos);
+    if (!r) return;
+    // Rows are all one height and span the viewport (at least the delegate's width): the row's
+    // place without asking the view's item layout on every frame.
+    const int top = pos * r->height() - verticalOffset();
+    for (const int w : {viewport()->width(), std::max(viewport()->width(), 200)}) {
+        const QRect row(0, top, w, r->height());
+        const QRectF badge = r->badgeRect(QRectF(row), themeOf(this));
+        if (badge.isEmpty()) {
+            viewport()->update(row);
+            continue;
+        }
+        const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
+        viewport()->update(badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row);
+    }
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {
@@ -136,18 +163,30 @@ QSize RoomListView::sizeHint() const {
     return {QListView::sizeHint().width(), h + o_.spaceBelow};
 }
 
+void RoomListView::paintEvent(QPaintEvent* event) {
+    // The rows draw only what the repaint touches (a pulsing badge repaints the badge alone).
+    paintingArea_ = QRectF(event->region().boundingRect());
+    QListView::paintEvent(event);
+    paintingArea_ = QRectF();
+}
+
 void RoomListView::mouseMoveEvent(QMouseEvent* event) {
     const int at = indexAt(event->position().toPoint()).row();
     if (at != hovered_) {
+        updateRow(hovered_);
         hovered_ = at;
-        viewport()->update();
+        updateRow(hovered_);
     }
     QListView::mouseMoveEvent(event);
 }
 
+void RoomListView::updateRow(int position) {
+    if (position >= 0 && position < model_->rowCount()) viewport()->update(visualRect(model_->index(position)));
+}
+
 void RoomListView::leaveEvent(QEvent* event) {
+    updateRow(hovered_);
     hovered_ = -1;
-    viewport()->update();
     QListView::leaveEvent(event);
 }
 

@@ -66,8 +66,11 @@ public:
     void activateRoom(const QString& roomId);
     void openMenuAt(const QString& roomId, std::optional<QPoint> global);
     QSize sizeHint() const override;
+    // While the viewport paints: the bounds of what it repaints (viewport coordinates); else empty.
+    QRectF paintingArea() const { return paintingArea_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -75,9 +78,12 @@ protected:
 
 private:
     void startPulse(const QString& roomId);
+    void updateBadge(const QString& roomId);
+    void updateRow(int position);
     Options o_;
     RoomListModel* model_;
     int hovered_ = -1;
+    QRectF paintingArea_;
     QHash<QString, qint64> pulses_;  // room id -> start on the view's timer
     QElapsedTimer pulseClock_;
     FrameTicker* pulseTick_;

@@ -148,6 +148,7 @@ RailEntry::RailEntry(RailEntryOptions options, QWidget* parent) : QAbstractButto
 
 void RailEntry::setOptions(RailEntryOptions options) {
     const QVariant oldReplay = o_.replayKey;
+    const QSize hintBefore = sizeHint(), minimumBefore = minimumSizeHint();
     o_ = std::move(options);
     setObjectName(o_.key);
     setChecked(o_.selected);
@@ -163,7 +164,8 @@ void RailEntry::setOptions(RailEntryOptions options) {
     else if (!o_.replayKey.isValid()) icon_->setReplayValue(QVariant());
     hover_->setDuration(motionTime(kRowHover));
     apply();
-    updateGeometry();
+    // A new count alone keeps the entry's size: the rail is not laid out again for it.
+    if (sizeHint() != hintBefore || minimumSizeHint() != minimumBefore) updateGeometry();
 }
 
 void RailEntry::apply() {

@@ -346,10 +346,12 @@ void HomeRecentChatsCard::refresh() {
     if (session && !rooms.hasValue() && rooms.hasError()) {
         auto* retry = textButton(QStringLiteral("다시 시도"), QStringLiteral("home-recent-retry"), nullptr);
         connect(retry, &QAbstractButton::clicked, this, [this] { container_.invalidate(roomListProvider); });
+        list_ = nullptr;
         setBody(new HomeMessageRow(QStringLiteral("대화 목록을 불러오지 못했어요"), QStringLiteral("home-recent-error"), retry));
         return;
     }
     if (!session || !rooms.hasValue()) {
+        list_ = nullptr;
         setBody(new HomeLoadingSpinner);
         return;
     }
@@ -366,26 +368,33 @@ void HomeRecentChatsCard::refresh() {
         rows.push_back(std::move(row));
     }
     if (rows.empty()) {
+        list_ = nullptr;
         setBody(new HomeMessageRow(QStringLiteral("아직 대화가 없어요"), QStringLiteral("home-recent-empty")));
+        return;
+    }
+    types_->clear();
+    for (const RoomListRow& r : rows) types_->insert(r.room->room.id, r.room->room.type);
+    if (list_) {
+        list_->setRows(std::move(rows));
         return;
     }
     RoomListView::Options o;
     o.key = QStringLiteral("home-recent-list");
     o.spaceBelow = 0;
     o.scrolls = false;
+    o.pulseEnabled = false;  // the list is kept across changes, but its badges never pulsed
     Container* c = &container_;
-    QHash<QString, QString> types;
-    for (const RoomListRow& r : rows) types.insert(r.room->room.id, r.room->room.type);
     auto view = std::make_shared<QPointer<RoomListView>>();
-    o.onTap = [view, c, types](const QString& roomId, const QRect& rowRect) {
+    o.onTap = [view, c, types = types_](const QString& roomId, const QRect& rowRect) {
         if (!*view) return;
         recordRoomOpenOrigin(*c, (*view)->viewport(), rowRect, roomId);
-        openPathInBody(*view, *c, roomRoutePath(roomId, types.value(roomId)));
+        openPathInBody(*view, *c, roomRoutePath(roomId, types->value(roomId)));
     };
     auto* list = new RoomListView(std::move(o));
     *view = list;
     list->setRows(std::move(rows));
     setBody(list);
+    list_ = list;
 }
 
 HomeAgendaCard::HomeAgendaCard(Container& container, QWidget* parent)

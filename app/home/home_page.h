@@ -4,11 +4,13 @@
 // today's ring, recent chats and today's remaining events, with its opening animation.
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,7 @@ class QVBoxLayout;
 namespace kesto {
 
 class CountUpNumber;
+class RoomListView;
 class MotionController;
 class Router;
 class SampleDataChip;
@@ -151,6 +154,9 @@ public:
 private:
     void refresh();
     Container& container_;
+    // The list shown, kept while there are rooms: a change hands it new rows instead of a new list.
+    QPointer<RoomListView> list_;
+    std::shared_ptr<QHash<QString, QString>> types_ = std::make_shared<QHash<QString, QString>>();
 };
 
 class HomeAgendaCard : public HomeSectionCard {

@@ -189,10 +189,14 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     WindowCard* card_;
+    // What lies outside the card's shape, kept for its size and radius.
+    QPainterPath outside_;
+    QSize outsideSize_;
+    double outsideRadius_ = -1;
 };
 
 // Under the card, in its parent: the card shadow, cached, with the card's own shape cut out.
@@ -245,15 +249,29 @@ private:
     qreal cacheDpr_ = 0;
 };
 
-void WindowCardCorners::paintEvent(QPaintEvent*) {
+void WindowCardCorners::paintEvent(QPaintEvent* event) {
     const WindowCard::Look look = card_->paintedLook();
     const QRectF box = rect();
+    // Nothing is drawn between the corners but the border: a repaint beneath that touches
+    // neither is let through without building the corners' shape.
+    const int w = width(), h = height(), c = int(std::ceil(look.radius)) + 1;
+    QRegion touched;
+    if (look.radius > 0)
+        for (const QRect& q : {QRect(0, 0, c, c), QRect(w - c, 0, c, c), QRect(0, h - c, c, c), QRect(w - c, h - c, c, c)}) touched += q;
+    if (look.border > 0)
+        for (const QRect& q : {QRect(0, 0, w, 2), QRect(0, h - 2, w, 2), QRect(0, 0, 2, h), QRect(w - 2, 0, 2, h)}) touched += q;
+    if (!event->region().intersects(touched)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (look.radius > 0) {
-        QPainterPath outside;
-        outside.addRect(box);
-        outside = outside.subtracted(card_->cardShape(box));
+        if (outsideSize_ != size() || outsideRadius_ != look.radius) {
+            outsideSize_ = size();
+            outsideRadius_ = look.radius;
+            outside_ = QPainterPath();
+            outside_.addRect(box);
+            outside_ = outside_.subtracted(card_->cardShape(box));
+        }
+        const QPainterPath& outside = outside_;
         // What lies behind the card: the backdrop layer below it, else the window's own gradient.
         const WindowBackdropLayer* layer = nullptr;
         for (const QWidget* w = card_->parentWidget(); w && !layer; w = w->parentWidget())

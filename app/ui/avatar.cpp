@@ -6,6 +6,7 @@
 #include "core/bind.h"
 #include "core/profile_photo.h"
 #include "ui/format.h"
+#include "ui/paint_utils.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -141,7 +142,7 @@ void paintAvatarFace(QPainter& p, const QRectF& square, const QString& initials,
         QFont font = theme.font(m.initialsSize, 700);
         p.setFont(font);
         p.setPen(pal.avatarInk);
-        p.drawText(square, Qt::AlignCenter | Qt::TextSingleLine, initials);
+        drawTextLine(p, square, Qt::AlignCenter, initials);
     }
     p.restore();
 }

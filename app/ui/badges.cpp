@@ -32,9 +32,11 @@ QString CountBadge::text() const { return countBadgeText(count_); }
 
 void CountBadge::setCount(qint64 count) {
     if (count == count_) return;
+    const QSize before = sizeHint();
     count_ = count;
     setAccessibleName(text());
-    updateGeometry();
+    // The layouts around are asked again only when the badge's size changed ("3" to "4" keeps it).
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 

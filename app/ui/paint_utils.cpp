@@ -1,9 +1,11 @@
 #include "ui/paint_utils.h"
 
+#include <QCache>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -46,6 +48,43 @@ void boxBlurPass(std::vector<float>& src, std::vector<float>& dst, int w, int h,
         }
     }
 }
+// The blurred box a shadow is drawn from: the same one for every box of a size, radius, blur and
+// colour, so it is kept (a few recent ones, bounded by their bytes) instead of blurred on every paint.
+QImage blurredBox(const QSizeF& drawn, double pad, double r, double sigma, const QColor& color, qreal dpr) {
+    static QCache<QByteArray, QImage> kept(4 * 1024 * 1024);
+    QByteArray key;
+    key.reserve(64);
+    for (const double v : {drawn.width(), drawn.height(), pad, r, sigma, dpr}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    const QRgb rgba = color.rgba();
+    key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    if (const QImage* hit = kept.object(key)) return *hit;
+    QImage img((drawn * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return img;
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.scale(dpr, dpr);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(color);
+        ip.drawRoundedRect(QRectF(QPointF(pad, pad), drawn - QSizeF(2 * pad, 2 * pad)), r, r);
+    }
+    blurImage(img, sigma * dpr);
+    const qsizetype bytes = img.sizeInBytes();
+    if (bytes <= kept.maxCost()) kept.insert(key, new QImage(img), bytes);
+    return img;
+}
+constexpr int kKeptTextLines = 512;
+
+// A kept text: the text in a font (for a device's resolution), and the width it is cut to.
+struct TextKey {
+    QFont font;
+    int dpi = 0;
+    double width = -1;
+    QString text;
+    bool operator==(const TextKey& o) const { return dpi == o.dpi && width == o.width && text == o.text && font == o.font; }
+};
+size_t qHash(const TextKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.dpi, k.width, k.text); }
 }  // namespace
 
 QFont lineIconFont(double pixelSize) {
@@ -59,8 +98,60 @@ void paintGlyph(QPainter& p, const QRectF& rect, char32_t codePoint, const QColo
     p.save();
     p.setFont(lineIconFont(pixelSize));
     p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
+    drawTextLine(p, rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
     p.restore();
+}
+
+void drawTextLine(QPainter& p, const QRectF& r, int flags, const QString& text) {
+    // What the single line needs no layout of its own for goes the usual way.
+    const bool breaks = std::any_of(text.begin(), text.end(), [](QChar ch) {
+        return ch == QLatin1Char('\n') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QChar::LineSeparator ||
+               ch == QChar::ParagraphSeparator;
+    });
+    if (breaks || text.isEmpty() || (flags & (Qt::TextShowMnemonic | Qt::TextExpandTabs | Qt::AlignJustify)) || p.layoutDirection() != Qt::LeftToRight) {
+        p.drawText(r, flags | Qt::TextSingleLine, text);
+        return;
+    }
+    static QCache<TextKey, QTextLayout> kept(kKeptTextLines);
+    const TextKey key{p.font(), p.device() ? p.device()->logicalDpiY() : 0, -1, text};
+    QTextLayout* layout = kept.object(key);
+    if (!layout) {
+        layout = new QTextLayout(text, p.font(), p.device());
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);  // unbounded: one line, as drawText lays it out without wrapping
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        kept.insert(key, layout);
+    }
+    // Placed as drawText places its line: centred on the line's own height, aligned by its advance,
+    // clipped to the rectangle when it does not fit in it.
+    const QTextLine line = layout->lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    qreal yoff = 0, xoff = 0;
+    if (flags & Qt::AlignBottom) yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter) yoff = (r.height() - height) / 2;
+    const qreal advance = line.horizontalAdvance();
+    if (flags & Qt::AlignRight) xoff = r.width() - advance;
+    else if (flags & Qt::AlignHCenter) xoff = (r.width() - advance) / 2;
+    const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, line.naturalTextWidth(), height));
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip) p.restore();
+}
+
+QString elidedTextLine(const QString& text, const QFont& font, double width) {
+    static QCache<TextKey, QString> kept(kKeptTextLines);
+    const TextKey key{font, 0, width, text};
+    if (const QString* hit = kept.object(key)) return *hit;
+    auto* elided = new QString(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+    const QString out = *elided;
+    kept.insert(key, elided);
+    return out;
 }
 
 void blurImage(QImage& image, double sigma) {
@@ -126,18 +217,8 @@ void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const Shadow
         const double slice = std::ceil(r + 2 * pad);
         const bool nine = area.width() > 2 * slice + 1 && area.height() > 2 * slice + 1;
         const QSizeF drawn = nine ? QSizeF(2 * slice + 1, 2 * slice + 1) : area.size();
-        QImage img((drawn * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QImage img = blurredBox(drawn, pad, r, sigma, s.color, dpr);
         if (img.isNull()) continue;
-        img.fill(Qt::transparent);
-        {
-            QPainter ip(&img);
-            ip.setRenderHint(QPainter::Antialiasing);
-            ip.scale(dpr, dpr);
-            ip.setPen(Qt::NoPen);
-            ip.setBrush(s.color);
-            ip.drawRoundedRect(QRectF(QPointF(pad, pad), drawn - QSizeF(2 * pad, 2 * pad)), r, r);
-        }
-        blurImage(img, sigma * dpr);
         if (!nine) {
             img.setDevicePixelRatio(dpr);
             p.drawImage(area.topLeft(), img);
@@ -170,26 +251,51 @@ void paintRaisedBox(QPainter& p, const QRectF& r, double radius, const QColor& f
     p.restore();
 }
 
-double tabularTextWidth(const QString& text, const QFont& font) {
+double textLineAdvance(const QString& text, const QFont& font) {
+    static QCache<TextKey, double> kept(kKeptTextLines);
+    const TextKey key{font, 0, -1, text};
+    if (const double* hit = kept.object(key)) return *hit;
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    kept.insert(key, new double(advance));
+    return advance;
+}
+
+namespace {
+// The widest digit of a font: every digit of a tabular text gets a cell that wide.
+double digitCell(const QFont& font) {
+    static QCache<TextKey, double> kept(64);
+    const TextKey key{font, 0, -1, {}};
+    if (const double* hit = kept.object(key)) return *hit;
     const QFontMetricsF fm(font);
     double digit = 0;
     for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    kept.insert(key, new double(digit));
+    return digit;
+}
+}  // namespace
+
+double tabularTextWidth(const QString& text, const QFont& font) {
+    static QCache<TextKey, double> kept(kKeptTextLines);
+    const TextKey key{font, 0, -1, text};
+    if (const double* hit = kept.object(key)) return *hit;
+    const QFontMetricsF fm(font);
+    const double digit = digitCell(font);
     double w = 0;
     for (QChar ch : text) w += ch.isDigit() ? digit : fm.horizontalAdvance(ch);
+    kept.insert(key, new double(w));
     return w;
 }
 
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color) {
     const QFontMetricsF fm(font);
-    double digit = 0;
-    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) digit = std::max(digit, fm.horizontalAdvance(d));
+    const double digit = digitCell(font);
     double x = rect.center().x() - tabularTextWidth(text, font) / 2;
     p.save();
     p.setFont(font);
     p.setPen(color);
     for (QChar ch : text) {
         const double cell = ch.isDigit() ? digit : fm.horizontalAdvance(ch);
-        p.drawText(QRectF(x, rect.top(), cell, rect.height()), Qt::AlignCenter, QString(ch));
+        drawTextLine(p, QRectF(x, rect.top(), cell, rect.height()), Qt::AlignCenter, QString(ch));
         x += cell;
     }
     p.restore();

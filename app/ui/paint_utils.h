@@ -107,6 +107,16 @@ double shadowReach(const ShadowList& shadows);
 // A rounded box in a fill with the theme's raised outline (1 pixel of `raisedOutline` in the dark theme).
 void paintRaisedBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const AppTheme& theme);
 
+// One line of text drawn as p.drawText(rect, flags | Qt::TextSingleLine, text) draws it (in the
+// painter's font and pen), from a layout kept for that text and font: the texts a list paints
+// again and again (rows, badges, initials) are shaped once. A bounded number of recent layouts
+// is kept.
+void drawTextLine(QPainter& p, const QRectF& rect, int flags, const QString& text);
+// QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), kept the same way.
+QString elidedTextLine(const QString& text, const QFont& font, double width);
+// QFontMetricsF(font).horizontalAdvance(text), kept the same way.
+double textLineAdvance(const QString& text, const QFont& font);
+
 // Digits in equal cells so counts do not wobble as they change (tabular figures).
 double tabularTextWidth(const QString& text, const QFont& font);
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color);

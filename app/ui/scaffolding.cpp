@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 
 #include "ui/buttons.h"
@@ -91,30 +93,26 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         // Over the children: what lies outside the rounded clip gets the backdrop, then the
-        // card's own edge is drawn again on top, anti-aliased.
+        // card's own edge is drawn again on top, anti-aliased. Only the corners (and the dark
+        // border along the edges) are drawn here, so a repaint beneath elsewhere is let through.
+        const AppTheme& theme = themeOf(this);
+        const bool dark = theme.isDark();
+        if (!event->region().intersects(paintedRegion(dark))) return;
+        const AppPalette& pal = AppPalette::of(theme);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = themeOf(this);
-        const AppPalette& pal = AppPalette::of(theme);
         const QRectF outer(rect());
-        const double inset = theme.isDark() ? 1 : 0;
-        const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
-        QPainterPath clip;
-        clip.addRoundedRect(inner, card_->clipRadius(), card_->clipRadius());
-        QPainterPath outside;
-        outside.addRect(outer);
-        outside = outside.subtracted(clip);
-        p.save();
-        p.setClipPath(outside);
-        p.fillRect(outer, pal.*(card_->backdrop_));
-        paintBoxShadows(p, outer, 20, pal.shadowCard);
-        QPainterPath box;
-        box.addRoundedRect(outer, 20, 20);
-        p.fillPath(box, pal.surface);
-        p.restore();
-        if (theme.isDark()) {
+        const std::array<QPoint, 4> at = cornerOrigins();
+        const std::array<QPixmap, 4>& tiles = cornerTiles(p, pal, dark);
+        for (int i = 0; i < 4; ++i) p.drawPixmap(at[i], tiles[i]);
+        if (dark) {
+            // Between the corners the edge outside the clip is the card's own fill.
+            const int w = width(), h = height(), c = kTile;
+            for (const QRect& q : {QRect(c, 0, w - 2 * c, 1), QRect(c, h - 1, w - 2 * c, 1), QRect(0, c, 1, h - 2 * c),
+                                   QRect(w - 1, c, 1, h - 2 * c)})
+                if (q.isValid()) p.fillRect(q, pal.surface);
             p.setPen(QPen(pal.border, 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 19.5, 19.5);
@@ -122,7 +120,71 @@ protected:
     }
 
 private:
+    static constexpr int kTile = 21;  // the corner radius and a pixel of its anti-aliased edge
+
+    std::array<QPoint, 4> cornerOrigins() const {
+        const int w = width(), h = height(), c = kTile;
+        return {QPoint(0, 0), QPoint(w - c, 0), QPoint(0, h - c), QPoint(w - c, h - c)};
+    }
+
+    // The four corner squares, and in the dark theme the border's edges as well.
+    QRegion paintedRegion(bool dark) const {
+        const int w = width(), h = height(), c = kTile;
+        QRegion r;
+        for (const QPoint& o : cornerOrigins()) r += QRect(o, QSize(c, c));
+        if (dark) {
+            for (const QRect& q : {QRect(0, 0, w, 2), QRect(0, h - 2, w, 2), QRect(0, 0, 2, h), QRect(w - 2, 0, 2, h)}) r += q;
+        }
+        return r;
+    }
+
+    // What lies outside the rounded clip in each corner (backdrop, card shadow, the card's own
+    // fill), transparent elsewhere; made again only when the size, the colours or the pixel
+    // ratio change.
+    const std::array<QPixmap, 4>& cornerTiles(const QPainter& on, const AppPalette& pal, bool dark) {
+        const qreal dpr = on.device() ? on.device()->devicePixelRatioF() : devicePixelRatioF();
+        const QColor backdrop = pal.*(card_->backdrop_);
+        const Key key{size(), dpr, dark, backdrop.rgba(), pal.surface.rgba(), pal.shadowCard};
+        if (!tiles_[0].isNull() && key == key_) return tiles_;
+        key_ = key;
+        const QRectF outer(rect());
+        const double inset = dark ? 1 : 0;
+        const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
+        QPainterPath clip;
+        clip.addRoundedRect(inner, card_->clipRadius(), card_->clipRadius());
+        QPainterPath outside;
+        outside.addRect(outer);
+        outside = outside.subtracted(clip);
+        QPainterPath box;
+        box.addRoundedRect(outer, 20, 20);
+        const std::array<QPoint, 4> at = cornerOrigins();
+        for (int i = 0; i < 4; ++i) {
+            QPixmap& tile = tiles_[i];
+            tile = QPixmap((QSizeF(kTile, kTile) * dpr).toSize());
+            tile.setDevicePixelRatio(dpr);
+            tile.fill(Qt::transparent);
+            QPainter p(&tile);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-at[i]);
+            p.setClipPath(outside);
+            p.fillRect(outer, backdrop);
+            paintBoxShadows(p, outer, 20, pal.shadowCard);
+            p.fillPath(box, pal.surface);
+        }
+        return tiles_;
+    }
+
+    struct Key {
+        QSize size;
+        qreal dpr = 0;
+        bool dark = false;
+        QRgb backdrop = 0, surface = 0;
+        ShadowList shadows;
+        bool operator==(const Key&) const = default;
+    };
     ContentCard* card_;
+    std::array<QPixmap, 4> tiles_;
+    Key key_;
 };
 
 ContentCard::ContentCard(QWidget* child, QMargins insets, QWidget* parent)

@@ -23,6 +23,7 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QColor AppPalette::
 void TextBlock::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -41,6 +42,7 @@ void TextBlock::setLineHeight(std::optional<double> factor) {
 
 void TextBlock::setMaximumLines(int lines) {
     maxLines_ = std::max(0, lines);
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -52,6 +54,7 @@ void TextBlock::setAlignment(Qt::Alignment alignment) {
 
 void TextBlock::setTextFont(const QFont& font) {
     font_ = font;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -65,6 +68,7 @@ void TextBlock::setOpacity(double opacity) {
 void TextBlock::setEmphasis(std::vector<Range> ranges) {
     if (ranges == emphasis_) return;
     emphasis_ = std::move(ranges);
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -98,7 +102,15 @@ double TextBlock::lineAdvance() const {
     return lineHeight_ ? std::max(1.0, *lineHeight_ * px) : fm.height();
 }
 
-std::vector<TextBlock::Line> TextBlock::layoutLines(double width) const {
+const std::vector<TextBlock::Line>& TextBlock::layoutLines(double width) const {
+    for (const auto& kept : keptLines_)
+        if (kept.first == width) return kept.second;
+    if (keptLines_.size() == 4) keptLines_.erase(keptLines_.begin());
+    keptLines_.emplace_back(width, breakLines(width));
+    return keptLines_.back().second;
+}
+
+std::vector<TextBlock::Line> TextBlock::breakLines(double width) const {
     std::vector<Line> lines;
     const QFontMetricsF fm(font_);
     width = std::max(1.0, width);
@@ -199,7 +211,7 @@ void TextBlock::paintEvent(QPaintEvent*) {
     p.setOpacity(opacity_);
     p.setFont(font_);
     p.setPen(AppPalette::of(this).*color_);
-    const auto lines = layoutLines(width());
+    const auto& lines = layoutLines(width());
     const double advance = lineAdvance();
     const double total = advance * double(lines.size());
     double y = 0;

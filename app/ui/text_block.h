@@ -55,7 +55,11 @@ private:
     Line elidedLine(const QString& rest, int restStart, double width) const;
     QList<QTextLayout::FormatRange> formatsFor(int start, int length, bool emphasisedColours) const;
     void paintEmphasisedLine(QPainter& p, const Line& line, const QRectF& box, Qt::Alignment h) const;
-    std::vector<Line> layoutLines(double width) const;
+    // The lines at a width; those of the last few widths (a layout asks at several) are kept until
+    // the text, font, line limit or emphasis change.
+    const std::vector<Line>& layoutLines(double width) const;
+    std::vector<Line> breakLines(double width) const;
+    void forgetLines() { keptLines_.clear(); }
     double lineAdvance() const;
 
     QString text_;
@@ -66,6 +70,7 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     double opacity_ = 1;
     std::vector<Range> emphasis_;
+    mutable std::vector<std::pair<double, std::vector<Line>>> keptLines_;
 };
 
 }  // namespace kesto

@@ -1,0 +1,160 @@
+// The resident set of the whole signed-in window (1280 by 720) against the in-process dev server,
+// with 500 rooms and 50,000 messages in the local cache: on the chat list, then with the room of
+// 10,000 messages open. The server keeps only each room's last message, so what it holds stays
+// small beside the client.
+//   build/bin/signed_in_memory_bench
+// Offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <malloc.h>
+
+#include "chat_routes.h"
+#include "chat_bench_support.h"
+#include "composition/app_router.h"
+#include "composition/root_view.h"
+#include "core/config.h"
+#include "core/main_window.h"
+#include "core/preferences.h"
+#include "core/router.h"
+#include "core/service_holders.h"
+#include "dev_server.h"
+#include "session/session_notifier.h"
+#include "settings_model/appearance_settings.h"
+#include "store/message_store.h"
+#include "support/memory_secure_store.h"
+#include "support/screenshot.h"
+#include "ui/ui_kit.h"
+
+using namespace kesto;
+
+namespace {
+
+constexpr int kRooms = 500;
+constexpr int kMessages = 50000;
+constexpr int kBigRoom = 10000;
+
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+}
+
+// Resident now, and after the allocator gave freed pages back.
+void report(const char* where) {
+    const double now = residentMb();
+    malloc_trim(0);
+    std::printf("%-34s resident %.1f MB (%.1f MB after malloc_trim)\n", where, now, residentMb());
+}
+
+QString roomId(int i) { return i == 0 ? QStringLiteral("r-big") : QStringLiteral("r-%1").arg(i); }
+int messagesIn(int i) {
+    const int rest = (kMessages - kBigRoom) / (kRooms - 1);
+    return i == 0 ? kBigRoom : i == 1 ? kMessages - kBigRoom - rest * (kRooms - 2) : rest;
+}
+QString partner(int i) { return QStringLiteral("u%1").arg(2 + i % 8, 3, 10, QLatin1Char('0')); }
+
+ChatMessage cachedMessage(const QString& room, qint64 seq, const QString& sender, const QDateTime& start) {
+    static const QStringList texts{QStringLiteral("오늘 회의 자료 공유드립니다"), QStringLiteral("확인했습니다"),
+                                   QStringLiteral("배포는 내일 오전으로 미루겠습니다. 검토 부탁드리고 의견 있으시면 오늘 중으로 알려 주세요"),
+                                   QStringLiteral("네 좋습니다")};
+    ChatMessage m;
+    m.id = QStringLiteral("c-%1-%2").arg(room).arg(seq);
+    m.roomId = room;
+    m.seq = seq;
+    m.senderId = seq % 3 == 0 ? QStringLiteral("u001") : sender;
+    m.clientId = QStringLiteral("cc-%1-%2").arg(room).arg(seq);
+    m.kind = QStringLiteral("text");
+    m.body = texts.at(int(seq % texts.size())) + QStringLiteral(" #%1").arg(seq);
+    m.createdAt = start.addSecs(seq * 40);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installUiKit();
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+
+    // The server: the rooms, each with its last message only (at the sequence the cache ends at).
+    dev::DevServer server;
+    if (!server.start({})) return 1;
+    dev::DevChat& chat = server.chat();
+    const QString me = QStringLiteral("u001");
+    std::vector<ChatMessage> lasts;
+    for (int i = 0; i < kRooms; ++i) {
+        const bool direct = i % 3 == 1;
+        dev::DevRoom& room = chat.createRoom(roomId(i), direct ? QStringLiteral("direct") : QStringLiteral("group"),
+                                             direct ? QStringList{me, partner(i)} : QStringList{me, partner(i), partner(i + 3)},
+                                             direct ? std::nullopt : std::optional<QString>(i == 0 ? QStringLiteral("큰 방") : QStringLiteral("방 %1").arg(i)));
+        room.lastSeq = messagesIn(i) - 1;
+        const dev::DevMessage& m = chat.post(partner(i), roomId(i), QStringLiteral("cc-%1-%2").arg(roomId(i)).arg(messagesIn(i)),
+                                             QStringLiteral("text"), QStringLiteral("마지막 메시지 %1").arg(i));
+        ChatMessage last;
+        last.id = m.id;
+        last.roomId = m.roomId;
+        last.seq = m.seq;
+        last.senderId = m.senderId;
+        last.clientId = m.clientId;
+        last.kind = m.kind;
+        last.body = m.body;
+        last.createdAt = m.createdAt;
+        lasts.push_back(last);
+    }
+
+    // The local cache of u001: every room's messages up to the server's last one.
+    auto store = std::make_shared<test::MemorySecureStore>();
+    {
+        auto db = test::await(openChatDatabase(me, store));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(kBigRoom) * 40 - 3600);
+        for (int i = 0; i < kRooms; ++i) {
+            std::vector<ChatMessage> rows;
+            for (qint64 s = 1; s < messagesIn(i); ++s) rows.push_back(cachedMessage(roomId(i), s, partner(i), start));
+            rows.push_back(lasts[std::size_t(i)]);
+            test::await(MessageStore::saveServerMessages(*db, std::move(rows)));
+        }
+        test::await(db->close());
+    }
+
+    const dev::IssuedTokens t = server.issueTokens(me);
+    store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
+    store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+    auto prefs = Preferences::load(QDir(dir.path()).filePath(QStringLiteral("prefs.json")));
+    auto container = std::make_unique<Container>(std::vector<Override>{
+        preferencesProvider.overrideWithValue(prefs),
+        appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
+        secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store)),
+        sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
+    Container& c = *container;
+    c.read(mainWindowFocusedProvider.notifier()).set(true);
+    report("before signing in:");
+    QWidget* root = makeRootView(c);
+    root->resize(1280, 720);
+    root->show();
+    UserProfile profile;
+    profile.id = me;
+    profile.employeeNo = QStringLiteral("1001");
+    profile.name = QStringLiteral("김민준");
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{profile, false});
+    test::wait(3000);
+    c.read(routerProvider)->go(QStringLiteral("/talk"));
+    test::wait(3000);
+    std::printf("%d rooms, %d cached messages, 1280x720\n", kRooms, kMessages);
+    report("on the chat list:");
+    c.read(routerProvider)->go(QStringLiteral("/groups/r-big"));
+    test::wait(4000);
+    report("with the 10,000-message room open:");
+    c.read(routerProvider)->go(QStringLiteral("/talk"));
+    test::wait(2000);
+    report("back on the chat list:");
+    if (argc > 1) test::shoot(*root, QString::fromLocal8Bit(argv[1]));
+    delete root;
+    return 0;
+}

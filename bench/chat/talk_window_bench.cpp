@@ -1,0 +1,109 @@
+// The whole signed-in window (1280 by 720) on the chat list, against the in-process dev server,
+// receiving messages in rooms other than the open one: the process's CPU time per message
+// (getrusage, user + system, every thread: the client, its database thread and the server's
+// work), with a quiet stretch before for comparison.
+//   build/bin/talk_window_bench [messages=200] [interval ms=300] [--reduced-motion]
+// Offscreen unless QT_QPA_PLATFORM says otherwise (under xvfb-run it may be xcb).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+#include "chat_routes.h"
+#include "composition/app_router.h"
+#include "core/router.h"
+#include "dev_server.h"
+#include "settings_model/appearance_settings.h"
+#include "support/signed_in_root.h"
+#include "ui/motion.h"
+#include "ui/ui_kit.h"
+
+using namespace kesto;
+
+namespace {
+
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+struct Sender {
+    const char* user;
+    const char* room;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installUiKit();
+    int messages = 200, intervalMs = 300;
+    bool reduced = false;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reduced-motion") == 0) reduced = true;
+        else if (positional++ == 0) messages = std::max(1, atoi(argv[i]));
+        else intervalMs = std::max(0, atoi(argv[i]));
+    }
+    setReducedMotionOverride(reduced);
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+
+    dev::DevServer server;
+    if (!server.start({})) return 1;
+    dev::DevChat& chat = server.chat();
+    chat.seedDemoRooms();
+    const QString me = QStringLiteral("u001");
+    chat.createRoom(QStringLiteral("r-dm-6"), QStringLiteral("direct"), {me, QStringLiteral("u006")});
+    chat.createRoom(QStringLiteral("r-app"), QStringLiteral("group"),
+                    {me, QStringLiteral("u007"), QStringLiteral("u008"), QStringLiteral("u009")}, QStringLiteral("앱개발 주간회의"));
+    chat.createRoom(QStringLiteral("r-sales"), QStringLiteral("group"), {me, QStringLiteral("u015"), QStringLiteral("u016")},
+                    QStringLiteral("Sales 2027 킥오프"));
+    chat.createRoom(QStringLiteral("r-dm-11"), QStringLiteral("direct"), {me, QStringLiteral("u011")});
+    const Sender senders[] = {{"u006", "r-dm-6"}, {"u007", "r-app"}, {"u015", "r-sales"}, {"u011", "r-dm-11"}, {"u008", "r-app"}};
+    for (const Sender& s : senders)
+        chat.post(QString::fromLatin1(s.user), QString::fromLatin1(s.room), QStringLiteral("seed-%1").arg(QLatin1String(s.room)),
+                  QStringLiteral("text"), QStringLiteral("어제 회의록 공유드립니다"));
+
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), false, QStringLiteral("1280x720"));
+    Container& c = *signedIn.container;
+    c.read(routerProvider)->go(QStringLiteral("/talk"));
+    test::wait(2000);
+
+    // A quiet stretch: what the window costs with nothing arriving.
+    const double quietStart = cpuMs();
+    test::wait(3000);
+    const double quietMs = cpuMs() - quietStart;
+
+    const double start = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    int sent = 0;
+    QTimer tick;
+    tick.setInterval(intervalMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Sender& s = senders[sent % std::size(senders)];
+        chat.post(QString::fromLatin1(s.user), QString::fromLatin1(s.room), QStringLiteral("bench-%1").arg(sent),
+                  QStringLiteral("text"), QStringLiteral("배포는 내일 오전으로 미루겠습니다 #%1").arg(sent));
+        if (++sent == messages) tick.stop();
+    });
+    tick.start();
+    while (sent < messages) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    test::wait(1000);  // the last arrival taken in, its animations over
+    const double busyMs = cpuMs() - start;
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double quietPerSecond = quietMs / 3.0;
+    std::printf("%d messages every %d ms%s, whole window 1280x720 on the chat list\n", messages, intervalMs,
+                reduced ? " (reduced motion)" : "");
+    std::printf("quiet: %.2f ms CPU per second\n", quietPerSecond);
+    std::printf("receiving: %.0f ms CPU over %.1f s: %.2f ms per message   [target <= 10]\n", busyMs, seconds, busyMs / messages);
+    std::printf("  less the quiet rate: %.2f ms per message\n", (busyMs - quietPerSecond * seconds) / messages);
+    return 0;
+}
