@@ -5,11 +5,15 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "chat/message_list_controls.h"
+#include "chat/in_room_search.h"
+#include "chat/message_bubble.h"
 #include "chat/message_list_view.h"
 #include "chat/room_view.h"
 #include "core/main_window.h"
@@ -273,6 +277,43 @@ TEST_F(RoomViewTest, JumpsReachFarMessagesCentreAndHighlightThem) {
     EXPECT_EQ(state().highlightedClientId, std::nullopt);
 }
 
+TEST_F(RoomViewTest, ASearchResultIsShownInViewAndHighlighted) {
+    // Rows of several lines are taller than their estimates, so a jump that trusts the first
+    // estimate lands off its message.
+    server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, kPeer}, QStringLiteral("기획팀"));
+    for (int i = 1; i <= 300; ++i)
+        postAs(kPeer, i == 40 ? QStringLiteral("찾는 문장입니다") : QStringLiteral("메시지 %1\n둘째 줄\n셋째 줄").arg(i));
+    server.chat().markRead(kMe, kRoom, 300);
+    start();
+    state().searchOpen = true;
+    state().changed();
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel() != nullptr; }));
+    view->searchPanel()->field()->setText(QStringLiteral("찾는 문장"));
+    view->searchPanel()->onQueryChanged(QStringLiteral("찾는 문장"));
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel()->results().size() == 1u; }, 4000));
+    QListView* results = view->searchPanel()->resultsView();
+    const QModelIndex first = results->model()->index(0, 0);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(first).center());
+    const QString clientId = clientIdOfSeq(40);
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel() == nullptr && settled(); }));
+    test::pump(50ms);
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    const std::optional<QRect> r = view->rectOfKey(messageItemKey(clientId));
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->top(), 0);
+    EXPECT_LE(r->bottom(), list()->viewportHeight());
+    EXPECT_NEAR(r->center().y(), list()->viewportHeight() / 2, 60);
+    QWidget* row = list()->builtRow(messageItemKey(clientId));
+    ASSERT_TRUE(row);
+    auto* tile = row->findChild<MessageTile*>();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->bubble()->border().role, BubbleBorder::Role::highlight);
+    clock->advance(2s);
+    test::pump(20ms);
+    tile = list()->builtRow(messageItemKey(clientId))->findChild<MessageTile*>();
+    EXPECT_NE(tile->bubble()->border().role, BubbleBorder::Role::highlight);
+}
+
 TEST_F(RoomViewTest, TheReadLineButtonHidesAfterEightSecondsOnce) {
     seed(200, 100);
     start();
@@ -494,4 +535,31 @@ TEST_F(RoomViewTest, FilesDroppedOnTheComposerGoToTheRoomsUploads) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], (QStringList{"/tmp/1.png", "/tmp/2.png", "/tmp/3.png"}));
     EXPECT_EQ(composerText(view), QString());
+}
+
+TEST_F(RoomViewTest, FilesDroppedOnTheMessageListGoToTheRoomsUploads) {
+    seed(3, 3);
+    start();
+    std::vector<QStringList> taken;
+    state().onDroppedPaths = [&](const QStringList& paths) { taken.push_back(paths); };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+    QMimeData text;
+    text.setText(QStringLiteral("글자"));
+    // Through the window, as the platform delivers a drag: the widget under the point is asked.
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint at = list()->viewport()->mapTo(view->window(), list()->viewport()->rect().center());
+    const auto dropOn = [&](QMimeData* mime) {
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_FALSE(dropOn(&text));
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(dropOn(&files));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (QStringList{"/tmp/a.pdf", "/tmp/b.txt"}));
 }
