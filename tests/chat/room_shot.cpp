@@ -73,6 +73,8 @@ void showBubbles(Container& c, dev::DevServer& server, Router& router, QWidget& 
     chat.post(QStringLiteral("u006"), room, QStringLiteral("b-6"), QStringLiteral("text"),
               QStringLiteral("@이서연 @김민준 회의실은 3층으로 잡았어요. 이 메시지는 줄이 넘어갈 만큼 길게 써서 말풍선의 최대 너비가 지켜지는지 봅니다."),
               std::nullopt, {QStringLiteral("u002"), QStringLiteral("u001")});
+    chat.post(QStringLiteral("u003"), room, QStringLiteral("b-7"), QStringLiteral("text"),
+              QStringLiteral("오늘 할 일\n1. 회의록 정리\n2. 자료 공유\n\n내일 봬요"));
     chat.markRead(QStringLiteral("u002"), room, 1000000);
     router.go(QStringLiteral("/groups/") + room);
     test::wait(1500);
