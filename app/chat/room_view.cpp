@@ -837,8 +837,10 @@ QWidget* RoomView::buildMessageTile(const MessageRow& row, bool startsGroup) {
     const bool canPin = canPinMessage(row, s.room, c.myId);
     const bool canDelete = canDeleteMessage(row, c.myId, *container_.read(clockProvider));
     messageActions();
+    // Built inside the list, so that what it holds (a file card) sees the window's width and
+    // takes the phone layout in a narrow window; the row then takes it over.
     return new MessageTile(makeMessageTile(row, startsGroup, c), makeMessageTools(row, canPin, canDelete), messageActions_,
-                           &container_);
+                           &container_, list_->viewport());
 }
 
 MessageTileActions& RoomView::messageActions() {

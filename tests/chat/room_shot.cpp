@@ -1,5 +1,5 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
+//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-keys|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
 //                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list [--hover client-id]
@@ -257,7 +257,7 @@ void takeActionScene(const QString& page, Router& router, QWidget& root, dev::De
 void showComposer(RoomView* view, const QString& page) {
     Composer* composer = view->composer();
     composer->field()->setFocus();
-    if (page == QLatin1String("composer")) {
+    if (page == QLatin1String("composer") || page == QLatin1String("composer-keys")) {
         const MessageRows& rows = view->state().messages();
         for (std::size_t i = rows.size(); i-- > 0;)
             if (rows[i].kind == QLatin1String("text") && rows[i].senderId != view->state().myId()) {
@@ -267,6 +267,11 @@ void showComposer(RoomView* view, const QString& page) {
         QInputMethodEvent e;
         e.setCommitString(QStringLiteral("자료 공유드립니다 @"));
         QApplication::sendEvent(composer->field(), &e);
+        if (page == QLatin1String("composer-keys"))  // the second person chosen by the keys
+            for (int i = 0; i < 2; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(composer->field(), &down);
+            }
     } else if (page == QLatin1String("composer-limit")) {
         composer->field()->setPlainText(QStringLiteral("긴 글 ").repeated(2600));
     } else if (page == QLatin1String("composer-drop")) {

@@ -15,6 +15,8 @@
 #include "chat/in_room_search.h"
 #include "chat/message_bubble.h"
 #include "chat/message_list_view.h"
+#include "file_routes.h"
+#include "files/file_card.h"
 #include "chat/room_view.h"
 #include "core/main_window.h"
 #include "platform/idle_watcher.h"
@@ -562,4 +564,41 @@ TEST_F(RoomViewTest, FilesDroppedOnTheMessageListGoToTheRoomsUploads) {
     EXPECT_TRUE(dropOn(&files));
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], (QStringList{"/tmp/a.pdf", "/tmp/b.txt"}));
+}
+
+TEST_F(RoomViewTest, AFileCardStaysInsideItsBubbleInANarrowWindow) {
+    server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, kPeer}, QStringLiteral("기획팀"));
+    dev::DevFile pdf;
+    pdf.id = QStringLiteral("f-long");
+    pdf.name = QStringLiteral("2025년 3분기 실적 보고서 최종 수정본 (검토 반영).pdf");
+    pdf.mime = QStringLiteral("application/pdf");
+    pdf.content = QByteArray(4096, 'x');
+    server.files().add(pdf);
+    server.chat().post(kMe, kRoom, QStringLiteral("c-file"), QStringLiteral("file"), std::nullopt, std::nullopt, {}, pdf.id);
+    server.chat().markRead(kMe, kRoom, 1);
+    makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
+    seedTokens(kMe);
+    signIn(kMe);
+    ASSERT_TRUE(waitFor([&] { return bool(session()); }));
+    ASSERT_TRUE(waitOnline());
+    Subscription rows = container->listen(messagesProvider(kRoom), [](auto*, auto&) {});
+    ASSERT_TRUE(waitFor([&] {
+        const auto* v = container->read(messagesProvider(kRoom)).valueOrNull();
+        return v && v->size() == 1u;
+    }, 8000));
+    showRoomView(kRoom, {420, 800});
+    FileAttachmentCard* card = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (card = list()->findChild<FileAttachmentCard*>()) != nullptr; }, 8000));
+    test::pump(20ms);
+    auto* bubble = list()->findChild<MessageBubble*>(QStringLiteral("bubble-c-file"));
+    ASSERT_TRUE(bubble);
+    const QRect inBubble(card->mapTo(bubble, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(bubble->rect().adjusted(MessageBubble::kPadX - 1, 0, -MessageBubble::kPadX + 1, 0).contains(inBubble))
+        << inBubble.x() << "," << inBubble.width() << " in " << bubble->width();
+    // The phone layout: no text button, and every button inside the card.
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("file-open-f-long")), nullptr);
+    for (QAbstractButton* b : card->findChildren<QAbstractButton*>()) {
+        if (b->isHidden()) continue;
+        EXPECT_TRUE(card->rect().contains(QRect(b->mapTo(card, QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+    }
 }
