@@ -109,6 +109,16 @@ void ComposerField::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+bool ComposerField::event(QEvent* event) {
+    // Tab reaches the composer before it moves the focus (it picks a listed mention).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && keyHandler &&
+        keyHandler(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
 void ComposerField::keyReleaseEvent(QKeyEvent* event) {
     if (keyHandler && keyHandler(event)) {
         event->accept();
@@ -526,6 +536,7 @@ void Composer::giveBack(const ComposerMessage& m) {
 }
 
 bool Composer::onKey(QKeyEvent* event) {
+    if (mentionKey(event)) return true;
     const EnterKeyAction action =
         enterKeyAction(event->key(), event->type() == QEvent::KeyPress, event->isAutoRepeat(), event->modifiers(),
                        field_->isComposing(), sendKey_);
@@ -537,6 +548,32 @@ bool Composer::onKey(QKeyEvent* event) {
     case EnterKeyAction::lineBreak: insertLineBreak(); return true;
     }
     return false;
+}
+
+bool Composer::mentionKey(QKeyEvent* event) {
+    // While the list shows, Up and Down move its highlight and Enter or Tab picks it; an open
+    // input-method composition is committed by Enter first, as everywhere in the field.
+    const int rows = mentionModel_->rowCount();
+    if (rows == 0 || mentionList_->isHidden() || field_->isComposing()) return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier)) return false;
+    const int key = event->key();
+    const bool pick = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
+    if (!pick && key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    if (event->type() != QEvent::KeyPress) return true;
+    const int current = std::clamp(mentionList_->currentIndex().row(), 0, rows - 1);
+    if (pick) {
+        if (!event->isAutoRepeat()) pickMention(mentionModel_->rows()[size_t(current)]);
+        return true;
+    }
+    const int next = (current + (key == Qt::Key_Down ? 1 : rows - 1)) % rows;
+    highlightMention(next);
+    return true;
+}
+
+void Composer::highlightMention(int row) {
+    const QModelIndex index = mentionModel_->index(row, 0);
+    mentionList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    mentionList_->scrollTo(index);
 }
 
 void Composer::replaceRange(int from, int to, const QString& with) {
@@ -582,7 +619,10 @@ void Composer::pickMention(const UserRow& candidate) {
     const auto it = std::find_if(mentions_.begin(), mentions_.end(), [&](const auto& e) { return e.first == candidate.name; });
     if (it != mentions_.end()) it->second = candidate.id;
     else mentions_.emplace_back(candidate.name, candidate.id);
-    replaceRange(q->at, caret, QLatin1Char('@') + candidate.name + QLatin1Char(' '));
+    // A space already after the caret is the one that follows the name, not a second one.
+    const QString t = text();
+    const int end = caret < t.size() && t.at(caret) == QLatin1Char(' ') ? caret + 1 : caret;
+    replaceRange(q->at, end, QLatin1Char('@') + candidate.name + QLatin1Char(' '));
     field_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -615,8 +655,15 @@ void Composer::rebuild() {
     limitNote_->parentWidget()->setVisible(overLimit_);
 
     std::vector<UserRow> shown = mentionCandidates();
+    const int before = mentionList_->currentIndex().row();
+    const QString highlighted = before >= 0 && before < mentionModel_->rowCount() ? mentionModel_->rows()[size_t(before)].id : QString();
     mentionModel_->setRows(std::move(shown));
     const bool listShown = !mentionModel_->rows().empty();
+    if (listShown) {
+        // The highlighted person stays highlighted while still listed; else the first one.
+        const int kept = highlighted.isEmpty() ? -1 : mentionModel_->rowOfKey(QStringLiteral("mention-") + highlighted);
+        highlightMention(std::max(0, kept));
+    }
     if (listShown) {
         int h = 8;
         for (int i = 0; i < mentionModel_->rowCount(); ++i)

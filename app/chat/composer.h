@@ -81,6 +81,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -192,6 +193,9 @@ private:
     bool acceptsDrag(const QMimeData* mime) const;
     void replaceRange(int from, int to, const QString& with);
     void updateHint();
+    // Up, Down, Enter and Tab while the mention list shows; true when taken.
+    bool mentionKey(QKeyEvent* event);
+    void highlightMention(int row);
 
     Options options_;
     MentionPicks mentions_;

@@ -222,7 +222,11 @@ const MessageBubble::TextLines& MessageBubble::linesFor(double width) const {
     if (lines_.layout && width <= lines_.width + 0.01 && width + 0.01 >= lines_.natural) return lines_;
     lines_ = {};
     lines_.width = width;
-    auto layout = std::make_shared<QTextLayout>(text_, bodyFont());
+    // A text layout breaks lines only at line separators: the body's "\n" (Shift+Enter) become
+    // those, one for one, so the mention ranges keep their offsets.
+    QString shown = text_;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(shown, bodyFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);

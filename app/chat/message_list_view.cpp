@@ -100,18 +100,24 @@ void MessageListView::animateTo(double target, int durationMs, const QEasingCurv
         connect(motion_, &MotionController::valueChanged, this, [this](double v) {
             jumpTo(motionFrom_ + (motionTo_ - motionFrom_) * motionCurve_.valueForProgress(v));
         });
+        // Only a run that reached its end finishes here: starting one reports "forward" before
+        // its animation runs.
         connect(motion_, &MotionController::statusChanged, this, [this] {
-            if (!motion_->isAnimating()) finishMotion();
+            if (motion_->status() != MotionController::Status::completed) return;
+            reached_ = true;
+            finishMotion();
         });
     }
     motion_->stop();
+    std::function<void()> previous = std::exchange(done_, {});  // stopped by this run
+    reached_ = false;
     motionFrom_ = offset();
     motionTo_ = target;
     motionCurve_ = curve;
-    done_ = std::move(done);
     motion_->setValue(0);
+    done_ = std::move(done);
     motion_->animateTo(1, std::chrono::milliseconds(durationMs));
-    if (!motion_->isAnimating()) finishMotion();
+    if (previous) previous();
 }
 
 void MessageListView::finishMotion() {
@@ -355,6 +361,7 @@ void MessageListView::scrollContentsBy(int, int) {
 bool MessageListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Wheel && motion_ && motion_->isAnimating()) {
         motion_->stop();
+        reached_ = false;
         finishMotion();
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -76,6 +76,8 @@ public:
     // `done` runs when the run ends or is stopped.
     void animateTo(double offset, int durationMs, const QEasingCurve& curve, std::function<void()> done = {});
     bool animating() const;
+    // The last run ended at its target (it was not stopped by the wheel or by a newer run).
+    bool lastRunReached() const { return reached_; }
 
     // The built widget of a key; null when the entry is not built.
     QWidget* builtRow(const QString& key) const;
@@ -143,6 +145,7 @@ private:
     bool laying_ = false;
     double lastOffset_ = 0;
     bool emitting_ = false;
+    bool reached_ = false;
 };
 
 }  // namespace kesto

@@ -1,6 +1,7 @@
 #include "chat/room_view.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -429,12 +430,14 @@ void RoomViewState::scrollToLatest() {
 
 void RoomViewState::scrollToItem(int index, const QString& key, double alignment, std::function<void()> done) {
     MessageListView* list = view_->list_;
+    // Bars just added or removed above the list (the pinned notice, the search) give it its
+    // height before anything is measured against it.
+    if (QLayout* column = view_->column_->layout()) column->activate();
     const int position = index + 1;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (!view_->mounted()) break;
         if (list->builtRow(key)) {
-            const double target = std::clamp(list->revealOffset(position, alignment), 0.0, list->maxExtent());
-            list->animateTo(target, kRevealMs, easeInOutCubic(), std::move(done));
+            revealBuilt(position, key, alignment, kRevealAttempts, std::move(done));
             return;
         }
         if (!list->hasPosition()) break;
@@ -449,6 +452,25 @@ void RoomViewState::scrollToItem(int index, const QString& key, double alignment
         list->jumpTo(target);
     }
     if (done) done();
+}
+
+void RoomViewState::revealBuilt(int position, const QString& key, double alignment, int attempts, std::function<void()> done) {
+    MessageListView* list = view_->list_;
+    const double target = std::clamp(list->revealOffset(position, alignment), 0.0, list->maxExtent());
+    // The run may end elsewhere: rows measured on the way, a bar that came or went above the list
+    // (the pinned notice, the closing search) move the item. Aim again from where it stands.
+    list->animateTo(target, kRevealMs, easeInOutCubic(), [this, guard = scope_.guard(), position, key, alignment, attempts,
+                                                          done = std::move(done)]() mutable {
+        if (!guard) return;
+        MessageListView* l = view_->list_;
+        const bool mounted = view_->mounted() && l->builtRow(key) && view_->model_->positionOf(key) == position;
+        const double again = mounted ? std::clamp(l->revealOffset(position, alignment), 0.0, l->maxExtent()) : l->offset();
+        if (mounted && l->lastRunReached() && attempts > 1 && std::abs(again - l->offset()) >= 1) {
+            revealBuilt(position, key, alignment, attempts - 1, std::move(done));
+            return;
+        }
+        if (done) done();
+    });
 }
 
 void RoomViewState::positionAtReadLine() {
@@ -561,6 +583,9 @@ QLabel* label(const QString& key, QWidget* parent) {
 RoomView::RoomView(Container& container, const QString& roomId, QWidget* parent)
     : QWidget(parent), container_(container), state_(new RoomViewState(container, roomId, this)) {
     setObjectName(QStringLiteral("room-view"));
+    // Files dropped anywhere on the room (the message list, the header) go where the composer's
+    // drops go; the composer takes its own first.
+    setAcceptDrops(true);
     state_->keyFilter_ = std::make_unique<RoomKeyFilter>(*state_);
     model_ = new MessageListModel(this);
     installRoomActions();
@@ -812,8 +837,10 @@ QWidget* RoomView::buildMessageTile(const MessageRow& row, bool startsGroup) {
     const bool canPin = canPinMessage(row, s.room, c.myId);
     const bool canDelete = canDeleteMessage(row, c.myId, *container_.read(clockProvider));
     messageActions();
+    // Built inside the list, so that what it holds (a file card) sees the window's width and
+    // takes the phone layout in a narrow window; the row then takes it over.
     return new MessageTile(makeMessageTile(row, startsGroup, c), makeMessageTools(row, canPin, canDelete), messageActions_,
-                           &container_);
+                           &container_, list_->viewport());
 }
 
 MessageTileActions& RoomView::messageActions() {
@@ -898,8 +925,15 @@ void RoomView::drawSearch() {
         state->searchOpen = false;
         state->changed();
     };
-    o.onResult = [state](const ChatMessage& m) {
+    o.onResult = [this, state](const ChatMessage& m) {
         state->searchOpen = false;
+        // The panel goes now (after its click) and the list takes its room before the jump aims,
+        // or the message is centred in the list as it was beside the open results.
+        if (searchPanel_) {
+            searchPanel_->hide();
+            searchPanel_->deleteLater();
+            searchPanel_ = nullptr;
+        }
         state->changed();
         state->jumpToMessage(m.id);
     };
@@ -984,6 +1018,21 @@ bool RoomView::eventFilter(QObject* watched, QEvent* event) {
         state_->scheduleMarkRead();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RoomView::dragEnterEvent(QDragEnterEvent* event) {
+    if (state_->onDroppedPaths && !droppedLocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RoomView::dragMoveEvent(QDragMoveEvent* event) {
+    if (state_->onDroppedPaths && !droppedLocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RoomView::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedLocalPaths(event->mimeData());
+    if (paths.isEmpty() || !state_->onDroppedPaths || !mounted_) return;
+    event->acceptProposedAction();
+    state_->onDroppedPaths(paths);
 }
 
 void RoomView::resizeEvent(QResizeEvent* event) {

@@ -69,6 +69,7 @@ public:
     static constexpr int kLatestMs = 200;
     static constexpr int kRevealMs = 150;
     static constexpr int kMaxAttempts = 20;
+    static constexpr int kRevealAttempts = 4;
 
     RoomViewState(Container& container, QString roomId, RoomView* view);
     ~RoomViewState() override;
@@ -128,6 +129,8 @@ public:
     void onMessagesChanged(const MessageRows& rows);
     // Reaches the item (built or estimated, up to 20 tries), then reveals it with the alignment.
     void scrollToItem(int index, const QString& key, double alignment, std::function<void()> done = {});
+    // Runs to a built item and, while it did not end there, runs again (at most `attempts` runs).
+    void revealBuilt(int position, const QString& key, double alignment, int attempts, std::function<void()> done);
 
     // Read marks.
     void maybeMarkRead();
@@ -246,6 +249,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class RoomViewState;

@@ -355,6 +355,59 @@ TEST_F(ComposerTest, MentionListPickAndSend) {
     EXPECT_TRUE(composer->mentions().empty());
 }
 
+TEST_F(ComposerTest, TheMentionListFollowsTheKeys) {
+    make();
+    const auto highlighted = [&] {
+        const int row = composer->mentionList()->currentIndex().row();
+        return row < 0 ? QString() : composer->mentionModel()->rows()[size_t(row)].id;
+    };
+    type("@");
+    ASSERT_TRUE(composer->mentionList()->isVisible());
+    EXPECT_EQ(highlighted(), "u2");  // the first one, at once
+    const QModelIndex current = composer->mentionList()->currentIndex();
+    EXPECT_TRUE(composer->mentionList()->selectionModel()->isSelected(current));  // drawn highlighted
+    struct Step {
+        int key;
+        const char* id;
+    } steps[] = {{Qt::Key_Down, "u3"}, {Qt::Key_Down, "u4"}, {Qt::Key_Down, "u2"}, {Qt::Key_Up, "u4"}};
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(highlighted(), s.id) << s.key;
+    }
+    // Narrowing keeps the highlighted person while listed.
+    commit("김");
+    ASSERT_EQ(composer->mentionModel()->rowCount(), 2);
+    EXPECT_EQ(highlighted(), "u4");
+    key(Qt::Key_Return);  // picks, sends nothing
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(composer->text(), "@김철 ");
+    EXPECT_FALSE(composer->mentionList()->isVisible());
+
+    type("@");
+    commit("이");
+    key(Qt::Key_Tab);  // picks and the focus stays
+    EXPECT_EQ(composer->text(), "@김철 @이서연 ");
+    EXPECT_TRUE(composer->field()->hasFocus());
+    EXPECT_EQ(composer->mentions(), (MentionPicks{{"김철", "u4"}, {"이서연", "u3"}}));
+    // Without the list, Enter sends again.
+    key(Qt::Key_Return);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "@김철 @이서연");
+    EXPECT_EQ(sent[0].ids, (std::vector<QString>{"u4", "u3"}));
+}
+
+TEST_F(ComposerTest, APickBeforeASpaceLeavesOneSpace) {
+    make();
+    setText(QStringLiteral("앞 @김 뒤"));
+    QTextCursor c = composer->field()->textCursor();
+    c.setPosition(4);  // after "@김"
+    composer->field()->setTextCursor(c);
+    ASSERT_TRUE(composer->mentionList()->isVisible());
+    composer->pickMention(candidates[0]);
+    EXPECT_EQ(composer->text(), "앞 @김철수 뒤");
+    EXPECT_EQ(caret(), 7);
+}
+
 TEST_F(ComposerTest, DeletedMentionSendsNoIdAndHandTypedNamesAreNoMentions) {
     make();
     type("@");
@@ -363,6 +416,7 @@ TEST_F(ComposerTest, DeletedMentionSendsNoIdAndHandTypedNamesAreNoMentions) {
     for (int i = 0; i < 5; ++i) key(Qt::Key_Backspace);
     type("x @");
     commit("이서연");  // typed, never picked
+    type(" ");          // the list closes; Enter sends again
     key(Qt::Key_Return);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, "x @이서연");

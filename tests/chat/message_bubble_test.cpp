@@ -527,3 +527,33 @@ TEST(MessageTileView, ABodyLongerThanTheComposerAllowsIsShownCutButCopiedWhole) 
         EXPECT_EQ(r.calls, QStringList{QStringLiteral("copy:") + c.body}) << c.name;
     }
 }
+
+TEST(MessageTileView, LineBreaksOfTheBodyBreakTheBubblesLines) {
+    const auto bubbleFor = [](const QString& body) {
+        MessageTileData d = tileData(false);
+        d.body = body;
+        d.mentionNames = {QStringLiteral("박지훈")};
+        return std::make_unique<MessageTile>(d, std::nullopt, nullptr, nullptr);
+    };
+    const auto one = bubbleFor(QStringLiteral("첫 줄 둘째 줄"));
+    const QSize oneSize = one->bubble()->sizeFor(460);
+    const double line = oneSize.height() - 2 * MessageBubble::kPadY;
+    struct Case {
+        QString body;
+        int lines;
+    } cases[] = {
+        {QStringLiteral("첫 줄\n둘째 줄"), 2},
+        {QStringLiteral("첫 줄\n\n셋째 줄"), 3},
+        {QStringLiteral("@박지훈\n확인 부탁드려요\n끝"), 3},
+        {QStringLiteral("끝에 줄바꿈\n"), 2},
+    };
+    for (const Case& c : cases) {
+        const auto tile = bubbleFor(c.body);
+        const QSize size = tile->bubble()->sizeFor(460);
+        EXPECT_NEAR(size.height() - 2 * MessageBubble::kPadY, line * c.lines, 1.0) << c.body.toStdString();
+        // The text shown and copied keeps the body's own line breaks.
+        EXPECT_EQ(tile->bubble()->shownText(), c.body);
+    }
+    // Broken lines are narrower than the same words on one line.
+    EXPECT_LT(bubbleFor(QStringLiteral("첫 줄\n둘째 줄"))->bubble()->sizeFor(460).width(), oneSize.width());
+}

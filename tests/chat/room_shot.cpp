@@ -1,5 +1,5 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-limit|composer-drop|header-menu|
+//   kesto-room-shot --page room|buttons|bubbles|opening|missing|composer|composer-keys|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
 //                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list [--hover client-id]
@@ -73,6 +73,8 @@ void showBubbles(Container& c, dev::DevServer& server, Router& router, QWidget& 
     chat.post(QStringLiteral("u006"), room, QStringLiteral("b-6"), QStringLiteral("text"),
               QStringLiteral("@이서연 @김민준 회의실은 3층으로 잡았어요. 이 메시지는 줄이 넘어갈 만큼 길게 써서 말풍선의 최대 너비가 지켜지는지 봅니다."),
               std::nullopt, {QStringLiteral("u002"), QStringLiteral("u001")});
+    chat.post(QStringLiteral("u003"), room, QStringLiteral("b-7"), QStringLiteral("text"),
+              QStringLiteral("오늘 할 일\n1. 회의록 정리\n2. 자료 공유\n\n내일 봬요"));
     chat.markRead(QStringLiteral("u002"), room, 1000000);
     router.go(QStringLiteral("/groups/") + room);
     test::wait(1500);
@@ -255,7 +257,7 @@ void takeActionScene(const QString& page, Router& router, QWidget& root, dev::De
 void showComposer(RoomView* view, const QString& page) {
     Composer* composer = view->composer();
     composer->field()->setFocus();
-    if (page == QLatin1String("composer")) {
+    if (page == QLatin1String("composer") || page == QLatin1String("composer-keys")) {
         const MessageRows& rows = view->state().messages();
         for (std::size_t i = rows.size(); i-- > 0;)
             if (rows[i].kind == QLatin1String("text") && rows[i].senderId != view->state().myId()) {
@@ -265,6 +267,11 @@ void showComposer(RoomView* view, const QString& page) {
         QInputMethodEvent e;
         e.setCommitString(QStringLiteral("자료 공유드립니다 @"));
         QApplication::sendEvent(composer->field(), &e);
+        if (page == QLatin1String("composer-keys"))  // the second person chosen by the keys
+            for (int i = 0; i < 2; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(composer->field(), &down);
+            }
     } else if (page == QLatin1String("composer-limit")) {
         composer->field()->setPlainText(QStringLiteral("긴 글 ").repeated(2600));
     } else if (page == QLatin1String("composer-drop")) {

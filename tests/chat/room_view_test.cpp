@@ -5,12 +5,18 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "chat/message_list_controls.h"
+#include "chat/in_room_search.h"
+#include "chat/message_bubble.h"
 #include "chat/message_list_view.h"
+#include "file_routes.h"
+#include "files/file_card.h"
 #include "chat/room_view.h"
 #include "core/main_window.h"
 #include "platform/idle_watcher.h"
@@ -273,6 +279,43 @@ TEST_F(RoomViewTest, JumpsReachFarMessagesCentreAndHighlightThem) {
     EXPECT_EQ(state().highlightedClientId, std::nullopt);
 }
 
+TEST_F(RoomViewTest, ASearchResultIsShownInViewAndHighlighted) {
+    // Rows of several lines are taller than their estimates, so a jump that trusts the first
+    // estimate lands off its message.
+    server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, kPeer}, QStringLiteral("기획팀"));
+    for (int i = 1; i <= 300; ++i)
+        postAs(kPeer, i == 40 ? QStringLiteral("찾는 문장입니다") : QStringLiteral("메시지 %1\n둘째 줄\n셋째 줄").arg(i));
+    server.chat().markRead(kMe, kRoom, 300);
+    start();
+    state().searchOpen = true;
+    state().changed();
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel() != nullptr; }));
+    view->searchPanel()->field()->setText(QStringLiteral("찾는 문장"));
+    view->searchPanel()->onQueryChanged(QStringLiteral("찾는 문장"));
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel()->results().size() == 1u; }, 4000));
+    QListView* results = view->searchPanel()->resultsView();
+    const QModelIndex first = results->model()->index(0, 0);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(first).center());
+    const QString clientId = clientIdOfSeq(40);
+    ASSERT_TRUE(waitFor([&] { return view->searchPanel() == nullptr && settled(); }));
+    test::pump(50ms);
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    const std::optional<QRect> r = view->rectOfKey(messageItemKey(clientId));
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->top(), 0);
+    EXPECT_LE(r->bottom(), list()->viewportHeight());
+    EXPECT_NEAR(r->center().y(), list()->viewportHeight() / 2, 60);
+    QWidget* row = list()->builtRow(messageItemKey(clientId));
+    ASSERT_TRUE(row);
+    auto* tile = row->findChild<MessageTile*>();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->bubble()->border().role, BubbleBorder::Role::highlight);
+    clock->advance(2s);
+    test::pump(20ms);
+    tile = list()->builtRow(messageItemKey(clientId))->findChild<MessageTile*>();
+    EXPECT_NE(tile->bubble()->border().role, BubbleBorder::Role::highlight);
+}
+
 TEST_F(RoomViewTest, TheReadLineButtonHidesAfterEightSecondsOnce) {
     seed(200, 100);
     start();
@@ -494,4 +537,68 @@ TEST_F(RoomViewTest, FilesDroppedOnTheComposerGoToTheRoomsUploads) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], (QStringList{"/tmp/1.png", "/tmp/2.png", "/tmp/3.png"}));
     EXPECT_EQ(composerText(view), QString());
+}
+
+TEST_F(RoomViewTest, FilesDroppedOnTheMessageListGoToTheRoomsUploads) {
+    seed(3, 3);
+    start();
+    std::vector<QStringList> taken;
+    state().onDroppedPaths = [&](const QStringList& paths) { taken.push_back(paths); };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+    QMimeData text;
+    text.setText(QStringLiteral("글자"));
+    // Through the window, as the platform delivers a drag: the widget under the point is asked.
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const QPoint at = list()->viewport()->mapTo(view->window(), list()->viewport()->rect().center());
+    const auto dropOn = [&](QMimeData* mime) {
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_FALSE(dropOn(&text));
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(dropOn(&files));
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (QStringList{"/tmp/a.pdf", "/tmp/b.txt"}));
+}
+
+TEST_F(RoomViewTest, AFileCardStaysInsideItsBubbleInANarrowWindow) {
+    server.chat().createRoom(kRoom, QStringLiteral("group"), {kMe, kPeer}, QStringLiteral("기획팀"));
+    dev::DevFile pdf;
+    pdf.id = QStringLiteral("f-long");
+    pdf.name = QStringLiteral("2025년 3분기 실적 보고서 최종 수정본 (검토 반영).pdf");
+    pdf.mime = QStringLiteral("application/pdf");
+    pdf.content = QByteArray(4096, 'x');
+    server.files().add(pdf);
+    server.chat().post(kMe, kRoom, QStringLiteral("c-file"), QStringLiteral("file"), std::nullopt, std::nullopt, {}, pdf.id);
+    server.chat().markRead(kMe, kRoom, 1);
+    makeContainer({clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock))});
+    seedTokens(kMe);
+    signIn(kMe);
+    ASSERT_TRUE(waitFor([&] { return bool(session()); }));
+    ASSERT_TRUE(waitOnline());
+    Subscription rows = container->listen(messagesProvider(kRoom), [](auto*, auto&) {});
+    ASSERT_TRUE(waitFor([&] {
+        const auto* v = container->read(messagesProvider(kRoom)).valueOrNull();
+        return v && v->size() == 1u;
+    }, 8000));
+    showRoomView(kRoom, {420, 800});
+    FileAttachmentCard* card = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (card = list()->findChild<FileAttachmentCard*>()) != nullptr; }, 8000));
+    test::pump(20ms);
+    auto* bubble = list()->findChild<MessageBubble*>(QStringLiteral("bubble-c-file"));
+    ASSERT_TRUE(bubble);
+    const QRect inBubble(card->mapTo(bubble, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(bubble->rect().adjusted(MessageBubble::kPadX - 1, 0, -MessageBubble::kPadX + 1, 0).contains(inBubble))
+        << inBubble.x() << "," << inBubble.width() << " in " << bubble->width();
+    // The phone layout: no text button, and every button inside the card.
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("file-open-f-long")), nullptr);
+    for (QAbstractButton* b : card->findChildren<QAbstractButton*>()) {
+        if (b->isHidden()) continue;
+        EXPECT_TRUE(card->rect().contains(QRect(b->mapTo(card, QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+    }
 }

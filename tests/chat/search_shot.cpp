@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -73,7 +74,7 @@ void showRecent(Container& c, QWidget& root, bool empty) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    test::addShotOptions(cli, QStringLiteral("search, search-none, recent, recent-empty, search-page or search-page-query"), QStringLiteral("search"),
+    test::addShotOptions(cli, QStringLiteral("search, search-none, recent, recent-empty, search-page, search-page-query or search-jump"), QStringLiteral("search"),
                          QStringLiteral("search.png"));
     cli.process(app);
     installUiKit();
@@ -108,6 +109,18 @@ int main(int argc, char** argv) {
         test::wait(300);
         if (InRoomSearchPanel* panel = view->searchPanel())
             typeInto(panel->field(), page == QLatin1String("search-none") ? QStringLiteral("없는 말") : QStringLiteral("회의실"));
+        if (page == QLatin1String("search-jump")) {
+            // A result far up the room chosen: the room shows it highlighted.
+            test::wait(800);
+            if (InRoomSearchPanel* panel = view->searchPanel()) {
+                QListView* results = panel->resultsView();
+                const int row = std::min(4, results->model()->rowCount() - 1);
+                if (row >= 0) emit results->clicked(results->model()->index(row, 0));
+            }
+            test::wait(600);
+            test::shoot(*root, cli.value(QStringLiteral("shot")));
+            return 0;
+        }
     }
     test::wait(1000);
     test::shoot(*root, cli.value(QStringLiteral("shot")));
