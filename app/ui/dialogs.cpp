@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -174,6 +176,8 @@ void DialogFrame::showEvent(QShowEvent* event) {
         centreOnOwner();
         recentre_ = true;
     }
+    // Where the keys go again once the dialog closes.
+    if (QWidget* focus = QApplication::focusWidget(); focus && !isAncestorOf(focus)) returnFocus_ = focus;
     QDialog::showEvent(event);
 }
 
@@ -188,6 +192,17 @@ void DialogFrame::centreOnOwner() {
 void DialogFrame::hideEvent(QHideEvent* event) {
     if (scrim_) scrim_->deleteLater();
     QDialog::hideEvent(event);
+    // Not every window manager gives the owner back its activation (none does without one):
+    // the owner takes it and the focus returns where it was, so the window's keys work again.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!isWindow() || !owner || !owner->isVisible()) return;
+    const bool wasActive = QApplication::activeWindow() == this || QApplication::activeWindow() == nullptr;
+    QPointer<QWidget> back = returnFocus_;
+    returnFocus_.clear();
+    if (!wasActive) return;
+    owner->activateWindow();
+    if (back && back->window() == owner && back->isVisible() && back->isEnabled()) back->setFocus(Qt::PopupFocusReason);
+    else owner->setFocus(Qt::PopupFocusReason);
 }
 
 }  // namespace kesto
