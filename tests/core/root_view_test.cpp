@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "support/cached_rooms.h"
 
 #include <QAbstractButton>
@@ -212,6 +214,43 @@ TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
               QStringLiteral("팀 - KESTO v2"));
     EXPECT_EQ(chatWindowTitleFor(cachedRoom(QStringLiteral("g"), QStringLiteral("group")), std::nullopt),
               QStringLiteral("대화방 - KESTO v2"));
+}
+
+// A draft window that made its room, and a room shown in its normal route, go to the main
+// window's room paths: each shows that room in this window, and the title follows it.
+TEST(PopOutRootTest, RoutesTheRoomPathsOfTheMainWindow) {
+    Container c(chatSeams());
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    c.read(testChatSession.notifier()).set(true);
+    c.read(testRooms.notifier()).set({cachedRoom(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("기획팀"))});
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* root = new PopOutRoot(c, QStringLiteral("draft:1"));
+    col->addWidget(root);
+    window.show();
+    test::pump();
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("/groups/g1"), QStringLiteral("g1")},
+        {QStringLiteral("/dm/d1"), QStringLiteral("d1")},
+        {QStringLiteral("/chats/c1"), QStringLiteral("c1")},
+    };
+    for (const auto& [path, id] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        root->router().go(path);
+        test::pump();
+        EXPECT_EQ(root->router().location(), path);
+        for (QLabel* label : window.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().startsWith(QStringLiteral("화면을 찾을 수 없습니다")));
+        RoomView* view = nullptr;
+        for (RoomView* v : window.findChildren<RoomView*>())
+            if (v->isVisibleTo(&window)) view = v;
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->state().roomId, id);
+        EXPECT_NE(ChatWindowScope::of(view), nullptr);
+        EXPECT_EQ(root->shownKey(), id);
+    }
+    EXPECT_EQ(root->windowKey(), QStringLiteral("draft:1"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
 }
 
 TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {
