@@ -105,7 +105,7 @@ void DialogActions::resizeEvent(QResizeEvent* event) {
 
 DialogFrame::DialogFrame(const QString& title, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (windowsSeeThrough()) setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     setWindowTitle(title);
     const AppTheme& theme = themeOf(this);
@@ -155,7 +155,9 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     const AppTheme& theme = themeOf(this);
-    paintRaisedBox(p, QRectF(rect()), 16, AppPalette::of(theme).raisedSurface, theme);
+    // Square where a window's corners cannot be see-through.
+    const double radius = isWindow() && !windowsSeeThrough() ? 0 : 16;
+    paintRaisedBox(p, QRectF(rect()), radius, AppPalette::of(theme).raisedSurface, theme);
 }
 
 void DialogFrame::showEvent(QShowEvent* event) {
