@@ -13,6 +13,7 @@
 #include "composition/app_router.h"
 #include "platform/chat_window_scope.h"
 #include "composition/root_view.h"
+#include "composition/desktop_shell.h"
 #include "session/root_wrappers.h"
 #include "core/router.h"
 #include "calendar/calendar_holders.h"
@@ -251,6 +252,29 @@ TEST(PopOutRootTest, RoutesTheRoomPathsOfTheMainWindow) {
     }
     EXPECT_EQ(root->windowKey(), QStringLiteral("draft:1"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
+}
+
+TEST(PopOutWindowRectTest, OverTheMainWindowInsideTheScreen) {
+    const QRect screen(0, 0, 1920, 1040);
+    struct Case {
+        const char* what;
+        std::optional<QRect> main;
+        QRect available;
+        int index;
+        QRect expected;
+    };
+    const std::vector<Case> cases{
+        {"over the main window's right half", QRect(100, 100, 1280, 720), screen, 0, QRect(850, 148, 420, 680)},
+        {"the next one 24 px on", QRect(100, 100, 1280, 720), screen, 1, QRect(874, 172, 420, 680)},
+        {"kept inside the screen", QRect(1500, 600, 800, 600), screen, 0, QRect(1500, 360, 420, 680)},
+        {"no main window: centred", std::nullopt, screen, 0, QRect(750, 180, 420, 680)},
+        {"a small screen: the minimum size at its corner", QRect(0, 0, 800, 600), QRect(0, 0, 800, 400), 0,
+         QRect(380, 0, 420, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(popOutWindowRect(c.main, c.available, c.index), c.expected);
+    }
 }
 
 TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {
