@@ -532,15 +532,25 @@ protected:
 
 class PickerPage : public QWidget {
 public:
-    PickerPage(QWidget* card, bool full) {
+    PickerPage(QWidget* card, bool full) : full_(full) {
         auto* grid = new QVBoxLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
         if (full) {
             grid->addWidget(card);
+            repaintOnPaletteChange(this);
         } else {
             grid->addWidget(card, 0, Qt::AlignCenter);
         }
     }
+
+protected:
+    // The full page covers the screen below it (a narrow pop-out window's draft screen).
+    void paintEvent(QPaintEvent*) override {
+        if (full_) QPainter(this).fillRect(rect(), AppPalette::of(this).surface);
+    }
+
+private:
+    bool full_;
 };
 
 bool insidePopOut(const QWidget* w) {

@@ -1,5 +1,7 @@
 #include "composition/desktop_shell.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -63,6 +65,31 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
     co_return shell;
 }
 
+QRect popOutWindowRect(std::optional<QRect> mainWindow, const QRect& available, int index) {
+    const QSize size(std::min(420, std::max(available.width(), 360)), std::min(680, std::max(available.height(), 480)));
+    QPoint at;
+    if (mainWindow && mainWindow->isValid()) {
+        // Over the right half of the main window, its top a little below the main window's.
+        at = QPoint(mainWindow->left() + mainWindow->width() * 3 / 4 - size.width() / 2, mainWindow->top() + 48);
+    } else {
+        at = available.topLeft() + QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
+    }
+    at += QPoint(24, 24) * (index % 8);
+    at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
+    return {at, size};
+}
+
+namespace {
+int openPopOutWindows = 0;
+
+QWidget* mainAppWindow() {
+    auto* current = engine::Engine::current();
+    auto* wm = current ? current->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")) : nullptr;
+    return wm ? wm->window() : nullptr;
+}
+}  // namespace
+
 ChatWindowOpener makeChatWindowOpener() {
     return [](std::function<void()> onClosed, QString key, QString title) {
         setMultiWindowEnabled(true);
@@ -78,6 +105,15 @@ ChatWindowOpener makeChatWindowOpener() {
                 layout->addWidget(makePopOutRootView(*c, key));
             }
             if (onClosed) QObject::connect(w, &QObject::destroyed, w, [onClosed] { onClosed(); });
+            // Near the main window, not where the window manager happens to put a new window.
+            QWidget* main = mainAppWindow();
+            QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+            std::optional<QRect> mainRect;
+            if (main && main->isVisible() && !main->isMinimized()) mainRect = main->frameGeometry();
+            if (screen) w->setGeometry(popOutWindowRect(mainRect, screen->availableGeometry(), openPopOutWindows));
+            else w->resize(420, 680);
+            ++openPopOutWindows;
+            QObject::connect(w, &QObject::destroyed, [] { --openPopOutWindows; });
             w->show();
         } catch (...) {
             setMultiWindowEnabled(false);

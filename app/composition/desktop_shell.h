@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+#include <optional>
+
 #include <QCoroTask>
 #include <QSize>
 #include <QString>
@@ -35,6 +38,11 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
 
 // The pop-out window opener of the desktop.
 ChatWindowOpener makeChatWindowOpener();
+
+// Where a pop-out window opens: 420 by 680 over the main window's right half, each further one
+// 24 pixels down and right of the one before (`index` counts the open ones), inside the screen's
+// free area; centred in that area without a main window.
+QRect popOutWindowRect(std::optional<QRect> mainWindow, const QRect& available, int index);
 
 extern const Provider<QString> windowTitleProvider;
 

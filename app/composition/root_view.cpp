@@ -110,13 +110,24 @@ void AppRoot::showEvent(QShowEvent* event) {
 }
 
 PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
-    : QWidget(parent), container_(container), key_(std::move(windowKey)) {
+    : QWidget(parent), container_(container), key_(std::move(windowKey)), shownKey_(key_) {
     setObjectName(QStringLiteral("pop-out-root"));
     setWindowTitle(kDefaultTitle);
     RouterConfig config;
     const QString key = key_;
     std::shared_ptr<const RouteRegistry> routes = container.read(appRoutesProvider);
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key, routes](const RouteState&) { return routes->makePopOutPage(key); }, {}});
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [this, key, routes](const RouteState&) {
+                                            shownKey_ = key;
+                                            return routes->makePopOutPage(key);
+                                        }, {}});
+    // The room paths the main window routes show that room in this window: a draft window goes
+    // to the room it made, and a room shown in its normal route stays in its window.
+    for (const QString& path : {QStringLiteral("/chats/:roomId"), QStringLiteral("/dm/:roomId"), QStringLiteral("/groups/:roomId")})
+        config.routes.emplace_back(RouteDef{path, [this, routes](const RouteState& s) {
+                                                shownKey_ = s.param(QStringLiteral("roomId"));
+                                                QTimer::singleShot(0, this, [this] { rebuild(); });
+                                                return routes->makePopOutPage(shownKey_);
+                                            }, {}});
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
     auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));
@@ -136,7 +147,7 @@ void PopOutRoot::rebuild() {
     const RoomWithMembers* room = nullptr;
     if (rooms.value)
         for (const RoomWithMembers& r : *rooms.value)
-            if (r.room.id == key_) {
+            if (r.room.id == shownKey_) {
                 room = &r;
                 break;
             }

@@ -43,7 +43,7 @@ private:
 };
 
 // The root of a pop-out chat window for its key (a room id, or "draft:..."): its own router with
-// the one route "/room", inside the toast placement scope and the focus ring. The window takes
+// the route "/room" and the room paths of the main window, inside the toast placement scope and the focus ring. The window takes
 // the room's title once the room is known.
 class PopOutRoot : public QWidget {
     Q_OBJECT
@@ -52,6 +52,8 @@ public:
     ~PopOutRoot() override;
 
     QString windowKey() const { return key_; }
+    // The room the window shows: its key, or the room a routed room path named.
+    QString shownKey() const { return shownKey_; }
     // The stored title, else "KESTO v2".
     QString title() const;
     std::optional<QString> storedTitle() const { return stored_; }
@@ -62,6 +64,7 @@ private:
 
     Container& container_;
     QString key_;
+    QString shownKey_;
     std::unique_ptr<Router> router_;
     std::optional<QString> stored_;
 };

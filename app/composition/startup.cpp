@@ -1,6 +1,7 @@
 #include "composition/startup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <chrono>
 
@@ -18,6 +19,7 @@
 #include "platform/autostart.h"
 #include "desktop/desktop_settings.h"
 #include "session/session_notifier.h"
+#include "ui/paint_utils.h"
 #include "ui/ui_kit.h"
 #include "update/prepared_update.h"
 
@@ -87,6 +89,9 @@ void attachDesktopShell(const DesktopShell& shell, Container& c) {
 
 QCoro::Task<void> runStartup(QStringList arguments) {
     const bool popOutSupported = enablePopOutWindows();
+    // Before the first popup is made: an X screen without a compositor shows see-through pixels black.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (const std::optional<bool> compositor = x11CompositorRunning()) setWindowsSeeThrough(*compositor);
     // The host made the application object; the kit brings its style, fonts, palette and snacks.
     installUiKit();
     engine::startupMark("fonts");

@@ -41,6 +41,7 @@ const AsyncProvider<QString> appVersionProvider{"appVersionProvider", [](Ref&) -
 
 }  // namespace kesto
 
+#include <QDir>
 #include <QFileDialog>
 
 #include "core/api_error.h"
@@ -97,8 +98,9 @@ class DialogImagePicker final : public ImagePicker {
 public:
     QStringList pickImages(QWidget* parent, bool multiple) override {
         const QString filter = QStringLiteral("그림 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
-        if (multiple) return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
-        const QString one = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+        // From the user's home, not the folder the program was started in.
+        if (multiple) return QFileDialog::getOpenFileNames(parent, QString(), QDir::homePath(), filter);
+        const QString one = QFileDialog::getOpenFileName(parent, QString(), QDir::homePath(), filter);
         return one.isEmpty() ? QStringList{} : QStringList{one};
     }
 };

@@ -275,6 +275,26 @@ XSettingsReader::XSettingsReader(const QByteArray& display, QObject* parent) : Q
 
 XSettingsReader::~XSettingsReader() = default;
 
+std::optional<bool> x11CompositorRunning(const QByteArray& display) {
+    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
+    if (name.isEmpty()) return std::nullopt;
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(name.constData(), &screen);
+    std::optional<bool> owned;
+    if (c && !xcb_connection_has_error(c)) {
+        const QByteArray atomName = "_NET_WM_CM_S" + QByteArray::number(screen);
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(atomName.size()), atomName.constData()), nullptr);
+        if (a && a->atom != XCB_NONE) {
+            xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr);
+            if (r) owned = r->owner != XCB_NONE;
+            free(r);
+        }
+        free(a);
+    }
+    if (c) xcb_disconnect(c);
+    return owned;
+}
+
 XSettingsReader& XSettingsReader::instance() {
     static XSettingsReader* reader = new XSettingsReader;
     return *reader;

@@ -97,6 +97,10 @@ private:
     std::optional<bool> animations_;
 };
 
+// Whether a compositing manager runs on the X display's screen (it owns the screen's
+// "_NET_WM_CM_S" selection); none without an X server. `display`: empty for $DISPLAY.
+std::optional<bool> x11CompositorRunning(const QByteArray& display = {});
+
 // Parses an _XSETTINGS_SETTINGS property: the integer setting `name`, or none (absent, of
 // another type, or a malformed property).
 std::optional<int> xsettingsInteger(const QByteArray& property, const QByteArray& name);

@@ -32,6 +32,7 @@ QCoro::Task<QStringList> runFileDialog(QWidget* parent, QFileDialog::FileMode mo
     QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(mode);
+    dialog->setDirectory(QDir::homePath());  // not the folder the program was started in
     if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
     auto wake = std::make_shared<Wakeup>();
     auto chosen = std::make_shared<QStringList>();

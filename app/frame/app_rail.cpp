@@ -602,10 +602,22 @@ void AppRail::rebuild() {
             topCol->setContentsMargins(pad, 0, pad, 0);
             topCol->setSpacing(0);
             if (wide_) heading(QStringLiteral("rail-group-top"), QStringLiteral("업무"), topCol);
+            // "더보기" stays under the scrolling entries, so a short window folds those and never
+            // it: everything the rail leaves out is reachable there.
+            std::vector<RailEntryOptions> moreOnly;
+            if (!top.empty() && top.back().key == QLatin1String("nav-more")) {
+                moreOnly.push_back(std::move(top.back()));
+                top.pop_back();
+            }
             addEntries(top, topCol);
             topCol->addStretch();
             connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleMeasure(); });
             col->addWidget(scroll_, 1);
+            auto* moreCol = new QVBoxLayout;
+            moreCol->setContentsMargins(pad, 0, pad, 0);
+            moreCol->setSpacing(0);
+            addEntries(moreOnly, moreCol);
+            col->addLayout(moreCol);
             col->addSpacing(8);
             auto* bottomCol = new QVBoxLayout;
             bottomCol->setContentsMargins(pad, 0, pad, 0);

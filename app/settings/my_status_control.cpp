@@ -7,6 +7,8 @@
 #include "chat/frame_services.h"
 #include "chat/presence.h"
 #include "core/bind.h"
+#include "link/chat_session.h"
+#include "people/org_tree.h"
 #include "people/presence_label.h"
 #include "session/session_notifier.h"
 #include "ui/avatar.h"
@@ -56,7 +58,9 @@ MyStatusControl::MyStatusControl(Container& container, bool onGradient, const QS
     presenceRow->addWidget(presenceText_, 1);
     col->addLayout(presenceRow);
     row->addLayout(col, 1);
-    bindViewAll(this, [this] { refresh(); }, on(container, sessionProvider), on(container, presenceMapProvider));
+    // My presence is read as the rail's face and the me popover read it, from the same holders.
+    bindViewAll(this, [this] { refresh(); }, on(container, sessionProvider), on(container, chatSessionProvider),
+                on(container, myPresenceProvider), on(container, presenceMapProvider), on(container, orgTreeProvider));
     bindTheme(this, [this] { update(); });
 }
 
@@ -78,7 +82,7 @@ void MyStatusControl::refresh() {
     const QString message = u.statusMessage.value_or(QString()).trimmed();
     status_->setText(message);
     status_->setVisible(!message.isEmpty());
-    presence_ = watchUserPresence(container_.read(presenceMapProvider), u.id, u.presence);
+    presence_ = currentUserPresence(container_);
     avatar_->setPresence(presence_);
     presenceText_->setText(presenceWord(presence_));
     update();

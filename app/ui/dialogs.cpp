@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -103,7 +105,7 @@ void DialogActions::resizeEvent(QResizeEvent* event) {
 
 DialogFrame::DialogFrame(const QString& title, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (windowsSeeThrough()) setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     setWindowTitle(title);
     const AppTheme& theme = themeOf(this);
@@ -153,7 +155,9 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     const AppTheme& theme = themeOf(this);
-    paintRaisedBox(p, QRectF(rect()), 16, AppPalette::of(theme).raisedSurface, theme);
+    // Square where a window's corners cannot be see-through.
+    const double radius = isWindow() && !windowsSeeThrough() ? 0 : 16;
+    paintRaisedBox(p, QRectF(rect()), radius, AppPalette::of(theme).raisedSurface, theme);
 }
 
 void DialogFrame::showEvent(QShowEvent* event) {
@@ -174,6 +178,8 @@ void DialogFrame::showEvent(QShowEvent* event) {
         centreOnOwner();
         recentre_ = true;
     }
+    // Where the keys go again once the dialog closes.
+    if (QWidget* focus = QApplication::focusWidget(); focus && !isAncestorOf(focus)) returnFocus_ = focus;
     QDialog::showEvent(event);
 }
 
@@ -188,6 +194,17 @@ void DialogFrame::centreOnOwner() {
 void DialogFrame::hideEvent(QHideEvent* event) {
     if (scrim_) scrim_->deleteLater();
     QDialog::hideEvent(event);
+    // Not every window manager gives the owner back its activation (none does without one):
+    // the owner takes it and the focus returns where it was, so the window's keys work again.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!isWindow() || !owner || !owner->isVisible()) return;
+    const bool wasActive = QApplication::activeWindow() == this || QApplication::activeWindow() == nullptr;
+    QPointer<QWidget> back = returnFocus_;
+    returnFocus_.clear();
+    if (!wasActive) return;
+    owner->activateWindow();
+    if (back && back->window() == owner && back->isVisible() && back->isEnabled()) back->setFocus(Qt::PopupFocusReason);
+    else owner->setFocus(Qt::PopupFocusReason);
 }
 
 }  // namespace kesto

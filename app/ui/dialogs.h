@@ -95,6 +95,7 @@ private:
     QWidget* bodyHost_;
     QWidget* actionsHost_;
     QPointer<QWidget> scrim_;
+    QPointer<QWidget> returnFocus_;
 };
 
 }  // namespace kesto

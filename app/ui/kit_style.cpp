@@ -1,4 +1,5 @@
 #include "ui/kit_style.h"
+#include "ui/paint_utils.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -117,9 +118,9 @@ AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"
 
 void AppStyle::polish(QWidget* w) {
     QProxyStyle::polish(w);
-    // Rounded popups need a see-through window behind their corners.
+    // Rounded popups need a see-through window behind their corners; without one they are square.
     if (qobject_cast<QMenu*>(w) || isTipLabel(w)) {
-        w->setAttribute(Qt::WA_TranslucentBackground);
+        if (windowsSeeThrough()) w->setAttribute(Qt::WA_TranslucentBackground);
         w->setWindowFlag(Qt::FramelessWindowHint);
         w->setWindowFlag(Qt::NoDropShadowWindowHint);
     }
@@ -210,8 +211,9 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
         p->setBrush(pal.raisedSurface);
-        p->drawRoundedRect(r, 12, 12);
-        strokeRounded(p, r, 12, pal.raisedOutline, theme.raisedOutlineWidth());
+        const double radius = windowsSeeThrough() ? 12 : 0;
+        p->drawRoundedRect(r, radius, radius);
+        strokeRounded(p, r, radius, pal.raisedOutline, theme.raisedOutlineWidth());
         p->restore();
         return;
     }
@@ -220,8 +222,9 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
         p->setBrush(pal.inverseSurface);
-        p->drawRoundedRect(r, 6, 6);
-        strokeRounded(p, r, 6, pal.raisedOutline, theme.raisedOutlineWidth());
+        const double radius = windowsSeeThrough() ? 6 : 0;
+        p->drawRoundedRect(r, radius, radius);
+        strokeRounded(p, r, radius, pal.raisedOutline, theme.raisedOutlineWidth());
         p->restore();
         return;
     }

@@ -237,6 +237,14 @@ void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const Shadow
     }
 }
 
+namespace {
+bool seeThroughWindows = true;
+}  // namespace
+
+bool windowsSeeThrough() { return seeThroughWindows; }
+
+void setWindowsSeeThrough(bool seeThrough) { seeThroughWindows = seeThrough; }
+
 void paintRaisedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const AppTheme& theme) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

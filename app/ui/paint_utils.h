@@ -104,6 +104,11 @@ void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const Shadow
 // How far shadows reach beyond their box on each side.
 double shadowReach(const ShadowList& shadows);
 
+// Whether the see-through pixels of a window show what lies behind it. Without a compositor
+// they show black, so the rounded popups and dialogs are drawn square and opaque there.
+bool windowsSeeThrough();
+void setWindowsSeeThrough(bool seeThrough);
+
 // A rounded box in a fill with the theme's raised outline (1 pixel of `raisedOutline` in the dark theme).
 void paintRaisedBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const AppTheme& theme);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "support/cached_rooms.h"
 
 #include <QAbstractButton>
@@ -11,6 +13,7 @@
 #include "composition/app_router.h"
 #include "platform/chat_window_scope.h"
 #include "composition/root_view.h"
+#include "composition/desktop_shell.h"
 #include "session/root_wrappers.h"
 #include "core/router.h"
 #include "calendar/calendar_holders.h"
@@ -212,6 +215,66 @@ TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
               QStringLiteral("팀 - KESTO v2"));
     EXPECT_EQ(chatWindowTitleFor(cachedRoom(QStringLiteral("g"), QStringLiteral("group")), std::nullopt),
               QStringLiteral("대화방 - KESTO v2"));
+}
+
+// A draft window that made its room, and a room shown in its normal route, go to the main
+// window's room paths: each shows that room in this window, and the title follows it.
+TEST(PopOutRootTest, RoutesTheRoomPathsOfTheMainWindow) {
+    Container c(chatSeams());
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    c.read(testChatSession.notifier()).set(true);
+    c.read(testRooms.notifier()).set({cachedRoom(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("기획팀"))});
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* root = new PopOutRoot(c, QStringLiteral("draft:1"));
+    col->addWidget(root);
+    window.show();
+    test::pump();
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("/groups/g1"), QStringLiteral("g1")},
+        {QStringLiteral("/dm/d1"), QStringLiteral("d1")},
+        {QStringLiteral("/chats/c1"), QStringLiteral("c1")},
+    };
+    for (const auto& [path, id] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        root->router().go(path);
+        test::pump();
+        EXPECT_EQ(root->router().location(), path);
+        for (QLabel* label : window.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().startsWith(QStringLiteral("화면을 찾을 수 없습니다")));
+        RoomView* view = nullptr;
+        for (RoomView* v : window.findChildren<RoomView*>())
+            if (v->isVisibleTo(&window)) view = v;
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->state().roomId, id);
+        EXPECT_NE(ChatWindowScope::of(view), nullptr);
+        EXPECT_EQ(root->shownKey(), id);
+    }
+    EXPECT_EQ(root->windowKey(), QStringLiteral("draft:1"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
+}
+
+TEST(PopOutWindowRectTest, OverTheMainWindowInsideTheScreen) {
+    const QRect screen(0, 0, 1920, 1040);
+    struct Case {
+        const char* what;
+        std::optional<QRect> main;
+        QRect available;
+        int index;
+        QRect expected;
+    };
+    const std::vector<Case> cases{
+        {"over the main window's right half", QRect(100, 100, 1280, 720), screen, 0, QRect(850, 148, 420, 680)},
+        {"the next one 24 px on", QRect(100, 100, 1280, 720), screen, 1, QRect(874, 172, 420, 680)},
+        {"kept inside the screen", QRect(1500, 600, 800, 600), screen, 0, QRect(1500, 360, 420, 680)},
+        {"no main window: centred", std::nullopt, screen, 0, QRect(750, 180, 420, 680)},
+        {"a small screen: the minimum size at its corner", QRect(0, 0, 800, 600), QRect(0, 0, 800, 400), 0,
+         QRect(380, 0, 420, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(popOutWindowRect(c.main, c.available, c.index), c.expected);
+    }
 }
 
 TEST(TabGateTest, ContentWhileFreeBlankWhileCheckingOtherTabCardWhenTaken) {

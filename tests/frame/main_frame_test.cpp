@@ -416,6 +416,27 @@ TEST(AppRailTest, EntriesInOrderAndTheAlertsEntryFollowsTalkOrHome) {
     EXPECT_FALSE(keys.contains(QStringLiteral("nav-talk")));
 }
 
+// A short window folds the top entries into their scrolling group; "더보기" stays in view under
+// it, so whatever the rail cannot show is still reachable.
+TEST(AppRailTest, AShortWindowKeepsMoreInView) {
+    for (int height : {600, 480, 720}) {
+        SCOPED_TRACE(height);
+        RailHost r({}, height);
+        RailEntry* more = r.rail->entry(QStringLiteral("nav-more"));
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisible());
+        const QRect box(more->mapTo(r.rail, QPoint(0, 0)), more->size());
+        EXPECT_TRUE(r.rail->rect().contains(box)) << box.y() << "+" << box.height();
+        EXPECT_FALSE(r.rail->topScroll()->isAncestorOf(more));
+        // Below the scrolling entries, above the bottom group.
+        const QRect scroll(r.rail->topScroll()->mapTo(r.rail, QPoint(0, 0)), r.rail->topScroll()->size());
+        EXPECT_GE(box.top(), scroll.bottom());
+        RailEntry* settings = r.rail->entry(QStringLiteral("nav-settings"));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_LT(box.bottom(), settings->mapTo(r.rail, QPoint(0, 0)).y());
+    }
+}
+
 TEST(AppRailTest, TheEntranceFadesTheEntriesInOneAfterAnother) {
     Container c{{test::sessionWithoutRestore(), countsFromTest()}};
     QWidget window;

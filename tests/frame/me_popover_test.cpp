@@ -23,6 +23,7 @@
 #include "frame/quick_openers.h"
 #include "platform/quit_app.h"
 #include "session/session_notifier.h"
+#include "settings/my_status_control.h"
 #include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 #include "support/chat_sessions.h"
@@ -132,6 +133,48 @@ TEST(MeButtonTest, BusyShowsRedWhateverTheLivePresenceAndOnlineShowsTheLiveOne) 
     test::viewTurn();
     EXPECT_EQ(button.presence(), QStringLiteral("busy"));
     EXPECT_EQ(button.accessibleName(), QStringLiteral("내 정보: 홍길동 과장, 다른 용무 중"));
+}
+
+// The home card and the right panel show my presence from the same holders as the rail's face:
+// the stored profile says "offline", the choice and the live map say otherwise.
+TEST(MeButtonTest, TheStatusControlsShowTheSamePresenceAsTheRail) {
+    UserProfile user = me();
+    user.presence = QStringLiteral("offline");
+    Signed s({}, user);
+    MeButton button(s.c);
+    MyStatusControl home(s.c, true, QStringLiteral("home"));
+    MyStatusControl panel(s.c, false, QStringLiteral("panel"));
+    button.show();
+    home.show();
+    panel.show();
+    auto word = [](MyStatusControl& control, const QString& key) {
+        auto* text = control.findChild<TextBlock*>(key + QStringLiteral("-status-presence"));
+        return text ? text->text() : QString();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString presence;
+        QString shown;
+    };
+    const std::vector<Step> steps{
+        {"live map", [&] { s.c.read(presenceMapProvider.notifier()).put(user.id, QStringLiteral("online")); },
+         QStringLiteral("online"), QStringLiteral("온라인")},
+        {"chosen away", [&] { s.c.read(myPresenceProvider.notifier()).setPresence(QStringLiteral("away")); },
+         QStringLiteral("away"), QStringLiteral("자리 비움")},
+        {"chosen online again, map busy", [&] {
+             s.c.read(myPresenceProvider.notifier()).setPresence(QStringLiteral("online"));
+             s.c.read(presenceMapProvider.notifier()).put(user.id, QStringLiteral("busy"));
+         }, QStringLiteral("busy"), QStringLiteral("다른 용무 중")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        test::viewTurn();
+        EXPECT_EQ(button.presence(), step.presence);
+        EXPECT_EQ(word(home, QStringLiteral("home")), step.shown);
+        EXPECT_EQ(word(panel, QStringLiteral("panel")), step.shown);
+    }
 }
 
 TEST(MeButtonTest, NothingWithoutAChatSession) {

@@ -152,6 +152,28 @@ TEST(ShortcutDispatchTest, ActionsRunWhereTheFrameHasTheKeys) {
     EXPECT_EQ(f.router().location(), QStringLiteral("/settings"));
 }
 
+// Closed with Esc, the list gives the window back its activation and focus: the next key
+// reaches the frame without a click first.
+TEST(ShortcutDispatchTest, EscOnTheListGivesTheKeysBackToTheWindow) {
+    ShortcutFrame f;
+    f.go(QStringLiteral("/talk"));
+    f.press(Qt::Key_Slash);
+    ShortcutListDialog* list = f.shortcutList();
+    ASSERT_NE(list, nullptr);
+    QApplication::setActiveWindow(list);
+    test::pump();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : list, Qt::Key_Escape);
+    test::pump();
+    EXPECT_EQ(f.shortcutList(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), &f.window);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), &f.window);
+    QTest::keyClick(focus, Qt::Key_Slash, Qt::ControlModifier);
+    test::pump();
+    EXPECT_NE(f.shortcutList(), nullptr);
+}
+
 TEST(ShortcutDispatchTest, ConditionsLeaveTheKeyAlone) {
     // A user binding on Ctrl+C: a selection in a text field keeps its copy key.
     ShortcutSettings copyBound = shortcutsOn();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include "ui/content_header.h"
 #include "ui/controls.h"
 #include "ui/curtain_card.h"
+#include "ui/dialogs.h"
 #include "ui/fields.h"
 #include "ui/floating_create_button.h"
 #include "ui/kit_style.h"
@@ -20,12 +23,14 @@
 #include "ui/marks.h"
 #include "ui/morph_button.h"
 #include "ui/overlay_rail_panel.h"
+#include "ui/paint_utils.h"
 #include "ui/reordering_list.h"
 #include "ui/scaffolding.h"
 #include "ui/sliding_list_row.h"
 #include "ui/theme.h"
 #include "ui/timed_notice_card.h"
 #include "ui/toast.h"
+#include "ui/ui_kit.h"
 
 using namespace kesto;
 using namespace std::chrono_literals;
@@ -629,4 +634,40 @@ TEST(CountUpNumberTest, FollowsItsCallersAnimationInTheRailCountForm) {
     EXPECT_EQ(number.accessibleName(), QStringLiteral("42"));
     progress.setValue(0.5);
     EXPECT_EQ(number.shownText(), QStringLiteral("21"));
+}
+
+// Without a compositor see-through pixels show black: menus, tips and dialogs are then opaque
+// windows with square corners in their own fill; with one they stay see-through and rounded.
+TEST(WindowCornersTest, OpaqueAndSquareWithoutACompositor) {
+    AppStyle style;
+    for (bool seeThrough : {false, true}) {
+        SCOPED_TRACE(seeThrough);
+        setWindowsSeeThrough(seeThrough);
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.addAction(QStringLiteral("복사"));
+        menu.ensurePolished();
+        EXPECT_EQ(menu.testAttribute(Qt::WA_TranslucentBackground), seeThrough);
+        DialogFrame dialog(QStringLiteral("제목"));
+        EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), seeThrough);
+        dialog.resize(240, 160);
+        const QImage shot = dialog.grab().toImage();
+        const QColor corner = shot.pixelColor(1, 1);
+        if (!seeThrough) {
+            EXPECT_EQ(corner.alpha(), 255);
+            EXPECT_EQ(corner.rgb(), AppPalette::of(themeOf(&dialog)).raisedSurface.rgb());
+        } else {
+            EXPECT_NE(corner.rgb(), AppPalette::of(themeOf(&dialog)).raisedSurface.rgb());
+        }
+    }
+    setWindowsSeeThrough(true);
+}
+
+// The toolkit's own dialogs speak Korean once the kit is in place.
+TEST(ToolkitTranslationsTest, TheToolkitsButtonsAreKorean) {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ko.qm")))
+        GTEST_SKIP() << "the toolkit's Korean translations are not installed";
+    ASSERT_TRUE(installToolkitTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Open"));
 }
