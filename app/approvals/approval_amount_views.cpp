@@ -11,6 +11,7 @@
 #include "calendar/kst_time.h"
 #include "ui/accessible_silence.h"
 #include "ui/paint_utils.h"
+#include "ui/scaffolding.h"
 #include "ui/theme.h"
 
 namespace kesto {
@@ -28,12 +29,6 @@ QColor fillColour(const AppPalette& pal, Fill fill) {
     return pal.mutedFill;
 }
 
-QVBoxLayout* plainColumn(QWidget* owner, QMargins margins = {}) {
-    auto* col = new QVBoxLayout(owner);
-    col->setContentsMargins(margins);
-    col->setSpacing(0);
-    return col;
-}
 
 // Children that only draw under their parent's one spoken label.
 void hideFromAccessibility(QWidget* w) {

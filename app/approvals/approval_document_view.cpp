@@ -34,13 +34,6 @@ namespace kesto {
 
 namespace {
 
-QVBoxLayout* plainColumn(QWidget* owner, QMargins margins = {}) {
-    auto* col = new QVBoxLayout(owner);
-    col->setContentsMargins(margins);
-    col->setSpacing(0);
-    return col;
-}
-
 constexpr int kPaneMaxWidth = 1080;
 
 // One label over its value in the action bar's summary; both may shrink.

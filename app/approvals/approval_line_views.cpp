@@ -15,13 +15,6 @@ namespace kesto {
 
 namespace {
 
-QVBoxLayout* plainColumn(QWidget* owner, QMargins margins = {}) {
-    auto* col = new QVBoxLayout(owner);
-    col->setContentsMargins(margins);
-    col->setSpacing(0);
-    return col;
-}
-
 // The 32 px slot of a node: its disc, ring and mark; the halo of `now` and `current` is painted
 // by the track behind it.
 class StepNode : public QWidget {

@@ -19,13 +19,14 @@
 
 namespace kesto {
 
-namespace {
-QVBoxLayout* bareColumn(QWidget* host, QMargins margins = {}) {
+QVBoxLayout* plainColumn(QWidget* host, QMargins margins) {
     auto* col = new QVBoxLayout(host);
     col->setContentsMargins(margins);
     col->setSpacing(0);
     return col;
 }
+
+namespace {
 
 constexpr char kListPaneProperty[] = "kestoListPane";
 // The page head's title: larger than the pane titles, and only here.
@@ -48,7 +49,7 @@ EmptyState::EmptyState(char32_t icon, const QString& title, const QString& messa
     scroller_ = makeClearScrollArea(nullptr, this);
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("empty-state"));
-    auto* col = bareColumn(column_, QMargins(24, 24, 24, 24));
+    auto* col = plainColumn(column_, QMargins(24, 24, 24, 24));
     auto* glyph = new AnimatedLineIcon(lineIcon(icon), column_);
     glyph->setIconSize(48);
     glyph->setColorRole(theme.isDark() ? &AppPalette::faint : &AppPalette::textTertiary);
@@ -190,7 +191,7 @@ private:
 ContentCard::ContentCard(QWidget* child, QMargins insets, QWidget* parent)
     : QWidget(parent), child_(child), insets_(insets) {
     setObjectName(QStringLiteral("content-card"));
-    auto* col = bareColumn(this);
+    auto* col = plainColumn(this);
     if (child) col->addWidget(child);
     corners_ = new Corners(this);
     applyInset();
@@ -248,7 +249,7 @@ bool isInsideListPane(const QWidget* widget) {
 }
 
 InsetPanel::InsetPanel(QWidget* child, QMargins insets, QWidget* parent) : QWidget(parent) {
-    auto* col = bareColumn(this, insets);
+    auto* col = plainColumn(this, insets);
     if (child) col->addWidget(child);
     repaintOnPaletteChange(this);
 }
@@ -267,7 +268,7 @@ DetailCard::DetailCard(QWidget* child, Options options, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     box_ = new QWidget(this);
-    bareColumn(box_, o_.insets)->addWidget(child_);
+    plainColumn(box_, o_.insets)->addWidget(child_);
     outer->addWidget(box_, 1, Qt::AlignTop | Qt::AlignLeft);
     if (o_.maxWidth) {
         setObjectName(QStringLiteral("detail-card-box"));
@@ -321,7 +322,7 @@ MaxWidthBox::MaxWidthBox(QWidget* child, std::optional<int> maxWidth, QWidget* p
 
 PageHead::PageHead(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {
     const AppTheme& theme = themeOf(this);
-    auto* col = bareColumn(this);
+    auto* col = plainColumn(this);
     auto* t = new TextBlock(title, theme.font(kPageHeadTitle.size, kPageHeadTitle.weight), &AppPalette::textPrimary, this);
     t->setObjectName(QStringLiteral("page-head-title"));
     t->setMaximumLines(1);
@@ -372,7 +373,7 @@ void PaneHeader::decide() {
 
 HeaderedPane::HeaderedPane(ContentHeader* header, QWidget* body, QWidget* parent)
     : QWidget(parent), header_(header), body_(body) {
-    auto* col = bareColumn(this);
+    auto* col = plainColumn(this);
     col->addWidget(header_);
     col->addWidget(body_, 1);
 }
@@ -390,7 +391,7 @@ GlassPanel::GlassPanel(QWidget* child, QWidget* parent) : QWidget(parent) {
     QPalette white = palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) white.setColor(role, Qt::white);
     setPalette(white);
-    auto* col = bareColumn(this, QMargins(16, 16, 16, 16));
+    auto* col = plainColumn(this, QMargins(16, 16, 16, 16));
     if (child) col->addWidget(child);
     repaintOnPaletteChange(this);
 }
@@ -457,7 +458,7 @@ MoreEntryPage::MoreEntryPage(const QString& label, QWidget* body, BackOrGoTalk b
     : QWidget(parent), callbacks_(std::move(back)) {
     setObjectName(QStringLiteral("more-entry-page"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* col = bareColumn(this);
+    auto* col = plainColumn(this);
     auto* bar = new QWidget(this);
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);

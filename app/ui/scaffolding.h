@@ -12,6 +12,7 @@
 class QHBoxLayout;
 class QLayout;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kesto {
 
@@ -238,6 +239,8 @@ protected:
 void clearLayoutWidgets(QLayout* layout, QWidget* keep = nullptr);
 // The host filled by the one child, edge to edge; gives the child.
 QWidget* fillWithChild(QWidget* host, QWidget* child);
+// A vertical layout on the host with the given insets and no spacing.
+QVBoxLayout* plainColumn(QWidget* host, QMargins margins = {});
 
 // A frameless vertical scroll view over content that shows what lies behind it (the view and
 // the content paint no background of their own).
