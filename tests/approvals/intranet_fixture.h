@@ -8,6 +8,7 @@
 
 #include "core/api_client.h"
 #include "core/async_value.h"
+#include "core/api_test_support.h"
 #include "link/intranet_files.h"
 #include "frame_model/badge_counts.h"
 #include "store/session_fixture.h"
@@ -56,18 +57,6 @@ protected:
 
     std::unique_ptr<Subscription> keepRail;
 };
-
-// The ApiError a task fails with (a test failure when it fails otherwise or succeeds).
-template <class T>
-ApiError apiErrorOf(QCoro::Task<T>&& task) {
-    try {
-        test::await(std::move(task));
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError(-1, QStringLiteral("none"), QStringLiteral("none"));
-}
 
 // The error of a load state as an ApiError (a test failure when it holds another).
 template <class T>
