@@ -80,13 +80,12 @@ ApprovalCommentField::ApprovalCommentField(QWidget* parent) : QPlainTextEdit(par
 void ApprovalCommentField::keepWithinLimit() {
     if (trimming_) return;
     const QString text = toPlainText();
-    if (graphemeCount(text) <= kMaxCharacters) return;
+    const qsizetype end = graphemePrefixEnd(text, kMaxCharacters);
+    if (end < 0) return;
     // What went past the limit is dropped, the caret kept where it was when it still exists.
     trimming_ = true;
     const int caret = textCursor().position();
-    const QStringList clusters = graphemeClusters(text);
-    QString kept;
-    for (int i = 0; i < kMaxCharacters; ++i) kept += clusters[i];
+    const QString kept = text.left(end);
     setPlainText(kept);
     QTextCursor c = textCursor();
     c.setPosition(std::min<int>(caret, int(kept.size())));

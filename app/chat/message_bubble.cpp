@@ -5,12 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 #include <cmath>
 
 #include "chat/composer.h"
 #include "files/file_card.h"
 #include "ui/buttons.h"
+#include "ui/format.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
 #include "ui/theme.h"
@@ -64,24 +64,10 @@ QList<QTextLayout::FormatRange> mentionRanges(const std::vector<MentionSpan>& sp
 }
 
 // A text longer than the composer lets anyone write is shown cut there with "…": laying out and
-// painting millions of characters would hold the window for seconds. Grapheme boundaries before
-// the end of a prefix are those of the whole text, so only a prefix is ever examined.
+// painting millions of characters would hold the window for seconds.
 QString shownMessageText(const QString& text) {
-    constexpr int kMost = Composer::kMaxGraphemes;
-    if (text.size() <= kMost) return text;
-    for (qsizetype prefix = qsizetype(kMost) * 4;; prefix *= 2) {
-        const bool whole = prefix >= text.size();
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole ? text : text.left(prefix));
-        int count = 0;
-        qsizetype cut = 0;
-        for (qsizetype at; (at = graphemes.toNextBoundary()) != -1;) {
-            if (at == 0) continue;
-            if (!whole && at >= prefix) break;  // the prefix's end is no boundary of the text
-            if (++count == kMost) cut = at;
-            else if (count > kMost) return text.left(cut) + QStringLiteral("…");
-        }
-        if (whole) return text;
-    }
+    const qsizetype cut = graphemePrefixEnd(text, Composer::kMaxGraphemes);
+    return cut < 0 ? text : text.left(cut) + QStringLiteral("…");
 }
 
 // Tabular text in a rect, at its start or its end.

@@ -1,6 +1,7 @@
 #include "ui/format.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace kesto {
 
@@ -40,6 +41,24 @@ qsizetype graphemeCount(const QString& text) {
         start = finder.position();
     }
     return count;
+}
+
+qsizetype graphemePrefixEnd(const QString& text, qsizetype count) {
+    if (text.size() <= count) return -1;
+    // Grapheme boundaries before the end of a prefix are those of the whole text, so a prefix
+    // of four code units a character, doubled as needed, is enough.
+    for (qsizetype prefix = std::max<qsizetype>(count * 4, 1);; prefix *= 2) {
+        const bool whole = prefix >= text.size();
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole ? text : text.left(prefix));
+        qsizetype seen = 0, cut = 0;
+        for (qsizetype at; (at = graphemes.toNextBoundary()) != -1;) {
+            if (at == 0) continue;
+            if (!whole && at >= prefix) break;  // the prefix's end is no boundary of the text
+            if (++seen == count) cut = at;
+            else if (seen > count) return cut;
+        }
+        if (whole) return -1;
+    }
 }
 
 QString formatRailBadge(std::int64_t count) { return count < 100 ? QString::number(count) : QStringLiteral("99+"); }

@@ -18,5 +18,8 @@ QString formatRailBadge(std::int64_t count);
 QStringList graphemeClusters(const QString& text);
 // How many user-perceived characters a text has (no copies made).
 qsizetype graphemeCount(const QString& text);
+// Where the first `count` user-perceived characters of a text end, or -1 when it has no more
+// than that. Only a prefix is examined, so a text of millions of characters costs little.
+qsizetype graphemePrefixEnd(const QString& text, qsizetype count);
 
 }  // namespace kesto

@@ -59,6 +59,28 @@ void typeText(QWidget* target, const QString& text) {
 
 }  // namespace
 
+TEST(GraphemePrefixTest, EndsAfterWholeCharactersOrSaysTheTextIsShortEnough) {
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");  // one character, 8 code units
+    const QString accented = QStringLiteral("e\u0301");
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype count;
+        qsizetype end;
+    };
+    const Case cases[] = {
+        {"shorter than the count", QStringLiteral("ab"), 3, -1},
+        {"exactly the count", QStringLiteral("abc"), 3, -1},
+        {"longer", QStringLiteral("abcd"), 3, 3},
+        {"a joined emoji counts once", family + family + QStringLiteral("x"), 2, 2 * family.size()},
+        {"a combining mark stays with its letter", accented + accented, 1, accented.size()},
+        {"more units than the count but no more characters", QStringLiteral("a") + accented, 2, -1},
+        // The prefix first examined (four units a character) ends inside the third family.
+        {"a long character past the first prefix", family + family + family + family, 3, 3 * family.size()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(graphemePrefixEnd(c.text, c.count), c.end) << c.name;
+}
+
 TEST(BadgedTabItemTest, BadgeCapsAtNinetyNineWhileTheSpokenLabelKeepsTheCount) {
     BadgedTabItem::Options o;
     o.key = QStringLiteral("tab-chat");
