@@ -12,7 +12,7 @@ MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("이 칸은 아직 준비 중이에요"), glyph::mail));
 }
 
-MailComposePage::MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent)
+MailComposeView::MailComposeView(std::optional<MailComposeDraft> args, QWidget* parent)
     : QWidget(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("mail-compose"));
     if (args_) setProperty("subject", args_->subject);
@@ -29,7 +29,7 @@ MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId
 
 QWidget* makeMailSectionPage() { return new PlaceholderScreen(QStringLiteral("mail-screen"), QStringLiteral("메일")); }
 
-QWidget* makeMailComposePage(const std::optional<MailComposeArgs>& args) { return new MailComposePage(args); }
+QWidget* mailComposePage(const std::optional<MailComposeDraft>& args) { return new MailComposeView(args); }
 
 QWidget* makeMailMessagePage(const QString& folder, const QString& uid) { return new MailMessagePage(folder, uid); }
 

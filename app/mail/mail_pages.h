@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "mail/mail_compose_args.h"
+#include "mail/mail_compose_draft.h"
 
 namespace kesto {
 
@@ -21,14 +21,14 @@ public:
 
 // The compose form, starting from the arguments when given; it marks the shared compose state
 // (mailComposeRegistryProvider) while it holds unsent content.
-class MailComposePage : public QWidget {
+class MailComposeView : public QWidget {
     Q_OBJECT
 public:
-    explicit MailComposePage(std::optional<MailComposeArgs> args, QWidget* parent = nullptr);
-    const std::optional<MailComposeArgs>& args() const { return args_; }
+    explicit MailComposeView(std::optional<MailComposeDraft> args, QWidget* parent = nullptr);
+    const std::optional<MailComposeDraft>& args() const { return args_; }
 
 private:
-    std::optional<MailComposeArgs> args_;
+    std::optional<MailComposeDraft> args_;
 };
 
 class MailMessagePage : public QWidget {
@@ -46,7 +46,7 @@ private:
 // The pages of "/mail", "/mail/compose" (with the compose arguments the navigation brought, if
 // any) and "/mail/<folder>/<uid>".
 QWidget* makeMailSectionPage();
-QWidget* makeMailComposePage(const std::optional<MailComposeArgs>& args);
+QWidget* mailComposePage(const std::optional<MailComposeDraft>& args);
 QWidget* makeMailMessagePage(const QString& folder, const QString& uid);
 
 }  // namespace kesto

@@ -9,9 +9,9 @@ void addMailRoutes(RouteRegistry& routes, Container&) {
     routes.setBranchPage(ShellSection::mail, [](const RouteState&) { return makeMailSectionPage(); });
     routes.addBranchRoute(ShellSection::mail, {QStringLiteral("compose"), [](const RouteState& s) {
                                                    // An extra of any other kind counts as none.
-                                                   std::optional<MailComposeArgs> args;
-                                                   if (const auto* a = std::any_cast<MailComposeArgs>(&s.extra)) args = *a;
-                                                   return makeMailComposePage(args);
+                                                   std::optional<MailComposeDraft> args;
+                                                   if (const auto* a = std::any_cast<MailComposeDraft>(&s.extra)) args = *a;
+                                                   return mailComposePage(args);
                                                }, {}});
     routes.addBranchRoute(ShellSection::mail, {QStringLiteral(":folder/:uid"), [](const RouteState& s) {
                                                    return makeMailMessagePage(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));

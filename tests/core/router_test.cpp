@@ -21,7 +21,7 @@
 #include "core/router.h"
 #include "frame/main_frame.h"
 #include "frame_model/saved_layouts.h"
-#include "mail/mail_compose_args.h"
+#include "mail/mail_compose_draft.h"
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
 #include "support/coro_test.h"
@@ -184,7 +184,7 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     EXPECT_EQ(opening->objectName(), QStringLiteral("room-opening"));
     EXPECT_EQ(opening->property("roomId").toString(), QStringLiteral("zz"));
 
-    router().go(QStringLiteral("/mail/compose"), MailComposeArgs{{}, QStringLiteral("주간 보고"), {}});
+    router().go(QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("주간 보고")});
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("mail-compose")), nullptr);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose"))->property("subject").toString(),
               QStringLiteral("주간 보고"));

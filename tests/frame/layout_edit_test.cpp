@@ -321,10 +321,10 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     auto* page = f.find<MailBlockPage>(QStringLiteral("mail-block"));
     ASSERT_TRUE(page);
     auto& events = f.c.read(sectionEventsProvider.notifier());
-    events.put(B::mail, QStringLiteral("/mail/compose"), MailComposeArgs{{}, QStringLiteral("안녕"), {}});
+    events.put(B::mail, QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("안녕")});
     f.settle();
     ASSERT_TRUE(page->frame()->subPage());
-    auto* compose = qobject_cast<MailComposePage*>(page->frame()->subPage());
+    auto* compose = qobject_cast<MailComposeView*>(page->frame()->subPage());
     ASSERT_TRUE(compose);
     EXPECT_EQ(compose->args()->subject, QStringLiteral("안녕"));
     f.c.read(mailComposeRegistryProvider.notifier()).setDirty(true);
@@ -345,7 +345,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     EXPECT_FALSE(page->isAsking());
     EXPECT_EQ(page->frame()->subPage(), compose);
     EXPECT_EQ(f.c.read(sectionTargetsProvider).at(B::mail).location, QStringLiteral("/mail/compose"));
-    EXPECT_TRUE(std::any_cast<MailComposeArgs>(&f.c.read(sectionTargetsProvider).at(B::mail).extra));
+    EXPECT_TRUE(std::any_cast<MailComposeDraft>(&f.c.read(sectionTargetsProvider).at(B::mail).extra));
     EXPECT_FALSE(f.window.findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog")));
 
     // "버리기" takes the held one.
