@@ -78,7 +78,7 @@ public:
     struct Options {
         quint16 port = 0;  // 0: a free loopback port
         bool tls = false;
-        QString dataFile;  // empty: the built-in demo data
+        QString dataFile{};  // empty: the built-in demo data
     };
 
     explicit DevServer(QObject* parent = nullptr);

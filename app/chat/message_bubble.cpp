@@ -228,6 +228,8 @@ const MessageBubble::TextLines& MessageBubble::linesFor(double width) const {
         line.setLineWidth(std::max(1.0, width));
         line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
         lines_.natural = std::max(lines_.natural, line.naturalTextWidth());
+        const int end = line.textStart() + line.textLength();
+        if (end < shown.size() && shown.at(end - 1) != QChar::LineSeparator) lines_.wrapped = true;
         y += lh;
     }
     layout->endLayout();
@@ -253,8 +255,10 @@ QSize MessageBubble::sizeFor(int maxWidth) const {
         w = a.width();
         h = a.height();
     } else {
+        // A text that wraps takes the whole width it may have (up to the maximum); one that fits
+        // is as wide as its widest line.
         const TextLines& l = linesFor(content);
-        w = std::ceil(l.natural);
+        w = l.wrapped ? content : std::ceil(l.natural);
         h = l.height;
     }
     if (quote_) {

@@ -113,6 +113,7 @@ private:
         std::shared_ptr<QTextLayout> layout;
         double natural = 0;
         double height = 0;
+        bool wrapped = false;  // a line broke for want of width, not at a line break
     };
     const TextLines& linesFor(double width) const;
     QSize attachmentSize(int contentWidth) const;

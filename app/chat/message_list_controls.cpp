@@ -157,15 +157,22 @@ const MessageTile::Layout& MessageTile::layoutFor(int width) const {
     }
     const QSize col = column_ ? column_->sizeHint() : QSize();
     const int start = other ? kSide + kAvatar + kAvatarGap : kSide;
-    const int avail = width - start - kSide - (column_ ? col.width() + kColumnGap : 0);
+    const int free = width - start - kSide;
+    const bool columnBelow = column_ && free - col.width() - kColumnGap < kColumnBesideMinimum;
+    const int avail = free - (column_ && !columnBelow ? col.width() + kColumnGap : 0);
     const QSize b = bubble_->sizeFor(std::max(40, avail));
     const int bx = other ? start : width - kSide - b.width();
     l.bubble = QRect(bx, y, b.width(), b.height());
-    if (column_) {
+    int rowH = b.height();
+    if (column_ && columnBelow) {
+        // Under the bubble, on the side of the bubble's outer edge.
+        const int cx = other ? bx : l.bubble.right() + 1 - col.width();
+        l.column = QRect(cx, l.bubble.bottom() + 3, col.width(), col.height());
+        rowH += 2 + col.height();
+    } else if (column_) {
         const int cx = other ? l.bubble.right() + 1 + kColumnGap : bx - kColumnGap - col.width();
         l.column = QRect(cx, l.bubble.bottom() + 1 - col.height(), col.width(), col.height());
     }
-    int rowH = b.height();
     if (avatar_) {
         l.avatar = QRect(kSide, y, kAvatar, kAvatar);
         rowH = std::max(rowH, kAvatar);

@@ -84,6 +84,9 @@ public:
     static constexpr int kAvatar = 36;
     static constexpr int kAvatarGap = 10;
     static constexpr int kColumnGap = 6;
+    // Below this the bubble beside the send-state column would break its text a syllable or two
+    // per line (a narrow workspace block): the column then goes under the bubble.
+    static constexpr int kColumnBesideMinimum = 120;
     MessageTile(MessageTileData data, std::optional<MessageTools> tools, std::shared_ptr<const MessageTileActions> actions,
                 Container* container, QWidget* parent = nullptr);
     const MessageTileData& data() const { return data_; }

@@ -268,7 +268,7 @@ class ChipDelegate : public QStyledItemDelegate {
 public:
     explicit ChipDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {74, 88}; }
-    static QRectF removeRect(const QRect& cell) { return {cell.left() + 74 - 11 - 22 + 4, cell.top() + 4.0, 22, 22}; }
+    static QRectF removeRect(const QRect& cell) { return {cell.left() + 74 - 11 - 22 + 4.0, cell.top() + 4.0, 22, 22}; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto& r = static_cast<const PickerRowModel*>(index.model())->rows()[std::size_t(index.row())];
         const AppPalette& pal = AppPalette::of(view_);

@@ -93,7 +93,10 @@ TalkTab offeredTalkTab(TalkTab selected, const std::vector<TalkTab>& offered) {
 TalkChipBar buildTalkChipBar(const std::vector<TalkTab>& offered, TalkTab selected, bool unreadOnly, TalkSort sort) {
     const auto has = [&](TalkTab t) { return std::find(offered.begin(), offered.end(), t) != offered.end(); };
     TalkChipBar bar;
-    if (has(TalkTab::chats)) bar.chips.insert(bar.chips.end(), {TalkChip::all, TalkChip::unread});
+    if (has(TalkTab::chats)) {
+        bar.chips.push_back(TalkChip::all);
+        bar.chips.push_back(TalkChip::unread);
+    }
     if (has(TalkTab::meeting)) bar.chips.push_back(TalkChip::meeting);
     if (has(TalkTab::personal)) bar.chips.push_back(TalkChip::favorites);
     switch (selected) {

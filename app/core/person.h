@@ -12,13 +12,13 @@ namespace kesto {
 
 // A person as every list, member entry and search result carries it.
 struct Person {
-    QString id;
-    QString employeeNo;
-    QString name;
-    std::optional<QString> departmentName;
-    std::optional<QString> position;
-    std::optional<QString> title;
-    std::optional<QString> photoUrl;
+    QString id{};
+    QString employeeNo{};
+    QString name{};
+    std::optional<QString> departmentName{};
+    std::optional<QString> position{};
+    std::optional<QString> title{};
+    std::optional<QString> photoUrl{};
     QString presence = QStringLiteral("offline");
     bool active = true;
 

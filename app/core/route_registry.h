@@ -51,12 +51,12 @@ struct PhoneListPageDef {
 // A section's block in the user's workspace.
 struct WorkspacePieceDef {
     // The block's content; with sub-pages its root page, which stays built under them.
-    SectionPartBuilder build;
+    SectionPartBuilder build{};
     // A deeper location of the block shows the page of the section's branch route it names over
     // the root page.
     bool subPages = false;
     // What the pages sit in (the section's data-source banner); none: the pages alone.
-    std::function<QWidget*(Container& container, QWidget* pages)> around;
+    std::function<QWidget*(Container& container, QWidget* pages)> around{};
 };
 
 class RouteRegistry {

@@ -545,6 +545,7 @@ void AppRail::rebuild() {
         for (auto& o : bottom) entries_[i++]->setOptions(std::move(o));
     } else {
         signature_ = signature;
+        revealedFor_.reset();  // a new scroll view, at its top
         entries_.clear();
         delete content_;
         content_ = new QWidget(this);
@@ -702,6 +703,7 @@ void AppRail::measure() {
     std::optional<QRectF> r;
     if (target && content_ && content_->layout()) {
         content_->layout()->activate();
+        revealSelected(target);
         QRectF box(QPointF(target->mapTo(this, QPoint(0, 0))), QSizeF(target->size()));
         if (scroll_ && scroll_->viewport()->isAncestorOf(target)) {
             const QRectF visible(QPointF(scroll_->viewport()->mapTo(this, QPoint(0, 0))), QSizeF(scroll_->viewport()->size()));
@@ -725,6 +727,18 @@ void AppRail::measure() {
     const std::optional<QRectF> now = highlightRect();
     highlight_->setVisible(now.has_value());
     if (now) highlight_->setGeometry(now->toAlignedRect());
+}
+
+// A short rail shows only part of its scrolling entries: the selected one is scrolled into view
+// whole once per section and rail height, so it never stands there as a cut sliver. The user's own
+// scrolling stays as it is until then.
+void AppRail::revealSelected(RailEntry* target) {
+    if (!scroll_ || !scroll_->widget() || !scroll_->viewport()->isAncestorOf(target)) return;
+    const std::pair<ShellSection, int> key{section_, scroll_->viewport()->height()};
+    if (revealedFor_ == key) return;
+    revealedFor_ = key;
+    if (QLayout* inner = scroll_->widget()->layout()) inner->activate();
+    scroll_->ensureWidgetVisible(target, 0, 0);
 }
 
 std::optional<QRectF> AppRail::highlightRect() const {

@@ -171,6 +171,7 @@ private:
     QWidget* editItemFor(RailEntry* entry);
     void scheduleMeasure();
     void measure();
+    void revealSelected(RailEntry* target);
     void applyStagger();
     std::vector<RailEntryOptions> topOptions();
     std::vector<RailEntryOptions> bottomOptions();
@@ -194,6 +195,7 @@ private:
     std::optional<QRectF> from_;
     std::optional<QRectF> to_;
     std::optional<ShellSection> lastSection_;
+    std::optional<std::pair<ShellSection, int>> revealedFor_;
     bool measurePending_ = false;
 };
 

@@ -345,7 +345,7 @@ void PiecesTray::rebuild() {
     if (edit)
         for (LayoutBlock b : container_.read(pieceCatalogProvider))
             if (!nodeHasBlock(edit->layout.root, b)) pieces.push_back(b);
-    if (pieces == shown_ && row_->count() > 0 == editing_) return;
+    if (pieces == shown_ && (row_->count() > 0) == editing_) return;
     shown_ = pieces;
     while (QLayoutItem* item = row_->takeAt(0)) {
         if (QWidget* w = item->widget()) {

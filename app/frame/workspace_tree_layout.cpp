@@ -192,8 +192,10 @@ struct Placer {
             h.after = layoutSections(s->children[j + 1]).front();
             h.sizeA = size[j];
             h.sizeB = size[j + 1];
-            h.lo = along(nodeMinimumSize(s->children[j]), s->axis) - h.sizeA;
-            h.hi = h.sizeB - along(nodeMinimumSize(s->children[j + 1]), s->axis);
+            // Every child after the first is drawn its allotment less the gap before it: the gap
+            // counts, so a drag never draws a child below its minimum.
+            h.lo = along(nodeMinimumSize(s->children[j]), s->axis) + (j > 0 ? metrics.gap : 0.0) - h.sizeA;
+            h.hi = h.sizeB - metrics.gap - along(nodeMinimumSize(s->children[j + 1]), s->axis);
             out.handles.push_back(h);
         }
     }

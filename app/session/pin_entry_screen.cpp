@@ -15,6 +15,7 @@
 #include "session/app_lock_state.h"
 #include "ui/buttons.h"
 #include "ui/palette.h"
+#include "ui/theme.h"
 
 namespace kesto {
 
@@ -76,8 +77,7 @@ QPushButton* padKey(const QString& label, const QString& key, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(key);
     b->setFixedSize(72, 64);
-    QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
+    QFont f = scaledFont(b->font(), 1.5);
     f.setBold(true);
     b->setFont(f);
     b->setFlat(true);

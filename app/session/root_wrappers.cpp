@@ -7,6 +7,7 @@
 #include "core/router.h"
 #include "ui/auth_card.h"
 #include "ui/panes.h"
+#include "ui/theme.h"
 
 namespace kesto {
 
@@ -27,9 +28,8 @@ QWidget* makeOtherTabCard() {
     auto* heading = new QLabel(QStringLiteral("다른 탭에서 열려 있습니다"), content);
     heading->setTextFormat(Qt::PlainText);
     heading->setAlignment(Qt::AlignCenter);
-    QFont f = heading->font();
+    QFont f = scaledFont(heading->font(), 1.3);
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
     heading->setFont(f);
     auto* hint = new QLabel(QStringLiteral("이 탭은 닫아 주세요"), content);
     hint->setTextFormat(Qt::PlainText);

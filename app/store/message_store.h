@@ -27,15 +27,15 @@ QString escapeLikePattern(const QString& text);
 
 // A message written before the server has it.
 struct PendingMessage {
-    QString clientId;
-    QDateTime createdAt;
-    QString kind;
-    QString roomId;
-    QString senderId;
-    std::optional<QString> body;
-    std::optional<ChatFile> file;
-    std::optional<QString> replyToId;
-    std::vector<QString> mentions;
+    QString clientId{};
+    QDateTime createdAt{};
+    QString kind{};
+    QString roomId{};
+    QString senderId{};
+    std::optional<QString> body{};
+    std::optional<ChatFile> file{};
+    std::optional<QString> replyToId{};
+    std::vector<QString> mentions{};
 };
 
 class MessageStore {

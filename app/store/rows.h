@@ -18,7 +18,7 @@ namespace kesto {
 // A person as the users table keeps it: the person's fields, in their order, then the status
 // message (the signed-in user's own).
 struct UserRow : Person {
-    std::optional<QString> statusMessage;
+    std::optional<QString> statusMessage{};
 
     static constexpr const char* kRecordName = "UserRow";
     static const TableInfo& table() { return schema::users(); }

@@ -20,12 +20,12 @@ class BadgedTabItem;
 // One cell of the tab bar.
 struct BottomTab {
     char32_t icon = 0;
-    QString label;
+    QString label{};
     qint64 count = 0;          // the badge; spoken with the word "안 읽음"
-    QString key;               // the cell's key; "bottom-tab-" and the index when empty
+    QString key{};              // the cell's key; "bottom-tab-" and the index when empty
     char32_t selectedIcon = 0;  // none: the icon in both forms
     bool selectedBold = false;  // the selected icon in the medium weight
-    QVariant replayKey;         // a new value plays the icon's motion once
+    QVariant replayKey{};       // a new value plays the icon's motion once
 };
 
 // The selection mark of the tab bar: a 26 by 2 bar along the top edge, centred on its tab.

@@ -32,15 +32,15 @@ class DialogActions : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString confirmLabel;
-        std::function<void()> onConfirm;
+        QString confirmLabel{};
+        std::function<void()> onConfirm{};
         QString cancelLabel = QStringLiteral("취소");
-        std::function<void()> onCancel;
+        std::function<void()> onCancel{};
         bool cancelEnabled = true;
         bool destructive = false;  // confirm in the palette's danger colours
         bool confirmFirst = false;
-        QString confirmKey;
-        QString cancelKey;
+        QString confirmKey{};
+        QString cancelKey{};
         DangerButton* leading = nullptr;
     };
     explicit DialogActions(Options options, QWidget* parent = nullptr);

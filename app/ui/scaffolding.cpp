@@ -269,7 +269,9 @@ DetailCard::DetailCard(QWidget* child, Options options, QWidget* parent)
     outer->setSpacing(0);
     box_ = new QWidget(this);
     plainColumn(box_, o_.insets)->addWidget(child_);
-    outer->addWidget(box_, 1, Qt::AlignTop | Qt::AlignLeft);
+    // Only a vertical alignment: a horizontally aligned item would get no more than its size
+    // hint's width instead of the width offered (up to the maximum).
+    outer->addWidget(box_, 1, Qt::AlignTop);
     if (o_.maxWidth) {
         setObjectName(QStringLiteral("detail-card-box"));
         box_->setMaximumWidth(*o_.maxWidth);

@@ -117,6 +117,13 @@ QFont AppTheme::font(double size, int weight) const {
     return f;
 }
 
+QFont scaledFont(QFont font, double factor) {
+    // A pixel-sized font reports no point size (-1), and a point-sized one no pixel size.
+    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 QFont AppTheme::font(TextRole role, std::optional<double> size, std::optional<int> weight) const {
     const TextStyle& s = style(role);
     return font(size.value_or(s.size), weight.value_or(s.weight));

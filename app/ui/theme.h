@@ -90,6 +90,9 @@ struct AppTheme {
     double raisedOutlineWidth() const { return isDark() ? 1.0 : 0.0; }
 };
 
+// The font `factor` times as large, in the unit it is sized in (pixels or points).
+QFont scaledFont(QFont font, double factor);
+
 // The theme for a brightness, built on first use and the same record for the life of the process.
 const AppTheme& appThemeFor(Brightness brightness);
 

@@ -528,6 +528,65 @@ TEST(MessageTileView, ABodyLongerThanTheComposerAllowsIsShownCutButCopiedWhole) 
     }
 }
 
+// A body that wraps fills the width the bubble may take, up to its maximum of 460; one that fits
+// on its lines is as wide as its widest line.
+TEST(MessageTileView, AWrappingBodyTakesTheWholeWidthUpToTheMaximum) {
+    const QString longBody = QStringLiteral("회의실은 3층으로 잡았어요. 이 메시지는 줄이 넘어갈 만큼 길게 써서 말풍선의 최대 너비가 "
+                                            "지켜지는지 봅니다. 한 줄 더 넘어가도록 조금 더 씁니다.");
+    struct Case {
+        QString body;
+        int offered;
+        int width;  // 0: narrower than offered
+    } cases[] = {
+        {longBody, 1400, MessageBubble::kMaxWidth},
+        {longBody, 460, 460},
+        {longBody, 300, 300},
+        {QStringLiteral("네, 확인했습니다"), 1400, 0},
+        {QStringLiteral("첫 줄\n둘째 줄"), 460, 0},
+    };
+    for (const Case& c : cases) {
+        MessageTileData d = tileData(false);
+        d.body = c.body;
+        const MessageTile tile(d, std::nullopt, nullptr, nullptr);
+        const QSize size = tile.bubble()->sizeFor(c.offered);
+        if (c.width) {
+            EXPECT_EQ(size.width(), c.width) << c.offered;
+        } else {
+            EXPECT_LT(size.width(), std::min(c.offered, MessageBubble::kMaxWidth) - 100) << c.body.toStdString();
+        }
+    }
+}
+
+// In a workspace block at its narrowest the send-state column goes under the bubble, which then
+// keeps a readable width instead of a syllable or two per line.
+TEST(MessageTileView, ANarrowRowPutsTheTimeUnderTheBubble) {
+    for (bool mine : {false, true}) {
+        for (int width : {176, 188, 240, 700}) {
+            MessageTileData d = tileData(mine);
+            d.body = QStringLiteral("회의실은 3층으로 잡았어요. 자료는 오후에 올릴게요");
+            d.unreadCount = 2;
+            Shown s(new MessageTile(d, std::nullopt, nullptr, nullptr), width);
+            const QRect bubble = s.tile->bubble()->geometry();
+            const QRect column = s.tile->sendState()->geometry();
+            const int start = mine ? MessageTile::kSide : MessageTile::kSide + MessageTile::kAvatar + MessageTile::kAvatarGap;
+            const bool beside = width - start - MessageTile::kSide - column.width() - MessageTile::kColumnGap >=
+                                MessageTile::kColumnBesideMinimum;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(mine).arg(width).toStdString());
+            EXPECT_TRUE(s.tile->rect().contains(bubble));
+            EXPECT_TRUE(s.tile->rect().contains(column));
+            EXPECT_EQ(s.tile->height(), s.tile->heightForWidth(width));
+            if (beside) {
+                EXPECT_FALSE(column.intersects(bubble));
+                EXPECT_EQ(column.bottom(), bubble.bottom());
+            } else {
+                EXPECT_GT(column.top(), bubble.bottom());
+                EXPECT_EQ(bubble.width(), width - start - MessageTile::kSide);  // the text wraps
+                EXPECT_GE(bubble.width(), 90);
+            }
+        }
+    }
+}
+
 TEST(MessageTileView, LineBreaksOfTheBodyBreakTheBubblesLines) {
     const auto bubbleFor = [](const QString& body) {
         MessageTileData d = tileData(false);

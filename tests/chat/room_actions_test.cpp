@@ -336,7 +336,9 @@ TEST_F(RoomActionsTest, DeleteAsksFirstAndARefusalChangesNothing) {
         EXPECT_EQ(text ? text->text() : QString(), kDeleteMessageQuestion);
         auto* b = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button));
         ASSERT_TRUE(b);
-        if (QLatin1String(button) == QLatin1String("delete-message-confirm")) EXPECT_EQ(b->text(), QStringLiteral("삭제"));
+        if (QLatin1String(button) == QLatin1String("delete-message-confirm")) {
+            EXPECT_EQ(b->text(), QStringLiteral("삭제"));
+        }
         b->click();
         EXPECT_TRUE(waitFor([&] { return done; }));
     };

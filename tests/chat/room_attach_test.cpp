@@ -237,12 +237,15 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
         QAbstractButton* entry = sheetEntry(QString::fromLatin1(c.choice));
         ASSERT_TRUE(entry) << c.name;
         entry->click();
-        if (!QString(c.uploaded).isEmpty()) ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        if (!QString(c.uploaded).isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        }
         test::pump(200ms);
         EXPECT_EQ(snacks, c.snack.isEmpty() ? QStringList{} : QStringList{c.snack}) << c.name;
         EXPECT_FALSE(prefs->containsKey(kCameraRoomKey)) << c.name;  // cleared whatever the capture did
-        if (QString(c.choice) == "attach-camera" && !refused)
+        if (QString(c.choice) == "attach-camera" && !refused) {
             EXPECT_EQ(savedDuringCapture->value_or(QString()), QStringLiteral(R"({"userId":"u001","roomId":"g-1"})")) << c.name;
+        }
         const QStringList names = uploadedNames();
         if (QString(c.uploaded).isEmpty()) {
             EXPECT_TRUE(names.isEmpty()) << c.name;
@@ -306,7 +309,9 @@ TEST_F(RoomAttachTest, APendingCameraPhotoIsOfferedOnceInItsRoom) {
         EXPECT_EQ(send->text(), QStringLiteral("보내기"));
         EXPECT_EQ(keep->text(), QStringLiteral("보내지 않기"));
         (c.send ? send : keep)->click();
-        if (!QString(c.uploaded).isEmpty()) ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        if (!QString(c.uploaded).isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        }
         test::pump(200ms);
         EXPECT_EQ(shownDialog(), nullptr) << c.name;  // not asked again
         EXPECT_EQ(snacks, c.snack.isEmpty() ? QStringList{} : QStringList{c.snack}) << c.name;
@@ -315,12 +320,15 @@ TEST_F(RoomAttachTest, APendingCameraPhotoIsOfferedOnceInItsRoom) {
             EXPECT_TRUE(names.isEmpty()) << c.name;
         } else {
             ASSERT_EQ(names.size(), 1) << c.name;
-            if (QString(c.uploaded) == "KESTO_")
+            if (QString(c.uploaded) == "KESTO_") {
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("^KESTO_\\d{16,}\\.jpg$")).match(names[0]).hasMatch()) << names[0].toStdString();
-            else
+            } else {
                 EXPECT_EQ(names[0], c.uploaded) << c.name;
+            }
         }
-        if (!vanished) EXPECT_TRUE(QFile::exists(photo)) << c.name;  // the user's photo is never moved
+        if (!vanished) {
+            EXPECT_TRUE(QFile::exists(photo)) << c.name;  // the user's photo is never moved
+        }
         stop();
     }
 }

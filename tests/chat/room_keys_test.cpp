@@ -186,7 +186,9 @@ TEST_F(RoomKeysTest, SearchFindsTheTextLiterallyAndAResultJumpsAndCloses) {
     EXPECT_EQ(view->searchPanel(), nullptr);
     ASSERT_TRUE(waitFor([&] { return state().highlightedClientId.has_value(); }));
     for (const MessageRow& m : state().messages())
-        if (m.id == id) EXPECT_EQ(*state().highlightedClientId, m.clientId);
+        if (m.id == id) {
+            EXPECT_EQ(*state().highlightedClientId, m.clientId);
+        }
     // Opened again, it starts empty.
     state().searchOpen = true;
     state().changed();
@@ -283,6 +285,8 @@ TEST_F(RoomKeysTest, AShortRoomSqueezesTheResultsButNeverDrawsTheListOverThem) {
         EXPECT_LE(areaBottom, listTop) << height;
         EXPECT_GE(area->height(), SearchResultDelegate::kRowHeight) << height;
         EXPECT_LE(area->height(), InRoomSearchPanel::kMaxResultsHeight) << height;
-        if (height == 800) EXPECT_EQ(area->height(), InRoomSearchPanel::kMaxResultsHeight);
+        if (height == 800) {
+            EXPECT_EQ(area->height(), InRoomSearchPanel::kMaxResultsHeight);
+        }
     }
 }

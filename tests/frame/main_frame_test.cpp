@@ -437,6 +437,30 @@ TEST(AppRailTest, AShortWindowKeepsMoreInView) {
     }
 }
 
+// On a short rail the selected entry is scrolled into the top group's view whole, so its highlight
+// is the entry's full box and never a cut sliver of it.
+TEST(AppRailTest, AShortRailShowsTheSelectedEntryWhole) {
+    for (ShellSection section : {ShellSection::approvals, ShellSection::notices}) {
+        for (int height = 440; height <= 640; height += 8) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(int(section)).arg(height).toStdString());
+            RailHost r({}, height, section);
+            test::pump();
+            RailEntry* selected = nullptr;
+            for (RailEntry* e : r.rail->entries())
+                if (e->options().selected) selected = e;
+            ASSERT_NE(selected, nullptr);
+            QWidget* viewport = r.rail->topScroll()->viewport();
+            if (viewport->height() < selected->height()) continue;  // no room for a whole entry
+            const QRect box(selected->mapTo(r.rail, QPoint(0, 0)), selected->size());
+            const QRect visible(viewport->mapTo(r.rail, QPoint(0, 0)), viewport->size());
+            EXPECT_TRUE(visible.contains(box)) << box.y() << "+" << box.height() << " in " << visible.y() << "+"
+                                               << visible.height();
+            ASSERT_TRUE(r.rail->highlightRect());
+            EXPECT_EQ(r.rail->highlightRect()->toAlignedRect(), box);
+        }
+    }
+}
+
 TEST(AppRailTest, TheEntranceFadesTheEntriesInOneAfterAnother) {
     Container c{{test::sessionWithoutRestore(), countsFromTest()}};
     QWidget window;

@@ -310,7 +310,7 @@ TEST(PhoneMenuProfileTest, ChipWithTheLivePresenceAndOfflineShown) {
     // Never "offline" among the choices.
     EXPECT_EQ(items, (QStringList{QStringLiteral("menu-presence-online"), QStringLiteral("menu-presence-away"),
                                   QStringLiteral("menu-presence-busy")}));
-    EXPECT_EQ(chip->openMenu()->actions().at(0)->associatedWidgets().isEmpty(), false);
+    EXPECT_EQ(chip->openMenu()->actions().at(0)->associatedObjects().isEmpty(), false);
     chip->openMenu()->close();
     find<QAbstractButton>(&profile, QStringLiteral("menu-profile-edit"))->click();
     EXPECT_EQ(edits, 1);

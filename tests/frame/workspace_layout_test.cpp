@@ -264,6 +264,19 @@ TEST(WorkspaceTreeLayoutTest, DividerDrags) {
     EXPECT_DOUBLE_EQ(r.root.split()->weights[1] + r.root.split()->weights[2], 2.0);
     EXPECT_DOUBLE_EQ(r.root.split()->weights[1], 450.0 * 2 / 800);
 
+    // Dragged as far as it goes either way, no pane is drawn below its block's minimum: the gap
+    // before a pane counts against its allotment.
+    for (const auto& [layout, handle] : {std::pair{d, h}, std::pair{three, q.handles[0]}, std::pair{three, q.handles[1]}}) {
+        for (double offset : {-2000.0, 2000.0}) {
+            const WorkspacePlacement after = placeWorkspace(rewriteForDividerDrag(layout, handle, offset).root,
+                                                            layout == d ? QSizeF(1280, 640) : QSizeF(1200, 640),
+                                                            WorkspaceLook::cards, false);
+            for (const PanePlacement& pane : after.panes)
+                EXPECT_GE(pane.slot.width() + 0.01, blockMinimumSize(pane.node.tabs()->blocks.front()).width())
+                    << layoutBlockName(pane.node.tabs()->blocks.front()).toStdString() << " " << offset;
+        }
+    }
+
     // lo > hi: no move.
     EXPECT_EQ(clampDividerOffset(30, 10, -10), 0);
     HandlePlacement stuck = q.handles[1];

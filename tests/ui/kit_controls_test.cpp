@@ -148,7 +148,9 @@ TEST(DialogActionsTest, InitialFocusAndDisabledButtons) {
         dialog.open();
         test::pump();
         EXPECT_EQ(actions->initialFocus() == actions->confirmButton(), c.focusConfirm) << c.name;
-        if (actions->initialFocus()->isEnabled()) EXPECT_TRUE(actions->initialFocus()->hasFocus()) << c.name;
+        if (actions->initialFocus()->isEnabled()) {
+            EXPECT_TRUE(actions->initialFocus()->hasFocus()) << c.name;
+        }
         EXPECT_EQ(actions->confirmButton()->isEnabled(), c.confirmEnabled) << c.name;
         EXPECT_EQ(actions->cancelButton()->isEnabled(), c.cancelEnabledAfter) << c.name;
         actions->cancelButton()->click();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -527,6 +528,23 @@ TEST(ContentCardTest, DarkBorderAndInsetOnlyInTheDarkTheme) {
         EXPECT_TRUE(isInsideContentCard(detail));
         EXPECT_FALSE(detail->drawsOwnBox());
         EXPECT_FALSE(isInsideContentCard(card));
+    }
+}
+
+TEST(DetailCardTest, StretchesToTheWidthOfferedUpToItsMaximumAtTheTopLeft) {
+    struct Case {
+        int window;
+        std::optional<int> maxWidth;
+        int width;
+    };
+    for (const Case& c : {Case{1000, 720, 720}, Case{500, 720, 500}, Case{1000, std::nullopt, 1000}}) {
+        auto* child = new QLabel(QStringLiteral("짧은 글"));
+        auto* detail = new DetailCard(child, {QMargins(8, 8, 8, 8), c.maxWidth, false});
+        Window win(c.window, detail, 400);
+        const QRect inCard(child->mapTo(detail, QPoint()), child->size());
+        EXPECT_EQ(inCard.topLeft(), QPoint(8, 8)) << c.window;
+        EXPECT_EQ(inCard.width(), c.width - 16) << c.window;
+        EXPECT_EQ(detail->objectName() == QLatin1String("detail-card-box"), c.maxWidth.has_value());
     }
 }
 
