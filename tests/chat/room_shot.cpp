@@ -1,5 +1,5 @@
 // Screenshots of a room (the seeded big room of the dev server) and of the opening page.
-//   kesto-room-shot --page room|buttons|bubbles|card-scrolled|opening|missing|composer|composer-keys|composer-limit|composer-drop|header-menu|
+//   kesto-room-shot --page room|buttons|bubbles|card-scrolled|narrow-block|opening|missing|composer|composer-keys|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
 //                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list [--hover client-id]
@@ -344,6 +344,11 @@ int main(int argc, char** argv) {
         test::wait(400);
     } else if (page == QLatin1String("bubbles")) {
         showBubbles(c, server, router, *root, cli.value(QStringLiteral("hover")));
+    } else if (page == QLatin1String("narrow-block")) {
+        // The room as a workspace block at its narrowest: the times go under the bubbles.
+        showBubbles(c, server, router, *root, {});
+        if (auto* view = root->findChild<RoomView*>()) view->setFixedWidth(200);
+        test::wait(600);
     } else if (page == QLatin1String("card-scrolled")) {
         // The file card half scrolled out under the header: nothing of it may show above the list.
         showBubbles(c, server, router, *root, {});

@@ -1,6 +1,6 @@
 // A popup menu and a dialog over a window, with the corners the screen allows (square and
 // opaque without a compositor).
-//   kesto-popup-shot --theme light|dark --size 1280x720 --shot out.png
+//   kesto-popup-shot --theme light|dark --size 1280x720 --shot out.png   (the menu alone in out-menu.png)
 // Run under xvfb-run, once with openbox and once with no window manager at all.
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
     QMenu menu(&window);
     for (const char* text : {"답장", "복사", "공지로 등록", "삭제"}) menu.addAction(QString::fromUtf8(text));
     menu.popup(window.mapToGlobal(QPoint(60, 60)));
+    test::wait(500);
+    // The menu alone first: the dialog's window takes the activation and closes it.
+    QString menuShot = cli.value("shot");
+    menuShot.insert(menuShot.endsWith(QLatin1String(".png")) ? menuShot.size() - 4 : menuShot.size(), QStringLiteral("-menu"));
+    test::shoot(window, menuShot);
     DialogFrame dialog(QStringLiteral("대화방 나가기"), &window);
     dialog.setBody(new TextBlock(QStringLiteral("이 대화방에서 나가면 대화 내용이 목록에서 사라집니다."),
                                  themeOf(&window).font(TextRole::bodyMedium), &AppPalette::textSecondary));
