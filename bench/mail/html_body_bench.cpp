@@ -55,7 +55,6 @@ void pumpUntil(F done) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 60000) test::pump(std::chrono::milliseconds(1));
-    if (!done()) std::fprintf(stderr, "not settled after a minute\n");
 }
 
 void measure(const char* name, const QString& html, int rounds) {

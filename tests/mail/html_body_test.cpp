@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrlQuery>
 #include <cmath>
@@ -611,4 +612,27 @@ TEST(HtmlBodyView, AnArrivingPictureTakesItsSizeInTheNextLayout) {
     EXPECT_EQ(keyOf(view, 0), QStringLiteral("html-img-0:"));
     EXPECT_EQ(keyOf(view, 1), QStringLiteral("html-img-1:"));
     EXPECT_GE(view.document()->size().height(), waiting + 400 - 48);
+}
+
+TEST(HtmlBodyView, AVeryLongParagraphContinuesInBlocksOfBoundedLength) {
+    Fetches f;
+    // With spaces, and without any (pairs of surrogates are never split).
+    const QString words = repeat(QStringLiteral("가나다 라마 "), 2000);
+    const QString smiles = repeat(QString::fromUtf8("😀"), 5000);
+    for (const QString& text : {words, smiles}) {
+        HtmlBodyView view(f.settings(QStringLiteral("<p><b>") + text + QStringLiteral("</b></p>")));
+        view.resize(600, 300);
+        untilShown(view);
+        QTextDocument* doc = view.document();
+        EXPECT_GT(doc->blockCount(), 2);
+        QString joined;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            EXPECT_LE(b.length() - 1, 4000);
+            EXPECT_FALSE(b.text().isEmpty());
+            EXPECT_FALSE(b.text().back().isHighSurrogate());
+            joined += b.text();
+        }
+        // Nothing lost or doubled (compared whole, printed short).
+        EXPECT_TRUE(joined.simplified() == text.simplified()) << joined.size() << " of " << text.size();
+    }
 }

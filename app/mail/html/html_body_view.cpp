@@ -48,6 +48,9 @@ constexpr double kMarkerBox = 30;
 // Boxes nested deeper than this are laid out as plain blocks: the document's layout measures
 // every box's content again for each box around it.
 constexpr int kMaxFrames = 2;
+// The most characters a block holds: each paint of a block shapes its whole text again, and a
+// hostile body's one paragraph of megabytes would hold the loop for each paint.
+constexpr qsizetype kBlockText = 4000;
 
 // The band's soft fill, repainted with the theme.
 class RemoteImagesBand : public QWidget {
@@ -616,7 +619,7 @@ private:
             case HtmlInline::Kind::text: {
                 QString t = p.text;
                 t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-                cursor_.insertText(t, charFormat(p.style));
+                insertText(t, charFormat(p.style));
                 break;
             }
             case HtmlInline::Kind::image: {
@@ -643,6 +646,29 @@ private:
                 break;
             }
             }
+        }
+    }
+
+    // Text into the current block, which is ended (after a space where there is one) and
+    // continued in a new one once it holds kBlockText characters.
+    void insertText(const QString& text, const QTextCharFormat& format) {
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const qsizetype room = kBlockText - cursor_.positionInBlock();
+            if (text.size() - from <= room) {
+                cursor_.insertText(from == 0 ? text : text.mid(from), format);
+                return;
+            }
+            qsizetype cut = room > 0 ? text.lastIndexOf(QLatin1Char(' '), from + room - 1) : -1;
+            cut = cut < from ? from + std::max<qsizetype>(room, 0) : cut + 1;
+            if (cut > from && text.at(cut - 1).isHighSurrogate()) --cut;
+            if (cut > from) cursor_.insertText(text.mid(from, cut - from), format);
+            QTextBlockFormat next = cursor_.blockFormat();
+            next.setTopMargin(0);
+            next.setTextIndent(0);
+            next.clearProperty(QTextFormat::TabPositions);
+            cursor_.insertBlock(next, format);
+            from = cut;
         }
     }
 
