@@ -1,7 +1,8 @@
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Prints, for each body: the pre-scan, parse and
 // render tree time as the worker runs them (off the loop), the time from the new html to the body
 // shown at 720 pixels, the longest turn of the loop until then, while its pictures arrive, while
-// the width changes (390, 1000, back to 720) and when the view goes, and the process's peak
+// the width changes (390, 1000, back to 720), when another body replaces it and when the view
+// goes, and the process's peak
 // memory after it.
 
 #include <QApplication>
@@ -73,7 +74,7 @@ void measure(const char* name, const QString& html, int rounds) {
     // On the loop: the view given the html, until it shows the tree; then its pictures arriving
     // (server and, once allowed, outside ones), two width changes and the view going.
     const QByteArray picture = pngOf(600, 200);
-    double showMs = 1e9, showStall = 0, picturesStall = 0, widthStall = 0, dropStall = 0;
+    double showMs = 1e9, showStall = 0, picturesStall = 0, widthStall = 0, replaceStall = 0, dropStall = 0;
     for (int i = 0; i < rounds; ++i) {
         HtmlBodySettings settings;
         settings.html = html;
@@ -117,14 +118,23 @@ void measure(const char* name, const QString& html, int rounds) {
         stalls.stop();
         widthStall = std::max(widthStall, stalls.worstUs / 1000.0);
 
+        // Another body in the same view (the reader's next mail).
+        stalls.start();
+        HtmlBodySettings next = settings;
+        next.html = QStringLiteral("<p>다음 본문</p>");
+        view->setSettings(next);
+        pumpUntil([&] { return view->ready(); });
+        stalls.stop();
+        replaceStall = std::max(replaceStall, stalls.worstUs / 1000.0);
+
         stalls.start();
         scroll.reset();
         test::pump(std::chrono::milliseconds(20));
         stalls.stop();
         dropStall = std::max(dropStall, stalls.worstUs / 1000.0);
     }
-    std::printf("%-24s %7.1f KiB  tree %7.1f ms (off the loop)  shown %7.1f ms | longest loop turn: to show %6.1f  pictures %6.1f  widths %6.1f  drop %6.1f ms | peak %6.1f MiB\n",
-                name, html.toUtf8().size() / 1024.0, treeMs, showMs, showStall, picturesStall, widthStall, dropStall, peakMiB());
+    std::printf("%-24s %7.1f KiB  tree %7.1f ms (off the loop)  shown %7.1f ms | longest loop turn: to show %6.1f  pictures %6.1f  widths %6.1f  next body %6.1f  drop %6.1f ms | peak %6.1f MiB\n",
+                name, html.toUtf8().size() / 1024.0, treeMs, showMs, showStall, picturesStall, widthStall, replaceStall, dropStall, peakMiB());
     std::fflush(stdout);
 }
 

@@ -480,11 +480,22 @@ void HtmlBodyView::parse() {
     // The band and the blocks follow when the new tree arrives from the worker; the old body
     // goes at once.
     band_->setVisible(false);
-    tree_.reset();
+    // A long body's tree takes tens of milliseconds to free: the worker does it.
+    if (tree_) {
+        std::function<bool()> release = [tree = std::exchange(tree_, nullptr)]() mutable {
+            tree.reset();
+            return true;
+        };
+        scope_.start(releaseTask(std::move(release)), QStringLiteral("html body release"));
+    }
     images_.clear();
     links_.clear();
     adopt(std::make_unique<QTextDocument>(), laidWidth_);
     scope_.start(parseTask(settings_.html, generation), QStringLiteral("html body parse"));
+}
+
+QCoro::Task<void> HtmlBodyView::releaseTask(std::function<bool()> release) {
+    co_await worker_->run(std::move(release));
 }
 
 QCoro::Task<void> HtmlBodyView::parseTask(QString html, std::uint64_t generation) {

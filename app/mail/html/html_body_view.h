@@ -164,6 +164,7 @@ private:
     struct Parsed;
     void parse();
     QCoro::Task<void> parseTask(QString html, std::uint64_t generation);
+    QCoro::Task<void> releaseTask(std::function<bool()> release);
     void showTree(Parsed parsed);
     void requestLayout();
     QCoro::Task<void> layoutTask();
