@@ -1,11 +1,17 @@
 // Run offscreen (QT_QPA_PLATFORM=offscreen). Prints, for each body: the pre-scan, parse and
-// render tree time as the worker runs them (off the loop), the time the view takes on the loop to
-// show the tree at 720 pixels, the time from the new html to the shown body, the longest stall
-// of the loop meanwhile and the process's peak memory after it.
+// render tree time as the worker runs them (off the loop), the time from the new html to the body
+// shown at 720 pixels, the longest turn of the loop until then, while its pictures arrive, while
+// the width changes (390, 1000, back to 720), when another body replaces it and when the view
+// goes, and the process's peak
+// memory after it.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QScrollArea>
+#include <malloc.h>
 #include <QTextDocument>
 #include <sys/resource.h>
 
@@ -34,6 +40,24 @@ QString repeat(const QString& s, int n) {
     return out;
 }
 
+QByteArray pngOf(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x6D, 0xD2));
+    QByteArray data;
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return data;
+}
+
+// Runs the loop until the test holds (or a minute has gone).
+template <class F>
+void pumpUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000) test::pump(std::chrono::milliseconds(1));
+}
+
 void measure(const char* name, const QString& html, int rounds) {
     // Off the loop: what the worker runs.
     double treeMs = 1e9;
@@ -44,35 +68,73 @@ void measure(const char* name, const QString& html, int rounds) {
         const HtmlRenderTree tree = buildHtmlRenderTree(parsed);
         treeMs = std::min(treeMs, t.nsecsElapsed() / 1e6);
     }
-    // On the loop: the view given the html, until it shows the tree.
-    double showMs = 1e9, fillMs = 1e9, stallMs = 0;
+    // The measure above ran and freed on this thread: give its memory back first, so the loop's
+    // next allocation does not pay for tidying it.
+    malloc_trim(0);
+    // On the loop: the view given the html, until it shows the tree; then its pictures arriving
+    // (server and, once allowed, outside ones), two width changes and the view going.
+    const QByteArray picture = pngOf(600, 200);
+    double showMs = 1e9, showStall = 0, picturesStall = 0, widthStall = 0, replaceStall = 0, dropStall = 0;
     for (int i = 0; i < rounds; ++i) {
         HtmlBodySettings settings;
         settings.html = html;
-        settings.ownImages = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+        settings.ownImages = [picture](QString) -> QCoro::Task<QByteArray> { co_return picture; };
+        settings.remoteImages = HtmlImageLoader([picture](QString) -> QCoro::Task<QByteArray> { co_return picture; });
         QElapsedTimer total;
-        QElapsedTimer fill;
-        double filled = 0;
         test::StallWatch stalls;
         stalls.start();
         total.start();
-        HtmlBodyView view(settings);
-        view.resize(720, 600);
-        bool shown = false;
-        view.onShown = [&] { shown = true; };
-        // The fill happens inside the shown step: time it from the worker's answer.
-        while (!shown) {
-            fill.start();
-            test::pump(std::chrono::milliseconds(1));
-            if (shown) filled = fill.nsecsElapsed() / 1e6;
-        }
+        // In a scroll area as a reader shows it, shown (offscreen) so that painting counts and a
+        // new width reaches the view.
+        auto scroll = std::make_unique<QScrollArea>();
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* view = new HtmlBodyView(settings);
+        scroll->setWidget(view);
+        scroll->resize(720, 600);
+        scroll->show();
+        pumpUntil([&] { return view->ready(); });
         showMs = std::min(showMs, total.nsecsElapsed() / 1e6);
         stalls.stop();
-        fillMs = std::min(fillMs, filled);
-        stallMs = std::max(stallMs, stalls.worstUs / 1000.0);
+        showStall = std::max(showStall, stalls.worstUs / 1000.0);
+
+        auto settled = [&] {
+            for (int n = 0; n < view->tree()->images; ++n)
+                if (view->image(n) && view->image(n)->phase() == HtmlImageElement::Phase::loading) return false;
+            return !view->layoutPending();
+        };
+        stalls.start();
+        view->showRemoteImages();
+        pumpUntil(settled);
+        stalls.stop();
+        picturesStall = std::max(picturesStall, stalls.worstUs / 1000.0);
+
+        stalls.start();
+        for (const int w : {390, 1000, 720}) {
+            scroll->resize(w, 600);
+            pumpUntil([&] { return !view->layoutPending() && view->layoutWidth() == w; });
+        }
+        stalls.stop();
+        widthStall = std::max(widthStall, stalls.worstUs / 1000.0);
+
+        // Another body in the same view (the reader's next mail).
+        stalls.start();
+        HtmlBodySettings next = settings;
+        next.html = QStringLiteral("<p>다음 본문</p>");
+        view->setSettings(next);
+        pumpUntil([&] { return view->ready(); });
+        stalls.stop();
+        replaceStall = std::max(replaceStall, stalls.worstUs / 1000.0);
+
+        stalls.start();
+        scroll.reset();
+        test::pump(std::chrono::milliseconds(20));
+        stalls.stop();
+        dropStall = std::max(dropStall, stalls.worstUs / 1000.0);
     }
-    std::printf("%-28s %8.1f KiB  tree %8.1f ms (off the loop)  shown %8.1f ms  last loop step %7.1f ms  longest stall %7.1f ms  peak %7.1f MiB\n",
-                name, html.toUtf8().size() / 1024.0, treeMs, showMs, fillMs, stallMs, peakMiB());
+    std::printf("%-24s %7.1f KiB  tree %7.1f ms (off the loop)  shown %7.1f ms | longest loop turn: to show %6.1f  pictures %6.1f  widths %6.1f  next body %6.1f  drop %6.1f ms | peak %6.1f MiB\n",
+                name, html.toUtf8().size() / 1024.0, treeMs, showMs, showStall, picturesStall, widthStall, replaceStall, dropStall, peakMiB());
     std::fflush(stdout);
 }
 

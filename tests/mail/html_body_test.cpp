@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrlQuery>
+#include <cmath>
 
 #include "core/api_error.h"
 #include "core/snack.h"
@@ -380,8 +382,15 @@ struct Fetches {
     }
 };
 
+// Runs the loop until the body is shown, and not a turn further.
 void untilShown(HtmlBodyView& view) {
-    for (int i = 0; i < 400 && !view.ready(); ++i) test::pump(std::chrono::milliseconds(5));
+    if (!view.ready()) {
+        QEventLoop loop;
+        view.onShown = [&] { loop.quit(); };
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        view.onShown = nullptr;
+    }
     ASSERT_TRUE(view.ready());
 }
 
@@ -520,4 +529,110 @@ TEST(HtmlBodyView, OneSelectableDocumentWithInlineObjects) {
     EXPECT_TRUE(text.contains(QStringLiteral("칸")));
     EXPECT_TRUE(text.contains(QChar::ObjectReplacementCharacter));
     EXPECT_GT(view.heightForWidth(390), 0);
+}
+
+namespace {
+
+// Until the newest layout has arrived.
+void untilLaidOut(HtmlBodyView& view) {
+    for (int i = 0; i < 400 && view.layoutPending(); ++i) test::pump(std::chrono::milliseconds(5));
+    ASSERT_FALSE(view.layoutPending());
+}
+
+QStringList linesOf(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HtmlBodyView, TableCellsWrittenTogetherStaySeparate) {
+    Fetches f;
+    const QString table = QStringLiteral("<table><tr><td>가</td><td>나</td><td>다</td></tr><tr><th>라</th><td><b>마</b></td></tr></table>");
+    const QStringList cells{QStringLiteral("가"), QStringLiteral("나"), QStringLiteral("다"), QStringLiteral("라"), QStringLiteral("마")};
+    // At the top, inside two quotes, and inside tables deeper than the view draws boxes.
+    const QStringList bodies{table, QStringLiteral("<blockquote><blockquote>%1</blockquote></blockquote>").arg(table),
+                             QStringLiteral("<table><tr><td><table><tr><td>%1</td></tr></table></td></tr></table>").arg(table)};
+    for (const QString& html : bodies) {
+        HtmlBodyView view(f.settings(html));
+        view.resize(600, 300);
+        untilShown(view);
+        EXPECT_EQ(linesOf(view.document()->toPlainText()), cells) << html.toStdString();
+        view.selectAll();
+        EXPECT_EQ(linesOf(view.selectedText()), cells) << html.toStdString();
+        EXPECT_EQ(view.text(), cells.join(QLatin1Char('\n'))) << html.toStdString();
+    }
+}
+
+TEST(HtmlBodyView, ANewWidthIsLaidOutOffTheLoopWhileTheOldLayoutStaysShown) {
+    Fetches f;
+    HtmlBodyView view(f.settings(repeat(QStringLiteral("<p>한 문단의 글이 줄을 넘겨 길게 이어집니다. 다음 문장도 이어집니다.</p>"), 300)));
+    view.resize(720, 400);
+    view.show();
+    untilShown(view);
+    untilLaidOut(view);
+    ASSERT_EQ(view.layoutWidth(), 720);
+    EXPECT_EQ(view.document()->textWidth(), 720);
+    const double wide = view.document()->size().height();
+    view.selectAll();
+    const QString selected = view.selectedText();
+    QTextDocument* shown = view.document();
+    // Two widths in a row: the loop lays nothing out, and the newest width wins.
+    view.resize(500, 400);
+    view.resize(390, 400);
+    EXPECT_EQ(view.document(), shown);
+    EXPECT_EQ(view.layoutWidth(), 720);
+    EXPECT_TRUE(view.layoutPending());
+    untilLaidOut(view);
+    EXPECT_EQ(view.layoutWidth(), 390);
+    EXPECT_EQ(view.document()->textWidth(), 390);
+    EXPECT_GT(view.document()->size().height(), wide);
+    EXPECT_EQ(view.heightForWidth(390), int(std::ceil(view.document()->size().height())));
+    // The same text laid out again keeps its selection.
+    EXPECT_EQ(view.selectedText(), selected);
+}
+
+TEST(HtmlBodyView, AnArrivingPictureTakesItsSizeInTheNextLayout) {
+    Fetches f;
+    f.bytes[QStringLiteral("/api/mail/attachments/inbox/42/1.2")] = png(300, 400);
+    f.bytes[QStringLiteral("/api/mail/attachments/inbox/42/1.3")] = png(200, 100);
+    HtmlBodyView view(f.settings(QStringLiteral("<p>위</p><img src=\"/api/mail/attachments/inbox/42/1.2\">"
+                                                "<img src=\"/api/mail/attachments/inbox/42/1.3\"><p>아래</p>")));
+    view.resize(720, 400);
+    untilShown(view);
+    // Shown with the spinners' room.
+    const double waiting = view.document()->size().height();
+    EXPECT_LT(waiting, 200);
+    settle();
+    untilLaidOut(view);
+    EXPECT_EQ(keyOf(view, 0), QStringLiteral("html-img-0:"));
+    EXPECT_EQ(keyOf(view, 1), QStringLiteral("html-img-1:"));
+    EXPECT_GE(view.document()->size().height(), waiting + 400 - 48);
+}
+
+TEST(HtmlBodyView, AVeryLongParagraphContinuesInBlocksOfBoundedLength) {
+    Fetches f;
+    // With spaces, and without any (pairs of surrogates are never split).
+    const QString words = repeat(QStringLiteral("가나다 라마 "), 2000);
+    const QString smiles = repeat(QString::fromUtf8("😀"), 5000);
+    for (const QString& text : {words, smiles}) {
+        HtmlBodyView view(f.settings(QStringLiteral("<p><b>") + text + QStringLiteral("</b></p>")));
+        view.resize(600, 300);
+        untilShown(view);
+        QTextDocument* doc = view.document();
+        EXPECT_GT(doc->blockCount(), 2);
+        QString joined;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            EXPECT_LE(b.length() - 1, 4000);
+            EXPECT_FALSE(b.text().isEmpty());
+            EXPECT_FALSE(b.text().back().isHighSurrogate());
+            joined += b.text();
+        }
+        // Nothing lost or doubled (compared whole, printed short).
+        EXPECT_TRUE(joined.simplified() == text.simplified()) << joined.size() << " of " << text.size();
+    }
 }

@@ -1,6 +1,6 @@
 // Screenshots of HTML bodies: the newsletter, the reply chain and the notice of the demo server,
 // with outside pictures blocked and shown, every picture placeholder and a cut body, light and
-// dark, at 720 and 390 pixels wide.
+// dark, at 1280, 720 and 390 pixels wide, and while a window is made narrower.
 //   kesto-html-shot <out-dir>
 // Run under xvfb-run with openbox for whole-screen shots.
 #include <QApplication>
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         ThemeController::instance().setBrightness(b, false);
         const QString t = b == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const auto& [name, html] : bodies) {
-            for (const int width : {720, 390}) {
+            for (const int width : {1280, 720, 390}) {
                 QWidget window;
                 window.setWindowTitle(QStringLiteral("KESTO v2"));
                 auto* col = new QVBoxLayout(&window);
@@ -106,6 +106,14 @@ int main(int argc, char** argv) {
                     view->showRemoteImages();
                     wait(800);
                     shoot(window, out + QStringLiteral("/html-%1-%2-%3-shown.png").arg(name).arg(width).arg(t));
+                }
+                if (width == 1280 && name != QLatin1String("placeholders") && name != QLatin1String("cut")) {
+                    // While resizing: the old layout stays, clipped, until the new one arrives.
+                    window.resize(480, 720);
+                    wait(30);
+                    shoot(window, out + QStringLiteral("/html-%1-resizing-%2-during.png").arg(name).arg(t));
+                    wait(800);
+                    shoot(window, out + QStringLiteral("/html-%1-resizing-%2-after.png").arg(name).arg(t));
                 }
                 if (name == QLatin1String("cut")) {
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

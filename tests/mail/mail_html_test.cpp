@@ -158,7 +158,9 @@ TEST(MailHtml, PlainTextIsWhatAReaderSees) {
         {"<ul><li>하나</li><li>둘</li></ul>끝", "하나\n둘\n끝"},
         {"<style>p{color:red}</style><script>alert(1)</script><p>보임</p>", "보임"},
         {"&lt;tag&gt; &amp; &quot;따옴표&quot;", "<tag> & \"따옴표\""},
-        {"<img src=\"/api/intranet-files/a\"><table><tr><td>칸1</td><td>칸2</td></tr></table>", "칸1칸2"},
+        {"<img src=\"/api/intranet-files/a\"><table><tr><td>칸1</td><td>칸2</td></tr></table>", "칸1\n칸2"},
+        {"<table><caption>표</caption><tr><th>이름</th><th>값</th></tr><tr><td>가</td><td><b>1</b></td></tr></table>뒤",
+         "표\n이름\n값\n가\n1\n뒤"},
         {"   ", ""},
     };
     for (const Case& c : cases) {

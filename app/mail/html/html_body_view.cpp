@@ -8,7 +8,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QTextDocumentFragment>
+#include <QThread>
+#include <QMenu>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QTextTable>
@@ -43,6 +48,9 @@ constexpr double kMarkerBox = 30;
 // Boxes nested deeper than this are laid out as plain blocks: the document's layout measures
 // every box's content again for each box around it.
 constexpr int kMaxFrames = 2;
+// The most characters a block holds: each paint of a block shapes its whole text again, and a
+// hostile body's one paragraph of megabytes would hold the loop for each paint.
+constexpr qsizetype kBlockText = 4000;
 
 // The band's soft fill, repainted with the theme.
 class RemoteImagesBand : public QWidget {
@@ -153,30 +161,45 @@ QString HtmlImageElement::key() const {
     return {};
 }
 
-// ---- the document's text view ---------------------------------------------------------------
+// ---- the document's painting ----------------------------------------------------------------
 
-class HtmlBodyView::Text : public QTextEdit {
+// Paints the laid-out document and keeps its selection; it never lays the document out (that
+// happens on the worker), so neither a resize nor a paint costs the loop a layout.
+class HtmlBodyView::Canvas : public QWidget {
 public:
-    explicit Text(HtmlBodyView* owner) : QTextEdit(owner), owner_(owner) {
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    explicit Canvas(HtmlBodyView* owner) : QWidget(owner), owner_(owner) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setMouseTracking(true);
-        viewport()->setMouseTracking(true);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        document()->setDocumentMargin(0);
+        setFocusPolicy(Qt::ClickFocus);
+        setCursor(Qt::IBeamCursor);
         setContextMenuPolicy(Qt::DefaultContextMenu);
     }
 
+    // A new layout of the same text keeps the selection; another text starts without one.
+    void setDocument(QTextDocument* doc, bool sameText) {
+        const bool keep = sameText && selection_.hasSelection();
+        const int anchor = selection_.anchor();
+        const int position = selection_.position();
+        doc_ = doc;
+        selection_ = QTextCursor(doc);
+        if (keep) {
+            const int end = std::max(0, doc->characterCount() - 1);
+            select(std::min(anchor, end), QTextCursor::MoveAnchor);
+            select(std::min(position, end), QTextCursor::KeepAnchor);
+        }
+        update();
+    }
+    const QTextCursor& selection() const { return selection_; }
+    void selectAll() {
+        selection_.select(QTextCursor::Document);
+        update();
+    }
+
     int linkAt(const QPoint& pos) const {
-        const int at = document()->documentLayout()->hitTest(pos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
-                                                             Qt::ExactHit);
+        if (!doc_) return -1;
+        const int at = doc_->documentLayout()->hitTest(pos, Qt::ExactHit);
         if (at < 0) return -1;
-        QTextCursor c(document());
+        QTextCursor c(doc_);
         c.setPosition(at);
         c.movePosition(QTextCursor::NextCharacter);
         const QTextCharFormat f = c.charFormat();
@@ -184,22 +207,67 @@ public:
     }
 
 protected:
-    void mouseMoveEvent(QMouseEvent* e) override {
-        QTextEdit::mouseMoveEvent(e);
-        viewport()->setCursor(linkAt(e->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    void paintEvent(QPaintEvent* event) override {
+        if (!doc_) return;
+        QPainter p(this);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(event->rect());
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, AppPalette::of(this).textPrimary);
+        if (selection_.hasSelection()) {
+            QAbstractTextDocumentLayout::Selection chosen;
+            chosen.cursor = selection_;
+            chosen.format.setBackground(palette().brush(QPalette::Highlight));
+            chosen.format.setForeground(palette().brush(QPalette::HighlightedText));
+            context.selections.append(chosen);
+        }
+        // A layout for another width is shown clipped until the new one arrives.
+        p.setClipRect(rect());
+        doc_->documentLayout()->draw(&p, context);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        if (!doc_) return;
         pressedLink_ = e->button() == Qt::LeftButton ? linkAt(e->position().toPoint()) : -1;
-        QTextEdit::mousePressEvent(e);
+        if (e->button() != Qt::LeftButton) return;
+        const int at = positionAt(e->position());
+        select(at, (e->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        dragging_ = true;
+        update();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!doc_ || e->button() != Qt::LeftButton) return;
+        select(positionAt(e->position()), QTextCursor::MoveAnchor);
+        selection_.select(QTextCursor::WordUnderCursor);
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!doc_) return;
+        if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+            select(positionAt(e->position()), QTextCursor::KeepAnchor);
+            update();
+        }
+        setCursor(linkAt(e->position().toPoint()) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        QTextEdit::mouseReleaseEvent(e);
+        dragging_ = false;
         const int link = e->button() == Qt::LeftButton ? linkAt(e->position().toPoint()) : -1;
         // A drag that selected text is no tap.
-        if (link >= 0 && link == pressedLink_ && !textCursor().hasSelection()) owner_->activateLink(link);
+        if (link >= 0 && link == pressedLink_ && !selection_.hasSelection()) owner_->activateLink(link);
         pressedLink_ = -1;
     }
-    bool viewportEvent(QEvent* e) override {
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e == QKeySequence::Copy) copy();
+        else if (e == QKeySequence::SelectAll) selectAll();
+        else e->ignore();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+                e->accept();
+                return true;
+            }
+        }
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
             const int link = linkAt(help->pos());
@@ -207,80 +275,143 @@ protected:
             else QToolTip::hideText();
             return true;
         }
-        return QTextEdit::viewportEvent(e);
+        return QWidget::event(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        QMenu menu(this);
+        QAction* copyAction = menu.addAction(QStringLiteral("복사"), this, [this] { copy(); });
+        copyAction->setEnabled(selection_.hasSelection());
+        menu.addAction(QStringLiteral("모두 선택"), this, [this] { selectAll(); });
+        menu.exec(e->globalPos());
     }
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }  // the page around it scrolls
 
 private:
+    // Moves the selection's end without the cursor's measure of its place on the line, which it
+    // takes for moving up and down (none here) and which costs a whole long block's shaping.
+    void select(int at, QTextCursor::MoveMode mode) {
+        selection_.beginEditBlock();
+        selection_.setPosition(at, mode);
+        selection_.endEditBlock();
+    }
+    int positionAt(const QPointF& pos) const {
+        const int at = doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit);
+        return at >= 0 ? at : (pos.y() < 0 ? 0 : std::max(0, doc_->characterCount() - 1));
+    }
+    void copy() const {
+        if (selection_.hasSelection()) QGuiApplication::clipboard()->setText(owner_->selectedText());
+    }
+
     HtmlBodyView* owner_;
+    QTextDocument* doc_ = nullptr;
+    QTextCursor selection_;
+    bool dragging_ = false;
     int pressedLink_ = -1;
 };
 
-// Sizes and draws the pictures and placeholders inside the document.
-HtmlBodyObjects::HtmlBodyObjects(HtmlBodyView* owner) : QObject(owner), owner_(owner) {}
+// Sizes and draws the pictures and placeholders as they were when the document was laid out.
+HtmlBodyObjects::HtmlBodyObjects(std::map<int, HtmlShownPicture> shown, HtmlObjectLook look, QObject* parent)
+    : QObject(parent), shown_(std::move(shown)), look_(std::move(look)) {}
 
-    QSizeF HtmlBodyObjects::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
-        const HtmlImageElement* e = owner_->image(format.intProperty(kImageIndex));
-        if (!e) return {};
-        const double available = std::max(1.0, doc->textWidth() > 0 ? doc->textWidth() : 600.0);
-        switch (e->phase()) {
-        case HtmlImageElement::Phase::none: return {0, 0};
-        case HtmlImageElement::Phase::loading: return {48, 48};
-        case HtmlImageElement::Phase::picture: {
-            QSizeF size = QSizeF(e->image().size()) / std::max(1.0, e->image().devicePixelRatio());
-            double maxWidth = available;
-            if (e->width() && *e->width() > 0) maxWidth = std::min(maxWidth, *e->width());
-            if (size.width() > maxWidth) size = size.scaled(maxWidth, 1e9, Qt::KeepAspectRatio);
-            return size;
-        }
-        default: return placeholderBox(e->text(), available).size() + QSizeF(0, 4);
-        }
+const HtmlShownPicture* HtmlBodyObjects::shown(const QTextFormat& format) const {
+    auto it = shown_.find(format.intProperty(kImageIndex));
+    return it == shown_.end() ? nullptr : &it->second;
+}
+
+QSizeF HtmlBodyObjects::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
+    const HtmlShownPicture* e = shown(format);
+    if (!e) return {};
+    const double available = std::max(1.0, doc->textWidth() > 0 ? doc->textWidth() : 600.0);
+    switch (e->phase) {
+    case HtmlImageElement::Phase::none: return {0, 0};
+    case HtmlImageElement::Phase::loading: return {48, 48};
+    case HtmlImageElement::Phase::picture: {
+        QSizeF size = QSizeF(e->image.size()) / std::max(1.0, e->image.devicePixelRatio());
+        double maxWidth = available;
+        if (e->width && *e->width > 0) maxWidth = std::min(maxWidth, *e->width);
+        if (size.width() > maxWidth) size = size.scaled(maxWidth, 1e9, Qt::KeepAspectRatio);
+        return size;
     }
-
-    void HtmlBodyObjects::drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) {
-        const HtmlImageElement* e = owner_->image(format.intProperty(kImageIndex));
-        if (!e) return;
-        const AppPalette& pal = AppPalette::of(owner_);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
-        switch (e->phase()) {
-        case HtmlImageElement::Phase::none: break;
-        case HtmlImageElement::Phase::loading: {
-            const QRectF ring(rect.center() - QPointF(9, 9), QSizeF(18, 18));
-            p->setPen(QPen(pal.textSecondary, 2, Qt::SolidLine, Qt::RoundCap));
-            p->drawArc(ring.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
-            break;
-        }
-        case HtmlImageElement::Phase::picture: p->drawImage(rect, e->image()); break;
-        default: {
-            const QRectF box = rect.adjusted(0, 2, 0, -2);
-            p->setPen(QPen(pal.border, 1));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-            const char32_t icon = e->phase() == HtmlImageElement::Phase::blocked ? glyph::image : glyph::imageOff;
-            const QRectF inner = box.adjusted(10, 8, -10, -8);
-            paintGlyph(*p, QRectF(inner.left(), inner.top(), 18, 18), icon, pal.textSecondary, 18);
-            p->setFont(placeholderFont());
-            p->setPen(pal.textSecondary);
-            p->drawText(inner.adjusted(24, 0, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, e->text());
-        }
-        }
-        p->restore();
+    default: return placeholderBox(e->text, available).size() + QSizeF(0, 4);
     }
+}
 
-QFont HtmlBodyObjects::placeholderFont() const { return themeOf(owner_).font(KitText::reading, 12, 400); }
+void HtmlBodyObjects::drawObject(QPainter* p, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) {
+    const HtmlShownPicture* e = shown(format);
+    if (!e) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (e->phase) {
+    case HtmlImageElement::Phase::none: break;
+    case HtmlImageElement::Phase::loading: {
+        const QRectF ring(rect.center() - QPointF(9, 9), QSizeF(18, 18));
+        p->setPen(QPen(look_.secondary, 2, Qt::SolidLine, Qt::RoundCap));
+        p->drawArc(ring.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+        break;
+    }
+    case HtmlImageElement::Phase::picture: p->drawImage(rect, e->image); break;
+    default: {
+        const QRectF box = rect.adjusted(0, 2, 0, -2);
+        p->setPen(QPen(look_.border, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        const char32_t icon = e->phase == HtmlImageElement::Phase::blocked ? glyph::image : glyph::imageOff;
+        const QRectF inner = box.adjusted(10, 8, -10, -8);
+        paintGlyph(*p, QRectF(inner.left(), inner.top(), 18, 18), icon, look_.secondary, 18);
+        p->setFont(look_.placeholderFont);
+        p->setPen(look_.secondary);
+        p->drawText(inner.adjusted(24, 0, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, e->text);
+    }
+    }
+    p->restore();
+}
+
 QRectF HtmlBodyObjects::placeholderBox(const QString& text, double available) const {
-        const QFontMetricsF fm(placeholderFont());
-        const double textRoom = std::max(20.0, available - 20 - 24);
-        const QRectF t = fm.boundingRect(QRectF(0, 0, textRoom, 1e6), Qt::TextWordWrap, text);
-        return QRectF(0, 0, 20 + 24 + std::ceil(t.width()), 16 + std::max(18.0, std::ceil(t.height())));
+    const QFontMetricsF fm(look_.placeholderFont);
+    const double textRoom = std::max(20.0, available - 20 - 24);
+    const QRectF t = fm.boundingRect(QRectF(0, 0, textRoom, 1e6), Qt::TextWordWrap, text);
+    return QRectF(0, 0, 20 + 24 + std::ceil(t.width()), 16 + std::max(18.0, std::ceil(t.height())));
 }
 
 // ---- the view ---------------------------------------------------------------------------------
 
+// What the worker gives for an html: its tree, and its pictures and links in order.
+struct HtmlBodyView::Parsed {
+    std::shared_ptr<const HtmlRenderTree> tree;
+    std::vector<HtmlInline> images;  // without pieces
+    std::map<int, QString> links;
+};
+
+namespace {
+
+void collectObjects(const std::vector<HtmlInline>& pieces, std::vector<HtmlInline>& images, std::map<int, QString>& links) {
+    for (const HtmlInline& p : pieces) {
+        if (p.kind == HtmlInline::Kind::image) {
+            images.push_back(p);
+        } else if (p.kind == HtmlInline::Kind::link) {
+            links[p.index] = p.href;
+            collectObjects(p.pieces, images, links);
+        }
+    }
+}
+
+// The tree's depth is bounded by its own guard.
+void collectObjects(const HtmlBlock& b, std::vector<HtmlInline>& images, std::map<int, QString>& links) {
+    if (b.caption)
+        for (const HtmlBlock& c : *b.caption) collectObjects(c, images, links);
+    collectObjects(b.pieces, images, links);
+    for (const HtmlBlock& c : b.children) collectObjects(c, images, links);
+    for (const auto& row : b.cells)
+        for (const auto& cell : row)
+            if (cell) collectObjects(*cell, images, links);
+}
+
+}  // namespace
+
 HtmlBodyView::HtmlBodyView(HtmlBodySettings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)), worker_(std::make_unique<WorkerThread>()) {
+    : QWidget(parent), settings_(std::move(settings)), doc_(std::make_unique<QTextDocument>()),
+      worker_(std::make_unique<WorkerThread>()) {
     setObjectName(QStringLiteral("html-body"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     const AppTheme& theme = themeOf(this);
@@ -301,17 +432,13 @@ HtmlBodyView::HtmlBodyView(HtmlBodySettings settings, QWidget* parent)
     row->addWidget(show, 0, Qt::AlignVCenter);
     band_->hide();
     col->addWidget(band_);
-    text_ = new Text(this);
-    text_->setObjectName(QStringLiteral("html-text"));
-    col->addWidget(text_);
+    canvas_ = new Canvas(this);
+    canvas_->setObjectName(QStringLiteral("html-text"));
+    canvas_->setDocument(doc_.get(), false);
+    canvas_->setFixedHeight(0);
+    col->addWidget(canvas_);
     col->addStretch(1);
-    handler_ = new HtmlBodyObjects(this);
-    text_->document()->documentLayout()->registerHandler(kImageObject, handler_);
-    connect(text_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF& size) { followLayout(size); });
-    bindTheme(this, [this] {
-        if (tree_) fill();
-    });
+    bindTheme(this, [this] { requestLayout(); });
     parse();
 }
 
@@ -344,41 +471,58 @@ void HtmlBodyView::showRemoteImages() {
         input.width = e->width();
         e->update(input, true, settings_.remoteImages.has_value());
     }
-    fill();
+    requestLayout();
     startLoads();
 }
 
 void HtmlBodyView::parse() {
     const std::uint64_t generation = ++parseGeneration_;
-    // The band and the blocks follow when the new tree arrives from the worker.
+    // The band and the blocks follow when the new tree arrives from the worker; the old body
+    // goes at once.
     band_->setVisible(false);
-    tree_.reset();
+    // A long body's tree takes tens of milliseconds to free: the worker does it.
+    if (tree_) {
+        std::function<bool()> release = [tree = std::exchange(tree_, nullptr)]() mutable {
+            tree.reset();
+            return true;
+        };
+        scope_.start(releaseTask(std::move(release)), QStringLiteral("html body release"));
+    }
     images_.clear();
     links_.clear();
-    text_->document()->clear();
+    adopt(std::make_unique<QTextDocument>(), laidWidth_);
     scope_.start(parseTask(settings_.html, generation), QStringLiteral("html body parse"));
+}
+
+QCoro::Task<void> HtmlBodyView::releaseTask(std::function<bool()> release) {
+    co_await worker_->run(std::move(release));
 }
 
 QCoro::Task<void> HtmlBodyView::parseTask(QString html, std::uint64_t generation) {
     LifeGuard alive = scope_.guard();
-    std::function<std::shared_ptr<HtmlRenderTree>()> job = [html = std::move(html)] {
+    std::function<Parsed()> job = [html = std::move(html)] {
         const ParsedHtmlFragment parsed(html);
         auto tree = std::make_shared<HtmlRenderTree>(buildHtmlRenderTree(parsed));
         tree->plainText = htmlPlainText(parsed.root());
-        return tree;
+        Parsed out;
+        for (const HtmlBlock& b : tree->blocks) collectObjects(b, out.images, out.links);
+        for (HtmlInline& image : out.images) image.pieces.clear();
+        out.tree = std::move(tree);
+        return out;
     };
-    std::shared_ptr<HtmlRenderTree> tree = co_await worker_->run(std::move(job));
+    Parsed parsed = co_await worker_->run(std::move(job));
     // A tree of an html that has since been replaced is dropped.
     if (!alive || generation != parseGeneration_) co_return;
-    show(std::move(tree));
+    showTree(std::move(parsed));
 }
 
-void HtmlBodyView::show(std::shared_ptr<HtmlRenderTree> tree) {
-    tree_ = std::move(tree);
+void HtmlBodyView::showTree(Parsed parsed) {
+    tree_ = std::move(parsed.tree);
+    links_ = std::move(parsed.links);
+    const bool canFetch = settings_.remoteImages.has_value();
+    for (const HtmlInline& p : parsed.images) images_[p.index] = std::make_unique<HtmlImageElement>(p, showRemote_, canFetch);
     band_->setVisible(tree_->hasRemoteImages && !showRemote_);
-    fill();
-    startLoads();
-    if (onShown) onShown();
+    requestLayout();
 }
 
 QString HtmlBodyView::text() const { return tree_ ? tree_->plainText : QString(); }
@@ -415,7 +559,7 @@ const HtmlImageElement* HtmlBodyView::image(int n) const {
     return it == images_.end() ? nullptr : it->second.get();
 }
 
-QTextDocument* HtmlBodyView::document() const { return text_->document(); }
+QTextDocument* HtmlBodyView::document() const { return doc_.get(); }
 
 // ---- filling the document -------------------------------------------------------------------
 
@@ -486,7 +630,7 @@ private:
             case HtmlInline::Kind::text: {
                 QString t = p.text;
                 t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-                cursor_.insertText(t, charFormat(p.style));
+                insertText(t, charFormat(p.style));
                 break;
             }
             case HtmlInline::Kind::image: {
@@ -513,6 +657,29 @@ private:
                 break;
             }
             }
+        }
+    }
+
+    // Text into the current block, which is ended (after a space where there is one) and
+    // continued in a new one once it holds kBlockText characters.
+    void insertText(const QString& text, const QTextCharFormat& format) {
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const qsizetype room = kBlockText - cursor_.positionInBlock();
+            if (text.size() - from <= room) {
+                cursor_.insertText(from == 0 ? text : text.mid(from), format);
+                return;
+            }
+            qsizetype cut = room > 0 ? text.lastIndexOf(QLatin1Char(' '), from + room - 1) : -1;
+            cut = cut < from ? from + std::max<qsizetype>(room, 0) : cut + 1;
+            if (cut > from && text.at(cut - 1).isHighSurrogate()) --cut;
+            if (cut > from) cursor_.insertText(text.mid(from, cut - from), format);
+            QTextBlockFormat next = cursor_.blockFormat();
+            next.setTopMargin(0);
+            next.setTextIndent(0);
+            next.clearProperty(QTextFormat::TabPositions);
+            cursor_.insertBlock(next, format);
+            from = cut;
         }
     }
 
@@ -707,32 +874,90 @@ private:
 
 }  // namespace
 
-void HtmlBodyView::fill() {
-    QTextDocument* doc = text_->document();
-    doc->clear();
-    links_.clear();
-    if (!tree_) return;
-    const AppTheme& theme = themeOf(this);
-    const AppPalette& pal = AppPalette::of(this);
-    std::map<int, std::unique_ptr<HtmlImageElement>> previous = std::move(images_);
-    images_.clear();
-    QTextCursor cursor(doc);
+namespace {
+
+// Everything a layout needs, copied on the loop: the worker reads nothing of the view.
+struct LayoutInput {
+    std::shared_ptr<const HtmlRenderTree> tree;
+    AppTheme theme;
+    AppPalette palette;
+    std::map<int, HtmlShownPicture> shown;
+    HtmlObjectLook look;
+    double width = 0;
+    QThread* home = nullptr;
+};
+
+// On the worker: a new document filled from the tree and laid out at the width, then handed to
+// the loop's thread. Nothing in it touches a pixmap or a widget.
+std::unique_ptr<QTextDocument> layOutBody(const LayoutInput& in) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->documentLayout()->registerHandler(kImageObject, new HtmlBodyObjects(in.shown, in.look, doc.get()));
+    doc->setTextWidth(in.width);
+    QTextCursor cursor(doc.get());
     cursor.beginEditBlock();
-    Filler filler(doc, theme, pal, cursor);
-    const bool canFetch = settings_.remoteImages.has_value();
-    filler.onImage = [&](const HtmlInline& p) {
-        auto it = previous.find(p.index);
-        if (it != previous.end()) {
-            it->second->update(p, showRemote_, canFetch);
-            images_[p.index] = std::move(it->second);
-        } else {
-            images_[p.index] = std::make_unique<HtmlImageElement>(p, showRemote_, canFetch);
-        }
-    };
-    filler.onLink = [&](const HtmlInline& p) { links_[p.index] = p.href; };
-    filler.blocks(tree_->blocks, 0);
+    Filler filler(doc.get(), in.theme, in.palette, cursor);
+    filler.blocks(in.tree->blocks, 0);
     cursor.endEditBlock();
-    fitHeight();
+    // The whole layout now, not in steps on the loop later.
+    (void)doc->documentLayout()->documentSize();
+    doc->moveToThread(in.home);
+    return doc;
+}
+
+}  // namespace
+
+void HtmlBodyView::requestLayout() {
+    if (!tree_) return;
+    layoutWanted_ = true;
+    if (layoutRunning_) return;
+    layoutRunning_ = true;
+    scope_.start(layoutTask(), QStringLiteral("html body layout"));
+}
+
+QCoro::Task<void> HtmlBodyView::layoutTask() {
+    LifeGuard alive = scope_.guard();
+    // Changes that arrive while a layout runs are taken together by the next one.
+    while (layoutWanted_ && tree_) {
+        layoutWanted_ = false;
+        const std::uint64_t generation = parseGeneration_;
+        LayoutInput in;
+        in.tree = tree_;
+        in.theme = themeOf(this);
+        in.palette = AppPalette::of(this);
+        in.look = HtmlObjectLook{in.theme.font(KitText::reading, 12, 400), in.palette.border, in.palette.textSecondary};
+        for (const auto& [index, e] : images_) in.shown[index] = HtmlShownPicture{e->phase(), e->text(), e->image(), e->width()};
+        in.width = std::max(1, width());
+        in.home = thread();
+        const double width = in.width;
+        std::function<std::unique_ptr<QTextDocument>()> job = [in = std::move(in)] { return layOutBody(in); };
+        std::unique_ptr<QTextDocument> doc;
+        try {
+            doc = co_await worker_->run(std::move(job));
+        } catch (...) {
+            // The worker has stopped: the view is going.
+            co_return;
+        }
+        if (!alive) co_return;
+        // A layout of a replaced tree is dropped.
+        if (generation == parseGeneration_) adopt(std::move(doc), width);
+    }
+    layoutRunning_ = false;
+}
+
+void HtmlBodyView::adopt(std::unique_ptr<QTextDocument> doc, double width) {
+    const bool sameTree = shownGeneration_ == parseGeneration_;
+    std::unique_ptr<QTextDocument> old = std::exchange(doc_, std::move(doc));
+    laidWidth_ = width;
+    canvas_->setDocument(doc_.get(), sameTree);
+    followLayout();
+    old.reset();
+    if (!tree_ || sameTree) return;
+    shownGeneration_ = parseGeneration_;
+    // The pictures load once the body is shown.
+    startLoads();
+    if (onShown) onShown();
 }
 
 void HtmlBodyView::startLoads() {
@@ -799,54 +1024,37 @@ QCoro::Task<void> HtmlBodyView::load(int index, std::uint64_t generation) {
     if (current()) imageChanged(index);
 }
 
-void HtmlBodyView::imageChanged(int index) {
-    // The object's size changed: lay its block out again.
-    QTextDocument* doc = text_->document();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (frag.charFormat().objectType() == kImageObject && frag.charFormat().intProperty(kImageIndex) == index) {
-                doc->markContentsDirty(frag.position(), frag.length());
-                fitHeight();
-                text_->viewport()->update();
-                return;
-            }
-        }
-    }
+void HtmlBodyView::imageChanged(int) {
+    // The picture's size changed: a new layout, taken together with others that arrive meanwhile.
+    requestLayout();
 }
 
-void HtmlBodyView::fitHeight() {
-    QTextDocument* doc = text_->document();
-    const int w = std::max(1, text_->viewport()->width());
-    if (doc->textWidth() != w) doc->setTextWidth(w);
-    // The layout's size so far: a long body is laid out in steps after this one, and its size
-    // arrives through documentSizeChanged.
-    followLayout(doc->documentLayout()->documentSize());
-}
-
-void HtmlBodyView::followLayout(const QSizeF& size) {
-    const int h = int(std::ceil(size.height()));
-    if (text_->height() != h) {
-        text_->setFixedHeight(h);
+void HtmlBodyView::followLayout() {
+    const int h = int(std::ceil(doc_->documentLayout()->documentSize().height()));
+    if (canvas_->height() != h) {
+        canvas_->setFixedHeight(h);
         updateGeometry();
     }
+    canvas_->update();
 }
 
-int HtmlBodyView::heightForWidth(int width) const {
-    QTextDocument* doc = text_->document();
-    const int saved = int(doc->textWidth());
-    doc->setTextWidth(width);
-    const int h = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(saved);
-    return h + (band_->isVisible() ? band_->sizeHint().height() + 12 : 0);
+// The height of the layout shown: a layout for another width is on its way when they differ.
+int HtmlBodyView::heightForWidth(int) const {
+    return canvas_->height() + (band_->isVisible() ? band_->sizeHint().height() + 12 : 0);
 }
 
-QSize HtmlBodyView::sizeHint() const { return QSize(QWidget::sizeHint().width(), heightForWidth(width() > 0 ? width() : 600)); }
+QSize HtmlBodyView::sizeHint() const { return QSize(QWidget::sizeHint().width(), heightForWidth(width())); }
 
 void HtmlBodyView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitHeight();
+    if (std::max(1, width()) != int(laidWidth_)) requestLayout();
 }
 
+QString HtmlBodyView::selectedText() const {
+    const QTextCursor& c = canvas_->selection();
+    return c.hasSelection() ? QTextDocumentFragment(c).toPlainText() : QString();
+}
+
+void HtmlBodyView::selectAll() { canvas_->selectAll(); }
 
 }  // namespace kesto

@@ -1,12 +1,17 @@
 #pragma once
 
 // A document's HTML body in our own renderer: the body is bounded, parsed and turned into its
-// render tree on a worker thread, then filled into one read-only QTextDocument (never setHtml:
-// Qt loads nothing), so one selection runs across every block. Links and pictures are inline
+// render tree on a worker thread, which also fills it into one read-only QTextDocument (never
+// setHtml: Qt loads nothing) and lays that out at the view's width; the loop only paints the
+// laid-out document, so one selection runs across every block. A new width, an arriving picture
+// or a new theme lays a fresh document out on the worker (the newest state wins, changes that
+// come meanwhile are taken together) while the old one stays shown. Links and pictures are inline
 // objects found by their number ("html-link-<n>", "html-img-<n>"). Outside pictures wait for
 // "이미지 보기" in the band above ("html-remote-images").
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QCoroTask>
 #include <QImage>
 #include <QPointer>
@@ -24,7 +29,6 @@
 #include "mail/html/mail_html.h"
 
 class QTextDocument;
-class QTextEdit;
 
 namespace kesto {
 
@@ -77,22 +81,35 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-class HtmlBodyView;
+// What a picture showed when its document was laid out: the document is sized and drawn from
+// these alone, so it can be laid out off the loop and stays whole while newer states arrive.
+struct HtmlShownPicture {
+    HtmlImageElement::Phase phase = HtmlImageElement::Phase::none;
+    QString text;
+    QImage image;
+    std::optional<double> width;
+};
 
-// Sizes and draws a body's pictures and placeholders inside its document.
+struct HtmlObjectLook {
+    QFont placeholderFont;
+    QColor border, secondary;
+};
+
+// Sizes and draws a body's pictures and placeholders inside one document (owned by it).
 class HtmlBodyObjects : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
-    explicit HtmlBodyObjects(HtmlBodyView* owner);
+    HtmlBodyObjects(std::map<int, HtmlShownPicture> shown, HtmlObjectLook look, QObject* parent);
     QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
                     const QTextFormat& format) override;
 
 private:
-    QFont placeholderFont() const;
+    const HtmlShownPicture* shown(const QTextFormat& format) const;
     QRectF placeholderBox(const QString& text, double available) const;
-    HtmlBodyView* owner_;
+    std::map<int, HtmlShownPicture> shown_;
+    HtmlObjectLook look_;
 };
 
 class HtmlBodyView : public QWidget {
@@ -112,7 +129,7 @@ public:
     // The body's text as shown (empty until its tree has arrived).
     QString text() const;
     // Whether the tree of the current html is shown.
-    bool ready() const { return tree_ != nullptr; }
+    bool ready() const { return tree_ != nullptr && shownGeneration_ == parseGeneration_; }
     const HtmlRenderTree* tree() const { return tree_.get(); }
 
     int linkCount() const;
@@ -120,7 +137,14 @@ public:
     // A tap on link n.
     void activateLink(int n);
     const HtmlImageElement* image(int n) const;
+    // The document shown now (laid out at layoutWidth()).
     QTextDocument* document() const;
+    double layoutWidth() const { return laidWidth_; }
+    // Whether a newer layout is on its way (a new width, picture or theme).
+    bool layoutPending() const { return layoutRunning_; }
+    // The selected text as copied (cells and blocks on lines of their own).
+    QString selectedText() const;
+    void selectAll();
 
     // Opens an address as a tap on a link does (the four schemes; others do nothing).
     static void openLink(QWidget* context, const LinkOpener& opener, const QString& href);
@@ -136,26 +160,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Text;
+    class Canvas;
+    struct Parsed;
     void parse();
     QCoro::Task<void> parseTask(QString html, std::uint64_t generation);
-    void show(std::shared_ptr<HtmlRenderTree> tree);
-    void fill();
+    QCoro::Task<void> releaseTask(std::function<bool()> release);
+    void showTree(Parsed parsed);
+    void requestLayout();
+    QCoro::Task<void> layoutTask();
+    void adopt(std::unique_ptr<QTextDocument> doc, double width);
     void startLoads();
     QCoro::Task<void> load(int index, std::uint64_t generation);
     void imageChanged(int index);
-    void fitHeight();
-    void followLayout(const QSizeF& size);
+    void followLayout();
 
     HtmlBodySettings settings_;
     bool showRemote_ = false;
     std::uint64_t parseGeneration_ = 0;
-    std::shared_ptr<HtmlRenderTree> tree_;
+    std::uint64_t shownGeneration_ = 0;
+    std::shared_ptr<const HtmlRenderTree> tree_;
     std::map<int, std::unique_ptr<HtmlImageElement>> images_;
     std::map<int, QString> links_;
+    std::unique_ptr<QTextDocument> doc_;
+    double laidWidth_ = 0;
+    bool layoutRunning_ = false;
+    bool layoutWanted_ = false;
     QWidget* band_;
-    Text* text_;
-    HtmlBodyObjects* handler_;
+    Canvas* canvas_;
     std::unique_ptr<WorkerThread> worker_;
     TaskScope scope_;
 };
