@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
@@ -75,10 +76,17 @@ protected:
     }
 };
 
+// The sheet's content as high as it asks (not its scroll area's hint); the reject sheet keeps
+// room for its error row, which may show later.
 std::function<int(const QWidget*, int)> sheetHeight() {
     return [](const QWidget* sheet, int width) {
         const int w = std::max(1, width - 24);
-        return sheet->hasHeightForWidth() && sheet->heightForWidth(w) > 0 ? sheet->heightForWidth(w) : sheet->sizeHint().height();
+        const QWidget* content = sheet;
+        if (auto* area = sheet->findChild<QScrollArea*>(); area && area->widget()) content = area->widget();
+        int h = content->hasHeightForWidth() && content->heightForWidth(w) > 0 ? content->heightForWidth(w) : content->sizeHint().height();
+        if (auto* error = sheet->findChild<QWidget*>(QStringLiteral("appr-reject-error")); error && !error->isVisibleTo(sheet))
+            h += error->sizeHint().height() + 8;
+        return h;
     };
 }
 

@@ -63,6 +63,7 @@ public:
         silenceForAccessibility(label);
         row->addWidget(label, 0, Qt::AlignVCenter);
         setMinimumHeight(48);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         new IconMotionTriggerRegion(this);
         repaintOnPaletteChange(this);
     }
@@ -183,7 +184,14 @@ void DoneTimerStrip::setFraction(double fraction) {
 
 void DoneTimerStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
+    // Inside the card's rounded outline, which the strip runs along at the bottom.
+    if (QWidget* card = parentWidget()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(card->rect()).adjusted(1, 1, -1, -1), 15, 15);
+        p.setClipPath(outline.translated(-QPointF(mapTo(card, QPoint(0, 0)))));
+    }
     p.fillRect(rect(), pal.background);
     p.fillRect(QRectF(0, 0, width() * std::clamp(fraction_, 0.0, 1.0), height()), pal.success);
 }

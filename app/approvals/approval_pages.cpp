@@ -31,6 +31,16 @@ const std::array<ApprovalBoxKind, 4> kBoxes{ApprovalBoxKind::todo, ApprovalBoxKi
 
 const QString kTodoTab = QStringLiteral("todo");
 
+QString boxTabLabel(ApprovalBoxKind box) {
+    switch (box) {
+    case ApprovalBoxKind::todo: return QStringLiteral("결재할");
+    case ApprovalBoxKind::mine: return QStringLiteral("내가 올린");
+    case ApprovalBoxKind::cc: return QStringLiteral("참조");
+    case ApprovalBoxKind::done: return QStringLiteral("완료");
+    }
+    return {};
+}
+
 // The document id of an "/approvals/<id>" location.
 std::optional<QString> openDocumentOf(const QString& location) {
     const QString path = location.section(QLatin1Char('?'), 0, 0);
@@ -46,7 +56,7 @@ ApprovalBoxesPage::ApprovalBoxesPage(Container& container, std::optional<bool> s
     auto* col = plainColumn(this);
     FilterChipBar::Options tabs;
     for (ApprovalBoxKind b : kBoxes)
-        tabs.items.push_back({QStringLiteral("appr-box-") + approvalBoxKindName(b), approvalBoxLabel(b), approvalBoxKindName(b)});
+        tabs.items.push_back({QStringLiteral("appr-box-") + approvalBoxKindName(b), boxTabLabel(b), approvalBoxKindName(b)});
     const ApprovalBoxKind chosen = container.read(selectedApprovalBoxProvider);
     tabs.selected = approvalBoxKindName(chosen);
     QPointer<ApprovalBoxesPage> self = this;

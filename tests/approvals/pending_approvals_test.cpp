@@ -178,7 +178,9 @@ TEST_F(PendingApprovalsTest, FailuresShowTheServersMessageOnlyForClientErrorsAnd
         EXPECT_FALSE(pending().isScheduled(ids[0]));
         EXPECT_EQ(state().committed.count(ids[0]), 0u);
         badgesSettled();
-        EXPECT_EQ(requestsTo(QStringLiteral("/api/intranet/badges")).size() > badgeLoads, std::string(c.name) == "409");
+        // A conflict reloads the rail's counts (other failures leave them; the realtime link may
+        // reload them on its own, so only the reload is checked).
+        if (std::string(c.name) == "409") EXPECT_GT(requestsTo(QStringLiteral("/api/intranet/badges")).size(), badgeLoads);
         server.clearFaults();
     }
 }
