@@ -70,7 +70,7 @@ QVariant ApprovalListModel::data(const QModelIndex& index, int role) const {
         if (r->kind == ApprovalListRow::Kind::justApproved) return QStringLiteral("방금 승인한 문서");
         if (r->kind == ApprovalListRow::Kind::more) return QStringLiteral("더 보기");
         if (r->kind == ApprovalListRow::Kind::retry) return QStringLiteral("다시 시도");
-        if (r->kind == ApprovalListRow::Kind::loading) return QString();
+        if (r->kind == ApprovalListRow::Kind::loading || r->kind == ApprovalListRow::Kind::end) return QString();
         return r->summary.title + QStringLiteral(", ") + r->status.label;
     default: return {};
     }
@@ -81,12 +81,17 @@ ApprovalListDelegate::ApprovalListDelegate(bool phone, QObject* parent) : QStyle
 QSize ApprovalListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const ApprovalListModel*>(index.model());
     const ApprovalListRow* r = model->row(index.row());
-    const AppTheme& theme = themeOf(option.widget);
     const int w = option.rect.width();
-    if (!r) return {w, 0};
+    if (!r || r->kind == ApprovalListRow::Kind::end) return {w, 0};
+    const AppTheme& theme = themeOf(option.widget);
+    if (measuredTheme_ != &theme) {
+        measuredTheme_ = &theme;
+        documentHeight_ = documentRowHeight(theme);
+        justApprovedHeight_ = justApprovedRowHeight(theme);
+    }
     switch (r->kind) {
-    case ApprovalListRow::Kind::document: return {w, documentRowHeight(theme) + (phone_ ? 0 : 2)};
-    case ApprovalListRow::Kind::justApproved: return {w, justApprovedRowHeight(theme) + (phone_ ? 8 : 2)};
+    case ApprovalListRow::Kind::document: return {w, documentHeight_ + (phone_ ? 0 : 2)};
+    case ApprovalListRow::Kind::justApproved: return {w, justApprovedHeight_ + (phone_ ? 8 : 2)};
     default: return {w, kFooterHeight};
     }
 }
@@ -125,6 +130,7 @@ void ApprovalListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         break;
     }
     case ApprovalListRow::Kind::loading: break;  // the ring widget over the row
+    case ApprovalListRow::Kind::end: break;
     case ApprovalListRow::Kind::document: {
         const bool hovered = option.state & QStyle::State_MouseOver;
         QRectF box = cell;
@@ -324,13 +330,15 @@ void ApprovalListView::refresh() {
         return;
     }
     const AsyncValue<ListPage<ApprovalSummary>>& last = container_.read(approvalPageProvider(ApprovalPageKey{box_, pagesShown_}));
+    // The footer row is always there (empty at the end), so its changes repaint one row rather
+    // than lay out the whole list again.
     ApprovalListRow footer;
-    bool hasFooter = true;
+    footer.kind = ApprovalListRow::Kind::end;
     if (last.isLoading()) footer.kind = ApprovalListRow::Kind::loading;
     else if (last.hasError()) footer.kind = ApprovalListRow::Kind::retry;
     else if (last.value && last.value->hasMore) footer.kind = ApprovalListRow::Kind::more;
-    else hasFooter = false;
-    if (hasFooter) rows.push_back(footer);
+    const bool hasFooter = footer.kind != ApprovalListRow::Kind::end;
+    rows.push_back(footer);
     if (shownState_ != QLatin1String("list")) showState(QStringLiteral("list"), nullptr);
     model_->setRows(std::move(rows));
     // The small ring of a loading footer: one widget over that row.

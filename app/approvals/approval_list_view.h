@@ -19,7 +19,7 @@ class Container;
 class ProgressRing;
 
 struct ApprovalListRow {
-    enum class Kind { document, justApproved, more, retry, loading };
+    enum class Kind { document, justApproved, more, retry, loading, end };
     Kind kind = Kind::document;
     ApprovalSummary summary;
     DocumentChip status;
@@ -46,6 +46,9 @@ public:
 
 private:
     bool phone_;
+    // The two row heights for the theme they were measured in.
+    mutable const void* measuredTheme_ = nullptr;
+    mutable int documentHeight_ = 0, justApprovedHeight_ = 0;
 };
 
 // "/approvals" by a plain change of the window's router (closes a document open beside the list).
