@@ -175,6 +175,35 @@ TEST_F(ApprovalFlowTest, TheRejectSheetRefusesABlankReasonAndSendsTheTrimmedOne)
     EXPECT_TRUE(view->commentField()->toPlainText().isEmpty());
 }
 
+TEST_F(ApprovalFlowTest, RejectFailuresKeepTheCommentAndAConflictReloads) {
+    ApprovalDocumentView* view = openDocument(kWide);
+    dev::Fault conflict;
+    conflict.status = 409;
+    conflict.body = R"({"error":"conflict","message":"이미 처리된 문서입니다"})";
+    struct Case {
+        const char* name;
+        dev::Fault fault;
+        QString shown;
+    };
+    const std::vector<Case> cases{{"409", conflict, QStringLiteral("이미 처리된 문서입니다")},
+                                  {"intranet", dev::Fault::intranetUnavailable(), QStringLiteral("사내 인트라넷에 연결할 수 없습니다")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.injectFault(ApprovalsApi::documentPath(kWide) + QStringLiteral("/reject"), c.fault);
+        const std::size_t loads = requestsTo(ApprovalsApi::documentPath(kWide)).size();
+        ASSERT_TRUE(waitFor([&] { return view->actionBar() && !view->isDisabled(); }));
+        view->commentField()->setPlainText(QStringLiteral("사유"));
+        emit view->rejectRequested();
+        ASSERT_TRUE(click(QStringLiteral("appr-reject-confirm")));
+        ASSERT_TRUE(waitFor([&] { return !view->isBusy() && snackText() == c.shown; }));
+        EXPECT_EQ(view->commentField()->toPlainText(), QStringLiteral("사유"));
+        test::pump(100ms);
+        EXPECT_EQ(requestsTo(ApprovalsApi::documentPath(kWide)).size() > loads, std::string(c.name) == "409");
+        server.clearFaults();
+        scope->toasts().hide();
+    }
+}
+
 TEST_F(ApprovalFlowTest, TheToDoListShowsTheJustApprovedRowAndHidesACommittedDocument) {
     auto* list = new ApprovalListView(*container, ApprovalBoxKind::todo, false);
     show(list, {420, 700});
