@@ -107,10 +107,6 @@ void ApprovalBoxesPage::showBox(ApprovalBoxKind box) {
     recount();
 }
 
-void ApprovalBoxesPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-}
-
 void ApprovalBoxesPage::recount() {
     if (!container_.lifetime()) return;
     const PendingApprovalsState& pending = container_.read(pendingApprovalsProvider);

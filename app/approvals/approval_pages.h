@@ -35,9 +35,6 @@ public:
     bool standalone() const;
     void choose(ApprovalBoxKind box);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void showBox(ApprovalBoxKind box);
     void recount();
