@@ -127,6 +127,43 @@ DevApprovalDocument* DevApprovals::document(const QString& userId, const QString
     return nullptr;
 }
 
+void DevApprovals::setDraftUrlScheme(const QString& scheme) {
+    setDraftUrl(QJsonObject{{QStringLiteral("url"), scheme + QStringLiteral("://intranet.kesto.example/approval/draft")}});
+}
+
+void DevApprovals::seedApprovals(const QString& userId, const QString& box, int n) {
+    const DemoUser* user = server_.data().userById(userId);
+    if (!user || n <= 0) return;
+    std::vector<const DemoUser*> pool;
+    for (const DemoUser& u : server_.data().users)
+        if (u.id() != userId && !u.guest) pool.push_back(&u);
+    if (pool.empty()) return;
+    std::vector<DevApprovalDocument>& docs = documents(userId);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<DevApprovalDocument> added;
+    added.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const DemoUser& other = *pool[std::size_t(i) % pool.size()];
+        DevApprovalDocument d;
+        d.id = QStringLiteral("%1-bench-%2-%3").arg(userId, box).arg(i + 1);
+        d.title = QStringLiteral("벤치 문서 %1").arg(i + 1);
+        d.draftedAt = isoTime(now.addSecs(-qint64(i) * 3600), false);
+        d.total = qint64(10000) * (i % 97 + 1);
+        d.bodyHtml = QStringLiteral("<p>벤치 문서</p>");
+        DevApprovalStep first = stepOf(box == QLatin1String("mine") ? *user : other);
+        first.status = QStringLiteral("approved");
+        first.actedAt = d.draftedAt;
+        d.drafter = drafterOf(box == QLatin1String("mine") ? *user : other);
+        DevApprovalStep second = stepOf(box == QLatin1String("mine") || box == QLatin1String("cc") ? other : *user);
+        second.status = box == QLatin1String("done") ? QStringLiteral("approved") : QStringLiteral("pending");
+        if (box == QLatin1String("done")) d.status = QStringLiteral("approved");
+        if (box == QLatin1String("cc")) d.cc = {user->employeeNo()};
+        d.line = {first, second};
+        added.push_back(std::move(d));
+    }
+    docs.insert(docs.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+}
+
 void DevApprovals::add(const QString& userId, DevApprovalDocument document) {
     auto& docs = documents(userId);
     docs.insert(docs.begin(), std::move(document));
@@ -454,6 +491,13 @@ void DevApprovals::addRoutes() {
                     return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("의견은 글이어야 합니다"));
                 if (!approve && !comment.isString())
                     return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("반려 사유가 필요합니다"));
+                if (approve && approveFailure_) {
+                    switch (*approveFailure_) {
+                    case 403: return DevServer::error(Status::Forbidden, QStringLiteral("forbidden"), QStringLiteral("이 문서를 결재할 권한이 없습니다"));
+                    case 409: return DevServer::error(Status::Conflict, QStringLiteral("conflict"), QStringLiteral("결재할 차례가 아니거나 이미 처리된 문서입니다"));
+                    default: return DevServer::error(Status::InternalServerError, QStringLiteral("server_error"), QStringLiteral("서버 오류가 발생했습니다"));
+                    }
+                }
                 const auto pending = pendingStep(*d);
                 if (d->status != QLatin1String("pending") || !pending || d->line[std::size_t(*pending)].employeeNo != user->employeeNo())
                     return DevServer::error(Status::Conflict, QStringLiteral("conflict"),

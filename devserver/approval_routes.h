@@ -64,6 +64,14 @@ public:
     void seedLayoutDocuments() { layoutDocuments_ = true; }
     // The body of GET "/api/approvals/draft-url" (any JSON, odd addresses included).
     void setDraftUrl(QJsonObject body) { draftUrl_ = std::move(body); }
+    // The draft address with that scheme ("http", "https" or "ftp", the last refused by clients).
+    void setDraftUrlScheme(const QString& scheme);
+    // Every approve from now on answers with this status (403 refused, 409 conflict, 500 server
+    // error); none: approves go through.
+    void setApproveFailure(std::optional<int> status) { approveFailure_ = status; }
+    // `n` more documents in the user's box (todo: the user's turn after the drafter), newest
+    // first, ids "<user>-bench-<box>-<i>" (benchmarks).
+    void seedApprovals(const QString& userId, const QString& box, int n);
 
 private:
     void addRoutes();
@@ -76,6 +84,7 @@ private:
     DevServer& server_;
     std::map<QString, std::vector<DevApprovalDocument>> documents_;
     bool layoutDocuments_ = false;
+    std::optional<int> approveFailure_;
     QJsonObject draftUrl_{{QStringLiteral("url"), QStringLiteral("https://intranet.kesto.example/approval/draft")}};
 };
 

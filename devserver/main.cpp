@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "approval_routes.h"
+#include "connection_routes.h"
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("reset"), QStringLiteral("Starts from the demo data, dropping the state file's")});
     parser.addOption({QStringLiteral("big-file"), QStringLiteral("Adds the file \"f-big-1\" of this many bytes (benchmarks)"),
                       QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("approve-error"), QStringLiteral("Every approve answers with this status (403, 409 or 500)"),
+                      QStringLiteral("status")});
+    parser.addOption({QStringLiteral("draft-scheme"), QStringLiteral("The draft address's scheme (http, https or ftp)"),
+                      QStringLiteral("scheme")});
+    parser.addOption({QStringLiteral("real-intranet"), QStringLiteral("The intranet is no sample connection (drafting opens the draft address)")});
     parser.process(app);
 
     kesto::dev::DevServer server;
@@ -62,6 +68,11 @@ int main(int argc, char** argv) {
     }
     server.files().seedDemoFiles();
     server.approvals().seedLayoutDocuments();
+    if (parser.isSet(QStringLiteral("approve-error")))
+        server.approvals().setApproveFailure(parser.value(QStringLiteral("approve-error")).toInt());
+    if (parser.isSet(QStringLiteral("draft-scheme"))) server.approvals().setDraftUrlScheme(parser.value(QStringLiteral("draft-scheme")));
+    if (parser.isSet(QStringLiteral("real-intranet")))
+        server.connections().setSample(QJsonObject{{QStringLiteral("intranet"), false}, {QStringLiteral("mail"), true}});
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "approvals/approval_actions.h"
 #include "approvals/approval_amount_views.h"
 #include "approvals/approval_forms.h"
 #include "approvals/approval_line_views.h"
@@ -97,7 +98,14 @@ int ApprovalCommentField::visibleLines() const {
     int lines = 0;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-    return std::clamp(lines, 2, 5);
+    return std::clamp(lines, fewestLines_, mostLines_);
+}
+
+void ApprovalCommentField::setLineRange(int fewest, int most) {
+    fewestLines_ = fewest;
+    mostLines_ = most;
+    updateGeometry();
+    setFixedHeight(sizeHint().height());
 }
 
 QSize ApprovalCommentField::sizeHint() const {
@@ -356,6 +364,15 @@ ApprovalDocumentView::ApprovalDocumentView(Container& container, QString documen
     comment_->hide();
     bindViewAll(this, [this] { refresh(); }, on(container_, approvalDocumentProvider(documentId_)),
                 on(container_, pendingApprovalsProvider));
+    flows_ = std::make_unique<TaskScope>();
+    connect(this, &ApprovalDocumentView::approveRequested, this, [this] { startFlow(true); });
+    connect(this, &ApprovalDocumentView::rejectRequested, this, [this] { startFlow(false); });
+}
+
+void ApprovalDocumentView::startFlow(bool approve) {
+    QPointer<ApprovalDocumentView> self = this;
+    if (approve) flows_->start(runApproveFlow(self, &container_), QStringLiteral("승인하지 못했습니다"));
+    else flows_->start(runRejectFlow(self, &container_), QStringLiteral("반려하지 못했습니다"));
 }
 
 ApprovalDocumentView::~ApprovalDocumentView() = default;

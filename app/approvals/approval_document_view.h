@@ -13,6 +13,7 @@
 
 #include "approvals/approval_records.h"
 #include "approvals/approval_view_rules.h"
+#include "core/async.h"
 #include "ui/buttons.h"
 #include "ui/kit_style.h"
 
@@ -29,6 +30,8 @@ class ApprovalCommentField : public QPlainTextEdit {
 public:
     static constexpr int kMaxCharacters = 1000;
     explicit ApprovalCommentField(QWidget* parent = nullptr);
+    // As high as its text between these line counts (2 to 5 at first).
+    void setLineRange(int fewest, int most);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -42,6 +45,8 @@ private:
     void keepWithinLimit();
     int visibleLines() const;
     bool trimming_ = false;
+    int fewestLines_ = 2;
+    int mostLines_ = 5;
 };
 
 // The filled approve button: a check mark that moves on hover and press, and the label.
@@ -133,6 +138,8 @@ public:
     // The buttons do nothing: the document reloads or a reject runs.
     bool isDisabled() const { return disabled_; }
     bool isCommentable() const { return commentable_; }
+    // The document on screen (none while loading or failed).
+    const std::optional<ApprovalDocument>& shownDocument() const { return shown_; }
     ApprovalCommentField* commentField() const { return comment_; }
     ApprovalActionBar* actionBar() const { return bar_; }
 
@@ -146,6 +153,7 @@ private:
     void showDocument(const ApprovalDocument& document);
     void applyDisabled();
     void reload();
+    void startFlow(bool approve);
 
     Container& container_;
     QString documentId_;
@@ -160,6 +168,7 @@ private:
     std::optional<ApprovalDocument> shown_;
     bool shownScheduled_ = false;
     QString shownState_;  // "document", "error" or "loading"
+    std::unique_ptr<TaskScope> flows_;
 };
 
 // The approve and reject sheets: the title, the body views and the pair of buttons under them,

@@ -230,4 +230,86 @@ QString approveButtonLabel(const std::optional<std::int64_t>& total) {
     return total ? formatWon(*total) + QStringLiteral(" 승인") : QStringLiteral("승인");
 }
 
+// ---- approving, the done card and the boxes ----
+
+QString approvedMessage(const std::optional<QString>& next, const QString& title, const std::optional<std::int64_t>& amount) {
+    QString out = QStringLiteral("승인했어요. ") + title;
+    if (amount) out += QLatin1Char(' ') + formatWon(*amount);
+    out += QStringLiteral(". ");
+    out += next ? *next + QStringLiteral("님께 넘어갔어요.") : QStringLiteral("결재가 끝났어요.");
+    return out;
+}
+
+QString approvalDoneStatusText(const std::optional<QString>& next) {
+    return next ? *next + QStringLiteral("님께 넘어갔어요") : QStringLiteral("결재가 끝났어요");
+}
+
+std::vector<StepTrackEntry> doneStepEntries(const std::vector<ApprovalStep>& line, const QString& drafterEmployeeNo) {
+    std::optional<std::size_t> pending;
+    for (std::size_t i = 0; i < line.size() && !pending; ++i)
+        if (line[i].state == ApprovalStepState::pending) pending = i;
+    bool nextMarked = false;
+    std::vector<StepTrackEntry> out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const ApprovalStep& s = line[i];
+        StepTrackEntry e;
+        e.name = appendTitleToName(s.name, s.position, s.title);
+        if (pending && i == *pending) {
+            e.label = QStringLiteral("방금 승인");
+            e.kind = NodeKind::mine;
+        } else if (s.state == ApprovalStepState::approved) {
+            e.label = i == 0 && s.employeeNo == drafterEmployeeNo ? QStringLiteral("기안") : QStringLiteral("승인");
+            e.kind = NodeKind::done;
+        } else if (s.state == ApprovalStepState::waiting && (!pending || i > *pending) && !nextMarked) {
+            nextMarked = true;
+            e.label = QStringLiteral("이제 차례");
+            e.kind = NodeKind::next;
+        } else if (s.state == ApprovalStepState::rejected) {
+            e.label = QStringLiteral("반려");
+            e.kind = NodeKind::rejected;
+        } else {
+            e.label = QStringLiteral("예정");
+            e.kind = NodeKind::waiting;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+double doneFraction(double remaining, bool stepped) {
+    const double x = std::clamp(remaining, 0.0, 1.0);
+    return stepped ? std::ceil(x * 5 - 1e-9) / 5 : x;
+}
+
+int doneSeconds(double remaining) { return int(std::ceil(std::clamp(remaining, 0.0, 1.0) * 5 - 1e-9)); }
+
+std::vector<std::pair<double, double>> outlineDashes(double length) {
+    std::vector<std::pair<double, double>> out;
+    for (double d = 0; d < length; d += 10) out.push_back({d, std::min(d + 6, length)});
+    return out;
+}
+
+std::int64_t todoTabCount(std::int64_t serverCount, std::size_t scheduled, std::size_t committedListed) {
+    return std::max<std::int64_t>(0, serverCount - std::int64_t(scheduled) - std::int64_t(committedListed));
+}
+
+QString approveSheetTitle(const QString& title) {
+    return QStringLiteral("‘") + title + QStringLiteral("’") + objectParticle(title) + QStringLiteral(" 승인할까요?");
+}
+
+QString rejectSheetTitle(const QString& title) {
+    return QStringLiteral("‘") + title + QStringLiteral("’") + objectParticle(title) + QStringLiteral(" 반려할까요?");
+}
+
+DocumentChip approvalRowStatus(ApprovalBoxKind box, const ApprovalSummary& s, const QDateTime& now) {
+    if (box == ApprovalBoxKind::todo) {
+        const std::int64_t days = kstDaysBetween(s.draftedAt, now);
+        return {days > 0 ? QString::number(days) + QStringLiteral("일째 대기") : QStringLiteral("오늘 올라옴"), StatusMarkTone::waiting};
+    }
+    if (s.status == ApprovalStepState::approved) return {QStringLiteral("승인"), StatusMarkTone::done};
+    if (s.status == ApprovalStepState::rejected) return {QStringLiteral("반려"), StatusMarkTone::rejected};
+    return s.myTurn ? DocumentChip{QStringLiteral("대기"), StatusMarkTone::waiting} : DocumentChip{QStringLiteral("진행"), StatusMarkTone::progress};
+}
+
 }  // namespace kesto

@@ -102,4 +102,28 @@ ActionBarLayout approvalBarLayout(bool inPane, int width);
 // "승인" or "1,250,000원 승인".
 QString approveButtonLabel(const std::optional<std::int64_t>& total);
 
+// ---- approving, the done card and the boxes ----
+
+// "승인했어요. " + title [+ " " + amount] + ". " + "결재가 끝났어요." or next + "님께 넘어갔어요.".
+QString approvedMessage(const std::optional<QString>& next, const QString& title, const std::optional<std::int64_t>& amount);
+// next + "님께 넘어갔어요", or "결재가 끝났어요".
+QString approvalDoneStatusText(const std::optional<QString>& next);
+// The done card's steps: the first pending one "방금 승인", the first waiting one after it
+// "이제 차례", approved ones "기안" or "승인" without dates.
+std::vector<StepTrackEntry> doneStepEntries(const std::vector<ApprovalStep>& line, const QString& drafterEmployeeNo);
+// The drawn share of the undo window: limited to 0..1, raised to the next fifth when stepped.
+double doneFraction(double remaining, bool stepped);
+// The whole seconds left of the 5 s window: ceil(remaining * 5).
+int doneSeconds(double remaining);
+// The dashes along an outline of that length: 6 long from 0, 10, 20, ... (the last cut at the end).
+std::vector<std::pair<double, double>> outlineDashes(double length);
+// The to-do tab's count: the server's, less the scheduled ones and the committed ones still
+// listed; never below 0.
+std::int64_t todoTabCount(std::int64_t serverCount, std::size_t scheduled, std::size_t committedListed);
+// "‘" + title + "’" + particle + " 승인할까요?" (or " 반려할까요?").
+QString approveSheetTitle(const QString& title);
+QString rejectSheetTitle(const QString& title);
+// A status mark of a list row: the waiting time in the to-do box, else the state.
+DocumentChip approvalRowStatus(ApprovalBoxKind box, const ApprovalSummary& summary, const QDateTime& now);
+
 }  // namespace kesto

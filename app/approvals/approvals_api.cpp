@@ -70,7 +70,18 @@ const AsyncProviderFamily<ListPage<ApprovalSummary>, ApprovalPageKey> approvalPa
     "approvalPageProvider",
     [](Ref& ref, ApprovalPageKey key) -> QCoro::Task<ListPage<ApprovalSummary>> {
         ApprovalsApi api(sessionClient(ref));
-        co_return co_await api.list(key.box, key.page);
+        if (key.box != ApprovalBoxKind::todo) co_return co_await api.list(key.box, key.page);
+        // The to-do pages tell the pending approvals what a load begun now lists, so an approved
+        // document stops being hidden once the server no longer lists it.
+        PendingApprovalsNotifier& pending = ref.read(pendingApprovalsProvider.notifier());
+        std::weak_ptr<PendingApprovalsNotifier> weak = pending.weak_from_this();
+        const std::uint64_t mark = pending.todoLoadMark();
+        LifeGuard guard = ref.guard();
+        ListPage<ApprovalSummary> page = co_await api.list(key.box, key.page);
+        std::set<QString> ids;
+        for (const ApprovalSummary& s : page.items) ids.insert(s.id);
+        if (auto p = weak.lock(); p && guard.alive()) p->todoPageLoaded(key.page, mark, std::move(ids));
+        co_return page;
     },
     [](const ApprovalPageKey& key) { return approvalBoxKindName(key.box).toStdString() + ":" + std::to_string(key.page); }};
 
@@ -100,10 +111,5 @@ const NotifierProvider<ValueNotifier<ApprovalBoxKind>> selectedApprovalBoxProvid
         ref.watch(chatSessionProvider);
         return std::make_shared<ValueNotifier<ApprovalBoxKind>>(ApprovalBoxKind::todo);
     }};
-
-const NotifierProvider<PendingApprovalsNotifier> pendingApprovalsProvider{"pendingApprovalsProvider", [](Ref& ref) {
-                                                                              ref.watch(chatSessionProvider);
-                                                                              return std::make_shared<PendingApprovalsNotifier>();
-                                                                          }};
 
 }  // namespace kesto

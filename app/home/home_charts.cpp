@@ -13,25 +13,6 @@
 
 namespace kesto {
 
-void RingPainter::paint(QPainter& painter, const QRectF& box) const {
-    const QRectF r = box.adjusted(kStroke / 2, kStroke / 2, -kStroke / 2, -kStroke / 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(trackColor, kStroke));
-    painter.drawEllipse(r);
-    const double sweep = std::clamp(progress, 0.0, 1.0) * 360.0;
-    if (sweep > 0) {
-        QPen pen(progressColor, kStroke);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        // Qt counts angles anticlockwise from 3 o'clock in 1/16 degrees; the ring runs clockwise.
-        const double startDeg = rotation * 360.0 - 90.0;
-        painter.drawArc(r, int(std::lround(-startDeg * 16)), int(std::lround(-sweep * 16)));
-    }
-    painter.restore();
-}
-
 std::vector<double> normalizeSparkValues(const std::vector<double>& values) {
     std::vector<double> out;
     out.reserve(values.size());

@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "ui/palette.h"
+#include "ui/progress_ring.h"
 
 class QPainter;
 
 namespace kesto {
 
 struct AppPalette;
-
-// The ring: a full track and an arc from the 12 o'clock position turned by `rotation` turns.
-struct RingPainter {
-    double progress = 0;  // 0 to 1
-    double rotation = 0;  // in turns
-    QColor progressColor, trackColor;
-    static constexpr double kStroke = 7;
-    void paint(QPainter& painter, const QRectF& box) const;
-    bool operator==(const RingPainter&) const = default;
-};
 
 // Values below or at 0 and non-finite ones count as 0; the largest becomes 1.
 std::vector<double> normalizeSparkValues(const std::vector<double>& values);

@@ -4,12 +4,17 @@
 
 #include "core/async.h"
 #include "core/log.h"
+#include "session/session_service.h"
 #include "settings_model/user_prefs.h"
 
 namespace kesto {
 
 QCoro::Task<void> runStandInQuit(Container& container, std::function<void(int)> exit, std::chrono::milliseconds limit) {
     LifeGuard life = container.lifetime();
+    // Work the features hold back (approvals in their undo window) goes first, each hook limited.
+    std::shared_ptr<SignOutHooks> hooks = container.read(quitHooksProvider);
+    co_await runSignOutHooks(hooks, limit);
+    if (!life.alive()) co_return;
     try {
         QCoro::Task<void> flush = container.read(userPrefsProvider.notifier()).flushNow();
         co_await withTimeout(std::move(flush), limit);

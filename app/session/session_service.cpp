@@ -105,6 +105,8 @@ std::vector<SignOutHooks::Hook> SignOutHooks::all() const {
 
 const Provider<std::shared_ptr<SignOutHooks>> signOutHooksProvider{
     "signOutHooksProvider", [](Ref&) { return std::make_shared<SignOutHooks>(); }};
+const Provider<std::shared_ptr<SignOutHooks>> quitHooksProvider{
+    "quitHooksProvider", [](Ref&) { return std::make_shared<SignOutHooks>(); }};
 
 namespace {
 QCoro::Task<void> runOneHook(SignOutHooks::Hook hook, std::chrono::milliseconds limit) {

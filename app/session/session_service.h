@@ -73,6 +73,8 @@ private:
 };
 
 extern const Provider<std::shared_ptr<SignOutHooks>> signOutHooksProvider;
+// The same kind of set for quitting: the program's quit runs it (runSignOutHooks) before it ends.
+extern const Provider<std::shared_ptr<SignOutHooks>> quitHooksProvider;
 // Starts every hook at once, each limited in time; failures and late hooks are ignored.
 QCoro::Task<void> runSignOutHooks(std::shared_ptr<SignOutHooks> hooks,
                                   std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -51,8 +51,8 @@ protected:
 ToastOverlayState::ToastOverlayState(std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent), clock_(std::move(clock)) {}
 
-void ToastOverlayState::show(const QString& text, std::optional<SnackAction> action) {
-    current_ = ToastMessage{text, std::move(action), ++serial_};
+void ToastOverlayState::show(const QString& text, std::optional<SnackAction> action, std::optional<SnackPlacement> placement) {
+    current_ = ToastMessage{text, std::move(action), ++serial_, placement};
     timer_ = clock_->startTimer(kShowTime, [this] { hide(); });
     changes.notify();
 }
@@ -133,7 +133,8 @@ void SnackTopReporter::report(const QRectF& windowRect) {
 }
 
 ToastPlacementScope::ToastPlacementScope(QWidget* child, QWidget* parent, std::shared_ptr<Clock> clock)
-    : QWidget(parent), offset_(std::make_shared<OptionalOffset>()), state_(new ToastOverlayState(std::move(clock), this)) {
+    : QWidget(parent), offset_(std::make_shared<OptionalOffset>()), state_(new ToastOverlayState(std::move(clock), this)),
+      cardToken_(nextReporterToken()) {
     setObjectName(QStringLiteral("toast-placement-scope"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -185,8 +186,7 @@ void ToastPlacementScope::rebuildView() {
     const auto& msg = state_->current();
     if (!msg) return;
     // A new message closes the countdown cards shown before it.
-    const auto closing = std::exchange(dismissSignals_, {});
-    for (const auto& s : closing) s->set(true);
+    closeCountdownCards();
     view_ = new SnackMessageView(*msg, [state = QPointer<ToastOverlayState>(state_)] {
         if (state) state->hide();
     });
@@ -196,8 +196,48 @@ void ToastPlacementScope::rebuildView() {
     reporter_->raise();
 }
 
+void ToastPlacementScope::closeCountdownCards() {
+    const auto closing = std::exchange(dismissSignals_, {});
+    for (const auto& s : closing) s->set(true);
+}
+
+void ToastPlacementScope::showCard(QWidget* card, SnackPlacement placement) {
+    state_->hide();
+    closeCountdownCards();
+    card_ = card;
+    cardPlacement_ = placement;
+    card->setParent(this);
+    const quint64 token = cardToken_;
+    QPointer<ToastPlacementScope> self(this);
+    connect(card, &QObject::destroyed, this, [self, token, card](QObject*) {
+        if (self && (!self->card_ || self->card_.data() == card)) self->publishSnackTop(token, std::nullopt);
+    });
+    placeCard();
+    card->show();
+    card->raise();
+}
+
+void ToastPlacementScope::placeCard() {
+    if (!card_) return;
+    const SnackPlacement& p = cardPlacement_;
+    const int span = std::max(0, width() - p.left - p.right);
+    const int w = p.width ? std::min(*p.width, span) : span;
+    const int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : card_->sizeHint().height();
+    const int x = p.width ? std::max(p.left, width() - p.right - w) : p.left;
+    const int y = std::max(0, height() - p.bottom - h);
+    card_->setGeometry(x, y, w, h);
+    publishSnackTop(cardToken_, double(mapTo(window(), QPoint(0, y)).y()));
+}
+
 void ToastPlacementScope::placeView() {
     if (!view_ || !reporter_) return;
+    if (const auto& placed = state_->current() ? state_->current()->placement : std::nullopt) {
+        const SnackPlacement& p = *placed;
+        const int w = std::max(0, width() - p.left - p.right);
+        const int h = view_->heightForWidth(w) > 0 ? view_->heightForWidth(w) : view_->sizeHint().height();
+        reporter_->setGeometry(p.left, std::max(0, height() - p.bottom - h), w, h);
+        return;
+    }
     const int avail = std::max(0, width() - 2 * kSideMargin);
     const int w = std::min({std::max(view_->sizeHint().width(), kMinWidth), kMaxWidth, avail});
     const int h = view_->heightForWidth(w) > 0 ? view_->heightForWidth(w) : view_->sizeHint().height();
@@ -212,6 +252,7 @@ void ToastPlacementScope::placeView() {
 void ToastPlacementScope::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeView();
+    placeCard();
 }
 
 ToastPlacementScope* showSnackMessage(QWidget* context, const QString& text, std::optional<SnackAction> action) {

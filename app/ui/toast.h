@@ -23,10 +23,20 @@ struct SnackAction {
     std::function<void()> onPressed;
 };
 
+// Where a snack sits in its scope, `bottom` above the bottom edge: with a width, at the right
+// edge `right` in and never nearer the left edge than `left`; without one, across the scope
+// between `left` and `right`.
+struct SnackPlacement {
+    int left = 16, right = 16, bottom = 24;
+    std::optional<int> width;
+    bool operator==(const SnackPlacement&) const = default;
+};
+
 struct ToastMessage {
     QString text;
     std::optional<SnackAction> action;
     quint64 serial = 0;
+    std::optional<SnackPlacement> placement;  // none: centred, as wide as its text
 };
 
 // One message at a time: a new one replaces the one shown; each stays 4 seconds.
@@ -36,7 +46,7 @@ public:
     static constexpr std::chrono::milliseconds kShowTime{4000};
     explicit ToastOverlayState(std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
-    void show(const QString& text, std::optional<SnackAction> action = {});
+    void show(const QString& text, std::optional<SnackAction> action = {}, std::optional<SnackPlacement> placement = {});
     void hide();
     const std::optional<ToastMessage>& current() const { return current_; }
 
@@ -112,6 +122,10 @@ public:
     void publishSnackTop(quint64 token, std::optional<double> top);
     // A countdown card's close signal: turned on (and forgotten) when the next message shows.
     void registerDismissSignal(std::shared_ptr<ViewValue<bool>> signal);
+    // Shows a card (a countdown card) in the snack's place instead of a message: the message
+    // shown and the cards shown before close first. The card's owner deletes it when it closes.
+    void showCard(QWidget* card, SnackPlacement placement);
+    QWidget* currentCard() const { return card_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,6 +133,8 @@ protected:
 private:
     void rebuildView();
     void placeView();
+    void placeCard();
+    void closeCountdownCards();
 
     QPointer<QWidget> child_;
     std::shared_ptr<OptionalOffset> offset_;
@@ -128,6 +144,9 @@ private:
     ViewValue<std::optional<double>> snackTop_{std::nullopt};
     std::optional<quint64> snackTopOwner_;
     std::vector<std::shared_ptr<ViewValue<bool>>> dismissSignals_;
+    QPointer<QWidget> card_;
+    SnackPlacement cardPlacement_;
+    quint64 cardToken_;
 };
 
 // Shows a snack message in the widget's toast placement scope, replacing the one shown.

@@ -286,5 +286,80 @@ TEST(ApprovalDocumentRulesTest, LayoutByWidth) {
     for (const Bar& b : bars) EXPECT_EQ(approvalBarLayout(b.inPane, b.width), b.layout) << b.inPane << " " << b.width;
 }
 
+// ---- approving, the done card and the boxes ----
+
+TEST(ApprovalDoneRulesTest, TheDoneCardsStepsAndTexts) {
+    // Drafter approved, me pending, B waiting, C waiting.
+    const std::vector<ApprovalStep> line{step("d", "이서연", S::approved), step("me", "김민준", S::pending),
+                                         step("b", "박지훈", S::waiting, {}, QStringLiteral("팀장")), step("c", "최수아", S::waiting)};
+    const std::vector<StepTrackEntry> entries = doneStepEntries(line, QStringLiteral("d"));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], (StepTrackEntry{QStringLiteral("기안"), K::done, QStringLiteral("이서연")}));
+    EXPECT_EQ(entries[1], (StepTrackEntry{QStringLiteral("방금 승인"), K::mine, QStringLiteral("김민준")}));
+    EXPECT_EQ(entries[2], (StepTrackEntry{QStringLiteral("이제 차례"), K::next, QStringLiteral("박지훈 팀장")}));
+    EXPECT_EQ(entries[3], (StepTrackEntry{QStringLiteral("예정"), K::waiting, QStringLiteral("최수아")}));
+    EXPECT_EQ(trackConnectors(entries), (std::vector<T>{T::done, T::next, T::plain}));
+    EXPECT_EQ(countApprovedSteps(line, true), (std::pair<int, int>{2, 4}));
+
+    // Two pending steps: the first is the one just approved, the second waits its turn.
+    const std::vector<StepTrackEntry> twice =
+        doneStepEntries({step("me", "김민준", S::pending), step("x", "이서연", S::pending)}, QStringLiteral("z"));
+    EXPECT_EQ(twice[0].label, QStringLiteral("방금 승인"));
+    EXPECT_EQ(twice[1].label, QStringLiteral("예정"));
+    // Approved by someone else first: "승인", never "기안".
+    EXPECT_EQ(doneStepEntries({step("a", "A", S::approved), step("me", "B", S::pending)}, QStringLiteral("d"))[0].label,
+              QStringLiteral("승인"));
+
+    EXPECT_EQ(approvedMessage(std::nullopt, QStringLiteral("출장비 정산"), 1250000),
+              QStringLiteral("승인했어요. 출장비 정산 1,250,000원. 결재가 끝났어요."));
+    EXPECT_EQ(approvedMessage(QStringLiteral("박지훈 팀장"), QStringLiteral("비품"), std::nullopt),
+              QStringLiteral("승인했어요. 비품. 박지훈 팀장님께 넘어갔어요."));
+    EXPECT_EQ(approvalDoneStatusText(std::nullopt), QStringLiteral("결재가 끝났어요"));
+    EXPECT_EQ(approveSheetTitle(QStringLiteral("출장비 정산")), QStringLiteral("‘출장비 정산’을 승인할까요?"));
+    EXPECT_EQ(rejectSheetTitle(QStringLiteral("비품 구매")), QStringLiteral("‘비품 구매’를 반려할까요?"));
+}
+
+TEST(ApprovalDoneRulesTest, RingSecondsAndFifths) {
+    struct Case {
+        double remaining;
+        int seconds;
+        double smooth, stepped;
+    };
+    const std::vector<Case> cases{
+        {1.0, 5, 1.0, 1.0}, {0.98, 5, 0.98, 1.0}, {0.8, 4, 0.8, 0.8}, {0.78, 4, 0.78, 0.8},
+        {0.02, 1, 0.02, 0.2}, {0.0, 0, 0.0, 0.0}, {-0.1, 0, 0.0, 0.0}, {1.3, 5, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doneSeconds(c.remaining), c.seconds) << c.remaining;
+        EXPECT_DOUBLE_EQ(doneFraction(c.remaining, false), c.smooth) << c.remaining;
+        EXPECT_NEAR(doneFraction(c.remaining, true), c.stepped, 1e-9) << c.remaining;
+    }
+    // 6 px dashes every 10 px, the last cut at the end.
+    EXPECT_EQ(outlineDashes(25), (std::vector<std::pair<double, double>>{{0, 6}, {10, 16}, {20, 25}}));
+    EXPECT_TRUE(outlineDashes(0).empty());
+}
+
+TEST(ApprovalBoxRulesTest, ToDoCountsAndRowStatus) {
+    EXPECT_EQ(todoTabCount(3, 1, 1), 1);
+    EXPECT_EQ(todoTabCount(1, 2, 0), 0);  // never below 0
+    EXPECT_EQ(todoTabCount(0, 0, 0), 0);
+
+    const QDateTime now = kst(2024, 3, 6, 0, 30);
+    ApprovalSummary s;
+    s.draftedAt = kst(2024, 3, 5, 23, 50);  // yesterday in Korea, forty minutes ago
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::todo, s, now), (DocumentChip{QStringLiteral("1일째 대기"), StatusMarkTone::waiting}));
+    s.draftedAt = kst(2024, 3, 6, 0, 10);
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::todo, s, now).label, QStringLiteral("오늘 올라옴"));
+    s.status = S::rejected;
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::done, s, now), (DocumentChip{QStringLiteral("반려"), StatusMarkTone::rejected}));
+    s.status = S::approved;
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::cc, s, now), (DocumentChip{QStringLiteral("승인"), StatusMarkTone::done}));
+    s.status = S::pending;
+    s.myTurn = false;
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::mine, s, now), (DocumentChip{QStringLiteral("진행"), StatusMarkTone::progress}));
+    s.myTurn = true;
+    EXPECT_EQ(approvalRowStatus(ApprovalBoxKind::mine, s, now), (DocumentChip{QStringLiteral("대기"), StatusMarkTone::waiting}));
+}
+
 }  // namespace
 }  // namespace kesto

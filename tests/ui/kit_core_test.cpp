@@ -17,6 +17,7 @@
 #include "ui/controls.h"
 #include "ui/curtain_card.h"
 #include "ui/dialogs.h"
+#include "ui/progress_ring.h"
 #include "ui/fields.h"
 #include "ui/floating_create_button.h"
 #include "ui/kit_style.h"
@@ -139,6 +140,58 @@ TEST(TimedNoticeCardTest, ANewSnackClosesTheCardThroughItsDismissCallback) {
     showSnackMessage(content, QStringLiteral("또 하나"), std::nullopt);
     test::viewTurn();
     EXPECT_EQ(dismissed, 1);  // registered once, closed once
+}
+
+TEST(TimedNoticeCardTest, ACardShownAtAPlaceClosesWithTheNextSnackAndPlacedMessagesSpanTheScope) {
+    auto* content = new QWidget;
+    auto* scope = new ToastPlacementScope(content);
+    Window win(1000, scope, 600);
+    auto signal = std::make_shared<ViewValue<bool>>(false);
+    int dismissed = 0;
+    auto* card = new TimedNoticeCard({[](const TimedNoticeActions&) {
+                                          auto* w = new QWidget;
+                                          w->setFixedHeight(120);
+                                          return w;
+                                      },
+                                      {}, signal, {}, {}, {}, [&] { ++dismissed; }});
+    // 440 wide at the right, 24 in from the right and the bottom.
+    scope->showCard(card, SnackPlacement{12, 24, 24, 440});
+    test::viewTurn();
+    EXPECT_EQ(card->geometry(), QRect(1000 - 24 - 440, 600 - 24 - 120, 440, 120));
+    ASSERT_TRUE(scope->snackTop());
+    EXPECT_EQ(*scope->snackTop(), 600 - 24 - 120);
+    // Narrow: never nearer the left edge than 12.
+    win.w.resize(300, 600);
+    test::viewTurn();
+    EXPECT_EQ(card->geometry().left(), 12);
+    EXPECT_EQ(card->geometry().width(), 300 - 12 - 24);
+
+    scope->toasts().show(QStringLiteral("반려했어요"), std::nullopt, SnackPlacement{16, 16, 84, std::nullopt});
+    test::viewTurn();
+    EXPECT_EQ(dismissed, 1);
+    ASSERT_TRUE(scope->currentView());
+    const QRect message = scope->currentView()->parentWidget()->geometry();
+    EXPECT_EQ(message.left(), 16);
+    EXPECT_EQ(message.width(), 300 - 32);
+    EXPECT_EQ(message.bottom() + 1, 600 - 84);
+    delete card;
+}
+
+TEST(RingPainterTest, TheStrokeAndInsetAreTheCallers) {
+    // The countdown ring: 28 px, the circle 2 in, stroked 3 wide; a quarter from the top.
+    QImage img(28, 28, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        RingPainter{0.25, 0, Qt::red, Qt::transparent, 3, 2}.paint(p, QRectF(0, 0, 28, 28));
+    }
+    auto red = [&](int x, int y) { return qRed(img.pixel(x, y)) > 150; };
+    EXPECT_TRUE(red(14, 2));    // 12 o'clock, on the circle 2 px in
+    EXPECT_FALSE(red(14, 6));   // inside the 3 px stroke's reach
+    EXPECT_TRUE(red(21, 5));    // between 12 and 3
+    EXPECT_FALSE(red(2, 14));   // 9 o'clock: not reached
+    EXPECT_EQ((RingPainter{0.5, 0, Qt::red, Qt::blue, 3, 2}), (RingPainter{0.5, 0, Qt::red, Qt::blue, 3, 2}));
+    EXPECT_NE((RingPainter{0.5, 0, Qt::red, Qt::blue, 3, 2}), (RingPainter{0.6, 0, Qt::red, Qt::blue, 3, 2}));
 }
 
 // ---- switch -------------------------------------------------------------------------------------
