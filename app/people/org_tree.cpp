@@ -1,27 +1,34 @@
 #include "people/org_tree.h"
 
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/api_client.h"
+#include "core/errors.h"
 #include "core/helpers.h"
 #include "core/service_holders.h"
 #include "link/chat_session.h"
 
 namespace kesto {
 
-std::optional<QString> orgTreePresenceOf(const OrgTree& tree, const QString& userId) {
+std::optional<QString> findMemberPresence(const OrgTree& tree, const QString& userId) {
     for (const OrgUnit& unit : tree) {
         for (const Person& p : unit.members)
             if (p.id == userId) return p.presence;
-        if (auto inner = orgTreePresenceOf(unit.children, userId)) return inner;
+        if (auto inner = findMemberPresence(unit.children, userId)) return inner;
     }
     return std::nullopt;
 }
 
 OrgUnit OrgUnit::fromJson(const Json& json) {
+    json::requireObject(json, "org unit");
     OrgUnit unit;
-    unit.id = json::qstr(json.at("id").get<std::string>());
-    unit.name = json::qstr(json.at("name").get<std::string>());
-    unit.children = readOrgTree(json.contains("children") ? &json.at("children") : nullptr);
-    unit.members = readJsonList<Person>(json.contains("members") ? &json.at("members") : nullptr,
-                                        [](const Json& item) { return Person::fromJson(item); });
+    unit.id = json::requireString(json, "id");
+    unit.name = json::requireString(json, "name");
+    unit.children = readOrgTree(json::field(json, "children"));
+    unit.members = readJsonList<Person>(json::field(json, "members"), [](const Json& item) { return Person::fromJson(item); });
     return unit;
 }
 
@@ -29,18 +36,110 @@ OrgTree readOrgTree(const Json* units) {
     return readJsonList<OrgUnit>(units, [](const Json& item) { return OrgUnit::fromJson(item); });
 }
 
+OrgTree readOrgTreeReply(const Json& body) {
+    if (!body.is_array()) throw FormatError(QStringLiteral("org tree: expected a JSON list"));
+    return readOrgTree(&body);
+}
+
 namespace {
+void flattenInto(const OrgTree& units, std::vector<const OrgUnit*>& out) {
+    for (const OrgUnit& u : units) {
+        out.push_back(&u);
+        flattenInto(u.children, out);
+    }
+}
 
-OrgTree treeFrom(const Json& body) { return readOrgTree(&body); }
+bool pathTo(const OrgTree& units, const QString& id, QStringList& names) {
+    for (const OrgUnit& u : units) {
+        names << u.name;
+        if (u.id == id || pathTo(u.children, id, names)) return true;
+        names.removeLast();
+    }
+    return false;
+}
 
+bool contains(const std::optional<QString>& text, const QString& needle) {
+    return text && text->toLower().contains(needle);
+}
 }  // namespace
+
+std::vector<const OrgUnit*> flattenOrgUnits(const OrgTree& units) {
+    std::vector<const OrgUnit*> out;
+    flattenInto(units, out);
+    return out;
+}
+
+const OrgUnit* findOrgUnit(const OrgTree& units, const std::optional<QString>& unitId) {
+    if (!unitId) return nullptr;
+    for (const OrgUnit& u : units) {
+        if (u.id == *unitId) return &u;
+        if (const OrgUnit* inner = findOrgUnit(u.children, unitId)) return inner;
+    }
+    return nullptr;
+}
+
+std::optional<QString> departmentPath(const OrgTree& roots, const std::optional<QString>& departmentId) {
+    if (!departmentId) return std::nullopt;
+    QStringList names;
+    if (!pathTo(roots, *departmentId, names)) return std::nullopt;
+    return names.join(QStringLiteral(" > "));
+}
+
+int countUnitMembers(const OrgUnit& unit) {
+    int n = int(unit.members.size());
+    for (const OrgUnit& child : unit.children) n += countUnitMembers(child);
+    return n;
+}
+
+std::vector<Person> searchOrgMembers(const OrgTree& roots, const QString& query) {
+    const QString needle = query.trimmed().toLower();
+    std::vector<Person> out;
+    if (needle.isEmpty()) return out;
+    QSet<QString> taken;
+    for (const OrgUnit* unit : flattenOrgUnits(roots)) {
+        for (const Person& p : unit->members) {
+            if (taken.contains(p.id)) continue;
+            const std::optional<QString> department = p.departmentName ? p.departmentName : std::optional<QString>(unit->name);
+            if (contains(p.name, needle) || contains(p.position, needle) || contains(p.title, needle) ||
+                contains(department, needle)) {
+                taken.insert(p.id);
+                out.push_back(p);
+            }
+        }
+    }
+    return out;
+}
+
+DepartmentPresence countDepartmentPresence(const OrgUnit& unit, const std::map<QString, QString>& live) {
+    QHash<QString, QString> presence;
+    const OrgTree alone{unit};
+    for (const OrgUnit* u : flattenOrgUnits(alone))
+        for (const Person& p : u->members) {
+            const auto it = live.find(p.id);
+            presence.insert(p.id, it != live.end() ? it->second : p.presence);
+        }
+    DepartmentPresence out;
+    out.total = int(presence.size());
+    for (const QString& value : std::as_const(presence))
+        if (value != QLatin1String("offline")) ++out.online;
+    return out;
+}
 
 const AsyncProvider<OrgTree> orgTreeProvider{"orgTreeProvider", [](Ref& ref) -> QCoro::Task<OrgTree> {
     const std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);
     if (!session) co_return OrgTree{};
     const std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);
-    const Json body = co_await api->get(QStringLiteral("/api/org/tree"));
-    co_return treeFrom(body);
+    std::function<OrgTree(Json)> read = [](Json body) { return readOrgTreeReply(body); };
+    ApiQuery none;
+    co_return co_await api->getAs<OrgTree>(QStringLiteral("/api/org/tree"), std::move(none), std::move(read));
 }};
+
+void refreshOrgTreeAfterFrame(QWidget* view, Container& container) {
+    if (!container.exists(orgTreeProvider) || !container.read(orgTreeProvider).hasValue()) return;
+    Container* c = &container;
+    QTimer::singleShot(0, view, [c, life = container.lifetime()] {
+        if (life.alive()) c->invalidate(orgTreeProvider);
+    });
+}
 
 }  // namespace kesto

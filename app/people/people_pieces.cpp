@@ -28,7 +28,7 @@ FavoritesView::FavoritesView(Container& container, std::optional<QString>, std::
     col->setSpacing(8);
     Container* c = &container;
     std::function<void(const QString&)> choose = [c, onChoose](const QString& id) {
-        const AsyncValue<FavoriteLists>& lists = c->read(favoritesProvider);
+        const AsyncValue<FavoriteLists>& lists = c->read(favoriteListsProvider);
         if (!lists.valueOrNull() || !onChoose) return;
         for (const auto* group : {&lists.valueOrNull()->people, &lists.valueOrNull()->cooperators})
             for (const Person& p : *group)
