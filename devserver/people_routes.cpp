@@ -108,9 +108,9 @@ void DevPeople::addRoutes() {
         const QString id = encodedPathPart(kUserPath, request, 1);
         QHttpServerResponse response = [&]() -> QHttpServerResponse {
             if (!server_.auth().verify(request.value("Authorization"))) return DevServer::invalidToken();
+            userReads_ << id;
             const DemoUser* user = server_.data().userById(id);
             if (!user) return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("직원을 찾을 수 없습니다"));
-            userReads_ << id;
             QJsonObject profile = user->profile;
             profile.insert(QStringLiteral("presence"), memberJson(id).value(QStringLiteral("presence")));
             return QHttpServerResponse(profile);
