@@ -16,41 +16,8 @@
 namespace kesto {
 
 namespace {
-std::vector<Person> peopleOf(const Json& json, const char* key) {
-    return readJsonList<Person>(json::field(json, key), [](const Json& item) { return Person::fromJson(item); });
-}
-
 const QString kLoadFailed = QStringLiteral("즐겨찾기를 받지 못했습니다");
 }  // namespace
-
-FavoriteLists FavoriteLists::fromJson(const Json& json) {
-    json::requireObject(json, "favorites");
-    return {peopleOf(json, "people"), peopleOf(json, "cooperators")};
-}
-
-bool FavoriteLists::containsPerson(const QString& userId) const {
-    return std::any_of(people.begin(), people.end(), [&](const Person& p) { return p.id == userId; });
-}
-
-std::vector<Person> toggledPersonList(const std::vector<Person>& list, const Person& person, bool on) {
-    std::vector<Person> out;
-    out.reserve(list.size() + 1);
-    for (const Person& p : list)
-        if (p.id != person.id) out.push_back(p);
-    if (on) out.push_back(person);
-    return out;
-}
-
-std::vector<CooperatorGroup> groupCooperatorsByDepartment(const std::vector<Person>& cooperators) {
-    std::vector<CooperatorGroup> groups;
-    for (const Person& p : cooperators) {
-        const QString name = p.departmentName && !p.departmentName->isEmpty() ? *p.departmentName : QStringLiteral("부서 없음");
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const CooperatorGroup& g) { return g.department == name; });
-        if (it == groups.end()) groups.push_back({name, {p}});
-        else it->people.push_back(p);
-    }
-    return groups;
-}
 
 FavoritesNotifier::FavoritesNotifier(std::shared_ptr<ApiClient> api)
     : Notifier(api ? AsyncValue<FavoriteLists>::loading() : AsyncValue<FavoriteLists>::data({})), api_(std::move(api)) {

@@ -13,34 +13,13 @@
 #include "core/async_value.h"
 #include "core/person.h"
 #include "core/state_container.h"
+#include "people/people_records.h"
 
 class QWidget;
 
 namespace kesto {
 
 class ApiClient;
-
-struct FavoriteLists {
-    std::vector<Person> people;
-    std::vector<Person> cooperators;
-    bool operator==(const FavoriteLists&) const = default;
-    // {"people": [...], "cooperators": [...]}; both optional (absent or null: empty), strict inside.
-    static FavoriteLists fromJson(const Json& json);
-    // Whether the person is a frequent contact (cooperators are not looked at).
-    bool containsPerson(const QString& userId) const;
-};
-
-// The list without the person, and with the person at its end when `on`.
-std::vector<Person> toggledPersonList(const std::vector<Person>& list, const Person& person, bool on);
-
-// Cooperators by department name in the order of their first member; a none or empty name is
-// "부서 없음".
-struct CooperatorGroup {
-    QString department;
-    std::vector<Person> people;
-    bool operator==(const CooperatorGroup&) const = default;
-};
-std::vector<CooperatorGroup> groupCooperatorsByDepartment(const std::vector<Person>& cooperators);
 
 class FavoritesNotifier : public Notifier<AsyncValue<FavoriteLists>> {
 public:

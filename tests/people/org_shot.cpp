@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 
 #include "chat/talk_state.h"
+#include "composition/app_router.h"
+#include "composition/root_view.h"
 #include "core/router.h"
 #include "dev_server.h"
 #include "people/people_views.h"
 #include "people/screens/org_page.h"
 #include "people/screens/org_tree_view.h"
 #include "people_routes.h"
+#include "settings_model/appearance_settings.h"
 #include "support/screenshot.h"
 #include "support/signed_in_root.h"
 #include "ui/ui_kit.h"
