@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "chat/talk_state.h"
@@ -13,7 +14,10 @@
 #include "composition/root_view.h"
 #include "core/router.h"
 #include "dev_server.h"
+#include "session/session_notifier.h"
+#include "people/people_pieces.h"
 #include "people/people_views.h"
+#include "ui/scaffolding.h"
 #include "people/screens/org_page.h"
 #include "people/screens/org_tree_view.h"
 #include "people_routes.h"
@@ -46,10 +50,13 @@ int main(int argc, char** argv) {
     Container& c = *signedIn.container;
     QWidget* root = signedIn.root;
     Router& router = *c.read(routerProvider);
+    // The signed-in record as the server's sign-in gives it, with the department.
+    UserProfile me = UserProfile::fromJson(json::parse(QJsonDocument(server.data().userById(QStringLiteral("u001"))->profile).toJson()));
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+    test::wait(1200);
 
     if (page == QLatin1String("favorites")) {
-        router.go(QStringLiteral("/talk"));
-        c.read(talkTabProvider.notifier()).set(TalkTab::personal);
+        router.go(QStringLiteral("/org"));
     } else if (page == QLatin1String("profile-me")) {
         router.go(QStringLiteral("/org/u001"));
     } else if (page == QLatin1String("directory") || page == QLatin1String("hover") || page == QLatin1String("search") ||
@@ -66,7 +73,10 @@ int main(int argc, char** argv) {
     test::wait(300);
     if (org && page == QLatin1String("hover"))
         if (OrgTreeView* tree = org->treeView()) {
-            tree->hoverRow(tree->rowModel()->positionOf(QStringLiteral("emp-u008@d-dev-app")));
+            const int at = tree->rowModel()->positionOf(QStringLiteral("emp-u008@d-dev-app"));
+            tree->scrollTo(tree->rowModel()->index(at), QAbstractItemView::PositionAtCenter);
+            test::wait(100);
+            tree->hoverRow(at);
             test::wait(100);
         }
     if (page == QLatin1String("card")) {
@@ -76,8 +86,20 @@ int main(int argc, char** argv) {
         Q_UNUSED(open);
         test::wait(900);
     }
+    QWidget* shown = root;
+    if (page == QLatin1String("favorites")) {
+        // The favourites as the talk pane's "개인" section and the workspace's piece place them.
+        auto* pane = new QWidget;
+        pane->setWindowTitle(QStringLiteral("즐겨찾기"));
+        pane->setAttribute(Qt::WA_StyledBackground);
+        fillWithChild(pane, new FavoritesView(c, std::nullopt, [](const Person&) {}, 12));
+        pane->resize(360, 640);
+        pane->move(root->geometry().topLeft() + QPoint(420, 40));
+        pane->show();
+        test::wait(900);
+    }
     test::wait(500 + qEnvironmentVariableIntValue("SHOT_WAIT"));
-    test::shoot(*root, cli.value(QStringLiteral("shot")));
+    test::shoot(*shown, cli.value(QStringLiteral("shot")));
     if (org && page == QLatin1String("dept")) org->chooseTab(OrgTab::all);
     return 0;
 }

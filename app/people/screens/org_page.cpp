@@ -7,6 +7,7 @@
 #include "core/router.h"
 #include "frame_model/frame_sections.h"
 #include "link/chat_session.h"
+#include "session/session_notifier.h"
 #include "people/org_tree.h"
 #include "people/people_views.h"
 #include "people/screens/org_tree_view.h"
@@ -109,7 +110,7 @@ OrgPage::OrgPage(Container& container, std::optional<QString> selectedPersonId, 
     col->addWidget(bodyHost_, 1);
 
     bindViewAll(this, [this] { rebuildBody(); }, on(container, orgTreeProvider), on(container, orgTabProvider),
-                on(container, chatSessionProvider));
+                on(container, chatSessionProvider), on(container, sessionProvider));
     bindView(this, container, orgTabProvider, [this](OrgTab t) { tabs_->setSelected(orgTabText(t)); });
     if (showHeader)
         bindView(this, container, mainLocationProvider, [this](const QString& location) {
@@ -217,7 +218,12 @@ void OrgPage::rebuildBody() {
         }
         return;
     }
-    const std::optional<UserProfile> profile = session ? std::optional<UserProfile>(session->account) : std::nullopt;
+    // The signed-in record as the session holds it now (a refreshed record replaces the sign-in's).
+    std::optional<UserProfile> profile;
+    if (session) {
+        const auto* in = std::get_if<SessionSignedIn>(&container_.read(sessionProvider));
+        profile = in && in->user.id == session->account.id ? in->user : session->account;
+    }
     if (tab == OrgTab::all) {
         const QString kind = (profile ? QStringLiteral("directory") : QStringLiteral("tree-all")) + (wide ? "" : "-narrow");
         OrgTreeView* view = bodyKind_ == kind ? qobject_cast<OrgTreeView*>(body_) : nullptr;

@@ -16,6 +16,7 @@
 #include "session/session_notifier.h"
 #include "ui/avatar.h"
 #include "ui/icons/favorite_star_toggle.h"
+#include "ui/icons/filled_star.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -68,6 +69,15 @@ void addUnit(const OrgUnit& unit, int depth, const std::set<QString>& collapsed,
         out.push_back(r);
     }
     for (const OrgUnit& child : unit.children) addUnit(child, depth + 1, collapsed, c, favourites, out);
+}
+
+// A starred row's star while its real toggle is not laid over it: the filled star of the toggle.
+void paintStarred(QPainter& p, const QRectF& box, const AppPalette& pal) {
+    const double size = 18;
+    p.save();
+    p.translate(box.center() - QPointF(size / 2, size / 2));
+    FilledStarPainter(pal.accent).paint(p, QSizeF(size, size));
+    p.restore();
 }
 
 void paintPersonLine(QPainter& p, const QRectF& r, const OrgRow& row, int avatar, const QImage& photo, const AppPalette& pal,
@@ -210,7 +220,7 @@ void OrgRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         paintGlyph(*p, icon, glyph::building, pal.textSecondary, 18);
         if (row->starShown) {
             const QRectF star(right - kStar, r.top() + (r.height() - kStar) / 2, kStar, kStar);
-            if (row->starred && !hovered) paintGlyph(*p, star, glyph::star, pal.accent, 18);
+            if (row->starred && !hovered) paintStarred(*p, star, pal);
             right = star.left() - 4;
         }
         const QFont nameFont = theme.font(14, QFont::Bold);
@@ -237,7 +247,7 @@ void OrgRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         }
         if (row->starShown && row->kind == OrgRow::Kind::person) {
             const QRectF star(right - kStar, r.top() + (r.height() - kStar) / 2, kStar, kStar);
-            if (row->starred && !hovered) paintGlyph(*p, star, glyph::star, pal.accent, 18);
+            if (row->starred && !hovered) paintStarred(*p, star, pal);
             right = star.left() - 4;
         }
         const int avatar = row->kind == OrgRow::Kind::profile ? 48 : 40;

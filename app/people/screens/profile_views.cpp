@@ -28,6 +28,7 @@
 #include "people/screens/org_tree_view.h"
 #include "ui/anchored_popover.h"
 #include "ui/buttons.h"
+#include "ui/icons/favorite_star_toggle.h"
 #include "ui/pane_activity.h"
 #include "ui/paint_utils.h"
 #include "ui/progress_ring.h"
@@ -163,14 +164,18 @@ void ProfileBody::rebuild() {
 
 QWidget* ProfileBody::favouriteStar(const UserProfile& profile, const QString& key) {
     const bool fav = container_.read(favoriteListsProvider.notifier()).currentLists().containsPerson(profile.id);
-    auto* star = new AppIconButton(glyph::star, fav ? QStringLiteral("즐겨찾기 해제") : QStringLiteral("즐겨찾기"), 40, 20,
-                                   fav ? &AppPalette::accent : &AppPalette::textSecondary);
+    auto* star = new FavoriteStarToggle;
     star->setObjectName(key);
-    star->setCheckable(true);
-    star->setChecked(fav);
+    star->setStarred(fav);
+    star->setRowActive(true);  // always shown here
+    star->setToolTipText(fav ? QStringLiteral("즐겨찾기 해제") : QStringLiteral("즐겨찾기"));
+    star->button()->setCheckable(true);
+    star->button()->setChecked(fav);
+    const AppPalette& pal = AppPalette::of(this);
+    star->setColors(pal.accent, pal.textSecondary);
     Container* c = &container_;
     const Person person = profile;
-    connect(star, &QAbstractButton::clicked, this, [this, c, person, fav] {
+    connect(star, &FavoriteStarToggle::activated, this, [this, c, person, fav] {
         QCoro::Task<void> change = c->read(favoriteListsProvider.notifier()).setPerson(person, !fav);
         scope_.start(runWithErrorSnack(this, std::move(change)), QStringLiteral("즐겨찾기를 바꾸지 못했습니다"));
     });
