@@ -65,8 +65,8 @@ OrgPage::OrgPage(Container& container, std::optional<QString> selectedPersonId, 
         refresh->setObjectName(QStringLiteral("org-refresh"));
         connect(refresh, &QAbstractButton::clicked, this, [c] { c->invalidate(orgTreeProvider); });
         refresh_ = refresh;
-        auto* header = new PaneHeader(QStringLiteral("조직도"), {refresh});
-        col->addWidget(header);
+        header_ = new PaneHeader(QStringLiteral("조직도"), {refresh});
+        col->addWidget(header_);
     }
     auto* controls = new QWidget;
     auto* controlsCol = new QVBoxLayout(controls);
@@ -167,6 +167,7 @@ void OrgPage::rebuildBody() {
     const OrgTab tab = container_.read(orgTabProvider);
     phone_ = phoneNarrow(this);
     const bool wide = !phone_;
+    if (header_) header_->setVisible(wide);  // no header on phone-narrow windows
     auto open = [this](const Person& p) { openPerson(p); };
     Container* c = &container_;
     // A reload keeps what is shown until its answer comes.

@@ -52,6 +52,7 @@ private:
     SearchField* field_;
     QWidget* clear_ = nullptr;
     QWidget* refresh_ = nullptr;
+    QWidget* header_ = nullptr;
     QWidget* bodyHost_;
     QWidget* body_ = nullptr;
     QString bodyKind_;
