@@ -10,7 +10,7 @@ BusyWeekDialog::BusyWeekDialog(QString userId, QString name, QWidget* parent)
     : DialogFrame(titleFor(name), parent), userId_(std::move(userId)) {
     setObjectName(QStringLiteral("busy-week-dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* body = new TextBlock(QStringLiteral("이번 주 일정을 아직 볼 수 없어요."), themeOf(this).font(14, QFont::Normal),
+    auto* body = new TextBlock(QStringLiteral("이번 주 일정을 아직 볼 수 없어요."), themeOf(this).font(TextRole::bodyLarge),
                                &AppPalette::textSecondary);
     setBody(body);
     auto* close = new AppButton(ButtonKind::outlined, QStringLiteral("닫기"));

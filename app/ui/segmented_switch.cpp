@@ -23,7 +23,7 @@ public:
         setAccessibleName(label);
     }
     QSize sizeHint() const override {
-        const QFontMetrics m(themeOf(this).font(14, QFont::DemiBold));
+        const QFontMetrics m(themeOf(this).font(KitText::nameLabel));
         return {m.horizontalAdvance(text()) + 32, kHeight - 2 * kInset};
     }
 
@@ -42,7 +42,7 @@ protected:
             p.setBrush(pal.hoverFill);
             p.drawRoundedRect(r, 8, 8);
         }
-        p.setFont(themeOf(this).font(14, isChecked() ? QFont::Bold : QFont::Medium));
+        p.setFont((isChecked() ? themeOf(this).font(TextRole::titleSmall) : themeOf(this).font(KitText::rowLabel)));
         p.setPen(isChecked() ? pal.textPrimary : pal.textSecondary);
         p.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus()) {

@@ -216,7 +216,7 @@ TEST_F(PeopleSessionTest, TheDepartmentStarAddsTheMissingMembersAndReportsAFullL
     const SnackPresenter old = setSnackPresenter([&](QWidget*, const QString& m) { snacks.push_back(m); });
     OrgTreeView::Options o;
     auto* tree = keepWidget(new OrgTreeView(*container, *container->read(orgTreeProvider).value, o));
-    // 서버개발팀: u011..u014 and three demo additions, none a cooperator yet.
+    // 서버개발팀: u011..u014, none a cooperator yet.
     const OrgUnit* unit = findOrgUnit(tree->roots(), QStringLiteral("d-dev-srv"));
     ASSERT_NE(unit, nullptr);
     const DepartmentStar star = departmentStar(*unit, QStringLiteral("u001"), favorites().currentLists().cooperators);

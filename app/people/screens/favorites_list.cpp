@@ -142,13 +142,13 @@ void FavoriteListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     case FavoriteListRow::Kind::header: {
         const QRectF icon(r.left() + kPad, r.top() + (r.height() - 18) / 2, 18, 18);
         paintGlyph(*p, icon, row->cooperators ? glyph::building : glyph::star, row->cooperators ? pal.textSecondary : pal.accent, 18);
-        const QFont title = theme.font(14, QFont::Bold);
+        const QFont title = theme.font(TextRole::titleSmall);
         const double tw = QFontMetricsF(title).horizontalAdvance(row->title);
         p->setFont(title);
         p->setPen(pal.textPrimary);
         p->drawText(QRectF(icon.right() + 8, r.top(), tw + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, row->title);
         drawTabularText(*p, QRectF(icon.right() + 16 + tw, r.top(), 40, r.height()), QString::number(row->count),
-                        theme.font(13, QFont::Normal), pal.textTertiary);
+                        theme.font(KitText::secondary), pal.textTertiary);
         const QRectF add = addButtonRect(r);
         if (hovered) {
             p->setPen(Qt::NoPen);
@@ -156,7 +156,7 @@ void FavoriteListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
             p->drawRoundedRect(add, 15, 15);
         }
         paintGlyph(*p, QRectF(add.left() + 6, add.top() + 7, 16, 16), glyph::plus, pal.accent, 16);
-        p->setFont(theme.font(13, QFont::DemiBold));
+        p->setFont(theme.font(TextRole::labelLarge));
         p->setPen(pal.accent);
         p->drawText(add.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("추가"));
         break;
@@ -164,20 +164,20 @@ void FavoriteListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     case FavoriteListRow::Kind::departmentHeader: {
         const QRectF icon(r.left() + kPad + 4, r.top() + (r.height() - 16) / 2, 16, 16);
         paintGlyph(*p, icon, glyph::building, pal.textTertiary, 16);
-        const QFont f = theme.font(13, QFont::Bold);
+        const QFont f = theme.font(TextRole::labelLarge);
         const QString name = elidedTextLine(row->title, f, r.width() - 100);
         const double w = QFontMetricsF(f).horizontalAdvance(name);
         p->setFont(f);
         p->setPen(pal.textSecondary);
         p->drawText(QRectF(icon.right() + 8, r.top(), w + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-        drawTabularText(*p, QRectF(icon.right() + 16 + w, r.top(), 40, r.height()), QString::number(row->count), theme.font(12.5, QFont::Normal),
+        drawTabularText(*p, QRectF(icon.right() + 16 + w, r.top(), 40, r.height()), QString::number(row->count), theme.font(KitText::note),
                         pal.textTertiary);
         break;
     }
     case FavoriteListRow::Kind::hint:
     case FavoriteListRow::Kind::error:
     case FavoriteListRow::Kind::loading: {
-        p->setFont(theme.font(13, QFont::Normal));
+        p->setFont(theme.font(KitText::secondary));
         p->setPen(pal.textTertiary);
         p->drawText(r.adjusted(kPad + 4, 0, -kPad, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row->title);
         break;
@@ -200,7 +200,7 @@ void FavoriteListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         const QRectF remove = removeButtonRect(r);
         paintGlyph(*p, remove.adjusted(8, 8, -8, -8), glyph::close, hovered ? pal.textSecondary : pal.textTertiary, 16);
         const double x = face.right() + 12, w = std::max(0.0, remove.left() - 4 - x);
-        const QFont nameFont = theme.font(14, QFont::Medium), deptFont = theme.font(12.5, QFont::Normal);
+        const QFont nameFont = theme.font(KitText::rowLabel), deptFont = theme.font(KitText::note);
         const double h1 = QFontMetricsF(nameFont).height(), h2 = QFontMetricsF(deptFont).height();
         const double top = r.top() + (r.height() - (row->showDepartment ? h1 + 2 + h2 : h1)) / 2;
         p->setFont(nameFont);

@@ -91,8 +91,8 @@ void paintPersonLine(QPainter& p, const QRectF& r, const OrgRow& row, int avatar
     }
     const double x = face.right() + 12;
     const double w = std::max(0.0, right - x);
-    const QFont nameFont = theme.font(avatar >= 48 ? 15 : 14, row.kind == OrgRow::Kind::person ? QFont::Normal : QFont::DemiBold);
-    const QFont detailFont = theme.font(12.5, QFont::Normal);
+    const QFont nameFont = (row.kind == OrgRow::Kind::person ? theme.font(TextRole::bodyLarge) : theme.font(avatar >= 48 ? KitText::cardTitle : KitText::nameLabel));
+    const QFont detailFont = theme.font(KitText::note);
     const bool twoLines = !row.detail.isEmpty();
     const double lineH = QFontMetricsF(nameFont).height();
     const double detailH = QFontMetricsF(detailFont).height();
@@ -186,7 +186,7 @@ void OrgRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     double right = r.right() - kPadding;
     switch (row->kind) {
     case OrgRow::Kind::label: {
-        const QFont f = theme.font(13, QFont::DemiBold);
+        const QFont f = theme.font(TextRole::labelLarge);
         p->setFont(f);
         p->setPen(pal.textSecondary);
         p->drawText(r.adjusted(kPadding, 0, -kPadding, -4), Qt::AlignLeft | Qt::AlignBottom, row->title);
@@ -200,8 +200,8 @@ void OrgRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         p->drawEllipse(badge);
         paintGlyph(*p, badge, glyph::building, pal.accent, 20);
         const double x = badge.right() + 12;
-        const QFont nameFont = theme.font(15, QFont::Bold);
-        const QFont countFont = theme.font(13, QFont::Normal);
+        const QFont nameFont = theme.font(KitText::cardTitle);
+        const QFont countFont = theme.font(KitText::secondary);
         const double h1 = QFontMetricsF(nameFont).height(), h2 = QFontMetricsF(countFont).height();
         const double top = r.top() + (r.height() - h1 - 2 - h2) / 2;
         p->setFont(nameFont);
@@ -223,8 +223,8 @@ void OrgRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
             if (row->starred && !hovered) paintStarred(*p, star, pal);
             right = star.left() - 4;
         }
-        const QFont nameFont = theme.font(14, QFont::Bold);
-        const QFont countFont = theme.font(13, QFont::Normal);
+        const QFont nameFont = theme.font(TextRole::titleSmall);
+        const QFont countFont = theme.font(KitText::secondary);
         const QString count = QString::number(row->count);
         const double countW = QFontMetricsF(countFont).horizontalAdvance(count) + 4;
         const double x = icon.right() + 8;

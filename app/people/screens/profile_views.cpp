@@ -87,7 +87,7 @@ ProfileFieldList::ProfileFieldList(const UserProfile& profile, const std::vector
     const ProfileFieldRows rows = profileFieldRows(profile, fields, departmentLabel);
     for (const ProfileFieldRow& r : rows.rows) col->addWidget(new CopyableValueRow(r.field, r.value, compact));
     if (rows.noContact) {
-        auto* none = new TextBlock(QStringLiteral("등록된 연락처가 없어요"), themeOf(this).font(compact ? 12.5 : 13.5, QFont::Normal),
+        auto* none = new TextBlock(QStringLiteral("등록된 연락처가 없어요"), themeOf(this).font(compact ? KitText::note : KitText::panelRow),
                                    &AppPalette::textTertiary);
         none->setObjectName(QStringLiteral("profile-no-contact"));
         none->setContentsMargins(4, 8, 4, 8);
@@ -141,7 +141,7 @@ void ProfileBody::rebuild() {
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(16, 24, 16, 24);
         col->setSpacing(12);
-        auto* text = new TextBlock(loadErrorText(state.error, card), themeOf(this).font(14, QFont::Normal), &AppPalette::textSecondary);
+        auto* text = new TextBlock(loadErrorText(state.error, card), themeOf(this).font(TextRole::bodyLarge), &AppPalette::textSecondary);
         text->setObjectName(QStringLiteral("profile-error"));
         text->setAlignment(Qt::AlignHCenter);
         col->addWidget(text);
@@ -193,24 +193,24 @@ QWidget* ProfileBody::buildHeader(const UserProfile& profile, bool isMe) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     const QString name = card ? profile.name : appendTitleToName(profile.name, profile.position, profile.title);
-    auto* nameText = new TextBlock(name, theme.font(card ? 16 : 19, QFont::Bold), &AppPalette::textPrimary);
+    auto* nameText = new TextBlock(name, theme.font(card ? TextRole::titleMedium : TextRole::titleLarge), &AppPalette::textPrimary);
     nameText->setMaximumLines(1);
     nameText->setObjectName(QStringLiteral("profile-name"));
     texts->addWidget(nameText);
     if (const auto sub = profileSubLine(profile)) {
-        auto* subText = new TextBlock(*sub, theme.font(13, QFont::Normal), &AppPalette::textSecondary);
+        auto* subText = new TextBlock(*sub, theme.font(KitText::secondary), &AppPalette::textSecondary);
         subText->setMaximumLines(2);
         if (!card) subText->setObjectName(QStringLiteral("profile-sub"));
         texts->addWidget(subText);
     }
     const QString presence = !card && isMe ? currentUserPresence(container_)
                                            : watchUserPresence(container_.read(presenceMapProvider), profile.id, profile.presence);
-    auto* label = new PresenceLabel(presence, theme.font(card ? 12.5 : 13, QFont::Normal));
+    auto* label = new PresenceLabel(presence, theme.font(card ? KitText::note : KitText::secondary));
     label->setObjectName(card ? QStringLiteral("profile-card-presence") : QStringLiteral("profile-presence-label"));
     texts->addWidget(label);
     const QString status = profile.statusMessage.value_or(QString()).trimmed();
     if (!card && !status.isEmpty()) {
-        auto* statusText = new TextBlock(status, theme.font(13, QFont::Normal), &AppPalette::textPrimary);
+        auto* statusText = new TextBlock(status, theme.font(KitText::secondary), &AppPalette::textPrimary);
         statusText->setMaximumLines(3);
         statusText->setObjectName(QStringLiteral("profile-status"));
         texts->addWidget(statusText);
