@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct DemoUser {
     bool mustChangePassword = false;
     int deviceLimit = 0;  // 0: the server's default
     bool guest = false;   // a trial account, deleted at its `guestExpiresAt`
+    QStringList alsoIn;   // further departments that list the person in the tree
     QString id() const { return profile.value(QStringLiteral("id")).toString(); }
     QString employeeNo() const { return profile.value(QStringLiteral("employeeNo")).toString(); }
 };

@@ -9,6 +9,7 @@
 
 #include "chat_routes.h"
 #include "dev_server.h"
+#include "encoded_path_rule.h"
 
 namespace kesto::dev {
 
@@ -16,19 +17,11 @@ namespace {
 using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponse::StatusCode;
 
-// "/api/favorites/people/<id>" matched on the encoded path, so an id may hold "/".
-const QRegularExpression kFavoritePath(QStringLiteral("^/api/favorites/people/([^/]+)$"));
-
-class FavoritePathRule : public QHttpServerRouterRule {
-public:
-    FavoritePathRule(const QString& pattern, RouterHandler handler) : QHttpServerRouterRule(pattern, std::move(handler)) {}
-
-protected:
-    bool matches(const QHttpServerRequest& request, QRegularExpressionMatch* match) const override {
-        if (!kFavoritePath.match(request.url().path(QUrl::FullyEncoded)).hasMatch()) return false;
-        return QHttpServerRouterRule::matches(request, match);
-    }
-};
+// Matched on the encoded path, so an id may hold "/".
+const QRegularExpression kFavoritePath(QStringLiteral("^/api/favorites/(people|cooperators)/([^/]+)$"));
+const QRegularExpression kUserPath(QStringLiteral("^/api/users/([^/]+)$"));
+// What one list takes; more is "too_many_favorites".
+constexpr int kMaxFavorites = 30;
 }  // namespace
 
 DevPeople::DevPeople(DevServer& server) : server_(server) { addRoutes(); }
@@ -54,13 +47,24 @@ QJsonObject DevPeople::memberJson(const QString& userId) {
     return person;
 }
 
+QJsonObject DevPeople::favoritesJson(const QString& userId) {
+    const Favorites& f = favorites(userId);
+    auto people = [this](const QStringList& ids) {
+        QJsonArray out;
+        for (const QString& id : ids) out.append(memberJson(id));
+        return out;
+    };
+    return QJsonObject{{QStringLiteral("people"), people(f.people)}, {QStringLiteral("cooperators"), people(f.cooperators)}};
+}
+
 QJsonArray DevPeople::orgUnits(const QString& parentId) {
     QJsonArray units;
     for (const DemoDepartment& d : server_.data().departments) {
         if (d.parentId != parentId) continue;
         QJsonArray members;
         for (const DemoUser& u : server_.data().users)
-            if (!u.guest && u.profile.value(QStringLiteral("departmentId")).toString() == d.id) members.append(memberJson(u.id()));
+            if (!u.guest && (u.profile.value(QStringLiteral("departmentId")).toString() == d.id || u.alsoIn.contains(d.id)))
+                members.append(memberJson(u.id()));
         units.append(QJsonObject{{QStringLiteral("id"), d.id},
                                  {QStringLiteral("name"), d.name},
                                  {QStringLiteral("children"), orgUnits(d.id)},
@@ -97,34 +101,49 @@ void DevPeople::addRoutes() {
                                });
     server_.addAuthorizedRoute(QStringLiteral("/api/favorites"), Method::Get,
                                [this](const QHttpServerRequest&, const AccessClaims& claims) {
-                                   const Favorites& f = favorites(claims.userId);
-                                   auto people = [this](const QStringList& ids) {
-                                       QJsonArray out;
-                                       for (const QString& id : ids) out.append(server_.chat().personJson(id));
-                                       return out;
-                                   };
-                                   return QHttpServerResponse(QJsonObject{{QStringLiteral("people"), people(f.people)},
-                                                                          {QStringLiteral("cooperators"), people(f.cooperators)}});
+                                   return QHttpServerResponse(favoritesJson(claims.userId));
                                });
-    server_.http().route<FavoritePathRule>(QStringLiteral(".*"), [this](const QHttpServerRequest& request,
-                                                                       QHttpServerResponder&& responder) {
-        const auto match = kFavoritePath.match(request.url().path(QUrl::FullyEncoded));
-        const QString id = QUrl::fromPercentEncoding(match.captured(1).toLatin1());
+    server_.http().route<EncodedPathRule<kUserPath>>(QStringLiteral(".*"), Method::Get, [this](const QHttpServerRequest& request,
+                                                                                          QHttpServerResponder&& responder) {
+        const QString id = encodedPathPart(kUserPath, request, 1);
+        QHttpServerResponse response = [&]() -> QHttpServerResponse {
+            if (!server_.auth().verify(request.value("Authorization"))) return DevServer::invalidToken();
+            userReads_ << id;
+            const DemoUser* user = server_.data().userById(id);
+            if (!user) return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("직원을 찾을 수 없습니다"));
+            QJsonObject profile = user->profile;
+            profile.insert(QStringLiteral("presence"), memberJson(id).value(QStringLiteral("presence")));
+            return QHttpServerResponse(profile);
+        }();
+        response.write(std::move(responder));
+    });
+    server_.http().route<EncodedPathRule<kFavoritePath>>(QStringLiteral(".*"), [this](const QHttpServerRequest& request,
+                                                                                   QHttpServerResponder&& responder) {
+        const bool cooperators = encodedPathPart(kFavoritePath, request, 1) == QLatin1String("cooperators");
+        const QString id = encodedPathPart(kFavoritePath, request, 2);
         QHttpServerResponse response = [&]() -> QHttpServerResponse {
             const auto claims = server_.auth().verify(request.value("Authorization"));
             if (!claims) return DevServer::invalidToken();
             if (!server_.data().userById(id))
                 return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("직원을 찾을 수 없습니다"));
-            QStringList& people = favorites(claims->userId).people;
+            Favorites& mine = favorites(claims->userId);
+            QStringList& list = cooperators ? mine.cooperators : mine.people;
             if (request.method() == Method::Put) {
-                if (!people.contains(id)) people << id;
+                if (!list.contains(id)) {
+                    if (list.size() >= kMaxFavorites)
+                        return DevServer::error(Status::Conflict, QStringLiteral("too_many_favorites"),
+                                                QStringLiteral("즐겨찾기는 %1명까지 둘 수 있습니다").arg(kMaxFavorites));
+                    list << id;
+                }
             } else if (request.method() == Method::Delete) {
-                people.removeAll(id);
+                list.removeAll(id);
             } else {
                 return DevServer::error(Status::MethodNotAllowed, QStringLiteral("method_not_allowed"),
                                         QStringLiteral("허용되지 않는 요청입니다"));
             }
-            return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
+            // The user's other devices read the lists again.
+            server_.chat().hub().pushToOtherSessions(claims->userId, claims->sessionId, QStringLiteral("favorites.updated"));
+            return QHttpServerResponse(favoritesJson(claims->userId));
         }();
         response.write(std::move(responder));
     });

@@ -30,6 +30,10 @@ public:
     // The q of every GET "/api/users", in order; the reads of the tree.
     const QStringList& searches() const { return searches_; }
     int orgTreeReads() const { return orgTreeReads_; }
+    // The ids of every GET "/api/users/{id}", decoded, in order.
+    const QStringList& userReads() const { return userReads_; }
+    // {"people": [...], "cooperators": [...]} as every favourites call answers.
+    QJsonObject favoritesJson(const QString& userId);
 
 private:
     void addRoutes();
@@ -37,6 +41,7 @@ private:
     DevServer& server_;
     std::map<QString, Favorites> favorites_;
     QStringList searches_;
+    QStringList userReads_;
     int orgTreeReads_ = 0;
 };
 

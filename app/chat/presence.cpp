@@ -87,7 +87,7 @@ QString currentUserPresence(Container& container) {
     if (const auto it = map.find(me); it != map.end()) return it->second;
     const AsyncValue<OrgTree>& tree = container.read(orgTreeProvider);
     if (tree.value)
-        if (auto inTree = orgTreePresenceOf(*tree.value, me)) return *inTree;
+        if (auto inTree = findMemberPresence(*tree.value, me)) return *inTree;
     return session->account.presence;
 }
 

@@ -8,6 +8,7 @@
 #include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
 #include "link/realtime_client.h"
+#include "people/favorites.h"
 #include "store/realtime_frames.h"
 
 namespace kesto {
@@ -15,7 +16,11 @@ namespace kesto {
 const Provider<SessionAction> userPrefsReloadProvider{"userPrefsReloadProvider", [](Ref&) {
     return SessionAction([](Container& c) { c.read(userPrefsProvider.notifier()).requestRefresh(); });
 }};
-const Provider<SessionAction> favoritesRefreshProvider{"favoritesRefreshProvider", [](Ref&) { return SessionAction([](Container&) {}); }};
+const Provider<SessionAction> favoritesRefreshProvider{"favoritesRefreshProvider", [](Ref&) {
+    return SessionAction([](Container& c) {
+        runDetached(c.read(favoriteListsProvider.notifier()).refresh(), QStringLiteral("favourites refresh"));
+    });
+}};
 
 SessionEventBridge::SessionEventBridge(Container& container, std::shared_ptr<ChatSession> session)
     : container_(&container), life_(container.lifetime()), session_(std::move(session)) {}

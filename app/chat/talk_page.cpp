@@ -173,17 +173,13 @@ TalkPage::TalkPage(Container& container, QWidget* parent)
     col->addWidget(band_);
     col->addWidget(bodyHost, 1);
 
-    Container* c = &container_;
     bindViewAll(this, [this] { refresh(); }, on(container, roomListProvider), on(container, talkTabProvider),
                 on(container, talkUnreadOnlyProvider), on(container, talkSortProvider), on(container, mainLocationProvider),
                 on(container, presenceMapProvider), on(container, chatSessionProvider), on(container, currentUserIdProvider),
                 on(container, realtimeStatusProvider), on(container, arrivalMotionProvider));
     bindView(this, container, roomSearchOpenProvider, [this](bool) { syncSearchOpen(); });
     // A tree read before in this run is read again, so presence and members are fresh.
-    if (container.exists(orgTreeProvider) && container.read(orgTreeProvider).hasValue())
-        QTimer::singleShot(0, this, [c, life = container.lifetime()] {
-            if (life.alive()) c->invalidate(orgTreeProvider);
-        });
+    refreshOrgTreeAfterFrame(this, container);
 }
 
 QString TalkPage::myId() const { return container_.read(currentUserIdProvider).value_or(QString()); }

@@ -12,7 +12,7 @@
 #include "home/home_routes.h"
 #include "mail/mail_routes.h"
 #include "notices/notices_routes.h"
-#include "people/people_routes.h"
+#include "people/screens/people_routes.h"
 #include "settings/settings_routes.h"
 #include "session/session_notifier.h"
 #include "session/session_routes.h"

@@ -7,12 +7,14 @@
 #include "frame/shortcut_dispatcher.h"
 #include "frame/side_panel.h"
 #include "frame_model/frame_holders.h"
+#include "people/screens/profile_views.h"
 #include "ui/window_size_watch.h"
 
 namespace kesto {
 
 namespace {
-// The frame's views the pages below it place (the phone bars, the favourites list).
+// The views the pages below the frame place (the phone bars; the people screens' favourites list
+// and person card).
 void giveFrameViews(Container& container) {
     const std::shared_ptr<FrameRegistry> registry = container.read(frameRegistryProvider);
     registry->phoneTopBar = [](Container& c, const QString& key, QWidget* parent) -> QWidget* {
@@ -22,11 +24,7 @@ void giveFrameViews(Container& container) {
                                const QString& key, QWidget* parent) -> QWidget* {
         return new PhoneTabBar(c, selected, std::move(onTab), key, parent);
     };
-    registry->favoritesList = [](Container& c, std::function<void(const QString&)> choose, QWidget* parent) -> QWidget* {
-        auto* list = new FavoritesListView(c, parent);
-        list->setChooseCallback(std::move(choose));
-        return list;
-    };
+    givePeopleViews(container);  // the favourites list and the person card
 }
 }  // namespace
 

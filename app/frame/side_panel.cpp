@@ -32,7 +32,6 @@
 #include "settings/my_status_control.h"
 #include "link/chat_session.h"
 #include "ui/avatar.h"
-#include "ui/icons/favorite_star_toggle.h"
 #include "ui/buttons.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
@@ -428,53 +427,6 @@ QCoro::Task<void> FavoritesListView::runOpenRoom(QString personId) {
     }
 }
 
-// ---- the star ---------------------------------------------------------------------------------
-
-FavoriteStarButton::FavoriteStarButton(Container& container, Person person, int size, QWidget* parent)
-    : QWidget(parent), container_(container), person_(std::move(person)), size_(size) {
-    setObjectName(QStringLiteral("fav-star-") + person_.id);
-    const SessionState& state = container.read(sessionProvider);
-    const auto* in = std::get_if<SessionSignedIn>(&state);
-    own_ = in && in->user.id == person_.id;
-    if (own_) {
-        setFixedSize(0, 0);  // one's own row takes no space for it
-        return;
-    }
-    setFixedSize(size, size);
-    toggle_ = new FavoriteStarToggle(this);
-    toggle_->setGeometry(0, 0, size, size);
-    connect(toggle_, &FavoriteStarToggle::activated, this, [this] { flip(); });
-    bindView(this, container, favoritesProvider, [this](const AsyncValue<FavoriteLists>&) { refresh(); });
-    bindTheme(this, [this] {
-        const AppPalette& pal = AppPalette::of(this);
-        toggle_->setColors(pal.accent, pal.textSecondary);
-    });
-}
-
-QSize FavoriteStarButton::sizeHint() const { return own_ ? QSize(0, 0) : QSize(size_, size_); }
-
-bool FavoriteStarButton::isStarred() const { return !own_ && container_.read(favoritesProvider.notifier()).isFavorite(person_.id); }
-
-void FavoriteStarButton::refresh() {
-    const bool on = isStarred();
-    toggle_->setStarred(on);
-    toggle_->setToolTipText(on ? QStringLiteral("즐겨찾기에서 빼기") : QStringLiteral("즐겨찾기에 추가"));
-}
-
-void FavoriteStarButton::flip() {
-    if (own_) return;
-    scope_.start(setFavorite(!isStarred()), QStringLiteral("즐겨찾기를 바꾸지 못했습니다"));
-}
-
-QCoro::Task<void> FavoriteStarButton::setFavorite(bool favorite) {
-    LifeGuard alive = scope_.guard();
-    try {
-        co_await container_.read(favoritesProvider.notifier()).setFavorite(person_, favorite);
-    } catch (const ApiError& e) {
-        if (alive) showSnackMessage(this, e.message());
-    }
-}
-
 // ---- the cards ------------------------------------------------------------------------------
 
 namespace {
@@ -577,7 +529,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        bindViewAll(this, [this] { rebuild(); }, on(container, favoritesProvider), on(container, presenceMapProvider));
+        bindViewAll(this, [this] { rebuild(); }, on(container, favoriteListsProvider), on(container, presenceMapProvider));
     }
 
 private:
@@ -614,7 +566,7 @@ private:
         }
         case Shown::failed: {
             auto* retry = new AppButton(ButtonKind::text, QStringLiteral("다시 시도"));
-            connect(retry, &QAbstractButton::clicked, this, [c] { c->read(favoritesProvider.notifier()).invalidate(); });
+            connect(retry, &QAbstractButton::clicked, this, [c] { c->read(favoriteListsProvider.notifier()).invalidate(); });
             layout()->addWidget(new InfoLine(QStringLiteral("panel-fav-error"), QStringLiteral("즐겨찾기를 불러오지 못했어요"), retry, this));
             break;
         }
@@ -627,7 +579,7 @@ private:
         }
     }
     void rebuild() {
-        const AsyncValue<FavoriteLists>& state = container_.read(favoritesProvider);
+        const AsyncValue<FavoriteLists>& state = container_.read(favoriteListsProvider);
         const FavoriteLists* lists = state.valueOrNull();
         if (lists && state.kind == AsyncValue<FavoriteLists>::Kind::data && lists->people.empty() && lists->cooperators.empty()) {
             show(Shown::empty);

@@ -125,33 +125,6 @@ private:
     TaskScope scope_;
 };
 
-class FavoriteStarToggle;
-
-// The favourite star of a person row: nothing for the signed-in user's own record; otherwise
-// whether the person is a favourite (off while the favourites load), and a tap asks for the
-// opposite. A refusal shows the server's message.
-class FavoriteStarButton : public QWidget {
-    Q_OBJECT
-public:
-    FavoriteStarButton(Container& container, Person person, int size = 32, QWidget* parent = nullptr);
-    bool isOwnRecord() const { return own_; }
-    bool isStarred() const;
-    FavoriteStarToggle* toggle() const { return toggle_; }
-    // What a tap runs.
-    void flip();
-    QSize sizeHint() const override;
-
-private:
-    void refresh();
-    QCoro::Task<void> setFavorite(bool favorite);
-    Container& container_;
-    Person person_;
-    int size_;
-    bool own_ = false;
-    FavoriteStarToggle* toggle_ = nullptr;
-    TaskScope scope_;
-};
-
 class RightSidePanel : public QWidget {
     Q_OBJECT
 public:

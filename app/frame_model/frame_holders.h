@@ -90,12 +90,15 @@ public:
     // A tap on a row (not its avatar) calls back with the person's id.
     using FavoritesListMaker =
         std::function<QWidget*(Container& container, std::function<void(const QString& personId)> choose, QWidget* parent)>;
+    // The profile card's content for a person.
+    using PersonCardMaker = std::function<QWidget*(Container& container, const QString& userId)>;
     std::shared_ptr<Callback> openSearch;
     std::shared_ptr<SectionCallback> selectSection;
     std::shared_ptr<Callback> replayEntrance;
     PhoneTopBarMaker phoneTopBar;
     PhoneTabBarMaker phoneTabBar;
     FavoritesListMaker favoritesList;
+    PersonCardMaker personCard;
     // Null while the frame has not given its maker.
     QWidget* makePhoneTopBar(Container& container, const QString& key, QWidget* parent) const {
         return phoneTopBar ? phoneTopBar(container, key, parent) : nullptr;
@@ -106,6 +109,9 @@ public:
     }
     QWidget* makeFavoritesList(Container& container, std::function<void(const QString& personId)> choose, QWidget* parent) const {
         return favoritesList ? favoritesList(container, std::move(choose), parent) : nullptr;
+    }
+    QWidget* makePersonCard(Container& container, const QString& userId) const {
+        return personCard ? personCard(container, userId) : nullptr;
     }
     // Removes the registered callback only when it is still the given one.
     void clearSearch(const std::shared_ptr<Callback>& mine) {

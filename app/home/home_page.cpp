@@ -489,7 +489,7 @@ HomeStatusPanel::HomeStatusPanel(Container& container, QWidget* parent) : QWidge
     ringLayout_->addWidget(caption, 0, Qt::AlignHCenter);
     layout_->addWidget(ringColumn_, 0, Qt::AlignCenter);
     repaintOnPaletteChange(this);
-    bindViewAll(this, [this] { rebuildRing(); }, on(container, todayPastAndTotalProvider), on(container, favoritesProvider));
+    bindViewAll(this, [this] { rebuildRing(); }, on(container, todayPastAndTotalProvider), on(container, favoriteListsProvider));
 }
 
 bool HomeStatusPanel::stacked() const { return layout_->direction() == QBoxLayout::TopToBottom; }
@@ -512,7 +512,7 @@ void HomeStatusPanel::rebuildRing() {
     label->setMaximumLines(1);
     cc->addWidget(label, 0, Qt::AlignCenter);
     std::vector<QWidget*> dots;
-    const AsyncValue<FavoriteLists>& favs = container_.read(favoritesProvider);
+    const AsyncValue<FavoriteLists>& favs = container_.read(favoriteListsProvider);
     if (const FavoriteLists* lists = favs.valueOrNull(); lists && favs.hasValue())
         for (std::size_t i = 0; i < lists->people.size() && i < 4; ++i) dots.push_back(new RingFace(container_, lists->people[i]));
     auto* ring = new HomeProgressRing(text.fraction, std::move(dots), centre, text.spoken, ringColumn_);

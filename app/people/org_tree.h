@@ -1,36 +1,24 @@
 #pragma once
 
-// The organisation tree as the server sends it (GET "/api/org/tree"): units with their
-// sub-units and members, in server order; presence readers look people up in it.
+// The organisation tree of the signed-in session (its records and queries: people_records.h).
 
 #include <QString>
-#include <optional>
-#include <vector>
 
 #include "core/async_value.h"
 #include "core/person.h"
+#include "people/people_records.h"
 #include "core/state_container.h"
+
+class QWidget;
 
 namespace kesto {
 
-struct OrgUnit {
-    QString id;
-    QString name;
-    std::vector<OrgUnit> children;
-    std::vector<Person> members;
-    // Throws FormatError (or the JSON library's error) for a unit of the wrong shape.
-    static OrgUnit fromJson(const Json& json);
-    bool operator==(const OrgUnit&) const = default;
-};
-using OrgTree = std::vector<OrgUnit>;
-// A JSON list of units (absent or null: empty).
-OrgTree readOrgTree(const Json* units);
-
-// The person's presence in the tree, searched depth first; none when absent.
-std::optional<QString> orgTreePresenceOf(const OrgTree& tree, const QString& userId);
-
 // Loaded with the chat session (empty without one); invalidated when the realtime link comes
-// online again and by the chat list's start, so presence is read anew.
+// online again and by the screens that open on a tree read before, so presence is read anew.
 extern const AsyncProvider<OrgTree> orgTreeProvider;
+
+// When the container already holds a tree, reads it again after the view's next frame (if the
+// view still lives then): a screen opens on the cached tree and then shows a fresh one.
+void refreshOrgTreeAfterFrame(QWidget* view, Container& container);
 
 }  // namespace kesto

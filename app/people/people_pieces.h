@@ -1,7 +1,7 @@
 #pragma once
 
-// The organisation chart and the favourites in their block forms, and the profile page, in their
-// least form until the people screens are built.
+// The favourites in their block form: the list itself is the people screens' (through the
+// frame's registry), so the chat's talk pane and the workspace place it from below them.
 
 #include <QString>
 #include <QWidget>
@@ -12,17 +12,6 @@
 #include "core/state_container.h"
 
 namespace kesto {
-
-// The organisation chart for a focus id; asListPane is on when it is the frame's list pane.
-class OrgView : public QWidget {
-    Q_OBJECT
-public:
-    OrgView(Container& container, std::optional<QString> focusId, bool asListPane, QWidget* parent = nullptr);
-    const std::optional<QString>& focusId() const { return focusId_; }
-
-private:
-    std::optional<QString> focusId_;
-};
 
 // Frequent contacts and cooperating departments; choosing a person calls back with the record.
 class FavoritesView : public QWidget {
@@ -36,8 +25,5 @@ public:
 private:
     QWidget* list_;
 };
-
-// The profile page of "/org/<userId>" and "/talk/person/<userId>".
-QWidget* makeProfilePage(const QString& userId);
 
 }  // namespace kesto

@@ -5,6 +5,7 @@
 #include "core/chat_records.h"
 #include "core/router.h"
 #include "core/section_events.h"
+#include "frame_model/frame_holders.h"
 #include "ui/paint_utils.h"
 #include "ui/rows.h"
 #include "ui/text_block.h"
@@ -12,24 +13,30 @@
 
 namespace kesto {
 
-QCoro::Task<void> showPersonCard(QWidget* anchor, Container&, QString userId, PopoverPlacement placement) {
+QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString userId, PopoverPlacement placement,
+                                 std::function<void(const QString&)> onFull) {
     QPointer<QWidget> context = anchor;
     const QString id = userId;
-    auto content = [id]() -> QWidget* {
+    Container* c = &container;
+    auto content = [c, id]() -> QWidget* {
+        // The card is the people screens' (given to the frame's registry); without it, the way on.
+        if (QWidget* card = c->read(frameRegistryProvider)->makePersonCard(*c, id)) return card;
         auto* card = new QWidget;
         auto* col = new QVBoxLayout(card);
         col->setContentsMargins(16, 16, 16, 16);
-        auto* full = new MenuRow(QStringLiteral("person-card-full"), glyph::user, QStringLiteral("조직도에서 보기"), false, false, [card] {
-            popWithResult(card, QStringLiteral("#full"));
-        });
-        col->addWidget(full);
+        col->addWidget(new MenuRow(QStringLiteral("profile-card-full"), glyph::user, QStringLiteral("프로필 전체"), false, false,
+                                   [card] { popWithResult(card, QStringLiteral("#full")); }));
         return card;
     };
     const std::optional<QString> result =
         co_await showAnchoredPopover(anchor, 320, placement, QStringLiteral("person-card"), QStringLiteral("프로필 카드 닫기"), content);
-    if (!result || !context) co_return;
-    const QString path = *result == QLatin1String("#full") ? QStringLiteral("/org/") + encodePathSegment(id) : *result;
-    routerOf(context).go(path);
+    if (!result || result->isEmpty() || !context) co_return;
+    if (*result == QLatin1String("#full")) {
+        if (onFull) onFull(id);
+        else routerOf(context).go(QStringLiteral("/org/") + encodePathSegment(id));
+        co_return;
+    }
+    routerOf(context).go(*result);
 }
 
 void showGlobalSearchPanel(QWidget*) {}

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "ui/anchored_popover.h"
@@ -15,10 +16,11 @@ namespace kesto {
 
 class Container;
 
-// The 320-wide profile card anchored at the control ("person-card"); "#full" opens the person's
-// organisation page, any other path is gone to.
+// The 320-wide profile card anchored at the control ("person-card"); "#full" calls `onFull` with
+// the id, else opens the person's organisation page; any other path (a room) is gone to.
 QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString userId,
-                                 PopoverPlacement placement = PopoverPlacement::leftDown);
+                                 PopoverPlacement placement = PopoverPlacement::leftDown,
+                                 std::function<void(const QString& userId)> onFull = {});
 // The global search overlay; the search screens give it its content.
 void showGlobalSearchPanel(QWidget* context);
 // Brings the body forward and goes to the path.

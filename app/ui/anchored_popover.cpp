@@ -163,6 +163,8 @@ bool PopoverRoute::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         relayout();
+    } else if (watched != parentWidget() && event->type() == QEvent::LayoutRequest) {
+        relayout();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -200,6 +202,7 @@ PopoverBarrier::PopoverBarrier(QWidget* window, const QRectF& anchor, double wid
     col->setContentsMargins(0, 0, 0, 0);
     if (content) col->addWidget(content);
     setPage(card_);
+    card_->installEventFilter(this);  // content that grows or shrinks (a load ending) resizes the card
     repaintOnPaletteChange(card_);
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0);

@@ -321,7 +321,7 @@ TEST_F(TalkServerTest, OrgTreeAndPeopleSearchFromTheDemoCompany) {
     EXPECT_EQ(roots, QStringList({"d-exec", "d-dev", "d-sales"}));
     EXPECT_EQ(tree[0].children.size(), 2u);  // 인사팀, 재무팀
     EXPECT_EQ(tree[0].members.front().id, QStringLiteral("u001"));
-    EXPECT_EQ(orgTreePresenceOf(tree, QStringLiteral("u001")), QStringLiteral("online"));  // connected and reported
+    EXPECT_EQ(findMemberPresence(tree, QStringLiteral("u001")), QStringLiteral("online"));  // connected and reported
 
     UserApi users(container->read(apiClientProvider));
     const std::vector<Person> byDept = test::await(users.searchUsers(QStringLiteral("서버")));

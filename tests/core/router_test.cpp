@@ -13,7 +13,7 @@
 #include "home/home_routes.h"
 #include "mail/mail_routes.h"
 #include "notices/notices_routes.h"
-#include "people/people_routes.h"
+#include "people/screens/people_routes.h"
 #include "session/session_routes.h"
 #include "settings/settings_routes.h"
 #include "core/errors.h"
@@ -420,7 +420,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
         {"notices", addNoticesRoutes, {S::notices}, {}, {S::notices}, {S::notices}},
-        {"people", addPeopleRoutes, {S::org}, {}, {S::org}, {S::org}},
+        {"people", addPeopleRoutes, {S::org}, {S::org}, {S::org}, {S::org}},
         {"settings", addSettingsRoutes, {S::settings}, {}, {}, {}},
         {"home", addHomeRoutes, {S::home}, {}, {}, {}},
     };

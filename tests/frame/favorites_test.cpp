@@ -12,6 +12,7 @@
 #include "frame/main_frame.h"
 #include "frame/side_panel.h"
 #include "people/favorites.h"
+#include "people/person_favorite_star.h"
 #include "people_routes.h"
 #include "store/session_fixture.h"
 
@@ -27,15 +28,15 @@ protected:
         seedTokens("u001");
         signIn("u001");
         ASSERT_TRUE(waitFor([&] { return session() != nullptr; }));
-        keep = std::make_unique<Subscription>(container->listen(favoritesProvider, [](const auto*, const auto&) {}));
+        keep = std::make_unique<Subscription>(container->listen(favoriteListsProvider, [](const auto*, const auto&) {}));
     }
     void TearDown() override {
         keep.reset();
         window.reset();
         SessionTest::TearDown();
     }
-    FavoritesNotifier& favorites() { return container->read(favoritesProvider.notifier()); }
-    const AsyncValue<FavoriteLists>& lists() { return container->read(favoritesProvider); }
+    FavoritesNotifier& favorites() { return container->read(favoriteListsProvider.notifier()); }
+    const AsyncValue<FavoriteLists>& lists() { return container->read(favoriteListsProvider); }
     bool loaded() {
         return waitFor([&] { return lists().hasValue(); });
     }
@@ -60,18 +61,18 @@ TEST_F(FavoritesSessionTest, ListsAndAnOptimisticChangeThatTheServerRefuses) {
     Person p;
     p.id = QStringLiteral("u004");
     p.name = QStringLiteral("넷");
-    test::await(favorites().setFavorite(p, true));
-    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u004")));
+    test::await(favorites().setPerson(p, true));
+    EXPECT_TRUE(favorites().currentLists().containsPerson(QStringLiteral("u004")));
     EXPECT_TRUE(server.people().favorites(QStringLiteral("u001")).people.contains(QStringLiteral("u004")));
 
     // Refused: the change shows at once, is undone and raised.
     server.injectFault(QStringLiteral("/api/favorites/people/u002"), dev::Fault::serverError(500));
     Person two = lists().value->people.front();
-    auto task = favorites().setFavorite(two, false);
-    EXPECT_FALSE(favorites().isFavorite(QStringLiteral("u002")));
+    auto task = favorites().setPerson(two, false);
+    EXPECT_FALSE(favorites().currentLists().containsPerson(QStringLiteral("u002")));
     EXPECT_THROW(test::await(std::move(task)), ApiError);
-    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u002")));
-    EXPECT_TRUE(favorites().isFavorite(QStringLiteral("u004")));
+    EXPECT_TRUE(favorites().currentLists().containsPerson(QStringLiteral("u002")));
+    EXPECT_TRUE(favorites().currentLists().containsPerson(QStringLiteral("u004")));
 
     // A load again keeps the shown lists while it runs.
     server.clearFaults();
@@ -135,13 +136,13 @@ TEST_F(FavoritesSessionTest, TheStarFollowsTheListsAndTakesNoSpaceOnOnesOwnRow) 
     const SnackPresenter old = setSnackPresenter([&](QWidget*, const QString& m) { snacks.push_back(m); });
     Person me;
     me.id = QStringLiteral("u001");
-    FavoriteStarButton own(*container, me);
+    PersonFavoriteStar own(*container, me);
     EXPECT_TRUE(own.isOwnRecord());
     EXPECT_EQ(own.sizeHint(), QSize(0, 0));
     EXPECT_EQ(own.toggle(), nullptr);
 
     Person two = lists().value->people.front();
-    FavoriteStarButton star(*container, two);
+    PersonFavoriteStar star(*container, two);
     test::pump();
     EXPECT_EQ(star.objectName(), QStringLiteral("fav-star-u002"));
     EXPECT_TRUE(star.isStarred());

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(
             {test::cachedRoom(QStringLiteral("r1"), QStringLiteral("direct"), std::nullopt)})),
         railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
-        favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
+        favoriteListsProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
         todayAgendaProvider.overrideWith([](Ref&) {
             TodayAgenda a;
             a.events = AsyncValue<std::vector<CalendarEvent>>::data(
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     theme.set(AppThemeMode::light);
     root->showMaximized();
     wait(300);
-    static_cast<ShotFavorites&>(c.read(favoritesProvider.notifier())).fail();
+    static_cast<ShotFavorites&>(c.read(favoriteListsProvider.notifier())).fail();
     c.read(rightPanelOpenProvider.notifier()).set(true);
     router.go(QStringLiteral("/mail"));
     wait(500);

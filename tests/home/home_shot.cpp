@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         test::settableChatSessions(),
         roomListProvider.overrideWith([](Ref& ref) { return ref.watch(shotRooms); }),
         railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(shotCounts); }),
-        favoritesProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
+        favoriteListsProvider.overrideWith([](Ref&) { return std::make_shared<ShotFavorites>(); }),
         sampleDataFlagsProvider.overrideWith([](Ref& ref) -> QCoro::Task<SampleDataFlags> {
             const SampleDataFlags flags = ref.watch(shotFlags);
             co_return flags;

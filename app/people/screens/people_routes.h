@@ -1,6 +1,6 @@
 #pragma once
 
-// People's routes: the organisation chart's branch with its phone list page and workspace block,
+// People's routes: the organisation chart's branch with its list pane, phone list page and workspace block,
 // and the person page under the conversations.
 
 #include "core/route_registry.h"
