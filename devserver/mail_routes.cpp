@@ -338,10 +338,12 @@ void DevMailData::addRoutes() {
                                    folder(claims.userId, QStringLiteral("sent")).push_back(m);
                                    // A copy in the inbox of every demo user it names.
                                    for (const DemoUser& user : server_.data().users) {
-                                       const QString addr = addressOf(user.id());
+                                       const QStringList own{addressOf(user.id()), user.profile.value(QStringLiteral("email")).toString()};
                                        bool named = false;
                                        for (const QJsonArray* list : {&to, &cc})
-                                           for (const QJsonValue& v : *list) named = named || v.toString().compare(addr, Qt::CaseInsensitive) == 0;
+                                           for (const QJsonValue& v : *list)
+                                               for (const QString& addr : own)
+                                                   named = named || (!addr.isEmpty() && v.toString().compare(addr, Qt::CaseInsensitive) == 0);
                                        if (!named) continue;
                                        Mail copy = m;
                                        copy.uid = nextUid(user.id());

@@ -141,7 +141,10 @@ QCoro::Task<void> MailComposeState::send(QWidget* view) {
     MailApi api(session->chatApi->clientPtr());
     std::exception_ptr failure;
     try {
-        co_await api.send(to, cc, subject, body, fileIds, draft_ ? draft_->inReplyTo : std::nullopt);
+        // Named, not written in the call: g++ 12 may destroy a temporary argument of a coroutine twice.
+        const std::optional<QString> inReplyTo = draft_ ? draft_->inReplyTo : std::nullopt;
+        const QString subjectText = subject, bodyText = body;
+        co_await api.send(to, cc, subjectText, bodyText, fileIds, inReplyTo);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -313,6 +313,7 @@ QCoro::Task<void> RecipientFieldView::search(QString query) {
 MailComposeView::MailComposeView(Container& container, std::optional<MailComposeDraft> draft, QWidget* parent)
     : QWidget(parent), container_(container), state_(new MailComposeState(container, std::move(draft), this)) {
     setObjectName(QStringLiteral("mail-compose"));
+    if (state_->draft()) setProperty("subject", state_->draft()->subject);  // what the route brought
     const AppTheme& theme = themeOf(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -70,8 +70,11 @@ public:
 private:
     void textEdited(const QString& text);
     void setError(std::optional<QString> error);
-    void setSuggestions(std::vector<RecipientSuggestion> rows);
     QCoro::Task<void> search(QString query);
+public:
+    // The rows shown under the field (a search's answer).
+    void setSuggestions(std::vector<RecipientSuggestion> rows);
+private:
 
     Container& container_;
     Config config_;
