@@ -76,6 +76,24 @@ private:
     QColor AppPalette::*color_;
 };
 
+// The suggestions' card: radius 12 in the raised fill with the popover shadow, outlined in the
+// dark theme; the list sits inside the shadow's reach.
+class SuggestionPanel : public QWidget {
+public:
+    explicit SuggestionPanel(QWidget* parent) : QWidget(parent) {}
+    static constexpr int kInset = 8;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppPalette& pal = AppPalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(kInset, 2, -kInset, -kInset);
+        paintBoxShadows(p, box, 12, pal.shadowPopover);
+        paintRaisedBox(p, box, 12, pal.raisedSurface, themeOf(this));
+    }
+};
+
 QLineEdit* plainLineEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setFrame(false);
@@ -165,19 +183,24 @@ RecipientFieldView::RecipientFieldView(Container& container, Config config, QWid
     errorText_->hide();
     col->addWidget(errorText_);
     model_ = new RecipientSuggestionModel(this);
-    list_ = new QListView(this);
+    panel_ = new SuggestionPanel(this);
+    auto* panelCol = new QVBoxLayout(panel_);
+    panelCol->setContentsMargins(SuggestionPanel::kInset, 2 + 4, SuggestionPanel::kInset, SuggestionPanel::kInset + 4);
+    list_ = new QListView(panel_);
     list_->setObjectName(QStringLiteral("compose-") + config_.fieldId + QStringLiteral("-suggestions"));
     list_->setModel(model_);
     list_->setItemDelegate(new RecipientSuggestionDelegate(list_));
-    list_->setFrameShape(QFrame::StyledPanel);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAttribute(Qt::WA_TranslucentBackground);
     list_->setMouseTracking(true);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setStyleSheet(QStringLiteral("QListView { border-radius: 12px; }"));
-    list_->hide();
-    col->addSpacing(0);
-    col->addWidget(list_);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    panelCol->addWidget(list_);
+    panel_->hide();
+    col->addWidget(panel_);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { commit(index.data(RecipientSuggestionModel::EmailRole).toString()); });
     connect(input_, &QLineEdit::textEdited, this, [this](const QString& t) { textEdited(t); });
@@ -225,8 +248,8 @@ void RecipientFieldView::setError(std::optional<QString> error) {
 void RecipientFieldView::setSuggestions(std::vector<RecipientSuggestion> rows) {
     model_->setRows(std::move(rows));
     const int n = model_->rowCount();
-    list_->setFixedHeight(n * 52 + 8);
-    list_->setVisible(n > 0);
+    list_->setFixedHeight(n * 52);
+    panel_->setVisible(n > 0);
 }
 
 void RecipientFieldView::textEdited(const QString& text) {

@@ -87,6 +87,7 @@ private:
     std::vector<QWidget*> chipWidgets_;
     QLineEdit* input_;
     TextBlock* errorText_;
+    QWidget* panel_;
     QListView* list_;
     RecipientSuggestionModel* model_;
     TaskScope scope_;

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
             const QString tag = QStringLiteral("%1-%2").arg(width).arg(t);
             auto make = [&](std::optional<MailComposeDraft> draft) {
                 auto* window = new QWidget;
+                window->setObjectName(QStringLiteral("mail-shot-window"));
                 window->setWindowTitle(QStringLiteral("메일 쓰기"));
                 auto* col = new QVBoxLayout(window);
                 col->setContentsMargins(0, 0, 0, 0);
@@ -63,11 +64,10 @@ int main(int argc, char** argv) {
                 return std::pair{window, view};
             };
             {
-                auto [window, view] = make(std::nullopt);
+                auto [window, view] = make(MailComposeDraft{.subject = QStringLiteral("회의 자료 공유")});
                 MailComposeState& s = *view->state();
                 s.toRecipients = {QStringLiteral("u002@kesto.example"), QStringLiteral("o'neil+tag@mail.dept.co.kr")};
                 s.ccRecipients = {QStringLiteral("u003@kesto.example")};
-                s.subject = QStringLiteral("회의 자료 공유");
                 emit s.changed();
                 emit view->toField()->input()->textEdited(QStringLiteral("kim@kesto.example, x "));
                 view->ccField()->input()->setText(QStringLiteral("김"));
