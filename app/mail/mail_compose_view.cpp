@@ -1,6 +1,8 @@
 #include "mail/mail_compose_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <cmath>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -418,7 +420,17 @@ MailComposeView::MailComposeView(Container& container, std::optional<MailCompose
     body_->setObjectName(QStringLiteral("compose-body"));
     body_->setPlaceholderText(QStringLiteral("내용"));
     body_->setPlainText(s->body);
-    body_->setMinimumHeight(QFontMetrics(body_->font()).lineSpacing() * 10 + 16);
+    // At least ten lines, and as tall as its text: the form's scroll area scrolls, not the editor.
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int tenLines = QFontMetrics(body_->font()).lineSpacing() * 10 + 16;
+    body_->setMinimumHeight(tenLines);
+    QPlainTextEdit* bodyEdit = body_;
+    connect(body_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, body_,
+            [bodyEdit, tenLines](const QSizeF& size) {
+                const int lines = int(std::ceil(size.height()));
+                const int height = lines * QFontMetrics(bodyEdit->font()).lineSpacing() + 16;
+                bodyEdit->setMinimumHeight(std::max(tenLines, height));
+            });
     col->addWidget(body_, 1);
 
     attachmentArea_ = new QWidget(column_);

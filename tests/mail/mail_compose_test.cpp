@@ -10,7 +10,10 @@
 
 #include "approvals/intranet_fixture.h"
 #include "files/pickers.h"
+#include "mail/data/mail_api.h"
 #include "mail/mail_compose.h"
+#include "mail/mail_state.h"
+#include "session/server_address.h"
 #include "mail/mail_compose_view.h"
 #include "mail_routes.h"
 #include "ui/dialogs.h"
@@ -277,6 +280,55 @@ TEST_F(MailComposeTest, ChunksProgressRemovalAndAShrinkingFile) {
     state().toRecipients << QStringLiteral("u002@kesto.example");
     send();
     EXPECT_EQ(snack(), QStringLiteral("올리지 못한 첨부를 지운 뒤 보내 주세요"));
+}
+
+TEST_F(MailComposeTest, CallsHoldersAndTheDevServersMailboxes) {
+    open();
+    MailApi mail(api());
+    server.clearRequests();
+    const MailListPage first = await(mail.messages(MailFolderKind::inbox, 1, QString()));
+    EXPECT_EQ(first.items.size(), 20u);
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_FALSE(await(mail.messages(MailFolderKind::inbox, 3, QString())).hasMore);  // 45 mails
+    await(mail.messages(MailFolderKind::sent, 1, QStringLiteral("보낸 메일 2")));
+    const auto lists = requestsTo(QStringLiteral("/api/mail/messages"));
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[0].query, QStringLiteral("folder=inbox&page=1"));
+    EXPECT_TRUE(lists[2].query.startsWith(QStringLiteral("folder=sent&page=1&q=")));
+    // A flag, a move to the trash and the browser-only link, which asks nothing.
+    const std::int64_t uid = first.items.front().uid;
+    await(mail.setFlags(MailFolderKind::inbox, uid, std::nullopt, true));
+    EXPECT_EQ(bodyOf(requestsTo(mailMessagePath(MailFolderKind::inbox, uid)).back()), (QJsonObject{{"flagged", true}}));
+    EXPECT_TRUE(await(mail.message(MailFolderKind::inbox, uid)).summary.flagged);
+    await(mail.moveToTrash(MailFolderKind::inbox, uid));
+    EXPECT_EQ(server.mail().folder("u001", "trash").back().uid, uid);
+    EXPECT_THROW(await(mail.attachmentLink(MailFolderKind::inbox, uid, MailAttachment{})), UnsupportedOperationError);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/api/mail/attachments/link")).empty());
+    // The folders feed the rail's inbox count.
+    std::unique_ptr<Subscription> keep;
+    const auto& folders = settled(mailFoldersProvider, keep);
+    ASSERT_TRUE(folders.hasValue());
+    std::int64_t unseen = 0;
+    for (const auto& m : server.mail().folder("u001", "inbox")) unseen += m.seen ? 0 : 1;
+    EXPECT_TRUE(waitFor([&] { return counts().mail == unseen; }));
+    // A wrong password is the mail server's 400, never the token's 401; unlinking asks for the account.
+    try {
+        await(mail.linkAccount(QStringLiteral("u001@kesto.example"), QStringLiteral("wrong")));
+        ADD_FAILURE();
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_TRUE(isMailAuthError(std::current_exception()));
+    }
+    EXPECT_EQ(await(mail.linkAccount(QStringLiteral("me@kesto.example"), dev::DevMailData::kPassword)).address,
+              QStringLiteral("me@kesto.example"));
+    await(mail.disconnectAccount());
+    EXPECT_FALSE(await(mail.account()).address);
+    try {
+        await(mail.folders());
+        ADD_FAILURE();
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.code(), QStringLiteral("mail_account_required"));
+    }
 }
 
 }  // namespace
