@@ -34,8 +34,8 @@ int dialogButtonHeight(const QWidget* context) { return context && isPhoneWidth(
 
 }  // namespace
 
-MailComposeState::MailComposeState(Container& container, std::optional<MailComposeDraft> draft, QObject* parent)
-    : QObject(parent), container_(container), draft_(std::move(draft)), registry_(container.read(mailComposeRegistryProvider)) {
+MailComposeState::MailComposeState(Container& container, std::optional<MailComposeDraft> draft)
+    : container_(container), draft_(std::move(draft)), registry_(container.read(mailComposeRegistryProvider)) {
     if (draft_) {
         toRecipients = draft_->to;
         ccRecipients = draft_->cc;
@@ -64,7 +64,7 @@ bool MailComposeState::addRecipient(QStringList& list, const QString& text) {
     if (!isValidMailAddress(t)) return false;
     if (isRecipientTaken(t)) return true;
     list << t;
-    emit changed();
+    changes.notify();
     return true;
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<void> MailComposeState::send(QWidget* view) {
             co_return;
         }
         input->clear();
-        emit changed();
+        changes.notify();
     }
     if (toRecipients.isEmpty()) {
         snack(view, QStringLiteral("받는 사람을 입력해 주세요"));
@@ -132,7 +132,7 @@ QCoro::Task<void> MailComposeState::send(QWidget* view) {
         co_return;
     }
     sending = true;
-    emit changed();
+    changes.notify();
     QStringList fileIds;
     for (const auto& a : attachments) fileIds << *a->fileId;
     const LifeGuard alive = scope_.guard();
@@ -158,7 +158,7 @@ QCoro::Task<void> MailComposeState::send(QWidget* view) {
         }
         if (alive) {
             sending = false;
-            emit changed();
+            changes.notify();
         }
         co_return;
     }
@@ -182,12 +182,12 @@ QCoro::Task<void> MailComposeState::send(QWidget* view) {
         }
         if (alive) {
             sending = false;
-            emit changed();
+            changes.notify();
         }
     } catch (...) {
         if (alive) {
             sending = false;
-            emit changed();
+            changes.notify();
         }
         throw;
     }
@@ -227,7 +227,7 @@ QCoro::Task<void> MailComposeState::addAttachmentFiles(QWidget* view, std::vecto
         a->name = info.fileName();
         a->size = info.size();
         attachments.push_back(a);
-        emit changed();
+        changes.notify();
         runDetached(uploadAttachment(a, f), QStringLiteral("메일 첨부를 올리지 못했습니다"));
     }
     co_return;
@@ -239,7 +239,7 @@ void MailComposeState::removeAttachment(const ComposeAttachment* attachment) {
         if (it->get() != attachment) continue;
         (*it)->removed = true;
         attachments.erase(it);
-        emit changed();
+        changes.notify();
         return;
     }
 }
@@ -247,16 +247,16 @@ void MailComposeState::removeAttachment(const ComposeAttachment* attachment) {
 QCoro::Task<void> MailComposeState::uploadAttachment(std::shared_ptr<ComposeAttachment> attachment, PickedFile file) {
     const std::shared_ptr<ChatSession> session = container_.read(chatSessionProvider);
     if (!session || !session->uploads) co_return;  // stays uploading until removed
-    const LifeGuard alive = scope_.guard();
-    QPointer<MailComposeState> self = this;
-    auto usable = [alive, attachment, self] { return alive && self && !attachment->removed; };
+    const LifeGuard alive = scope_.guard();  // false once the form went
+    MailComposeState* self = this;
+    auto usable = [alive, attachment] { return alive && !attachment->removed; };
     std::function<bool()> removed = [attachment] { return attachment->removed; };
     // The progress callback rebuilds through the state while it lives.
     std::function<void(int, int)> progress;
     progress = [attachment, usable, self](int sentChunks, int total) {
         if (!usable()) return;
         attachment->progress = total > 0 ? double(sentChunks) / double(total) : 1.0;
-        emit self->changed();
+        self->changes.notify();
     };
     std::shared_ptr<UploadManager> uploads = session->uploads;
     std::optional<QString> error;
@@ -264,7 +264,7 @@ QCoro::Task<void> MailComposeState::uploadAttachment(std::shared_ptr<ComposeAtta
         const ChatFile done = co_await uploads->uploadMailAttachment(std::move(file), std::move(removed), std::move(progress));
         if (!usable()) co_return;
         attachment->fileId = done.id;
-        emit self->changed();
+        self->changes.notify();
         co_return;
     } catch (const UploadCancelled&) {
         co_return;
@@ -280,7 +280,7 @@ QCoro::Task<void> MailComposeState::uploadAttachment(std::shared_ptr<ComposeAtta
     }
     if (!usable()) co_return;
     attachment->error = error;
-    emit self->changed();
+    self->changes.notify();
 }
 
 QCoro::Task<void> showAttachmentSizeDialog(QWidget* context) {

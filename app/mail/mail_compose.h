@@ -4,8 +4,6 @@
 // request that send it, the attachments' picking and chunked uploads, and its unsent-content test,
 // which the frame reads through the compose registry.
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "core/async.h"
+#include "core/bind.h"
 #include "core/mail_compose_registry.h"
 #include "core/state_container.h"
 #include "link/upload_api.h"
@@ -36,10 +35,9 @@ struct ComposeAttachment {
     bool uploading() const { return !fileId && !error; }
 };
 
-class MailComposeState : public QObject, public MailComposeForm {
-    Q_OBJECT
+class MailComposeState : public MailComposeForm {
 public:
-    MailComposeState(Container& container, std::optional<MailComposeDraft> draft, QObject* parent = nullptr);
+    MailComposeState(Container& container, std::optional<MailComposeDraft> draft);
     ~MailComposeState() override;
 
     QStringList toRecipients;
@@ -69,8 +67,8 @@ public:
     QCoro::Task<void> addAttachmentFiles(QWidget* view, std::vector<PickedFile> files);
     void removeAttachment(const ComposeAttachment* attachment);
 
-signals:
-    void changed();
+    // Every change the form shows.
+    Changes changes;
 
 private:
     QCoro::Task<void> uploadAttachment(std::shared_ptr<ComposeAttachment> attachment, PickedFile file);

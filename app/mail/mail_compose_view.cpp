@@ -336,7 +336,7 @@ QCoro::Task<void> RecipientFieldView::search(QString query) {
 // ---- the form -----------------------------------------------------------------------------------
 
 MailComposeView::MailComposeView(Container& container, std::optional<MailComposeDraft> draft, QWidget* parent)
-    : QWidget(parent), container_(container), state_(new MailComposeState(container, std::move(draft), this)) {
+    : QWidget(parent), container_(container), state_(std::make_unique<MailComposeState>(container, std::move(draft))) {
     setObjectName(QStringLiteral("mail-compose"));
     if (state_->draft()) setProperty("subject", state_->draft()->subject);  // what the route brought
     const AppTheme& theme = themeOf(this);
@@ -388,7 +388,7 @@ MailComposeView::MailComposeView(Container& container, std::optional<MailCompose
         col->addWidget(notice);
     }
 
-    MailComposeState* s = state_;
+    MailComposeState* s = state_.get();
     auto field = [this, s](const QString& label, const QString& id, QStringList MailComposeState::*list,
                            QString MailComposeState::*input) {
         RecipientFieldView::Config c;
@@ -399,7 +399,7 @@ MailComposeView::MailComposeView(Container& container, std::optional<MailCompose
         c.onAdd = [s, list](const QString& t) { return s->addRecipient(s->*list, t); };
         c.onRemove = [s, list](const QString& a) {
             (s->*list).removeAll(a);
-            emit s->changed();
+            s->changes.notify();
         };
         c.isTaken = [s](const QString& a) { return s->isRecipientTaken(a); };
         return new RecipientFieldView(container_, std::move(c), column_);
@@ -453,7 +453,7 @@ MailComposeView::MailComposeView(Container& container, std::optional<MailCompose
         runDetached(s->pickAttachments(this), QStringLiteral("파일을 가져오지 못했습니다"));
     });
     connect(send, &QAbstractButton::clicked, this, [this, s] { runDetached(s->send(this), QStringLiteral("메일을 보내지 못했습니다")); });
-    connect(s, &MailComposeState::changed, this, [this] { rebuild(); });
+    stateChanges_ = s->changes.listen([this] { rebuild(); });
     rebuild();
 }
 

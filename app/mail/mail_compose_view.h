@@ -99,7 +99,7 @@ public:
     MailComposeView(Container& container, std::optional<MailComposeDraft> draft, QWidget* parent = nullptr);
     ~MailComposeView() override;
     const std::optional<MailComposeDraft>& draft() const { return state_->draft(); }
-    MailComposeState* state() const { return state_; }
+    MailComposeState* state() const { return state_.get(); }
     RecipientFieldView* toField() const { return to_; }
     RecipientFieldView* ccField() const { return cc_; }
 
@@ -110,7 +110,8 @@ private:
     void rebuild();
     void rebuildAttachments();
     Container& container_;
-    MailComposeState* state_;
+    std::unique_ptr<MailComposeState> state_;
+    Subscription stateChanges_;
     QWidget* column_;
     TextBlock* title_;
     QWidget* attach_;

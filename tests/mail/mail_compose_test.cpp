@@ -242,7 +242,7 @@ TEST_F(MailComposeTest, ChunksProgressRemovalAndAShrinkingFile) {
     open();
     const QString path = file("big.bin", 20000000);
     std::vector<double> progress;
-    QObject::connect(&state(), &MailComposeState::changed, &state(), [&] {
+    Subscription first = state().changes.listen([&] {
         if (!state().attachments.empty()) progress.push_back(state().attachments[0]->progress);
     });
     await(state().addAttachmentFiles(view, {PickedFile{path}}));
@@ -257,7 +257,7 @@ TEST_F(MailComposeTest, ChunksProgressRemovalAndAShrinkingFile) {
 
     // Removed once its first chunk is through: nothing more goes, and no error shows.
     server.clearRequests();
-    QObject::connect(&state(), &MailComposeState::changed, &state(), [&] {
+    Subscription second = state().changes.listen([&] {
         if (state().attachments.size() == 2 && state().attachments[1]->progress > 0)
             state().removeAttachment(state().attachments[1].get());
     });

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                 MailComposeState& s = *view->state();
                 s.toRecipients = {QStringLiteral("u002@kesto.example"), QStringLiteral("o'neil+tag@mail.dept.co.kr")};
                 s.ccRecipients = {QStringLiteral("u003@kesto.example")};
-                emit s.changed();
+                s.changes.notify();
                 emit view->toField()->input()->textEdited(QStringLiteral("kim@kesto.example, x "));
                 view->ccField()->input()->setText(QStringLiteral("김"));
                 view->ccField()->setSuggestions({{QStringLiteral("김민준"), QStringLiteral("kim.mj@kesto.example"), QStringLiteral("개발팀")},
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                                  attachment(QStringLiteral("분기 보고서 최종본 수정.pdf"), 20 * 1024 * 1024, 1, QStringLiteral("f1"), std::nullopt),
                                  attachment(QStringLiteral("사진.png"), 8 * 1024 * 1024, 0.5, std::nullopt, QStringLiteral("파일을 읽을 수 없습니다"))};
                 view->ccField()->setSuggestions({});
-                emit s.changed();
+                s.changes.notify();
                 wait(600);
                 shoot(*window, out + QStringLiteral("/mail-compose-attachments-%1.png").arg(tag));
                 runDetached(showAttachmentSizeDialog(view), QStringLiteral("shot"));
