@@ -180,6 +180,7 @@ void DevServer::addRoutes() {
     files_ = std::make_unique<DevFiles>(*this);
     intranetFiles_ = std::make_unique<DevIntranetFiles>(*this);
     mailAttachments_ = std::make_unique<DevMailAttachments>(*this);
+    mail_ = std::make_unique<DevMailData>(*this);
     new DevUpdates(*this);  // a child of the server; DevUpdates::of finds it
     notices_ = std::make_unique<DevNotices>(*this);
     approvals_ = std::make_unique<DevApprovals>(*this);

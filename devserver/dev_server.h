@@ -27,6 +27,7 @@ class DevChat;
 class DevFiles;
 class DevIntranetFiles;
 class DevMailAttachments;
+class DevMailData;
 class DevFrameData;
 class DevConnections;
 class DevPeople;
@@ -59,6 +60,11 @@ struct Fault {
     static Fault slow(std::chrono::milliseconds delay);  // the usual answer, late
     static Fault cutConnection(int times = 1);
     static Fault intranetUnavailable();  // 503 "intranet_unavailable": the intranet cannot be reached
+    // The mail server's refusals (mail_routes.cpp): 409 "mail_account_required", 400 "mail_auth",
+    // 503 "mail_unavailable".
+    static Fault mailAccountRequired();
+    static Fault mailAuth();
+    static Fault mailUnavailable();
 };
 
 // What the server saw of one request.
@@ -121,6 +127,8 @@ public:
     DevIntranetFiles& intranetFiles() { return *intranetFiles_; }
     // The mail messages' pictures and attachments by folder, uid and part (made by start()).
     DevMailAttachments& mailAttachments() { return *mailAttachments_; }
+    // The mailboxes, the mail account links and sending (made by start()).
+    DevMailData& mail() { return *mail_; }
     // The approval boxes, documents and actions (made by start()).
     DevApprovals& approvals() { return *approvals_; }
     // The notices, their categories and the users' seen marks (made by start()).
@@ -173,6 +181,7 @@ private:
     std::unique_ptr<DevFiles> files_;
     std::unique_ptr<DevIntranetFiles> intranetFiles_;
     std::unique_ptr<DevMailAttachments> mailAttachments_;
+    std::unique_ptr<DevMailData> mail_;
     std::unique_ptr<DevApprovals> approvals_;
     std::unique_ptr<DevNotices> notices_;
     std::map<QString, std::deque<Fault>> faults_;

@@ -79,26 +79,6 @@ void DevFrameData::addRoutes() {
                                        {QStringLiteral("approvalsTodo"), server_.approvals().todoCount(claims.userId)},
                                        {QStringLiteral("newNotices"), server_.notices().newCount(claims.userId)}});
                                });
-    server_.addAuthorizedRoute(QStringLiteral("/api/me/mail-account"), Method::Get,
-                               [this](const QHttpServerRequest&, const AccessClaims& claims) {
-                                   auto it = accounts_.find(claims.userId);
-                                   if (it != accounts_.end()) return QHttpServerResponse(it->second);
-                                   const DemoUser* user = server_.data().userById(claims.userId);
-                                   const QString address = user ? user->employeeNo().toLower() + QStringLiteral("@kesto.example")
-                                                                : QString();
-                                   return QHttpServerResponse(QJsonObject{{QStringLiteral("address"), address},
-                                                                          {QStringLiteral("verified"), true}});
-                               });
-    server_.addAuthorizedRoute(QStringLiteral("/api/mail/folders"), Method::Get,
-                               [this](const QHttpServerRequest&, const AccessClaims& claims) {
-                                   auto it = folders_.find(claims.userId);
-                                   if (it != folders_.end()) return QHttpServerResponse(it->second);
-                                   return QHttpServerResponse(QJsonArray{
-                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("inbox")}, {QStringLiteral("unseen"), 3}},
-                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("sent")}, {QStringLiteral("unseen"), 0}},
-                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("flagged")}, {QStringLiteral("unseen"), 0}},
-                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("trash")}, {QStringLiteral("unseen"), 0}}});
-                               });
 }
 
 }  // namespace kesto::dev

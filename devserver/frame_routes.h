@@ -31,6 +31,15 @@ public:
     void setMailAccount(const QString& userId, QJsonObject body) { accounts_[userId] = std::move(body); }
     // The body of GET "/api/mail/folders".
     void setMailFolders(const QString& userId, QJsonArray folders) { folders_[userId] = std::move(folders); }
+    // The bodies set above, which the mail routes answer in place of their own.
+    const QJsonObject* mailAccountOverride(const QString& userId) const {
+        auto it = accounts_.find(userId);
+        return it == accounts_.end() ? nullptr : &it->second;
+    }
+    const QJsonArray* mailFoldersOverride(const QString& userId) const {
+        auto it = folders_.find(userId);
+        return it == folders_.end() ? nullptr : &it->second;
+    }
 
     // "intranet.badges" and "mail.badge" to the user's connections.
     void pushBadges(const QString& userId, std::optional<qint64> approvalsTodo, std::optional<qint64> newNotices);

@@ -4,8 +4,12 @@
 // "/api/mail/attachments/", and the demo mail bodies of data/mail/ that point at them.
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <map>
+#include <vector>
 
 #include "dev_server.h"
 
@@ -32,6 +36,55 @@ private:
     DevServer& server_;
     std::map<QString, QByteArray> parts_;
     std::map<QString, int> requests_;
+};
+
+// The users' mailboxes (seeded on first use: about 45 in the inbox, among them the renderer's three
+// bodies, plain ones, some with attachments and one with an inline picture; a few sent, flagged and
+// in the trash), their mail account links (password "mail1234") and sending, under "/api/mail/"
+// and "/api/me/mail-account".
+class DevMailData {
+public:
+    struct Mail {
+        qint64 uid = 0;
+        QString subject;
+        QJsonObject from;
+        QJsonArray to, cc;
+        QDateTime date;
+        bool seen = true, flagged = false;
+        QString html, text;
+        QJsonArray attachments;
+        QString messageId;
+    };
+    static constexpr int kPageSize = 20;
+    static inline const QString kPassword = QStringLiteral("mail1234");
+
+    explicit DevMailData(DevServer& server);
+    // The folder of the user, seeded first when the user has none yet.
+    std::vector<Mail>& folder(const QString& userId, const QString& folder);
+    // n plain mails more in the folder (benchmarks).
+    void seedMailFolder(const QString& userId, const QString& folder, int n);
+    // Every send the server took, oldest first.
+    const QJsonArray& sent() const { return sends_; }
+    // Whether the user's mail account is linked; unlinking forgets the password.
+    bool linked(const QString& userId) const;
+
+private:
+    struct Account {
+        QString address;
+        bool linked = true;
+        bool verified = true;
+    };
+    void addRoutes();
+    void seed(const QString& userId);
+    Account& account(const QString& userId);
+    QString addressOf(const QString& userId) const;
+    qint64 nextUid(const QString& userId) { return ++uids_[userId]; }
+
+    DevServer& server_;
+    std::map<QString, std::map<QString, std::vector<Mail>>> boxes_;
+    std::map<QString, qint64> uids_;
+    std::map<QString, Account> accounts_;
+    QJsonArray sends_;
 };
 
 }  // namespace kesto::dev

@@ -2,9 +2,11 @@
 
 namespace kesto {
 
-const NotifierProvider<MailComposeRegistry> mailComposeRegistryProvider{
+const Provider<std::shared_ptr<MailComposeRegistry>> mailComposeRegistryProvider{
     "mailComposeRegistryProvider", [](Ref&) { return std::make_shared<MailComposeRegistry>(); }};
 
-bool isMailComposeDirty(Container& container) { return container.read(mailComposeRegistryProvider); }
+bool isMailComposeDirty(const MailComposeRegistry& registry) { return registry.current && registry.current->isDirty(); }
+
+bool isMailComposeDirty(Container& container) { return isMailComposeDirty(*container.read(mailComposeRegistryProvider)); }
 
 }  // namespace kesto

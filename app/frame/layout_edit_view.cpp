@@ -30,7 +30,6 @@ QCoro::Task<void> removePieceGuarded(QWidget* context, Container& container, Lay
     if (block == LayoutBlock::mail && isMailComposeDirty(container)) {
         const bool discard = co_await confirmDiscardMail(context);
         if (!discard || !guard) co_return;
-        container.read(mailComposeRegistryProvider.notifier()).setDirty(false);
     }
     container.read(layoutEditProvider.notifier()).removeBlockFromEditedLayout(block);
 }

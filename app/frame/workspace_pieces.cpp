@@ -211,7 +211,6 @@ QCoro::Task<void> MailBlockPage::ask() {
     if (discard) {
         const SectionTarget next = *held_;
         held_.reset();
-        container_.read(mailComposeRegistryProvider.notifier()).setDirty(false);
         show(next);
         co_return;
     }

@@ -4,7 +4,7 @@
 #include "core/async.h"
 #include "core/json.h"
 #include "core/log.h"
-#include "mail/mail_api.h"
+#include "mail/data/mail_api.h"
 #include "link/chat_session.h"
 #include "link/realtime_client.h"
 

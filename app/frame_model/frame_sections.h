@@ -9,7 +9,7 @@
 
 #include "core/shell_section.h"
 #include "core/router.h"
-#include "mail/mail_api.h"
+#include "mail/data/mail_api.h"
 
 namespace kesto {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "mail/mail_api.h"
+#include "mail/data/mail_api.h"
 
 namespace kesto {
 

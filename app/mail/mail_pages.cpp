@@ -1,6 +1,5 @@
 #include "mail/mail_pages.h"
 
-#include "core/mail_compose_registry.h"
 #include "ui/scaffolding.h"
 #include "ui/paint_utils.h"
 #include "ui/surface_pages.h"
@@ -10,13 +9,6 @@ namespace kesto {
 MailPage::MailPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mail-page"));
     fillWithChild(this, new EmptyPane(QStringLiteral("메일"), QStringLiteral("이 칸은 아직 준비 중이에요"), glyph::mail));
-}
-
-MailComposeView::MailComposeView(std::optional<MailComposeDraft> args, QWidget* parent)
-    : QWidget(parent), args_(std::move(args)) {
-    setObjectName(QStringLiteral("mail-compose"));
-    if (args_) setProperty("subject", args_->subject);
-    fillWithChild(this, new EmptyPane(QStringLiteral("메일 쓰기"), args_ ? args_->subject : QString(), glyph::mail));
 }
 
 MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId, QWidget* parent)
@@ -29,7 +21,9 @@ MailMessagePage::MailMessagePage(const QString& folder, const QString& messageId
 
 QWidget* makeMailSectionPage() { return new PlaceholderScreen(QStringLiteral("mail-screen"), QStringLiteral("메일")); }
 
-QWidget* mailComposePage(const std::optional<MailComposeDraft>& args) { return new MailComposeView(args); }
+QWidget* mailComposePage(Container& container, const std::optional<MailComposeDraft>& draft) {
+    return new MailComposeView(container, draft);
+}
 
 QWidget* makeMailMessagePage(const QString& folder, const QString& uid) { return new MailMessagePage(folder, uid); }
 

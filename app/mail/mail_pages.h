@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/state_container.h"
 #include "mail/mail_compose_draft.h"
+#include "mail/mail_compose_view.h"
 
 namespace kesto {
 
@@ -17,18 +19,6 @@ class MailPage : public QWidget {
     Q_OBJECT
 public:
     explicit MailPage(QWidget* parent = nullptr);
-};
-
-// The compose form, starting from the arguments when given; it marks the shared compose state
-// (mailComposeRegistryProvider) while it holds unsent content.
-class MailComposeView : public QWidget {
-    Q_OBJECT
-public:
-    explicit MailComposeView(std::optional<MailComposeDraft> args, QWidget* parent = nullptr);
-    const std::optional<MailComposeDraft>& args() const { return args_; }
-
-private:
-    std::optional<MailComposeDraft> args_;
 };
 
 class MailMessagePage : public QWidget {
@@ -46,7 +36,8 @@ private:
 // The pages of "/mail", "/mail/compose" (with the compose arguments the navigation brought, if
 // any) and "/mail/<folder>/<uid>".
 QWidget* makeMailSectionPage();
-QWidget* mailComposePage(const std::optional<MailComposeDraft>& args);
+// A fresh form for each draft object it is given.
+QWidget* mailComposePage(Container& container, const std::optional<MailComposeDraft>& draft);
 QWidget* makeMailMessagePage(const QString& folder, const QString& uid);
 
 }  // namespace kesto

@@ -5,13 +5,13 @@
 
 namespace kesto {
 
-void addMailRoutes(RouteRegistry& routes, Container&) {
+void addMailRoutes(RouteRegistry& routes, Container& container) {
     routes.setBranchPage(ShellSection::mail, [](const RouteState&) { return makeMailSectionPage(); });
-    routes.addBranchRoute(ShellSection::mail, {QStringLiteral("compose"), [](const RouteState& s) {
+    routes.addBranchRoute(ShellSection::mail, {QStringLiteral("compose"), [&container](const RouteState& s) {
                                                    // An extra of any other kind counts as none.
                                                    std::optional<MailComposeDraft> args;
                                                    if (const auto* a = std::any_cast<MailComposeDraft>(&s.extra)) args = *a;
-                                                   return mailComposePage(args);
+                                                   return mailComposePage(container, args);
                                                }, {}});
     routes.addBranchRoute(ShellSection::mail, {QStringLiteral(":folder/:uid"), [](const RouteState& s) {
                                                    return makeMailMessagePage(s.param(QStringLiteral("folder")), s.param(QStringLiteral("uid")));

@@ -246,17 +246,23 @@ TEST(LayoutEditTest, TheTrayRefusesListAndBodyAndTakesPiecesInAndOut) {
 TEST(LayoutEditTest, RemovingMailWithAnUnsentMailAsksFirst) {
     EditFrame f;
     f.begin(kListBodyMail);
-    f.c.read(mailComposeRegistryProvider.notifier()).setDirty(true);
+    // A form with unsent content stands open.
+    struct UnsentForm : MailComposeForm {
+        bool isDirty() const override { return true; }
+    } unsent;
+    auto registry = f.c.read(mailComposeRegistryProvider);
+    registry->current = &unsent;
     auto* remove = f.find<QAbstractButton>(QStringLiteral("block-remove-mail"));
     ASSERT_TRUE(remove);
     remove->click();
-    f.answer(QStringLiteral("mail-keep-writing"));
+    f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_TRUE(nodeHasBlock(f.edited().root, B::mail));
     EXPECT_TRUE(isMailComposeDirty(f.c));
     // From the tray too; "버리기" takes it out.
     f.drag(f.find(QStringLiteral("block-head-mail")), B::mail, EditFrame::centreOf(f.find(QStringLiteral("piece-tray"))));
-    f.answer(QStringLiteral("mail-discard"));
+    f.answer(QStringLiteral("piece-mail-discard"));
     EXPECT_FALSE(nodeHasBlock(f.edited().root, B::mail));
+    registry->current = nullptr;  // the form went with its block
     // Without unsent content nothing asks.
     f.begin(kListBodyMail);
     f.find<QAbstractButton>(QStringLiteral("block-remove-mail"))->click();
@@ -326,8 +332,8 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     ASSERT_TRUE(page->frame()->subPage());
     auto* compose = qobject_cast<MailComposeView*>(page->frame()->subPage());
     ASSERT_TRUE(compose);
-    EXPECT_EQ(compose->args()->subject, QStringLiteral("안녕"));
-    f.c.read(mailComposeRegistryProvider.notifier()).setDirty(true);
+    EXPECT_EQ(compose->draft()->subject, QStringLiteral("안녕"));
+    EXPECT_TRUE(isMailComposeDirty(f.c));
 
     // The rail's mail entry brings the block forward as it stands: no question, the same form.
     f.frame()->selectSection(ShellSection::mail);
@@ -341,7 +347,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     f.settle();
     EXPECT_TRUE(page->isAsking());
     EXPECT_EQ(page->frame()->subPage(), compose);
-    f.answer(QStringLiteral("mail-keep-writing"));
+    f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_FALSE(page->isAsking());
     EXPECT_EQ(page->frame()->subPage(), compose);
     EXPECT_EQ(f.c.read(sectionTargetsProvider).at(B::mail).location, QStringLiteral("/mail/compose"));
@@ -350,7 +356,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
 
     // "버리기" takes the held one.
     events.put(B::mail, QStringLiteral("/mail/inbox/3"), {});
-    f.answer(QStringLiteral("mail-discard"));
+    f.answer(QStringLiteral("piece-mail-discard"));
     auto* message = qobject_cast<MailMessagePage*>(page->frame()->subPage());
     ASSERT_TRUE(message);
     EXPECT_EQ(message->folder(), QStringLiteral("inbox"));

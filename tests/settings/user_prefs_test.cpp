@@ -196,7 +196,10 @@ TEST_F(UserPrefsTest, RefreshesTakeTheSharedSectionsAndQueueOneMore) {
                                              {"rail", QJsonObject{{"order", QJsonArray{"mail"}}}},
                                              {"layouts", QJsonObject{{"theirs", 2}}}};
     // While a mail draft holds unsent text the layouts stay; shape describes this PC only.
-    container->read(mailComposeRegistryProvider.notifier()).setDirty(true);
+    struct UnsentForm : MailComposeForm {
+        bool isDirty() const override { return true; }
+    } unsent;
+    container->read(mailComposeRegistryProvider)->current = &unsent;
     server.injectFault("/api/preferences", dev::Fault::slow(300ms));
     const int before = gets();
     prefsNotifier().requestRefresh();
@@ -216,6 +219,7 @@ TEST_F(UserPrefsTest, RefreshesTakeTheSharedSectionsAndQueueOneMore) {
         return Json::object();
     });
     EXPECT_TRUE(sawNone);
+    container->read(mailComposeRegistryProvider)->current = nullptr;
 }
 
 TEST_F(UserPrefsTest, TheWindowComingBackRefreshesOnlyWithWorkspaceLayouts) {
