@@ -68,7 +68,7 @@ public:
         else socket_->connectToHost(address.host(), port);
     }
 
-    // The opening was given up (its time limit): nothing more happens on this socket.
+    // The opening failed or was given up: nothing more happens on this socket.
     void abandon() { socket_->abort(); }
 
     Subscription listen(Listener listener) override {

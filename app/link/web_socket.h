@@ -2,7 +2,8 @@
 
 // One websocket connection as the realtime link uses it: text and binary messages in, text
 // out, the server's close code at the end. Messages that arrive before anyone listens are
-// kept and handed to the first listener.
+// kept and handed to the first listener. The protocol is spoken here over a TCP or TLS socket
+// (link/web_socket_frames.h holds its wire format), the same on every platform.
 
 #include <QByteArray>
 #include <QCoroTask>

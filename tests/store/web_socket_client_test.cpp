@@ -27,6 +27,7 @@
 #include "realtime_hub.h"
 #include "chat_routes.h"
 #include "support/coro_test.h"
+#include "support/manual_clock.h"
 
 namespace kesto::test {
 namespace {
@@ -267,6 +268,36 @@ TEST(WebSocketClient, OurCloseWaitsForTheAnswerOnTheGivenClockAndADropEndsWithou
     dropping.cut();
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondGot.ended; }));
     EXPECT_EQ(second->closeCode(), std::nullopt);
+}
+
+// A server that never answers our close: the wait ends on the link's clock, not the wall's.
+TEST(WebSocketClient, AnUnansweredCloseEndsOnTheGivenClock) {
+    ScriptedPeer peer;
+    auto clock = std::make_shared<ManualClock>();
+    auto channel = test::await(connectWebSocket(peer.url(), {}, nullptr, clock));
+    Received got;
+    got.follow(*channel);
+    std::optional<QString> failure;
+    bool done = false;
+    auto closing = [](std::shared_ptr<WebSocketChannel> c, std::optional<QString>& failure, bool& done) -> QCoro::Task<void> {
+        try {
+            co_await c->close(1000);
+        } catch (const std::runtime_error& e) {
+            failure = QString::fromStdString(e.what());
+        }
+        done = true;
+    };
+    QCoro::Task<void> running = closing(channel, failure, done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.frames().size() == 1; }));
+    clock->advance(4999ms);
+    test::pump(20ms);
+    EXPECT_FALSE(done);
+    clock->advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    EXPECT_EQ(failure, QStringLiteral("the websocket did not close in time"));
+    EXPECT_TRUE(got.ended);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.disconnected(); }));
+    EXPECT_EQ(clock->liveTimers(), 0);
 }
 
 // The platform's validation passes (the certificate is trusted here), so only the pin can
