@@ -1,17 +1,18 @@
 #include "link/web_socket.h"
 
 #include <QNetworkProxy>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QRandomGenerator>
 #include <QTimer>
-#include <QWebSocket>
+#include <cstring>
 #include <deque>
 #include <variant>
 
 #include "core/api_error.h"
 #include "core/async.h"
 #include "core/certificate_pins.h"
+#include "link/web_socket_frames.h"
 
 namespace kesto {
 
@@ -19,62 +20,91 @@ namespace {
 
 constexpr std::chrono::seconds kConnectLimit{10};
 constexpr std::chrono::seconds kCloseLimit{5};
-// A larger incoming message is refused: the library closes with 1009 and the link reconnects
-// and catches up as after any drop.
-constexpr qint64 kMaxIncomingMessage = 4 * 1024 * 1024;
 
-class QtWebSocketChannel final : public WebSocketChannel, public std::enable_shared_from_this<QtWebSocketChannel> {
+// The opening's outcome: connected, or the reason it failed.
+struct Opening {
+    bool done = false;
+    QString failure;
+    std::exception_ptr refusal;  // the connection rules said no
+    Wakeup wake;
+};
+
+// Our side of one connection over a TCP or TLS socket: the upgrade, then frames both ways.
+class SocketChannel final : public WebSocketChannel, public std::enable_shared_from_this<SocketChannel> {
 public:
-    QtWebSocketChannel(std::unique_ptr<QWebSocket> socket, std::shared_ptr<Clock> clock)
-        : socket_(socket.release()), clock_(std::move(clock)) {}
-    ~QtWebSocketChannel() override {
+    enum class Phase { connecting, upgrading, open, closing, down };
+
+    explicit SocketChannel(std::shared_ptr<Clock> clock) : socket_(new QSslSocket), clock_(std::move(clock)) {}
+    ~SocketChannel() override {
         if (!socket_) return;
         QObject::disconnect(socket_, nullptr, &context_, nullptr);
         socket_->abort();
         socket_->deleteLater();
     }
 
-    // From connectWebSocket, right after the socket exists: nothing that arrives is lost.
-    void attach() {
-        QObject::connect(socket_, &QWebSocket::textMessageReceived, &context_,
-                         [this](const QString& text) { deliver(Incoming{text}); });
-        QObject::connect(socket_, &QWebSocket::binaryMessageReceived, &context_,
-                         [this](const QByteArray& bytes) { deliver(Incoming{bytes}); });
-        QObject::connect(socket_, &QWebSocket::disconnected, &context_, [this] { end(); });
+    const std::shared_ptr<Opening>& opening() const { return opening_; }
+
+    // `check` sees the server's certificate once the TLS handshake is done; the upgrade
+    // request goes out only after it passed.
+    void start(const QUrl& address, QByteArray request, QByteArray key, std::function<void(const QByteArray&)> check,
+               bool direct) {
+        const bool secure = address.scheme() == QLatin1String("wss");
+        request_ = std::move(request);
+        key_ = std::move(key);
+        check_ = std::move(check);
+        if (direct) socket_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QObject::connect(socket_, &QSslSocket::connected, &context_, [this, secure] {
+            if (!secure) sendUpgrade();
+        });
+        QObject::connect(socket_, &QSslSocket::encrypted, &context_, [this] { onEncrypted(); });
+        QObject::connect(socket_, &QSslSocket::readyRead, &context_, [this] { onReadable(); });
+        QObject::connect(socket_, &QSslSocket::disconnected, &context_, [this] { onDown(); });
+        QObject::connect(socket_, &QAbstractSocket::errorOccurred, &context_, [this](QAbstractSocket::SocketError) {
+            if (!opening_->done) failOpening(socket_->errorString());
+            if (socket_->state() == QAbstractSocket::UnconnectedState) onDown();
+        });
+        const quint16 port = quint16(address.port(secure ? 443 : 80));
+        if (secure) socket_->connectToHostEncrypted(address.host(), port);
+        else socket_->connectToHost(address.host(), port);
     }
 
-    QWebSocket* socket() const { return socket_; }
+    // The opening was given up (its time limit): nothing more happens on this socket.
+    void abandon() { socket_->abort(); }
 
     Subscription listen(Listener listener) override {
         const std::uint64_t id = ++listenerId_;
         listener_ = std::move(listener);
         // What came before anyone listened goes out from the event loop, in order.
         if (!backlog_.empty() || ended_) {
-            std::weak_ptr<QtWebSocketChannel> weak = weak_from_this();
+            std::weak_ptr<SocketChannel> weak = weak_from_this();
             QTimer::singleShot(0, &context_, [weak, id] {
                 if (auto self = weak.lock()) self->flush(id);
             });
         }
-        std::weak_ptr<QtWebSocketChannel> weak = weak_from_this();
+        std::weak_ptr<SocketChannel> weak = weak_from_this();
         return Subscription([weak, id] {
             if (auto self = weak.lock(); self && self->listenerId_ == id) self->listener_ = Listener{};
         });
     }
 
     void sendText(const QString& text) override {
-        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
-            throw std::runtime_error("the websocket is not connected");
-        const qint64 sent = socket_->sendTextMessage(text);
-        if (sent < 0) throw std::runtime_error("the websocket refused the message");
+        if (phase_ != Phase::open || !socket_) throw std::runtime_error("the websocket is not connected");
+        if (!writeFrame(WebSocketOpcode::text, text.toUtf8())) throw std::runtime_error("the websocket refused the message");
     }
 
     QCoro::Task<void> close(std::optional<int> code) override {
         auto self = shared_from_this();
-        if (!socket_) co_return;
-        if (socket_->state() == QAbstractSocket::UnconnectedState) co_return;
-        if (code) socket_->close(QWebSocketProtocol::CloseCode(*code));
-        else socket_->abort();
-        if (socket_->state() == QAbstractSocket::UnconnectedState) co_return;
+        if (ended_ || !socket_) co_return;
+        if (!code) {
+            socket_->abort();
+            onDown();
+            co_return;
+        }
+        if (phase_ == Phase::open) {
+            writeFrame(WebSocketOpcode::close, closePayload(*code));
+            phase_ = Phase::closing;
+        }
+        // The server answers with its close frame and the connection is taken down then.
         QCoro::Task<void> down = waitUntilDown(self);
         try {
             co_await withTimeout(std::move(down), kCloseLimit, nullptr, clock_);
@@ -83,6 +113,7 @@ public:
             closeAbandoned_ = true;
             downWake_.fire();
             if (socket_) socket_->abort();
+            onDown();
             throw std::runtime_error("the websocket did not close in time");
         }
     }
@@ -92,8 +123,114 @@ public:
 private:
     using Incoming = std::variant<QString, QByteArray>;
 
-    static QCoro::Task<void> waitUntilDown(std::shared_ptr<QtWebSocketChannel> self) {
+    static QCoro::Task<void> waitUntilDown(std::shared_ptr<SocketChannel> self) {
         while (!self->ended_ && !self->closeAbandoned_) co_await self->downWake_.wait();
+    }
+
+    void failOpening(const QString& why) {
+        if (opening_->done) return;
+        opening_->done = true;
+        opening_->failure = why.isEmpty() ? QStringLiteral("the websocket closed while opening") : why;
+        opening_->wake.fire();
+    }
+
+    void onEncrypted() {
+        if (opening_->done) return;
+        if (check_) {
+            try {
+                check_(socket_->peerCertificate().toDer());
+            } catch (...) {
+                opening_->done = true;
+                opening_->refusal = std::current_exception();
+                opening_->wake.fire();
+                socket_->abort();
+                return;
+            }
+        }
+        sendUpgrade();
+    }
+
+    void sendUpgrade() {
+        if (opening_->done || phase_ != Phase::connecting) return;
+        phase_ = Phase::upgrading;
+        socket_->write(request_);
+    }
+
+    void onReadable() {
+        auto self = shared_from_this();
+        const QByteArray bytes = socket_->readAll();
+        if (phase_ == Phase::upgrading) {
+            answer_ += bytes;
+            const UpgradeAnswer answer = checkUpgradeAnswer(answer_, key_);
+            if (answer.status == UpgradeAnswer::needMore) return;
+            if (answer.status == UpgradeAnswer::refused) {
+                failOpening(answer.failure);
+                socket_->abort();
+                return;
+            }
+            phase_ = Phase::open;
+            const QByteArray rest = answer_.mid(answer.headerBytes);
+            answer_.clear();
+            opening_->done = true;
+            opening_->wake.fire();
+            if (!rest.isEmpty()) readFrames(rest);
+        } else if (phase_ == Phase::open || phase_ == Phase::closing) {
+            readFrames(bytes);
+        }
+    }
+
+    void readFrames(QByteArrayView bytes) {
+        for (WebSocketEvent& e : reader_.read(bytes)) {
+            switch (e.kind) {
+            case WebSocketEvent::text:
+                deliver(Incoming{QString::fromUtf8(e.payload)});
+                break;
+            case WebSocketEvent::binary:
+                deliver(Incoming{std::move(e.payload)});
+                break;
+            case WebSocketEvent::ping:
+                if (phase_ == Phase::open) writeFrame(WebSocketOpcode::pong, e.payload);
+                break;
+            case WebSocketEvent::pong:
+                break;
+            case WebSocketEvent::close:
+                closeCode_ = e.code;
+                // Answered with the same code; the connection goes down once the answer is out.
+                if (phase_ == Phase::open)
+                    writeFrame(WebSocketOpcode::close, e.code == websocket_close::noStatus ? QByteArray() : closePayload(e.code));
+                takeDown();
+                break;
+            case WebSocketEvent::fail:
+                if (phase_ == Phase::open) writeFrame(WebSocketOpcode::close, closePayload(e.code));
+                takeDown();
+                break;
+            }
+        }
+    }
+
+    void takeDown() {
+        if (phase_ == Phase::down) return;
+        phase_ = Phase::closing;
+        socket_->disconnectFromHost();
+    }
+
+    bool writeFrame(WebSocketOpcode opcode, QByteArrayView payload) {
+        WebSocketMask mask;
+        const quint32 random = QRandomGenerator::global()->generate();
+        std::memcpy(mask.data(), &random, mask.size());
+        return socket_->write(encodeWebSocketFrame(opcode, payload, mask)) >= 0;
+    }
+
+    void onDown() {
+        if (ended_) return;
+        auto self = shared_from_this();
+        // What arrived before the end is still read.
+        if (socket_ && socket_->bytesAvailable() > 0 && (phase_ == Phase::open || phase_ == Phase::closing || phase_ == Phase::upgrading))
+            onReadable();
+        if (ended_) return;
+        failOpening(socket_ && socket_->error() != QAbstractSocket::UnknownSocketError ? socket_->errorString() : QString());
+        phase_ = Phase::down;
+        end();
     }
 
     void deliver(Incoming message) {
@@ -115,9 +252,6 @@ private:
         if (ended_) return;
         ended_ = true;
         downWake_.fire();
-        const auto code = socket_->closeCode();
-        // The library reports 1006 (abnormal) when no close frame came.
-        if (code != QWebSocketProtocol::CloseCodeAbnormalDisconnection) closeCode_ = int(code);
         if (backlog_.empty() && hasListener()) endNow();
     }
     void endNow() {
@@ -136,8 +270,15 @@ private:
         if (ended_ && backlog_.empty() && listenerId_ == id && hasListener()) endNow();
     }
 
-    QPointer<QWebSocket> socket_;
+    QPointer<QSslSocket> socket_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Opening> opening_ = std::make_shared<Opening>();
+    Phase phase_ = Phase::connecting;
+    QByteArray request_;
+    QByteArray key_;
+    std::function<void(const QByteArray&)> check_;
+    QByteArray answer_;  // the upgrade answer so far
+    WebSocketStreamReader reader_;
     Wakeup downWake_;  // fired when the connection is down
     bool closeAbandoned_ = false;
     QObject context_;
@@ -170,14 +311,6 @@ namespace {
 }  // namespace
 
 namespace {
-// The opening's outcome: connected, or the reason it failed.
-struct Opening {
-    bool done = false;
-    QString failure;
-    std::exception_ptr refusal;  // the connection rules said no
-    Wakeup wake;
-};
-
 QCoro::Task<void> waitOpened(std::shared_ptr<Opening> opening) {
     while (!opening->done) co_await opening->wake.wait();
 }
@@ -188,16 +321,15 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
                                                                 std::shared_ptr<Clock> clock) {
     if (!clock) clock = systemClock();
     const bool secure = address.scheme() == QLatin1String("wss");
-    auto socket = std::make_unique<QWebSocket>();
-    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
-    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
+    if (!secure && address.scheme() != QLatin1String("ws")) throw WebSocketConnectError(QStringLiteral("not a websocket address"));
+    bool direct = false;
+    std::function<void(const QByteArray&)> check;
     if (client) {
         const HttpConnectionRules& rules = client->rules();
+        direct = rules.direct;
         QString proxyHost;
         quint16 proxyPort = 0;
-        if (rules.direct) {
-            socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        } else {
+        if (!rules.direct) {
             const QNetworkProxy proxy = proxyFor();
             if (proxy.type() != QNetworkProxy::NoProxy) {
                 proxyHost = proxy.hostName();
@@ -207,66 +339,24 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
         if (rules.beforeConnect) {
             // "wss" runs over the https server's TLS, "ws" over its plain HTTP.
             QUrl target = address;
-            if (secure) target.setScheme(QStringLiteral("https"));
-            else if (address.scheme() == QLatin1String("ws")) target.setScheme(QStringLiteral("http"));
+            target.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
             try {
                 rules.beforeConnect(target, proxyHost, proxyPort);
             } catch (...) {
                 raiseRefusal(std::current_exception());
             }
         }
+        // Without TLS nothing could be checked: refused, never sent unchecked.
+        if (rules.afterHandshake && !secure) throw TlsInterceptedError();
+        check = rules.afterHandshake;
     }
-    auto channel = std::make_shared<QtWebSocketChannel>(std::move(socket), clock);
-    channel->attach();
-    QWebSocket* ws = channel->socket();
+    const QByteArray key = newWebSocketKey();
+    QByteArray request = webSocketUpgradeRequest(address, headers, key);
+    if (request.isEmpty()) throw WebSocketConnectError(QStringLiteral("the websocket request cannot be written"));
 
-    QNetworkRequest request(address);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-
-    auto opening = std::make_shared<Opening>();
-    QObject context;
-    QObject::connect(ws, &QWebSocket::connected, &context, [opening] {
-        opening->done = true;
-        opening->wake.fire();
-    });
-    QObject::connect(ws, &QWebSocket::disconnected, &context, [opening, ws] {
-        if (opening->done) return;
-        opening->done = true;
-        opening->failure = ws->errorString().isEmpty() ? QStringLiteral("the websocket closed while opening") : ws->errorString();
-        opening->wake.fire();
-    });
-    QObject::connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &context, [opening, ws](QAbstractSocket::SocketError) {
-        if (opening->done) return;
-        opening->done = true;
-        opening->failure = ws->errorString();
-        opening->wake.fire();
-    });
-    ws->open(request);
-
-    if (client && client->rules().afterHandshake) {
-        // The upgrade request waits in the TLS socket until its handshake is done, and
-        // "encrypted" is emitted just before that buffer goes out: checked (and refused) there,
-        // no byte of HTTP, and so no token, reaches a server with the wrong key. The platform's
-        // own validation of the chain and the host name has run by then.
-        QSslSocket* tls = secure ? ws->findChild<QSslSocket*>() : nullptr;
-        if (!tls) {
-            // Without the TLS socket nothing could be checked: refused, never sent unchecked.
-            ws->abort();
-            throw TlsInterceptedError();
-        }
-        auto checkKey = [opening, tls, check = client->rules().afterHandshake] {
-            if (opening->done) return;
-            try {
-                check(tls->peerCertificate().toDer());
-            } catch (...) {
-                opening->done = true;
-                opening->refusal = std::current_exception();
-                tls->abort();
-                opening->wake.fire();
-            }
-        };
-        QObject::connect(tls, &QSslSocket::encrypted, &context, checkKey, Qt::DirectConnection);
-    }
+    auto channel = std::make_shared<SocketChannel>(clock);
+    const std::shared_ptr<Opening> opening = channel->opening();
+    channel->start(address, std::move(request), key, std::move(check), direct);
 
     QCoro::Task<void> opened = waitOpened(opening);
     try {
@@ -280,10 +370,13 @@ QCoro::Task<std::shared_ptr<WebSocketChannel>> connectWebSocket(QUrl address, We
         opening->wake.fire();  // the abandoned wait ends too
     }
     if (opening->refusal) {
-        ws->abort();
+        channel->abandon();
         raiseRefusal(opening->refusal);
     }
-    if (!opening->failure.isEmpty()) throw WebSocketConnectError(opening->failure);
+    if (!opening->failure.isEmpty()) {
+        channel->abandon();
+        throw WebSocketConnectError(opening->failure);
+    }
     std::shared_ptr<WebSocketChannel> ready = channel;
     co_return ready;
 }
