@@ -19,7 +19,7 @@ public:
     SecureStore& store() { return *store_; }
 
 private:
-    std::unique_ptr<SecureStore> store_;
+    std::shared_ptr<SecureStore> store_;
 };
 
 void registerSecureStoragePlugin(kesto::engine::PluginRegistrar* registrar);

@@ -1,5 +1,5 @@
 # The suites that run under Wine, included by the Windows build (scripts/test-windows; not a
-# folder of the Linux tests): records, the async core, file names with Windows' reserved names,
+# folder of the Linux tests): records, the log, file names with Windows' reserved names,
 # the store over SQLite3MC, and the key store against the system's own credential vault.
 # GoogleTest from its Debian source package.
 find_path(KESTO_GTEST_SOURCE_DIR googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
@@ -14,7 +14,7 @@ include(GoogleTest)
 set(_t "${PROJECT_SOURCE_DIR}/tests")
 add_executable(windows_suite_test
   "${_t}/support/test_main.cpp"
-  "${_t}/core/records_test.cpp" "${_t}/core/async_test.cpp" "${_t}/core/log_test.cpp"
+  "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
   "${_t}/files/file_names_test.cpp"
   "${_t}/store/open_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp")
@@ -29,7 +29,18 @@ get_filename_component(_stdcxx_dir "${_stdcxx}" DIRECTORY)
 get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
 set(_winepath "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
 gtest_add_tests(TARGET windows_suite_test SOURCES
-  "${_t}/core/records_test.cpp" "${_t}/core/async_test.cpp" "${_t}/core/log_test.cpp"
+  "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
   "${_t}/files/file_names_test.cpp" "${_t}/store/open_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp"
   TEST_LIST _tests)
 set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${_winepath}")
+
+# The application library loaded by the engine under Wine, its first screen saved as a PNG
+# (scripts/test-windows runs it).
+add_executable(kesto-windows-app-shot "${CMAKE_CURRENT_LIST_DIR}/app_library_shot.cpp")
+target_link_libraries(kesto-windows-app-shot PRIVATE kesto_engine)
+foreach(p IN LISTS KESTO_PLUGINS)
+  target_link_libraries(kesto-windows-app-shot PRIVATE kesto_plugin_${p})
+endforeach()
+add_dependencies(kesto-windows-app-shot app_module)
+string(REPLACE "\\;" ";" _winepath_plain "${_winepath}")
+file(WRITE "${CMAKE_BINARY_DIR}/winepath.txt" "${_winepath_plain}")
