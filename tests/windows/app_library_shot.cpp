@@ -51,14 +51,13 @@ int main(int argc, char** argv) {
     view->setWindowTitle(QStringLiteral("KESTO v2"));
     view->resize(1280, 720);
     view->show();
-    bool framed = false;
-    QObject::connect(engine, &engine::Engine::frameDrawn, [&framed] { framed = true; });
     int rc = 1;
     QTimer::singleShot(seconds * 1000, [&] {
+        const bool framed = engine->firstFrameDrawn();
         std::printf("app-shot: first frame %s, root %s\n", framed ? "drawn" : "missing",
                     engine->rootWidget() ? qPrintable(engine->rootWidget()->metaObject()->className()) : "none");
         const bool saved = view->grab().save(out);
-        if (engine->rootWidget() && saved) rc = 0;
+        if (framed && engine->rootWidget() && saved) rc = 0;
         std::printf("app-shot: %s %s\n", saved ? "saved" : "not saved", qPrintable(out));
         std::fflush(stdout);
         QCoreApplication::exit(rc);
