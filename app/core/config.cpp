@@ -3,7 +3,7 @@
 #include "core/api_error.h"
 #include "core/build_config.h"
 #include "engine/engine.h"
-#include "secure_storage/keychain_secure_store.h"
+#include "secure_storage/platform_secure_store.h"
 #include "secure_storage/secure_storage_plugin.h"
 
 namespace kesto {
@@ -55,7 +55,7 @@ const Provider<std::shared_ptr<SecureStore>> secureStoreProvider{
             if (auto* plugin = engine->plugin<plugins::SecureStoragePlugin>(QStringLiteral("secure_storage")))
                 return std::shared_ptr<SecureStore>(&plugin->store(), [](SecureStore*) {});
         }
-        return std::make_shared<KeychainSecureStore>();
+        return makePlatformSecureStore();
     }};
 
 }  // namespace kesto

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/config.h"
-#include "secure_storage/keychain_secure_store.h"
+#include "secure_storage/platform_secure_store.h"
 
 namespace kesto {
 
@@ -16,7 +16,7 @@ HttpOptions apiHttpOptions() {
 
 const Provider<std::shared_ptr<TokenStore>> tokenStoreProvider{"tokenStoreProvider", [](Ref& ref) {
     std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
-    if (!store) store = std::make_shared<KeychainSecureStore>();
+    if (!store) store = makePlatformSecureStore();
     return std::make_shared<TokenStore>(std::move(store));
 }};
 

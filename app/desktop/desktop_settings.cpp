@@ -1,5 +1,6 @@
 #include "desktop/desktop_settings.h"
 
+#ifndef _WIN32   // Windows has no portal and no X settings: every value stays unknown there
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -11,6 +12,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <xcb/xcb.h>
+#endif
+#include <QPointer>
+#include <QTimer>
 
 #include "ui/motion.h"
 
@@ -33,6 +37,7 @@ bool watched(const QString& ns, const QString& key) {
            (ns == QLatin1String(kGnomeInterfaceNamespace) && key == QLatin1String(kEnableAnimationsKey));
 }
 
+#ifndef _WIN32
 // Older portals wrap Read's answer in a second variant; unwrap all of them.
 QVariant unwrap(QVariant v) {
     while (v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>())
@@ -45,8 +50,24 @@ QDBusMessage portalCall(const char* method) {
                                           QString::fromLatin1(kPortalSettingsInterface), QString::fromLatin1(method));
 }
 
+#endif
 }  // namespace
 
+#ifdef _WIN32
+DesktopSettingsPortal::DesktopSettingsPortal(QObject* parent) : QObject(parent) {
+    QTimer::singleShot(0, this, [this] { finishLoading(false); });
+}
+
+DesktopSettingsPortal::~DesktopSettingsPortal() = default;
+
+DesktopSettingsPortal& DesktopSettingsPortal::instance() {
+    static DesktopSettingsPortal* portal = new DesktopSettingsPortal;
+    return *portal;
+}
+
+void DesktopSettingsPortal::readAll() {}
+void DesktopSettingsPortal::readEach() {}
+#else
 DesktopSettingsPortal::DesktopSettingsPortal(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
     if (!bus_.isConnected()) {
         QTimer::singleShot(0, this, [this] { finishLoading(false); });
@@ -126,6 +147,7 @@ void DesktopSettingsPortal::readEach() {
                 });
     }
 }
+#endif
 
 void DesktopSettingsPortal::finishLoading(bool available) {
     available_ = available;
@@ -134,11 +156,13 @@ void DesktopSettingsPortal::finishLoading(bool available) {
     emit loaded();
 }
 
+#ifndef _WIN32
 void DesktopSettingsPortal::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
     if (!watched(ns, key)) return;
     available_ = true;
     store(ns, key, unwrap(value.variant()));
 }
+#endif
 
 void DesktopSettingsPortal::store(const QString& ns, const QString& key, std::optional<QVariant> value) {
     const QString k = slot(ns, key);
@@ -230,6 +254,19 @@ std::optional<int> xsettingsInteger(const QByteArray& property, const QByteArray
     return std::nullopt;
 }
 
+#ifdef _WIN32
+struct XSettingsReader::Connection {};
+XSettingsReader::XSettingsReader(const QByteArray&, QObject* parent) : QObject(parent) {}
+XSettingsReader::~XSettingsReader() = default;
+std::optional<bool> x11CompositorRunning(const QByteArray&) { return std::nullopt; }
+XSettingsReader& XSettingsReader::instance() {
+    static XSettingsReader* reader = new XSettingsReader;
+    return *reader;
+}
+void XSettingsReader::watchOwner() {}
+void XSettingsReader::read() {}
+void XSettingsReader::processEvents() {}
+#else
 struct XSettingsReader::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
@@ -356,6 +393,7 @@ void XSettingsReader::processEvents() {
     if (ownerChanged) watchOwner();
     if (changed || ownerChanged) read();
 }
+#endif
 
 void followDesktopMotionSetting(DesktopSettingsPortal& portal, XSettingsReader* xsettings) {
     QPointer<XSettingsReader> x = xsettings;

@@ -4,7 +4,9 @@
 // hands them out: the light-or-dark wish and whether animations are on. One reader per process;
 // without a portal (no session bus, no portal service, a refused call) every value stays unknown.
 
+#ifndef _WIN32
 #include <QDBusConnection>
+#endif
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -33,7 +35,11 @@ class DesktopSettingsPortal : public QObject {
 public:
     // Reads the portal on `bus`. The first read is asynchronous: its values arrive as changes,
     // then `loaded` is emitted once (also when there is no portal).
+#ifdef _WIN32   // no portal: loaded at once, every value unknown
+    explicit DesktopSettingsPortal(QObject* parent = nullptr);
+#else
     explicit DesktopSettingsPortal(const QDBusConnection& bus, QObject* parent = nullptr);
+#endif
     ~DesktopSettingsPortal() override;
 
     // The process's reader, on the session bus, made on first use.
@@ -55,8 +61,10 @@ signals:
     void colorSchemeChanged(std::optional<kesto::DesktopColorScheme> scheme);
     void animationsEnabledChanged(std::optional<bool> enabled);
 
+#ifndef _WIN32
 private slots:
     void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
+#endif
 
 private:
     void readAll();
@@ -64,7 +72,9 @@ private:
     void finishLoading(bool available);
     void store(const QString& ns, const QString& key, std::optional<QVariant> value);
 
+#ifndef _WIN32
     QDBusConnection bus_;
+#endif
     QHash<QString, QVariant> values_;  // "namespace\nkey" -> value
     bool loaded_ = false;
     bool available_ = false;

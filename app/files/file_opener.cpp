@@ -1,9 +1,11 @@
 #include "files/file_opener.h"
 
+#ifndef _WIN32
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#endif
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
@@ -19,6 +21,7 @@ namespace kesto {
 bool DesktopFileOpener::open(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
+#ifndef _WIN32   // Windows: the folder itself, until its own form
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
@@ -40,6 +43,7 @@ QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, finished);
     while (!done->done) co_await done->wake.wait();
     if (done->ok) co_return;
+#endif
     // No file manager on the bus: the folder itself.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
         throw std::runtime_error("no file manager could show the folder");

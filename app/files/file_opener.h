@@ -3,7 +3,9 @@
 // The desktop's ways to open a downloaded file, show it in its folder or share it.
 
 #include <QCoroTask>
+#ifndef _WIN32
 #include <QDBusConnection>
+#endif
 #include <QString>
 #include <memory>
 
@@ -30,14 +32,18 @@ public:
 // falls back to opening the folder.
 class DesktopFileOpener : public FileOpener {
 public:
+#ifndef _WIN32
     explicit DesktopFileOpener(QDBusConnection bus = QDBusConnection::sessionBus()) : bus_(std::move(bus)) {}
+#endif
     bool open(const QString& path) override;
     bool canReveal() const override { return true; }
     QCoro::Task<void> reveal(QString path) override;
     QCoro::Task<void> share(QString path) override;
 
+#ifndef _WIN32
 private:
     QDBusConnection bus_;
+#endif
 };
 
 extern const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider;

@@ -1,6 +1,8 @@
 #include "link/zone_mark.h"
 
+#ifndef _WIN32
 #include <sys/xattr.h>
+#endif
 
 #include <QFile>
 #include <cerrno>
@@ -10,6 +12,10 @@
 
 namespace kesto {
 
+#ifdef _WIN32   // no mark on Windows yet: a file there reads as unmarked
+void writeZoneIdentifier(const QString&, const QString&) {}
+QString readZoneIdentifier(const QString&) { return {}; }
+#else
 void writeZoneIdentifier(const QString& path, const QString& origin) {
     const QByteArray native = QFile::encodeName(path);
     const QByteArray value = origin.toUtf8();
@@ -24,5 +30,6 @@ QString readZoneIdentifier(const QString& path) {
     if (n <= 0) return {};
     return QString::fromUtf8(buffer, qsizetype(n));
 }
+#endif
 
 }  // namespace kesto

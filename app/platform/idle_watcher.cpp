@@ -1,5 +1,6 @@
 #include "platform/idle_watcher.h"
 
+#ifndef _WIN32   // Windows has neither source yet: the user counts as active there
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -7,9 +8,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
+#endif
 
 namespace kesto {
 
+#ifndef _WIN32
 namespace {
 
 constexpr int kBusTimeoutMs = 200;  // the poll runs on the event loop: never wait long
@@ -28,11 +31,18 @@ std::optional<std::chrono::milliseconds> mutterIdleTime() {
 }
 
 }  // namespace
+#endif
 
 std::chrono::milliseconds idleTicksBetween(std::uint32_t lastInputTick, std::uint32_t nowTick) {
     return std::chrono::milliseconds(std::uint32_t(nowTick - lastInputTick));
 }
 
+#ifdef _WIN32
+X11IdleTime::X11IdleTime(const QByteArray&) {}
+X11IdleTime::~X11IdleTime() = default;
+std::chrono::milliseconds X11IdleTime::read() const { return std::chrono::milliseconds(0); }
+std::chrono::milliseconds readSystemIdleTime() { return std::chrono::milliseconds(0); }
+#else
 X11IdleTime::X11IdleTime(const QByteArray& display) {
     Display* d = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());
     if (!d) return;
@@ -64,6 +74,7 @@ std::chrono::milliseconds readSystemIdleTime() {
     if (const auto mutter = mutterIdleTime()) return *mutter;
     return std::chrono::milliseconds(0);
 }
+#endif
 
 IdleWatcher::IdleWatcher(IdleTimeReader reader, std::shared_ptr<Clock> clock, std::chrono::milliseconds threshold,
                          std::chrono::milliseconds period)

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/service_holders.h"
 #include "core/platform_kind.h"
-#include "secure_storage/keychain_secure_store.h"
+#include "secure_storage/platform_secure_store.h"
 #include "session/app_lock_state.h"
 #include "session/auth_api.h"
 #include "session/device_identity.h"
@@ -34,7 +34,7 @@ struct Services {
 
 Services servicesOf(Container& c) {
     std::shared_ptr<SecureStore> store = c.read(secureStoreProvider);
-    if (!store) store = std::make_shared<KeychainSecureStore>();
+    if (!store) store = makePlatformSecureStore();
     return {c.read(tokenStoreProvider), c.read(sessionServiceProvider), c.read(authApiProvider), std::move(store),
             c.read(appConfigProvider)};
 }

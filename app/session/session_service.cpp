@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
-#include "secure_storage/keychain_secure_store.h"
+#include "secure_storage/platform_secure_store.h"
 #include "session/device_identity.h"
 #include "core/clock.h"
 
@@ -418,7 +418,7 @@ QCoro::Task<std::optional<SessionIdentity>> currentSessionIdentity(std::shared_p
 
 const Provider<std::shared_ptr<SessionService>> sessionServiceProvider{"sessionServiceProvider", [](Ref& ref) {
     std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
-    if (!store) store = std::make_shared<KeychainSecureStore>();
+    if (!store) store = makePlatformSecureStore();
     std::shared_ptr<TokenStore> tokens = ref.watch(tokenStoreProvider);
     const AppConfig config = ref.watch(appConfigProvider);
     IdentitySource identity = [tokens, store, config] { return currentSessionIdentity(tokens, store, config); };

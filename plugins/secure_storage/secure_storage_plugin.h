@@ -5,20 +5,21 @@
 #include "engine/plugin_registrar.h"
 #include <memory>
 
-#include "secure_storage/keychain_secure_store.h"
+#include "secure_storage/secure_store.h"
 
 namespace kesto::plugins {
 
-// The secure key store: Secret Service through QtKeychain.
+// The secure key store: Secret Service through QtKeychain; on Windows the credential vault
+// with the data protection API.
 class SecureStoragePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "secure_storage";
-    using QObject::QObject;
-    SecureStore& store() { return store_; }
+    explicit SecureStoragePlugin(QObject* parent = nullptr);
+    SecureStore& store() { return *store_; }
 
 private:
-    KeychainSecureStore store_;
+    std::shared_ptr<SecureStore> store_;
 };
 
 void registerSecureStoragePlugin(kesto::engine::PluginRegistrar* registrar);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "secure_storage/secure_store.h"
+
+namespace kesto {
+
+// The system's key store under the application's service name: Secret Service through
+// QtKeychain, on Windows the credential vault with the data protection API.
+std::shared_ptr<SecureStore> makePlatformSecureStore();
+
+}  // namespace kesto

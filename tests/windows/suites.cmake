@@ -1,0 +1,46 @@
+# The suites that run under Wine, included by the Windows build (scripts/test-windows; not a
+# folder of the Linux tests): records, the log, file names with Windows' reserved names,
+# the store over SQLite3MC, and the key store against the system's own credential vault.
+# GoogleTest from its Debian source package.
+find_path(KESTO_GTEST_SOURCE_DIR googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KESTO_GTEST_SOURCE_DIR)
+  message(FATAL_ERROR "GoogleTest sources not found in /usr/src/googletest (Debian package googletest)")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory("${KESTO_GTEST_SOURCE_DIR}/googletest" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+set(_t "${PROJECT_SOURCE_DIR}/tests")
+add_executable(windows_suite_test
+  "${_t}/support/test_main.cpp"
+  "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
+  "${_t}/files/file_names_test.cpp"
+  "${_t}/store/open_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp")
+target_include_directories(windows_suite_test PRIVATE "${_t}")
+target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage)
+
+# The DLLs the programs need, found by Wine through WINEPATH: Qt's and the libraries' (the
+# prefix), ours (bin) and the compiler's run-time.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll OUTPUT_VARIABLE _stdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll OUTPUT_VARIABLE _pthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(_stdcxx_dir "${_stdcxx}" DIRECTORY)
+get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
+set(_winepath "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
+gtest_add_tests(TARGET windows_suite_test SOURCES
+  "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
+  "${_t}/files/file_names_test.cpp" "${_t}/store/open_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp"
+  TEST_LIST _tests)
+set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${_winepath}")
+
+# The application library loaded by the engine under Wine, its first screen saved as a PNG
+# (scripts/test-windows runs it).
+add_executable(kesto-windows-app-shot "${CMAKE_CURRENT_LIST_DIR}/app_library_shot.cpp")
+target_link_libraries(kesto-windows-app-shot PRIVATE kesto_engine)
+foreach(p IN LISTS KESTO_PLUGINS)
+  target_link_libraries(kesto-windows-app-shot PRIVATE kesto_plugin_${p})
+endforeach()
+add_dependencies(kesto-windows-app-shot app_module)
+string(REPLACE "\\;" ";" _winepath_plain "${_winepath}")
+file(WRITE "${CMAKE_BINARY_DIR}/winepath.txt" "${_winepath_plain}")
