@@ -90,6 +90,14 @@ struct HttpClient::Registry {
     std::vector<Exchange*> live;  // a handful at a time
     std::map<const Clock*, Watch> watches;
     QNetworkRequest prototype;  // what every request carries; each exchange copies it
+    // The last request made, handed out again while the address and headers stay the same:
+    // a copy shares it, where a changed copy of the prototype would copy all its parts.
+    QNetworkRequest last;
+    QUrl lastUrl;
+    HttpHeaders lastHeaders;
+    bool hasLast = false;
+
+    const QNetworkRequest& requestFor(const HttpRequest& request);
 
     // The watch of `clock` fires no later than `limit` after `now`.
     void due(const std::shared_ptr<Clock>& clock, const QDateTime& now, std::chrono::milliseconds limit);
@@ -302,6 +310,16 @@ QNetworkRequest networkRequest(const QNetworkRequest& prototype, const HttpReque
 
 }  // namespace
 
+const QNetworkRequest& HttpClient::Registry::requestFor(const HttpRequest& request) {
+    if (!hasLast || request.url != lastUrl || request.headers != lastHeaders) {
+        last = networkRequest(prototype, request);
+        lastUrl = request.url;
+        lastHeaders = request.headers;
+        hasLast = true;
+    }
+    return last;
+}
+
 HttpClient::HttpClient(HttpConnectionRules rules)
     : rules_(std::move(rules)), manager_(std::make_unique<QNetworkAccessManager>()),
       registry_(std::make_shared<Registry>()) {
@@ -365,7 +383,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
     ex->registry = registry_;
     registry_->live.push_back(ex.get());
 
-    QNetworkRequest r = networkRequest(registry_->prototype, request);
+    QNetworkRequest r = registry_->requestFor(request);
     QNetworkReply* reply = nullptr;
     if (request.body) {
         ex->bodySize = request.body->size();
