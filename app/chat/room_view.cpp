@@ -33,6 +33,7 @@
 #include "chat/room_side_panel.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/memory_release.h"
 #include "core/router.h"
 #include "core/snack.h"
 #include "files/room_files.h"
@@ -152,6 +153,7 @@ void RoomViewState::markInitialLoadDone() {
     if (!view_->mounted() || initialLoadDone) return;
     initialLoadDone = true;
     changed();
+    releaseFreedMemory();  // what loading the room read and built on the way is freed by now
 }
 
 void RoomViewState::onLinkStatus(std::optional<RealtimeLinkState> status) {
@@ -703,6 +705,7 @@ RoomView::~RoomView() {
     mounted_ = false;
     delete state_;
     state_ = nullptr;
+    releaseFreedMemory();
 }
 
 int RoomView::indexOfKey(const QString& key) const { return model_->positionOf(key); }

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/licences.h"
+#include "core/memory_release.h"
 #include "core/log.h"
 #include "composition/app_router.h"
 #include "core/router.h"
@@ -111,6 +112,7 @@ QCoro::Task<void> runStartup(QStringList arguments) {
 }
 
 void appMain(QStringList arguments) {
+    keepLargeBlocksApart();
     registerLicenceNotices();
     runDetached(runStartup(std::move(arguments)), QStringLiteral("시작하지 못했습니다"));
 }

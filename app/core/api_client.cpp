@@ -112,7 +112,12 @@ QUrl ApiClient::requestUrl(const ApiRequest& request) const {
     QUrl url = request.baseUri ? *request.baseUri : baseUrl_();
     if (release_ && url.scheme() != QLatin1String("https")) throw InsecureServerError();
     // The path is taken as encoded: ids inside it come percent-encoded (a "/" in an id stays data).
-    url.setPath(trimTrailingSlashes(url.path(QUrl::FullyEncoded)) + request.path, QUrl::TolerantMode);
+    if (prefix_.isNull() || url != prefixBase_) {
+        prefixBase_ = url;
+        prefix_ = trimTrailingSlashes(url.path(QUrl::FullyEncoded));
+        if (prefix_.isNull()) prefix_ = QLatin1String("");
+    }
+    url.setPath(prefix_ + request.path, QUrl::TolerantMode);
     if (url.hasFragment()) url.setFragment(QString());
     if (!request.query.empty()) url.setQuery(encodeQuery(request.query), QUrl::StrictMode);
     else if (url.hasQuery()) url.setQuery(QString());
@@ -120,12 +125,12 @@ QUrl ApiClient::requestUrl(const ApiRequest& request) const {
 }
 
 namespace {
-HttpRequest httpRequest(const ApiRequest& request, QUrl url, const std::optional<QString>& accessToken) {
+HttpRequest httpRequest(const ApiRequest& request, QUrl url, const QByteArray* authorization) {
     HttpRequest http;
     http.method = request.method;
     http.url = std::move(url);
     http.form = request.form;
-    if (accessToken) http.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + accessToken->toUtf8()});
+    if (authorization) http.headers.append({QByteArrayLiteral("Authorization"), *authorization});
     if (request.bytes) {
         http.body = *request.bytes;
     } else if (request.json) {
@@ -138,9 +143,17 @@ HttpRequest httpRequest(const ApiRequest& request, QUrl url, const std::optional
 }
 }  // namespace
 
+const QByteArray& ApiClient::authorization(const QString& accessToken) {
+    if (bearerHeader_.isEmpty() || accessToken != bearerToken_) {
+        bearerToken_ = accessToken;
+        bearerHeader_ = QByteArrayLiteral("Bearer ") + accessToken.toUtf8();
+    }
+    return bearerHeader_;
+}
+
 QCoro::Task<HttpResponse> ApiClient::sendOnce(ApiRequest request, std::optional<QString> accessToken) {
     auto self = shared_from_this();
-    HttpRequest http = httpRequest(request, requestUrl(request), accessToken);
+    HttpRequest http = httpRequest(request, requestUrl(request), accessToken ? &authorization(*accessToken) : nullptr);
     auto cancel = request.cancel ? request.cancel : cancel_;
     co_return co_await adapter_->fetch(std::move(http), options_, std::move(cancel));
 }
@@ -153,13 +166,11 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(ApiRequest request) {
     bool repeated = false;
     while (!closed_) {
         std::optional<TokenPair> used = co_await tokens_->readTokens();
-        std::optional<QString> accessToken;
-        if (used) accessToken = used->accessToken;
         std::optional<HttpResponse> answer;
         std::optional<HttpTransportError> transport;
         try {
             // sendOnce without a frame of its own: this loop keeps the client alive.
-            answer = co_await adapter_->fetch(httpRequest(request, requestUrl(request), accessToken), options_,
+            answer = co_await adapter_->fetch(httpRequest(request, requestUrl(request), used ? &authorization(used->accessToken) : nullptr), options_,
                                               request.cancel ? request.cancel : cancel_);
         } catch (const HttpTransportError& e) {
             transport = e;

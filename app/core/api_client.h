@@ -107,6 +107,8 @@ private:
     WorkerThread& decoder();
     bool dropped(const std::shared_ptr<CancelHandle>& cancel) const { return closed_ || cancel->isCancelled(); }
     QUrl requestUrl(const ApiRequest& request) const;
+    // "Bearer <token>" as header bytes, made again only when the token changes.
+    const QByteArray& authorization(const QString& accessToken);
 
     BaseUrlSupplier baseUrl_;
     bool release_;
@@ -118,6 +120,11 @@ private:
     bool closed_ = false;
     SingleFlight<bool> refresh_;  // keyed by the token generation it was started for
     std::unique_ptr<WorkerThread> decoder_;  // made with the first long body
+    // The last base address and its path without trailing slashes; the last token's header.
+    mutable QUrl prefixBase_;
+    mutable QString prefix_;
+    QString bearerToken_;
+    QByteArray bearerHeader_;
 };
 
 template <class T>

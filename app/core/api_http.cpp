@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -89,6 +90,14 @@ struct HttpClient::Registry {
     std::vector<Exchange*> live;  // a handful at a time
     std::map<const Clock*, Watch> watches;
     QNetworkRequest prototype;  // what every request carries; each exchange copies it
+    // The last request made, handed out again while the address and headers stay the same:
+    // a copy shares it, where a changed copy of the prototype would copy all its parts.
+    QNetworkRequest last;
+    QUrl lastUrl;
+    HttpHeaders lastHeaders;
+    bool hasLast = false;
+
+    const QNetworkRequest& requestFor(const HttpRequest& request);
 
     // The watch of `clock` fires no later than `limit` after `now`.
     void due(const std::shared_ptr<Clock>& clock, const QDateTime& now, std::chrono::milliseconds limit);
@@ -102,7 +111,10 @@ struct HttpClient::Exchange {
     HttpOptions options;
     std::shared_ptr<CancelHandle> cancel;
     std::weak_ptr<Registry> registry;
-    std::vector<QMetaObject::Connection> links;  // to the reply and the cancel handle, cut at the end
+    // To the reply and the cancel handle, cut at the end (the reply's end comes through the
+    // manager's one connection).
+    std::array<QMetaObject::Connection, 7> links;
+    std::size_t linkCount = 0;
     std::shared_ptr<Clock> clock;
     QDateTime activeAt;
     bool watched = false;  // the phase's limit is with the registry's watch
@@ -118,7 +130,7 @@ struct HttpClient::Exchange {
         if (auto r = registry.lock()) {
             if (auto it = std::find(r->live.begin(), r->live.end(), this); it != r->live.end()) r->live.erase(it);
         }
-        for (const QMetaObject::Connection& link : links) QObject::disconnect(link);
+        for (std::size_t i = 0; i < linkCount; ++i) QObject::disconnect(links[i]);
         if (reply) {
             if (!reply->isFinished()) reply->abort();
             reply->deleteLater();
@@ -158,6 +170,14 @@ struct HttpClient::Exchange {
     }
 
     void notify() { wake.fire(); }
+
+    void link(QMetaObject::Connection c) { links[linkCount++] = std::move(c); }
+
+    void replyFinished() {
+        finished = true;
+        arm(Phase::done);
+        notify();
+    }
 
     void fail(std::exception_ptr error) {
         if (!failure) failure = std::move(error);
@@ -290,12 +310,32 @@ QNetworkRequest networkRequest(const QNetworkRequest& prototype, const HttpReque
 
 }  // namespace
 
+const QNetworkRequest& HttpClient::Registry::requestFor(const HttpRequest& request) {
+    if (!hasLast || request.url != lastUrl || request.headers != lastHeaders) {
+        last = networkRequest(prototype, request);
+        lastUrl = request.url;
+        lastHeaders = request.headers;
+        hasLast = true;
+    }
+    return last;
+}
+
 HttpClient::HttpClient(HttpConnectionRules rules)
     : rules_(std::move(rules)), manager_(std::make_unique<QNetworkAccessManager>()),
       registry_(std::make_shared<Registry>()) {
     registry_->prototype = requestPrototype();
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager_->setAutoDeleteReplies(false);
+    // Every reply's end reaches its exchange through this one connection.
+    QObject::connect(manager_.get(), &QNetworkAccessManager::finished, manager_.get(),
+                     [registry = registry_.get()](QNetworkReply* reply) {
+                         for (Exchange* ex : registry->live) {
+                             if (ex->reply == reply) {
+                                 ex->replyFinished();
+                                 return;
+                             }
+                         }
+                     });
     if (rules_.direct) manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
@@ -343,7 +383,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
     ex->registry = registry_;
     registry_->live.push_back(ex.get());
 
-    QNetworkRequest r = networkRequest(registry_->prototype, request);
+    QNetworkRequest r = registry_->requestFor(request);
     QNetworkReply* reply = nullptr;
     if (request.body) {
         ex->bodySize = request.body->size();
@@ -358,11 +398,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
 
     Exchange* e = ex.get();
     using P = Exchange::Phase;
-    auto& links = e->links;
-    links.reserve(8);
-    links.push_back(QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [e] { e->arm(P::connecting); }));
+    e->link(QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, [e] { e->arm(P::connecting); }));
     if (request.url.scheme() == QLatin1String("https")) {
-        links.push_back(QObject::connect(reply, &QNetworkReply::encrypted, reply, [e, check = rules_.afterHandshake] {
+        e->link(QObject::connect(reply, &QNetworkReply::encrypted, reply, [e, check = rules_.afterHandshake] {
             if (check) {
                 try {
                     check(e->reply->sslConfiguration().peerCertificate().toDer());
@@ -376,33 +414,28 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
             e->arm(P::sending);
         }));
     }
-    links.push_back(QObject::connect(reply, &QNetworkReply::requestSent, reply, [e] {
+    e->link(QObject::connect(reply, &QNetworkReply::requestSent, reply, [e] {
         if (e->phase == P::receiving) return;
         e->arm(e->bodySize > 0 ? P::sending : P::receiving);
     }));
     if (request.body) {  // no upload progress without a body
-        links.push_back(QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [e](qint64 sent, qint64 total) {
+        e->link(QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [e](qint64 sent, qint64 total) {
             if (e->phase == P::receiving || e->phase == P::done) return;
             e->arm(total > 0 && sent >= total ? P::receiving : P::sending);
         }));
     }
     // A text answer is awaited whole: only its end (or a failure) wakes the wait.
-    links.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e] {
+    e->link(QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e] {
         if (e->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) e->headersArrived = true;
         e->arm(P::receiving);
         if (e->streamed) e->notify();
     }));
-    links.push_back(QObject::connect(reply, &QNetworkReply::readyRead, reply, [e] {
+    e->link(QObject::connect(reply, &QNetworkReply::readyRead, reply, [e] {
         if (e->phase != P::done) e->arm(P::receiving);
         if (e->streamed) e->notify();
     }));
-    links.push_back(QObject::connect(reply, &QNetworkReply::finished, reply, [e] {
-        e->finished = true;
-        e->arm(P::done);
-        e->notify();
-    }));
     if (cancel) {
-        links.push_back(QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), [e](const QString& reason) {
+        e->link(QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), [e](const QString& reason) {
             e->fail(std::make_exception_ptr(HttpTransportError(K::cancelled, reason)));
         }));
     }

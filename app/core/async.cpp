@@ -40,8 +40,11 @@ void Wakeup::fire() {
         kept_ = true;
         return;
     }
-    auto woken = std::exchange(waiters_, {});
-    for (auto& w : woken) {
+    // Taken from the front in place: a new queue would allocate its blocks at every fire. The
+    // resumes are queued, so no waiter joins while this runs.
+    while (!waiters_.empty()) {
+        auto w = std::move(waiters_.front());
+        waiters_.pop_front();
         w->fired = true;
         resume(std::move(w));
     }

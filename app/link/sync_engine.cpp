@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/memory_release.h"
 #include "link/chat_api_calls.h"
 #include "store/chat_database.h"
 #include "store/message_store.h"
@@ -307,6 +308,8 @@ QCoro::Task<void> SyncEngine::roomListBody(std::shared_ptr<SyncEngine> engine, Q
     pool->working = workers;
     for (int i = 0; i < workers; ++i) poolWorker(engine, pool);
     while (pool->working > 0) co_await pool->ended.wait();
+    // The pages and rows of the whole refresh are freed by now.
+    releaseFreedMemory();
     if (pool->firstFailure) std::rethrow_exception(pool->firstFailure);
 }
 

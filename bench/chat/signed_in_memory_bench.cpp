@@ -18,6 +18,7 @@
 #include "composition/root_view.h"
 #include "core/config.h"
 #include "core/main_window.h"
+#include "core/memory_release.h"
 #include "core/preferences.h"
 #include "core/router.h"
 #include "core/service_holders.h"
@@ -44,11 +45,13 @@ double residentMb() {
     return parts.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
 }
 
-// Resident now, and after the allocator gave freed pages back.
+// Resident now, and after the allocator gave freed pages back (with what the heap holds then).
 void report(const char* where) {
     const double now = residentMb();
     malloc_trim(0);
-    std::printf("%-34s resident %.1f MB (%.1f MB after malloc_trim)\n", where, now, residentMb());
+    const struct mallinfo2 mi = mallinfo2();
+    std::printf("%-34s resident %.1f MB (%.1f MB after malloc_trim; heap in use %.1f MB)\n", where, now, residentMb(),
+                double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0));
 }
 
 QString roomId(int i) { return i == 0 ? QStringLiteral("r-big") : QStringLiteral("r-%1").arg(i); }
@@ -79,6 +82,7 @@ ChatMessage cachedMessage(const QString& room, qint64 seq, const QString& sender
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    keepLargeBlocksApart();  // as the program's start-up does
     installUiKit();
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toUtf8());

@@ -15,6 +15,7 @@
 
 #include "chat_routes.h"
 #include "composition/app_router.h"
+#include "core/memory_release.h"
 #include "core/router.h"
 #include "dev_server.h"
 #include "settings_model/appearance_settings.h"
@@ -43,6 +44,7 @@ struct Sender {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    keepLargeBlocksApart();  // as the program's start-up does
     installUiKit();
     int messages = 200, intervalMs = 300;
     bool reduced = false;

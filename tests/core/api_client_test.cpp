@@ -73,6 +73,28 @@ TEST(ApiRequestBuilding, UrlsHeadersAndBodies) {
     EXPECT_EQ(adapter->requests[5].method, "DELETE");
 }
 
+TEST(ApiRequestBuilding, ABaseAddressOrTokenThatChangesIsTakenAtTheNextRequest) {
+    auto store = std::make_shared<test::MemorySecureStore>();
+    store->entries = {{TokenStore::kAccessTokenKey, QStringLiteral("A1")}, {TokenStore::kRefreshTokenKey, QStringLiteral("R1")}};
+    auto adapter = std::make_shared<test::RecordingAdapter>();
+    auto base = std::make_shared<QUrl>(QStringLiteral("https://corp.example/kesto/"));
+    auto client = ApiClient::create([base] { return *base; }, false, std::make_shared<TokenStore>(store), [] {}, adapter);
+
+    test::await(client->get(QStringLiteral("/api/rooms")));
+    *base = QUrl(QStringLiteral("https://other.example/v2"));
+    store->entries[TokenStore::kAccessTokenKey] = QStringLiteral("A2");
+    test::await(client->get(QStringLiteral("/api/rooms")));
+    *base = QUrl(QStringLiteral("https://other.example"));
+    test::await(client->get(QStringLiteral("/api/rooms")));
+
+    ASSERT_EQ(adapter->requests.size(), 3u);
+    EXPECT_EQ(adapter->requests[0].url.toString(QUrl::FullyEncoded), QStringLiteral("https://corp.example/kesto/api/rooms"));
+    EXPECT_EQ(headerOf(adapter->requests[0], "Authorization"), "Bearer A1");
+    EXPECT_EQ(adapter->requests[1].url.toString(QUrl::FullyEncoded), QStringLiteral("https://other.example/v2/api/rooms"));
+    EXPECT_EQ(headerOf(adapter->requests[1], "Authorization"), "Bearer A2");
+    EXPECT_EQ(adapter->requests[2].url.toString(QUrl::FullyEncoded), QStringLiteral("https://other.example/api/rooms"));
+}
+
 TEST(ApiRequestBuilding, NoTokensNoAuthorizationAndReleaseRefusesHttp) {
     auto adapter = std::make_shared<test::RecordingAdapter>();
     auto tokens = std::make_shared<TokenStore>(std::make_shared<test::MemorySecureStore>());
