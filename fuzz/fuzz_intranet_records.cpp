@@ -14,16 +14,9 @@
 #include "notices/notice_records.h"
 
 using namespace kesto;
+using fuzz::attempt;
 
 namespace {
-
-template <class Read>
-void attempt(Read read) {
-    try {
-        read();
-    } catch (const FormatError&) {
-    }
-}
 
 void checkTime(const QString& text) {
     const std::optional<QDateTime> t = parseKstInstant(text);

@@ -10,20 +10,13 @@
 #include "fuzz_support.h"
 
 using namespace kesto;
+using fuzz::attempt;
 
 namespace {
 
 template <class Record>
 void roundTrip(const Record& record, const char* what) {
     fuzz::require(Record::fromJson(json::parse(json::dump(record.toJson()))) == record, what);
-}
-
-template <class Read>
-void attempt(Read read) {
-    try {
-        read();
-    } catch (const FormatError&) {
-    }
 }
 
 }  // namespace

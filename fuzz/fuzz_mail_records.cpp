@@ -11,16 +11,9 @@
 #include "mail/mail_rules.h"
 
 using namespace kesto;
+using fuzz::attempt;
 
 namespace {
-
-template <class Read>
-void attempt(Read read) {
-    try {
-        read();
-    } catch (const FormatError&) {
-    }
-}
 
 void checkSplit(const QString& text) {
     const RecipientSplit split = splitRecipientText(text);

@@ -9,16 +9,9 @@
 #include "people/people_records.h"
 
 using namespace kesto;
+using fuzz::attempt;
 
 namespace {
-
-template <class Read>
-void attempt(Read read) {
-    try {
-        read();
-    } catch (const FormatError&) {
-    }
-}
 
 void checkTree(const OrgTree& tree) {
     const std::vector<const OrgUnit*> all = flattenOrgUnits(tree);

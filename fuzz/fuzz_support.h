@@ -4,6 +4,8 @@
 // that libFuzzer keeps the input.
 
 #include <QString>
+
+#include "core/errors.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +21,15 @@ inline void require(bool holds, const char* what) {
 [[noreturn]] inline void unexpected(const char* what) {
     std::fprintf(stderr, "unexpected exception: %s\n", what);
     std::abort();
+}
+
+// Runs a reader on fuzzed input: its own refusal (FormatError) is an answer, not a finding.
+template <class Read>
+void attempt(Read read) {
+    try {
+        read();
+    } catch (const FormatError&) {
+    }
 }
 
 }  // namespace kesto::fuzz
