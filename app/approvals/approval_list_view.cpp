@@ -221,9 +221,15 @@ ApprovalListView::ApprovalListView(Container& container, ApprovalBoxKind box, bo
     layout()->addWidget(list_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { activate(i.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { activate(i.row()); });
-    bindView(this, container_, approvalPageProvider(ApprovalPageKey{box_, 1}), [this](const auto&) { refresh(); });
-    if (box_ == ApprovalBoxKind::todo) bindView(this, container_, pendingApprovalsProvider, [this](const auto&) { refresh(); });
+    followPage(1);
+    if (box_ == ApprovalBoxKind::todo) bindViewAll(this, [this] { refresh(); }, pagesChanged_, on(container_, pendingApprovalsProvider));
+    else bindView(this, pagesChanged_, [this] { refresh(); });
     repaintOnPaletteChange(this);
+}
+
+void ApprovalListView::followPage(int page) {
+    pageSubs_.push_back(container_.listen(approvalPageProvider(ApprovalPageKey{box_, page}),
+                                          [this](const auto*, const auto&) { pagesChanged_.notify(); }));
 }
 
 void ApprovalListView::setOpenId(std::optional<QString> id) {
@@ -256,7 +262,8 @@ void ApprovalListView::activate(int position) {
         break;
     case ApprovalListRow::Kind::more:
         ++pagesShown_;
-        bindView(this, container_, approvalPageProvider(ApprovalPageKey{box_, pagesShown_}), [this](const auto&) { refresh(); });
+        followPage(pagesShown_);
+        refresh();
         break;
     case ApprovalListRow::Kind::retry:
         container_.invalidate(approvalPageProvider(ApprovalPageKey{box_, pagesShown_}));

@@ -11,6 +11,7 @@
 
 #include "approvals/approval_records.h"
 #include "approvals/approval_view_rules.h"
+#include "core/bind.h"
 #include "ui/keyed_list_model.h"
 
 namespace kesto {
@@ -72,6 +73,7 @@ public:
 
 private:
     void showState(const QString& state, QWidget* view);
+    void followPage(int page);
     Container& container_;
     ApprovalBoxKind box_;
     bool standalone_;
@@ -83,6 +85,9 @@ private:
     ApprovalListModel* model_;
     ApprovalListDelegate* delegate_;
     ProgressRing* footerRing_ = nullptr;
+    // The shown pages tell one binding, so pages back in the same turn rebuild the rows once.
+    Changes pagesChanged_;
+    std::vector<Subscription> pageSubs_;
 };
 
 }  // namespace kesto

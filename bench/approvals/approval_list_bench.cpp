@@ -1,7 +1,8 @@
-// Run offscreen (QT_QPA_PLATFORM=offscreen). Against the in-process dev server, signed in as
-// u001 with 1,000 more documents in the to-do box, the list shows all 50 pages; then:
+// Run offscreen (QT_QPA_PLATFORM=offscreen). Against the dev server on a thread of its own (so the
+// loop measured does only the client's work), signed in as u001 with 1,000 more documents in the
+// to-do box, the list shows all 50 pages; then:
 // - the reload after an approval (every page loads again while its rows stay): the longest stall
-//   of the loop and the longest single rebuild of the rows meanwhile;
+//   of the loop, the longest turn of loop work and the longest single rebuild of the rows;
 // - scrolling: the list moves by 48 pixels per frame from top to bottom; each frame's paint time.
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "approval_routes.h"
@@ -20,6 +22,7 @@
 #include "chat_routes.h"
 #include "settings_model/appearance_settings.h"
 #include "support/coro_test.h"
+#include "support/dev_server_thread.h"
 #include "support/signed_in_root.h"
 #include "support/stall_watch.h"
 #include "ui/ui_kit.h"
@@ -56,14 +59,17 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    test::EventTimedApplication app(argc, argv);
     installUiKit();
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toUtf8());
-    dev::DevServer server;
+    test::DevServerThread server;
     if (!server.start({})) return 1;
-    server.approvals().seedApprovals(QStringLiteral("u001"), QStringLiteral("todo"), 1000);
-    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), false, QStringLiteral("1280x720"));
+    const auto [tokens, baseUrl] = server.withServer([](dev::DevServer& s) {
+        s.approvals().seedApprovals(QStringLiteral("u001"), QStringLiteral("todo"), 1000);
+        return std::pair{s.issueTokens(QStringLiteral("u001")), s.baseUrl()};
+    });
+    test::SignedInRoot signedIn = test::signInRoot(tokens, baseUrl, dir.path(), false, QStringLiteral("1280x720"));
     Container& c = *signedIn.container;
     // Only the list is measured: the signed-in window goes out of the way.
     signedIn.root->hide();
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
         rebuilds.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    // The same reload without the list, the server's and the client's own share of the stall.
+    // The same reload without the list: the share of the requests and the pages' decoding.
     {
         std::vector<std::unique_ptr<Subscription>> keep;
         for (int n = 1; n <= pages; ++n)
@@ -102,19 +108,25 @@ int main(int argc, char** argv) {
                 c.listen(approvalPageProvider(ApprovalPageKey{ApprovalBoxKind::todo, n}), [](const auto*, const auto&) {})));
         view.hide();
         test::StallWatch bare;
+        app.reset();
+        app.watching = true;
         bare.start();
         c.invalidateFamily(approvalPageProvider);
         test::pump(std::chrono::milliseconds(5));
         waitUntil([&] { return allLoaded(c, pages); });
         test::pump(std::chrono::milliseconds(30));
         bare.stop();
-        std::printf("  (the reload with no list on screen: longest loop stall %.2f ms)\n", bare.worstUs / 1000.0);
+        app.watching = false;
+        std::printf("  (the reload with no list on screen: longest loop stall %.2f ms, longest event %.2f ms)\n",
+                    bare.worstUs / 1000.0, app.worstUs / 1000.0);
         view.show();
         test::pump(std::chrono::milliseconds(50));
     }
     // The reload after an approval: every page again, rows kept.
     const std::vector<double> rebuildTimes = rebuilds;
     test::StallWatch stalls;
+    app.reset();
+    app.watching = true;
     stalls.start();
     QElapsedTimer reload;
     reload.start();
@@ -126,6 +138,7 @@ int main(int argc, char** argv) {
     if (!waitUntil([&] { return allLoaded(c, pages); })) return 4;
     test::pump(std::chrono::milliseconds(30));
     stalls.stop();
+    app.watching = false;
     const double reloadMs = reload.nsecsElapsed() / 1e6;
 
     // Scrolling frames.
@@ -146,6 +159,8 @@ int main(int argc, char** argv) {
                 percentile(rebuildTimes, 1.0));
     std::printf("  reload after an approval: %.0f ms until all %d pages were back; longest loop stall %.2f ms\n", reloadMs, pages,
                 stalls.worstUs / 1000.0);
+    std::printf("  longest single event meanwhile %.2f ms (type %d to %s); %d events, %.1f ms in all\n", app.worstUs / 1000.0,
+                app.worstType, app.worstReceiver.constData(), app.events, app.totalUs / 1000.0);
     std::printf("  starting the reload (every page asked again) took %.2f ms of that turn\n", startMs);
     std::printf("  scroll frames (%zu): median %.2f ms, p95 %.2f ms, worst %.2f ms\n", frames.size(), percentile(frames, 0.5),
                 percentile(frames, 0.95), percentile(frames, 1.0));

@@ -30,17 +30,17 @@ struct SignedInRoot {
     QWidget* root = nullptr;
 };
 
-// `dir` holds the preferences file; `size` is "WxH".
-inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, bool dark, const QString& size) {
+// With u001's tokens from a server at `baseUrl` (one on a thread of its own is asked beforehand).
+inline SignedInRoot signInRoot(const dev::IssuedTokens& t, const QString& baseUrl, const QString& dir, bool dark,
+                               const QString& size) {
     SignedInRoot s;
     s.store = std::make_shared<MemorySecureStore>();
-    const dev::IssuedTokens t = server.issueTokens(QStringLiteral("u001"));
     s.store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
     s.store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
     auto prefs = Preferences::load(QDir(dir).filePath(QStringLiteral("prefs.json")));
     s.container = std::make_unique<Container>(std::vector<Override>{
         preferencesProvider.overrideWithValue(prefs),
-        appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
+        appConfigProvider.overrideWithValue(AppConfig::make(prefs, baseUrl, false)),
         secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(s.store)),
         sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
     Container& c = *s.container;
@@ -57,6 +57,11 @@ inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, bool 
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
     wait(1500);
     return s;
+}
+
+// `dir` holds the preferences file; `size` is "WxH".
+inline SignedInRoot signInRoot(dev::DevServer& server, const QString& dir, bool dark, const QString& size) {
+    return signInRoot(server.issueTokens(QStringLiteral("u001")), server.baseUrl(), dir, dark, size);
 }
 
 // The options every signed-in screenshot tool takes: --page (`pages` lists them), --theme, --size, --shot.
