@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <set>
@@ -25,6 +26,7 @@
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
 #include "support/coro_test.h"
+#include "ui/dialogs.h"
 
 using namespace kesto;
 using test::demoUser;
@@ -189,6 +191,16 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose"))->property("subject").toString(),
               QStringLiteral("주간 보고"));
     router().go(QStringLiteral("/mail/INBOX/42"));
+    // The form holds a subject nobody sent: it goes only once "버리기" is chosen.
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-reader")), nullptr);
+    DialogFrame* question = nullptr;
+    for (int i = 0; i < 50 && !question; ++i) {
+        question = window->findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog"));
+        if (!question) test::pump(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(question, nullptr);
+    question->findChild<QAbstractButton*>(QStringLiteral("piece-mail-discard"))->click();
+    test::pump();
     auto* reader = window->findChild<QWidget*>(QStringLiteral("mail-reader"));
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->property("folder").toString(), QStringLiteral("INBOX"));
