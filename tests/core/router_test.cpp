@@ -572,3 +572,45 @@ TEST(RouterEngineTest, EmptyNavigatorIsAZeroBoxAndNotedWorkRunsOncePerNavigation
     // Two passes; the work noted in both runs once each, after the navigation.
     EXPECT_EQ(passes, 202);
 }
+
+TEST(RouterEngineTest, APageThatFollowsItsChildRoutesIsBuiltOnceAndHandedEachLocation) {
+    int built = 0;
+    std::vector<QString> followed;
+    const PageBuilder named = [&built](const RouteState& s) {
+        ++built;
+        auto* w = new QWidget;
+        w->setObjectName(s.location);
+        return w;
+    };
+    ShellRouteDef shell;
+    shell.branches.push_back(RouteDef{QStringLiteral("/a"), [](const RouteState&) { return new QWidget; }, {}});
+    shell.branches.push_back(RouteDef{QStringLiteral("/mail"), named,
+                                      {RouteDef{QStringLiteral("compose"), [](const RouteState&) { return new QWidget; }, {}},
+                                       RouteDef{QStringLiteral(":folder/:uid"), [](const RouteState&) { return new QWidget; }, {}}},
+                                      [&followed](QWidget*, const RouteState& s) {
+                                          const QString* extra = std::any_cast<QString>(&s.extra);
+                                          followed.push_back(s.location + (extra ? QStringLiteral(" +") + *extra : QString()) +
+                                                             QStringLiteral(" ") + s.fullPath + QStringLiteral(" ") +
+                                                             s.param(QStringLiteral("uid")));
+                                      }});
+    RouterConfig config;
+    config.routes.emplace_back(std::move(shell));
+    config.initialLocation = QStringLiteral("/mail/compose");
+    Router router(std::move(config));
+    EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
+    QWidget* page = router.shell()->navigator(1)->topWidget();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), QStringLiteral("/mail/compose"));  // built for the first location
+    EXPECT_EQ(router.shell()->navigator(1)->depth(), 1);
+    router.go(QStringLiteral("/mail/INBOX/3"));
+    router.push(QStringLiteral("/mail/compose"), QStringLiteral("draft"));  // moves the page, stacks nothing
+    router.go(QStringLiteral("/a"));
+    router.go(QStringLiteral("/mail"));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(router.shell()->navigator(1)->topWidget(), page);
+    EXPECT_EQ(router.shell()->navigator(1)->depth(), 1);
+    EXPECT_EQ(followed, (std::vector<QString>{"/mail/INBOX/3 /mail/:folder/:uid 3", "/mail/compose +draft /mail/compose ",
+                                              "/mail /mail "}));
+    ASSERT_TRUE(router.currentState());
+    EXPECT_EQ(router.currentState()->fullPath, QStringLiteral("/mail"));
+}
