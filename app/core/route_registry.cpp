@@ -26,10 +26,11 @@ RouteRegistry::Branch& RouteRegistry::branch(ShellSection section) {
     return *b;
 }
 
-void RouteRegistry::setBranchPage(ShellSection section, PageBuilder build) {
+void RouteRegistry::setBranchPage(ShellSection section, PageBuilder build, decltype(RouteDef::follow) follow) {
     Branch& b = branch(section);
     if (b.page) throw StateError("the branch " + named(section) + " has its first page already");
     b.page = std::move(build);
+    b.follow = std::move(follow);
 }
 
 const RouteRegistry::Branch* RouteRegistry::find(ShellSection section) const {
@@ -70,7 +71,7 @@ void RouteRegistry::setWorkspacePiece(ShellSection section, WorkspacePieceDef pi
 std::optional<RouteDef> RouteRegistry::branchRoute(ShellSection section) const {
     const Branch* b = find(section);
     if (!b || !b->page) return std::nullopt;
-    return RouteDef{shellSectionPath(section), b->page, b->routes};
+    return RouteDef{shellSectionPath(section), b->page, b->routes, b->follow};
 }
 
 SectionPartBuilder RouteRegistry::listPane(ShellSection section) const {

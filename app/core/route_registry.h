@@ -66,8 +66,9 @@ public:
 
     // A route outside the shell. Top routes keep the order they were added in.
     void addTop(RouteDef route);
-    // The first page of a section's branch (its path is the section's). Once per section.
-    void setBranchPage(ShellSection section, PageBuilder build);
+    // The first page of a section's branch (its path is the section's). Once per section. With
+    // `follow` the page shows the branch's locations itself (`RouteDef::follow`).
+    void setBranchPage(ShellSection section, PageBuilder build, decltype(RouteDef::follow) follow = nullptr);
     // A route under a section's branch, its path relative to the branch ("compose", ":id"),
     // tried after those added before it.
     void addBranchRoute(ShellSection section, RouteDef route);
@@ -99,6 +100,7 @@ public:
 private:
     struct Branch {
         PageBuilder page;
+        decltype(RouteDef::follow) follow;
         std::vector<RouteDef> routes;
         SectionPartBuilder listPane;
         std::optional<PhoneListPageDef> phoneList;

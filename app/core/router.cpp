@@ -80,6 +80,7 @@ void Navigator::setPages(std::vector<Page> pages, const std::function<QWidget*(c
         auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& o) { return o.key == p.key; });
         if (it != pages_.end() && it->widget) {
             p.widget = it->widget;
+            if (p.route && p.route->follow) p.route->follow(p.widget, p.state);
         } else {
             p.widget = build(p);
             addWidget(p.widget);
@@ -372,16 +373,19 @@ RouteState Router::stateFor(const QString& location, const std::any& extra) cons
 std::vector<Navigator::Page> Router::pagesFor(const Match& m, const QString& location, const std::any& extra) const {
     std::vector<Navigator::Page> pages;
     for (size_t i = 0; i < m.chain.size(); ++i) {
-        const bool leaf = i + 1 == m.chain.size();
+        // A page that follows its child routes is the last one, with the whole location's state.
+        const bool leaf = i + 1 == m.chain.size() || m.chain[i]->follow;
+        const size_t s = leaf ? m.chain.size() - 1 : i;
         Navigator::Page p;
         p.key = m.matched[i];
         p.route = m.chain[i];
         p.state.location = leaf ? location : m.matched[i];
-        p.state.fullPath = m.fullPaths[i];
-        p.state.matchedLocation = m.matched[i];
-        p.state.params = m.params[i];
+        p.state.fullPath = m.fullPaths[s];
+        p.state.matchedLocation = m.matched[s];
+        p.state.params = m.params[s];
         if (leaf) p.state.extra = extra;
         pages.push_back(std::move(p));
+        if (leaf) break;
     }
     return pages;
 }
@@ -454,7 +458,8 @@ void Router::commit(const Match& m, const QString& location, const std::any& ext
             shellView_ = shellDef_->build ? shellDef_->build(*shell_) : shell_->branchStack();
         }
         Navigator* nav = shell_->navigator(m.branch);
-        if (mode == Mode::push && shellShown && nav->depth() > 0) {
+        // A push into a page that follows its locations moves that page instead.
+        if (mode == Mode::push && shellShown && nav->depth() > 0 && !pages.back().route->follow) {
             std::vector<Navigator::Page> stack = nav->pages();
             Navigator::Page leaf = pages.back();
             leaf.key += QStringLiteral("#%1").arg(++pushSerial_);

@@ -47,6 +47,9 @@ struct RouteDef {
     QString path;  // top routes begin with "/"; a child's segments are joined to its parent's
     PageBuilder build;
     std::vector<RouteDef> routes;
+    // Set: the page shows the locations of its child routes itself. It is built once, for its own
+    // location or one under it, and handed every later one (path and extra) in place of a new page.
+    std::function<void(QWidget* page, const RouteState& state)> follow = nullptr;
 };
 
 // The shell: one top route per branch, in branch order, and the view that holds the branches.

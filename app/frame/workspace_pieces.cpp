@@ -11,8 +11,6 @@
 #include "core/router.h"
 #include "frame_model/frame_sections.h"
 #include "frame_model/intranet_site.h"
-#include "mail/mail_compose_guard.h"
-#include "core/mail_compose_registry.h"
 #include "people/people_pieces.h"
 #include "people/people_views.h"
 #include "platform/chat_window_registry.h"
@@ -150,15 +148,21 @@ void PieceFrame::showLocation(const std::optional<PieceLocation>& location) {
 
 MailBlockPage::MailBlockPage(Container& container, RouteDef branch, QWidget* rootPage, const PieceFrame::Around& around,
                              QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : QWidget(parent),
+      frame_(new PieceFrame(container, LayoutBlock::mail, std::move(branch), rootPage, around, true, this)),
+      guard_(
+          container, this,
+          [this](const SectionTarget& t) { frame_->setFixedLocation(PieceLocation{t.location, t.extra}); },
+          [c = &container](const SectionTarget& t) {
+              c->read(sectionEventsProvider.notifier()).put(LayoutBlock::mail, t.location, t.extra);
+          }) {
     setObjectName(QStringLiteral("mail-block"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    frame_ = new PieceFrame(container, LayoutBlock::mail, std::move(branch), rootPage, around, true, this);
     col->addWidget(frame_);
     const auto targets = container.read(sectionTargetsProvider);
     const auto it = targets.find(LayoutBlock::mail);
-    if (it != targets.end()) show(it->second);
+    if (it != targets.end()) guard_.start(it->second);
     QPointer<MailBlockPage> self = this;
     subscription_ = container.listen(sectionTargetsProvider, [self](const std::map<LayoutBlock, SectionTarget>* previous,
                                                                     const std::map<LayoutBlock, SectionTarget>& next) {
@@ -170,56 +174,14 @@ MailBlockPage::MailBlockPage(Container& container, RouteDef branch, QWidget* roo
             const std::optional<SectionTarget> before = p == previous->end() ? std::nullopt : std::optional(p->second);
             if (before == entry) return;
         }
-        if (entry) self->mailBlockLocationGuard(entry);
+        self->mailBlockLocationGuard(entry);
     });
 }
 
 MailBlockPage::~MailBlockPage() = default;
 
-void MailBlockPage::show(const SectionTarget& target) {
-    shown_ = target;
-    frame_->setFixedLocation(PieceLocation{target.location, target.extra});
-}
-
 void MailBlockPage::mailBlockLocationGuard(const std::optional<SectionTarget>& entry) {
-    if (!entry) return;
-    if (puttingBack_) {
-        shown_->event = entry->event;
-        return;
-    }
-    // The shown location again: nothing changes, a held one is dropped.
-    const bool same = shown_ && entry->location == shown_->location && !entry->extra.has_value() && !shown_->extra.has_value();
-    if (same) {
-        held_.reset();
-        return;
-    }
-    if (!isMailComposeDirty(container_)) {
-        show(*entry);
-        return;
-    }
-    held_ = entry;
-    if (!asking_) scope_.start(ask(), QStringLiteral("메일 위치를 바꾸지 못했습니다"));
-}
-
-QCoro::Task<void> MailBlockPage::ask() {
-    LifeGuard alive = scope_.guard();
-    asking_ = true;
-    const bool discard = co_await confirmDiscardMail(this);
-    if (!alive) co_return;
-    asking_ = false;
-    if (!held_) co_return;
-    if (discard) {
-        const SectionTarget next = *held_;
-        held_.reset();
-        show(next);
-        co_return;
-    }
-    held_.reset();
-    if (!shown_) co_return;
-    // The compose form stays: the mail block's entry goes back to what it shows.
-    puttingBack_ = true;
-    container_.read(sectionEventsProvider.notifier()).put(LayoutBlock::mail, shown_->location, shown_->extra);
-    puttingBack_ = false;
+    if (entry) guard_.follow(*entry);
 }
 
 // ---- the small pieces -----------------------------------------------------------------------------

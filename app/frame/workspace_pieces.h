@@ -18,6 +18,7 @@
 #include "core/state_container.h"
 #include "core/section_events.h"
 #include "core/workspace_layout.h"
+#include "mail/mail_compose_guard.h"
 
 class QScrollArea;
 class QStackedLayout;
@@ -76,25 +77,16 @@ public:
                   QWidget* parent = nullptr);
     ~MailBlockPage() override;
     PieceFrame* frame() const { return frame_; }
-    const std::optional<SectionTarget>& shown() const { return shown_; }
-    bool isAsking() const { return asking_; }
+    const std::optional<SectionTarget>& shown() const { return guard_.shown(); }
+    bool isAsking() const { return guard_.isAsking(); }
 
 private:
-    // The mail location guard: every new entry of the mail block passes it. The shown location
-    // again changes nothing; another is shown at once unless a compose form holds unsent content,
-    // then it waits for the answer to whether that content goes.
+    // Every new entry of the mail block passes the mail location guard.
     void mailBlockLocationGuard(const std::optional<SectionTarget>& entry);
-    QCoro::Task<void> ask();
-    void show(const SectionTarget& target);
 
-    Container& container_;
     PieceFrame* frame_;
-    std::optional<SectionTarget> shown_;
-    std::optional<SectionTarget> held_;
-    bool asking_ = false;
-    bool puttingBack_ = false;  // the entry that arrives now is the page's own
+    MailLocationGuard guard_;
     Subscription subscription_;
-    TaskScope scope_;
 };
 
 // The content of a block other than list and body; none where its section registered no piece.

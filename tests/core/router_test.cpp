@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <set>
@@ -25,6 +26,7 @@
 #include "session/session_notifier.h"
 #include "routing_test_support.h"
 #include "support/coro_test.h"
+#include "ui/dialogs.h"
 
 using namespace kesto;
 using test::demoUser;
@@ -189,6 +191,16 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose"))->property("subject").toString(),
               QStringLiteral("주간 보고"));
     router().go(QStringLiteral("/mail/INBOX/42"));
+    // The form holds a subject nobody sent: it goes only once "버리기" is chosen.
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-reader")), nullptr);
+    DialogFrame* question = nullptr;
+    for (int i = 0; i < 50 && !question; ++i) {
+        question = window->findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog"));
+        if (!question) test::pump(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(question, nullptr);
+    question->findChild<QAbstractButton*>(QStringLiteral("piece-mail-discard"))->click();
+    test::pump();
     auto* reader = window->findChild<QWidget*>(QStringLiteral("mail-reader"));
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->property("folder").toString(), QStringLiteral("INBOX"));
@@ -559,4 +571,46 @@ TEST(RouterEngineTest, EmptyNavigatorIsAZeroBoxAndNotedWorkRunsOncePerNavigation
     EXPECT_EQ(router.location(), QStringLiteral("/a"));
     // Two passes; the work noted in both runs once each, after the navigation.
     EXPECT_EQ(passes, 202);
+}
+
+TEST(RouterEngineTest, APageThatFollowsItsChildRoutesIsBuiltOnceAndHandedEachLocation) {
+    int built = 0;
+    std::vector<QString> followed;
+    const PageBuilder named = [&built](const RouteState& s) {
+        ++built;
+        auto* w = new QWidget;
+        w->setObjectName(s.location);
+        return w;
+    };
+    ShellRouteDef shell;
+    shell.branches.push_back(RouteDef{QStringLiteral("/a"), [](const RouteState&) { return new QWidget; }, {}});
+    shell.branches.push_back(RouteDef{QStringLiteral("/mail"), named,
+                                      {RouteDef{QStringLiteral("compose"), [](const RouteState&) { return new QWidget; }, {}},
+                                       RouteDef{QStringLiteral(":folder/:uid"), [](const RouteState&) { return new QWidget; }, {}}},
+                                      [&followed](QWidget*, const RouteState& s) {
+                                          const QString* extra = std::any_cast<QString>(&s.extra);
+                                          followed.push_back(s.location + (extra ? QStringLiteral(" +") + *extra : QString()) +
+                                                             QStringLiteral(" ") + s.fullPath + QStringLiteral(" ") +
+                                                             s.param(QStringLiteral("uid")));
+                                      }});
+    RouterConfig config;
+    config.routes.emplace_back(std::move(shell));
+    config.initialLocation = QStringLiteral("/mail/compose");
+    Router router(std::move(config));
+    EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
+    QWidget* page = router.shell()->navigator(1)->topWidget();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), QStringLiteral("/mail/compose"));  // built for the first location
+    EXPECT_EQ(router.shell()->navigator(1)->depth(), 1);
+    router.go(QStringLiteral("/mail/INBOX/3"));
+    router.push(QStringLiteral("/mail/compose"), QStringLiteral("draft"));  // moves the page, stacks nothing
+    router.go(QStringLiteral("/a"));
+    router.go(QStringLiteral("/mail"));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(router.shell()->navigator(1)->topWidget(), page);
+    EXPECT_EQ(router.shell()->navigator(1)->depth(), 1);
+    EXPECT_EQ(followed, (std::vector<QString>{"/mail/INBOX/3 /mail/:folder/:uid 3", "/mail/compose +draft /mail/compose ",
+                                              "/mail /mail "}));
+    ASSERT_TRUE(router.currentState());
+    EXPECT_EQ(router.currentState()->fullPath, QStringLiteral("/mail"));
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@
 #include "frame/workspace_tree_view.h"
 #include "core/mail_compose_registry.h"
 #include "mail/mail_pages.h"
+#include "mail/mail_section_host.h"
 #include "notices/notice_views.h"
 #include "session/session_notifier.h"
 #include "link/chat_session.h"
@@ -365,6 +367,69 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     events.put(B::mail, QStringLiteral("/mail"), {});
     f.settle();
     EXPECT_FALSE(page->frame()->subPage());
+}
+
+TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
+    EditFrame f;
+    // No mail block: the main window's mail branch shows the mail locations.
+    f.c.read(currentLayoutProvider.notifier())
+        .applyLayout(WorkspaceLayout{kDefaultLayoutName, makeSplit(LayoutAxis::horizontal, {makeTabs({B::list}), makeTabs({B::body})}, {300, 960}, 300)});
+    f.settle();
+    Router& router = *f.c.read(routerProvider);
+    router.go(QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("안녕")});
+    f.settle();
+    auto* host = f.find<MailSectionHost>(QStringLiteral("mail-section"));
+    ASSERT_TRUE(host);
+    QPointer<MailComposeView> compose = qobject_cast<MailComposeView*>(host->subPage());
+    ASSERT_TRUE(compose);
+    auto* body = compose->findChild<QPlainTextEdit*>(QStringLiteral("compose-body"));
+    body->setPlainText(QStringLiteral("쓰던 본문"));
+    EXPECT_TRUE(isMailComposeDirty(f.c));
+
+    // Another mail location asks; "계속 쓰기" keeps the same form and moves the section back.
+    router.go(QStringLiteral("/mail/INBOX/3"));
+    f.settle();
+    EXPECT_TRUE(host->isAsking());
+    EXPECT_EQ(host->subPage(), compose);
+    f.answer(QStringLiteral("piece-mail-keep"));
+    EXPECT_FALSE(host->isAsking());
+    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("쓰던 본문"));
+    EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
+    ASSERT_TRUE(router.currentState());
+    EXPECT_TRUE(std::any_cast<MailComposeDraft>(&router.currentState()->extra));
+    EXPECT_FALSE(f.window.findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog")));
+    EXPECT_EQ(f.find<MailSectionHost>(QStringLiteral("mail-section")), host);
+
+    // Another section leaves the mail section's location as it is: nothing asks, the form waits.
+    f.go(QStringLiteral("/talk"));
+    EXPECT_FALSE(host->isAsking());
+    router.goBranch(int(ShellSection::mail));
+    f.settle();
+    EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
+    EXPECT_EQ(host->subPage(), compose);
+
+    // "버리기" shows the new location; the form goes.
+    router.go(QStringLiteral("/mail/INBOX/3"));
+    f.answer(QStringLiteral("piece-mail-discard"));
+    auto* message = qobject_cast<MailMessagePage*>(host->subPage());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->folder(), QStringLiteral("INBOX"));
+    EXPECT_EQ(message->messageId(), QStringLiteral("3"));
+    EXPECT_EQ(router.location(), QStringLiteral("/mail/INBOX/3"));
+    EXPECT_FALSE(compose);
+
+    // A clean form follows at once.
+    f.go(QStringLiteral("/mail/compose"));
+    ASSERT_TRUE(qobject_cast<MailComposeView*>(host->subPage()));
+    EXPECT_FALSE(isMailComposeDirty(f.c));
+    f.go(QStringLiteral("/mail/INBOX/4"));
+    EXPECT_FALSE(host->isAsking());
+    ASSERT_TRUE(qobject_cast<MailMessagePage*>(host->subPage()));
+    EXPECT_EQ(qobject_cast<MailMessagePage*>(host->subPage())->messageId(), QStringLiteral("4"));
+    f.go(QStringLiteral("/mail"));
+    EXPECT_FALSE(host->subPage());
+    EXPECT_EQ(f.find<MailSectionHost>(QStringLiteral("mail-section")), host);
 }
 
 TEST(LayoutEditTest, PieceBackShowsTheRootPageAsItWas) {

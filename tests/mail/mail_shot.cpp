@@ -1,6 +1,7 @@
 // Screenshots of the compose form: recipient chips with a field error and people suggestions,
 // attachments uploading, done and failed with the counter over the limit, the size question and
-// a forward with its dropped attachments, light and dark, 1280 wide and 420 wide.
+// a forward with its dropped attachments, light and dark, 1280 wide and 420 wide; the mail
+// section asking about an unsent mail before it moves to a message, 1280 wide.
 //   kesto-mail-shot <out-dir>
 // Run under xvfb-run with openbox for whole-screen shots.
 
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "mail/mail_compose_view.h"
+#include "mail/mail_pages.h"
+#include "mail/mail_section_host.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/theme.h"
@@ -86,6 +89,42 @@ int main(int argc, char** argv) {
                 runDetached(showAttachmentSizeDialog(view), QStringLiteral("shot"));
                 wait(600);
                 shoot(*window, out + QStringLiteral("/mail-compose-size-dialog-%1.png").arg(tag));
+                delete window;
+                wait(100);
+            }
+            if (width == 1280) {
+                auto* window = new QWidget;
+                window->setObjectName(QStringLiteral("mail-shot-window"));
+                window->setWindowTitle(QStringLiteral("메일"));
+                auto* col = new QVBoxLayout(window);
+                col->setContentsMargins(0, 0, 0, 0);
+                const RouteDef branch{QStringLiteral("/mail"), [](const RouteState&) { return makeMailSectionPage(); },
+                                      {RouteDef{QStringLiteral("compose"),
+                                                [&container](const RouteState& st) {
+                                                    std::optional<MailComposeDraft> d;
+                                                    if (const auto* a = std::any_cast<MailComposeDraft>(&st.extra)) d = *a;
+                                                    return mailComposePage(container, d);
+                                                },
+                                                {}},
+                                       RouteDef{QStringLiteral(":folder/:uid"),
+                                                [](const RouteState& st) {
+                                                    return makeMailMessagePage(st.param(QStringLiteral("folder")), st.param(QStringLiteral("uid")));
+                                                },
+                                                {}}}};
+                RouteState first;
+                first.location = QStringLiteral("/mail/compose");
+                first.extra = MailComposeDraft{.to = {QStringLiteral("u002@kesto.example")}, .subject = QStringLiteral("회의 자료 공유"),
+                                               .body = QStringLiteral("내일 회의 자료를 보내 드립니다.")};
+                auto* host = new MailSectionHost(container, branch, first);
+                col->addWidget(new ToastPlacementScope(host));
+                window->resize(width, 720);
+                window->show();
+                wait(300);
+                RouteState next;
+                next.location = QStringLiteral("/mail/INBOX/3");
+                host->follow(next);
+                wait(600);
+                shoot(*window, out + QStringLiteral("/mail-section-question-%1.png").arg(tag));
                 delete window;
                 wait(100);
             }
