@@ -55,9 +55,22 @@ bool pathTo(const OrgTree& units, const QString& id, QStringList& names) {
     return false;
 }
 
-// Case-insensitive in place: no lower-cased copy of every candidate on every keystroke.
-bool contains(const std::optional<QString>& text, const QString& needle) {
-    return text && text->contains(needle, Qt::CaseInsensitive);
+// Each code point folded as a case-insensitive comparison folds it, so plain comparisons of
+// folded texts find what case-insensitive ones would.
+QString folded(const QString& text) {
+    QString out = text;
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (QChar::isHighSurrogate(d[i]) && i + 1 < out.size() && QChar::isLowSurrogate(d[i + 1])) {
+            const char32_t c = QChar::toCaseFolded(QChar::surrogateToUcs4(d[i], d[i + 1]));
+            d[i] = QChar::highSurrogate(c);
+            d[i + 1] = QChar::lowSurrogate(c);
+            ++i;
+        } else {
+            d[i] = char16_t(QChar::toCaseFolded(char32_t(d[i])));
+        }
+    }
+    return out;
 }
 }  // namespace
 
@@ -89,21 +102,26 @@ int countUnitMembers(const OrgUnit& unit) {
     return n;
 }
 
-std::vector<Person> searchOrgMembers(const OrgTree& roots, const QString& query) {
-    const QString needle = query.trimmed().toLower();
+std::vector<Person> searchOrgMembers(const OrgTree& roots, const QString& query) { return OrgSearchIndex(roots).search(query); }
+
+OrgSearchIndex::OrgSearchIndex(const OrgTree& roots) {
+    const auto fold = [](const std::optional<QString>& text) { return text ? folded(*text) : QString(); };
+    for (const OrgUnit* unit : flattenOrgUnits(roots))
+        for (const Person& p : unit->members)
+            listings_.push_back({p, folded(p.name), fold(p.position), fold(p.title), folded(p.departmentName.value_or(unit->name))});
+}
+
+std::vector<Person> OrgSearchIndex::search(const QString& query) const {
+    const QString needle = folded(query.trimmed().toLower());
     std::vector<Person> out;
     if (needle.isEmpty()) return out;
     QSet<QString> taken;
-    for (const OrgUnit* unit : flattenOrgUnits(roots)) {
-        for (const Person& p : unit->members) {
-            if (taken.contains(p.id)) continue;
-            const std::optional<QString> department = p.departmentName ? p.departmentName : std::optional<QString>(unit->name);
-            if (contains(p.name, needle) || contains(p.position, needle) || contains(p.title, needle) ||
-                contains(department, needle)) {
-                taken.insert(p.id);
-                out.push_back(p);
-            }
-        }
+    for (const Listing& l : listings_) {
+        if (!l.name.contains(needle) && !l.position.contains(needle) && !l.title.contains(needle) && !l.department.contains(needle))
+            continue;
+        if (taken.contains(l.person.id)) continue;  // listed before, at its first match
+        taken.insert(l.person.id);
+        out.push_back(l.person);
     }
     return out;
 }

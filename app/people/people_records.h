@@ -41,6 +41,21 @@ int countUnitMembers(const OrgUnit& unit);
 // carries none) holds the trimmed, lower-cased query; each person once, at the first listing.
 std::vector<Person> searchOrgMembers(const OrgTree& roots, const QString& query);
 
+// The same search over keys built once per tree: each listing's fields case-folded ahead, so a
+// keystroke compares plain text, folding and allocating nothing per candidate.
+class OrgSearchIndex {
+public:
+    explicit OrgSearchIndex(const OrgTree& roots = {});
+    std::vector<Person> search(const QString& query) const;
+
+private:
+    struct Listing {
+        Person person;
+        QString name, position, title, department;  // folded; a none is empty (it matches no query)
+    };
+    std::vector<Listing> listings_;
+};
+
 struct DepartmentPresence {
     int total = 0;
     int online = 0;  // everyone not exactly "offline"

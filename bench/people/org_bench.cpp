@@ -1,7 +1,7 @@
 // The organisation tree of 5,000 people in 300 departments, offscreen at a 300 by 720 pane:
 //   first paint: the tree view made with every department expanded, its rows built and painted;
 //   a collapse: one department's row tapped, the rows built again and the list repainted;
-//   a keystroke: searchOrgMembers over the whole tree for each prefix of a query.
+//   a keystroke: the search over the whole tree's keys (built once) for each prefix of a query.
 //   QT_QPA_PLATFORM=offscreen build/bin/org_bench [people] [departments]
 
 #include <QApplication>
@@ -84,12 +84,16 @@ int main(int argc, char** argv) {
     }
     std::printf("a collapse: %.2f ms average, %.2f ms worst of %d\n", ms(total / collapses), ms(worst), collapses);
 
+    // The page builds the search keys once per tree, then searches them on every keystroke.
+    t.restart();
+    const OrgSearchIndex index(tree);
+    std::printf("search keys of the tree: %.2f ms\n", ms(t.nsecsElapsed()));
     const QString query = QStringLiteral("김사원12");
     worst = 0;
     total = 0;
     for (int n = 1; n <= query.size(); ++n) {
         t.restart();
-        const std::vector<Person> found = searchOrgMembers(tree, query.left(n));
+        const std::vector<Person> found = index.search(query.left(n));
         const qint64 one = t.nsecsElapsed();
         worst = std::max(worst, one);
         total += one;

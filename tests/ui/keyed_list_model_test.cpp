@@ -1,5 +1,6 @@
 // The keyed list model's update rule: changed rows in place, a reorder that moves persistent
-// indexes with their key, and a reset for any other change of the keys.
+// indexes with their key, a reset for any other change of the keys, and a part replaced with
+// rows inserted and removed around the kept ones.
 
 #include <gtest/gtest.h>
 
@@ -145,4 +146,62 @@ TEST(KeyedListModelTest, AChangedTestDecidesWhatIsPaintedAgainAndTheLatestRowIsK
     EXPECT_EQ(model.row(0)->note, QStringLiteral("new"));
     EXPECT_EQ(model.setRows({{QStringLiteral("a"), 1, {}}, {QStringLiteral("b"), 5, {}}}), EntryModel::Change::rows);
     EXPECT_EQ(spies.ranges(), QStringLiteral("1-1"));
+}
+
+TEST(KeyedListModelTest, AReplacedPartIsInsertedAndRemovedAroundTheRowsKept) {
+    struct Case {
+        const char* name;
+        const char* before;
+        int first, count;
+        const char* rows;
+        const char* after;
+        const char* removed;   // the removed ranges
+        const char* inserted;  // the inserted ranges
+        const char* ranges;    // the dataChanged ranges
+    };
+    const Case cases[] = {
+        {"a unit folded: its head changes, its rows go", "a1 b1 c1 d1 e1", 1, 3, "b2", "a1 b2 e1", "2-3", "", "1-1"},
+        {"a unit unfolded", "a1 b2 e1", 1, 1, "b1 c1 d1", "a1 b1 c1 d1 e1", "", "2-3", "1-1"},
+        {"the head unchanged", "a1 b1 e1", 1, 1, "b1 c1", "a1 b1 c1 e1", "", "2-2", ""},
+        {"at the end", "a1 b1", 1, 1, "b1 c1 d1", "a1 b1 c1 d1", "", "2-3", ""},
+        {"other keys: all replaced", "a1 b1 c1", 0, 2, "x1", "x1 c1", "0-1", "0-0", ""},
+        {"nothing for nothing", "a1 b1", 1, 0, "", "a1 b1", "", "", ""},
+        {"a range outside the list", "a1 b1", 1, 2, "z1", "a1 b1", "", "", ""},
+    };
+    const auto spans = [](const QSignalSpy& spy) {
+        QStringList out;
+        for (const QList<QVariant>& args : spy) out << QStringLiteral("%1-%2").arg(args[1].toInt()).arg(args[2].toInt());
+        return out.join(QLatin1Char(' '));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryModel model;
+        model.setRows(entries(c.before));
+        const std::vector<Entry> before = entries(c.before);
+        std::vector<QPersistentModelIndex> held;
+        for (int i = 0; i < model.rowCount(); ++i) held.emplace_back(model.index(i));
+        Spies spies(model);
+
+        model.replaceRows(c.first, c.count, entries(c.rows));
+        const std::vector<Entry> after = entries(c.after);
+        EXPECT_TRUE(model.rows() == after);
+        EXPECT_EQ(spies.resets.count() + spies.layouts.count(), 0);
+        EXPECT_EQ(spans(spies.removed), QString::fromLatin1(c.removed));
+        EXPECT_EQ(spans(spies.inserted), QString::fromLatin1(c.inserted));
+        EXPECT_EQ(spies.ranges(), QString::fromLatin1(c.ranges));
+        for (int i = 0; i < model.rowCount(); ++i) {
+            EXPECT_EQ(model.index(i).data().toInt(), after[std::size_t(i)].value);
+            EXPECT_EQ(model.positionOf(after[std::size_t(i)].key), i);
+        }
+        // A held index of a row still listed follows it; one of a removed row lets go.
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const int now = model.positionOf(before[i].key);
+            EXPECT_EQ(held[i].isValid(), now >= 0);
+            if (now >= 0) EXPECT_EQ(held[i].row(), now);
+        }
+        // The next full list still changes in place.
+        std::vector<Entry> next = after;
+        if (!next.empty()) next.front().value = 9;
+        EXPECT_EQ(model.setRows(next), next.empty() ? EntryModel::Change::none : EntryModel::Change::rows);
+    }
 }

@@ -109,6 +109,8 @@ OrgPage::OrgPage(Container& container, std::optional<QString> selectedPersonId, 
     hostCol->setContentsMargins(0, 0, 0, 0);
     col->addWidget(bodyHost_, 1);
 
+    // The search keys are built again for a new tree, once, not on every keystroke.
+    bindView(this, container, orgTreeProvider, [this](const AsyncValue<OrgTree>&) { searchIndex_.reset(); });
     bindViewAll(this, [this] { rebuildBody(); }, on(container, orgTreeProvider), on(container, orgTabProvider),
                 on(container, chatSessionProvider), on(container, sessionProvider));
     bindView(this, container, orgTabProvider, [this](OrgTab t) { tabs_->setSelected(orgTabText(t)); });
@@ -193,7 +195,8 @@ void OrgPage::rebuildBody() {
     const OrgTree& roots = *tree.value;
     const QString query = search_.trimmed();
     if (!query.isEmpty()) {
-        std::vector<Person> found = searchOrgMembers(roots, query);
+        if (!searchIndex_) searchIndex_.emplace(roots);
+        std::vector<Person> found = searchIndex_->search(query);
         if (found.empty()) {
             if (bodyKind_ != QLatin1String("search-empty")) {
                 bodyKind_ = QStringLiteral("search-empty");

@@ -9,6 +9,7 @@
 
 #include "core/person.h"
 #include "core/state_container.h"
+#include "people/people_records.h"
 
 namespace kesto {
 
@@ -48,6 +49,7 @@ private:
     Container& container_;
     std::optional<QString> selectedPersonId_;
     QString search_;
+    std::optional<OrgSearchIndex> searchIndex_;  // of the tree shown
     SegmentedSwitch* tabs_;
     SearchField* field_;
     QWidget* clear_ = nullptr;

@@ -108,11 +108,24 @@ void paintPersonLine(QPainter& p, const QRectF& r, const OrgRow& row, int avatar
 }
 }  // namespace
 
+namespace {
+QSet<QString> favouriteIds(const OrgRowsContext& context) {
+    QSet<QString> ids;
+    for (const Person& p : context.favourites) ids.insert(p.id);
+    return ids;
+}
+}  // namespace
+
 std::vector<OrgRow> orgTreeRows(const OrgTree& roots, const std::set<QString>& collapsed, const OrgRowsContext& context) {
-    QSet<QString> favourites;
-    for (const Person& p : context.favourites) favourites.insert(p.id);
+    const QSet<QString> favourites = favouriteIds(context);
     std::vector<OrgRow> out;
     for (const OrgUnit& unit : roots) addUnit(unit, 0, collapsed, context, favourites, out);
+    return out;
+}
+
+std::vector<OrgRow> orgUnitRows(const OrgUnit& unit, int depth, const std::set<QString>& collapsed, const OrgRowsContext& context) {
+    std::vector<OrgRow> out;
+    addUnit(unit, depth, collapsed, context, favouriteIds(context), out);
     return out;
 }
 
@@ -313,6 +326,7 @@ void OrgRowListView::hoverRow(int position) {
     const OrgRow* r = model_->row(position);
     const QString key = r ? r->key : QString();
     if (key == hoveredKey_ && (hoverStar_ || !r || !r->starShown)) {
+        hovered_ = r ? position : -1;  // the same row, moved by rows put in or taken out above it
         placeStar();
         return;
     }
@@ -415,10 +429,34 @@ void OrgTreeView::setDirectoryProfile(std::optional<UserProfile> profile) {
 void OrgTreeView::toggleUnit(const QString& unitId) {
     if (collapsed_.count(unitId)) collapsed_.erase(unitId);
     else collapsed_.insert(unitId);
-    rebuild();
+    if (!refoldUnit(unitId)) rebuild();
 }
 
-void OrgTreeView::rebuild() {
+// Only the unit's own rows are replaced, so the list inserts or removes just those. False for a
+// unit not listed once (the whole list is built again then).
+bool OrgTreeView::refoldUnit(const QString& unitId) {
+    const OrgUnit* unit = nullptr;
+    for (const OrgUnit* u : flattenOrgUnits(roots_)) {
+        if (u->id != unitId) continue;
+        if (unit) return false;
+        unit = u;
+    }
+    if (!unit) return false;
+    const QString key = QStringLiteral("tree-dept-") + unitId;
+    const std::vector<OrgRow>& rows = model_->rows();
+    int at = 0;
+    while (at < int(rows.size()) && !(rows[std::size_t(at)].kind == OrgRow::Kind::department && rows[std::size_t(at)].key == key)) ++at;
+    if (at == int(rows.size())) return false;
+    // Its rows are those below it, deeper than it (the members, then the sub-units).
+    const int depth = rows[std::size_t(at)].depth;
+    int end = at + 1;
+    while (end < int(rows.size()) && rows[std::size_t(end)].depth > depth) ++end;
+    model_->replaceRows(at, end - at, orgUnitRows(*unit, depth, collapsed_, rowsContext()));
+    if (!hoveredKey_.isEmpty()) hoverRow(model_->positionOf(hoveredKey_));
+    return true;
+}
+
+OrgRowsContext OrgTreeView::rowsContext() const {
     OrgRowsContext c;
     c.selectedPersonId = o_.selectedPersonId;
     c.wide = o_.wide;
@@ -426,6 +464,11 @@ void OrgTreeView::rebuild() {
     const FavoriteLists lists = container_.read(favoriteListsProvider.notifier()).currentLists();
     c.favourites = lists.people;
     c.cooperators = lists.cooperators;
+    return c;
+}
+
+void OrgTreeView::rebuild() {
+    const OrgRowsContext c = rowsContext();
     std::vector<OrgRow> rows;
     if (o_.directoryProfile) {
         rows.push_back(labelRow(QStringLiteral("프로필")));

@@ -53,6 +53,8 @@ struct OrgRowsContext {
 // The visible rows of a tree: each unit's row, then (expanded, not empty) its members one level
 // in, then its sub-units.
 std::vector<OrgRow> orgTreeRows(const OrgTree& roots, const std::set<QString>& collapsed, const OrgRowsContext& context);
+// The rows of one unit listed at the depth: its own row, then (expanded) what is under it.
+std::vector<OrgRow> orgUnitRows(const OrgUnit& unit, int depth, const std::set<QString>& collapsed, const OrgRowsContext& context);
 // The directory's own entry: the first listing of my id in the tree, else my profile.
 Person directoryOwnEntry(const OrgTree& roots, const UserProfile& profile);
 
@@ -141,6 +143,8 @@ protected:
 
 private:
     void rebuild();
+    bool refoldUnit(const QString& unitId);
+    OrgRowsContext rowsContext() const;
     OrgTree roots_;
     Options o_;
     std::set<QString> collapsed_;
