@@ -80,27 +80,11 @@ std::vector<FavoriteListRow> favoriteListRows(const FavoriteLists& lists, const 
     return out;
 }
 
-FavoriteListModel::FavoriteListModel(QObject* parent)
-    : KeyedListModel([](const FavoriteListRow& r) { return r.key; }, {}, parent), photos_(this, [this](const QString& address) {
-          for (std::size_t i = 0; i < rows().size(); ++i)
-              if (rows()[i].person.photoUrl == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
-      }) {}
-
-void FavoriteListModel::setContainer(Container* container) { photos_.setContainer(container); }
-
-void FavoriteListModel::setFavoriteRows(std::vector<FavoriteListRow> rows) {
-    std::set<QString> addresses;
-    for (const FavoriteListRow& r : rows)
-        if (r.person.photoUrl) addresses.insert(*r.person.photoUrl);
-    setRows(std::move(rows));
-    photos_.keepOnly(addresses);
-}
-
 QVariant FavoriteListModel::data(const QModelIndex& index, int role) const {
     const FavoriteListRow* r = row(index.row());
     if (!r) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return r->title;
-    if (role == photoRole) return r->person.photoUrl ? photos_.photo(*r->person.photoUrl) : QImage();
+    if (role == photoRole) return photoOf(*r);
     return {};
 }
 
@@ -251,14 +235,14 @@ void FavoritesList::rebuild() {
     if (!state.value) {
         if (state.hasError()) {
             FavoriteListRow e = simple(FavoriteListRow::Kind::error, QStringLiteral("fav-error"), listErrorText(state.error) + QStringLiteral("\n다시 시도"));
-            model_->setFavoriteRows({e});
+            model_->setPhotoRows({e});
         } else {
-            model_->setFavoriteRows({simple(FavoriteListRow::Kind::loading, QStringLiteral("fav-loading"), QStringLiteral("불러오는 중…"))});
+            model_->setPhotoRows({simple(FavoriteListRow::Kind::loading, QStringLiteral("fav-loading"), QStringLiteral("불러오는 중…"))});
         }
         return;
     }
     const PresenceMap& live = container_.read(presenceMapProvider);
-    model_->setFavoriteRows(
+    model_->setPhotoRows(
         favoriteListRows(*state.value, selected_, [&live](const Person& p) { return watchUserPresence(live, p.id, p.presence); }));
 }
 

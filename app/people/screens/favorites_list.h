@@ -12,8 +12,7 @@
 #include "core/async.h"
 #include "core/person.h"
 #include "core/state_container.h"
-#include "ui/keyed_list_model.h"
-#include "ui/row_photos.h"
+#include "people/screens/person_photo_rows.h"
 
 namespace kesto {
 
@@ -36,17 +35,12 @@ struct FavoriteLists;
 std::vector<FavoriteListRow> favoriteListRows(const FavoriteLists& lists, const std::optional<QString>& selectedId,
                                       const std::function<QString(const Person&)>& presenceOf);
 
-class FavoriteListModel : public KeyedListModel<FavoriteListRow> {
+class FavoriteListModel : public PersonPhotoRows<FavoriteListRow> {
     Q_OBJECT
 public:
     enum Role { photoRole = Qt::UserRole + 1 };
-    explicit FavoriteListModel(QObject* parent = nullptr);
-    void setContainer(Container* container);
-    void setFavoriteRows(std::vector<FavoriteListRow> rows);
+    explicit FavoriteListModel(QObject* parent = nullptr) : PersonPhotoRows(photoRole, parent) {}
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    RowPhotos photos_;
 };
 
 class FavoriteListDelegate : public QStyledItemDelegate {

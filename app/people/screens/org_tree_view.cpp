@@ -138,29 +138,13 @@ Person directoryOwnEntry(const OrgTree& roots, const UserProfile& profile) {
 
 // ---- model and delegate -----------------------------------------------------------------------
 
-OrgRowModel::OrgRowModel(QObject* parent)
-    : KeyedListModel([](const OrgRow& r) { return r.key; }, {}, parent), photos_(this, [this](const QString& address) {
-          for (std::size_t i = 0; i < rows().size(); ++i)
-              if (rows()[i].person.photoUrl == address) emit dataChanged(index(int(i)), index(int(i)), {photoRole});
-      }) {}
-
-void OrgRowModel::setContainer(Container* container) { photos_.setContainer(container); }
-
-void OrgRowModel::setOrgRows(std::vector<OrgRow> rows) {
-    std::set<QString> addresses;
-    for (const OrgRow& r : rows)
-        if (r.person.photoUrl) addresses.insert(*r.person.photoUrl);
-    setRows(std::move(rows));
-    photos_.keepOnly(addresses);
-}
-
 QVariant OrgRowModel::data(const QModelIndex& index, int role) const {
     const OrgRow* r = row(index.row());
     if (!r) return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return r->detail.isEmpty() ? r->title : r->title + QStringLiteral(", ") + r->detail;
-    case photoRole: return r->person.photoUrl ? photos_.photo(*r->person.photoUrl) : QImage();
+    case photoRole: return photoOf(*r);
     default: return {};
     }
 }
@@ -499,7 +483,7 @@ void OrgTreeView::rebuild() {
     }
     std::vector<OrgRow> tree = orgTreeRows(roots_, collapsed_, c);
     rows.insert(rows.end(), std::make_move_iterator(tree.begin()), std::make_move_iterator(tree.end()));
-    model_->setOrgRows(std::move(rows));
+    model_->setPhotoRows(std::move(rows));
 }
 
 void OrgTreeView::activated(const OrgRow& row) {
@@ -590,7 +574,7 @@ void OrgSearchResultsView::rebuild() {
         r.selected = selected_ && *selected_ == p.id;
         rows.push_back(std::move(r));
     }
-    model_->setOrgRows(std::move(rows));
+    model_->setPhotoRows(std::move(rows));
 }
 
 void OrgSearchResultsView::activated(const OrgRow& row) {

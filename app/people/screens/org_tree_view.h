@@ -17,8 +17,7 @@
 #include "core/person.h"
 #include "core/state_container.h"
 #include "people/org_tree.h"
-#include "ui/keyed_list_model.h"
-#include "ui/row_photos.h"
+#include "people/screens/person_photo_rows.h"
 
 namespace kesto {
 
@@ -58,17 +57,12 @@ std::vector<OrgRow> orgUnitRows(const OrgUnit& unit, int depth, const std::set<Q
 // The directory's own entry: the first listing of my id in the tree, else my profile.
 Person directoryOwnEntry(const OrgTree& roots, const UserProfile& profile);
 
-class OrgRowModel : public KeyedListModel<OrgRow> {
+class OrgRowModel : public PersonPhotoRows<OrgRow> {
     Q_OBJECT
 public:
     enum Role { rowRole = Qt::UserRole + 1, photoRole };
-    explicit OrgRowModel(QObject* parent = nullptr);
-    void setContainer(Container* container);
-    void setOrgRows(std::vector<OrgRow> rows);
+    explicit OrgRowModel(QObject* parent = nullptr) : PersonPhotoRows(photoRole, parent) {}
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    RowPhotos photos_;
 };
 
 class OrgRowDelegate : public QStyledItemDelegate {
