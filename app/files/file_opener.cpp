@@ -47,6 +47,7 @@ QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
     // No file manager on the bus: the folder itself.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
         throw std::runtime_error("no file manager could show the folder");
+    co_return;  // without the bus code above this is still a coroutine
 }
 
 QCoro::Task<void> DesktopFileOpener::share(QString) {

@@ -15,9 +15,9 @@ namespace kesto {
 struct RingPainter {
     double progress = 0;  // 0 to 1
     double rotation = 0;  // in turns
-    QColor progressColor, trackColor;
+    QColor progressColor{}, trackColor{};
     double stroke = 7;
-    std::optional<double> inset;
+    std::optional<double> inset{};
     void paint(QPainter& painter, const QRectF& box) const;
     bool operator==(const RingPainter&) const = default;
 };

@@ -180,7 +180,7 @@ TEST_F(PendingApprovalsTest, FailuresShowTheServersMessageOnlyForClientErrorsAnd
         badgesSettled();
         // A conflict reloads the rail's counts (other failures leave them; the realtime link may
         // reload them on its own, so only the reload is checked).
-        if (std::string(c.name) == "409") EXPECT_GT(requestsTo(QStringLiteral("/api/intranet/badges")).size(), badgeLoads);
+        if (std::string(c.name) == "409") { EXPECT_GT(requestsTo(QStringLiteral("/api/intranet/badges")).size(), badgeLoads); }
         server.clearFaults();
     }
 }

@@ -101,14 +101,14 @@ TEST(PreferencesStore, OnlyARegularFileIsRead) {
         const QString path = dir.filePath(QStringLiteral("preferences.json"));
         const QString other = dir.filePath(QStringLiteral("other"));
         const QString target = kind == Kind::folder || kind == Kind::pipe ? path : other;
-        if (kind == Kind::folder || kind == Kind::linkToFolder) ASSERT_TRUE(QDir().mkdir(target)) << name;
-        if (kind == Kind::pipe || kind == Kind::linkToPipe) ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0) << name;
+        if (kind == Kind::folder || kind == Kind::linkToFolder) { ASSERT_TRUE(QDir().mkdir(target)) << name; }
+        if (kind == Kind::pipe || kind == Kind::linkToPipe) { ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0) << name; }
         if (kind == Kind::linkToFile) {
             QFile f(target);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(R"({"x":"값"})");
         }
-        if (target != path) ASSERT_TRUE(QFile::link(target, path)) << name;
+        if (target != path) { ASSERT_TRUE(QFile::link(target, path)) << name; }
 
         // Were the pipe opened, a writer coming and going after a while would end the wait.
         std::mutex m;

@@ -298,8 +298,9 @@ TEST_F(RoomRoutes, MessagesCarryTheirFiles) {
     }));
     for (const QJsonObject& d : peer.of("message.new")) {
         const QJsonObject m = d.value("message").toObject();
-        if (m.value("clientId").toString() == QLatin1String("c-file"))
+        if (m.value("clientId").toString() == QLatin1String("c-file")) {
             EXPECT_EQ(m.value("file").toObject().value("id").toString(), QStringLiteral("f-pdf-1"));
+        }
     }
     post.clientId = QStringLiteral("c-nofile");
     post.fileId = QStringLiteral("f-none");

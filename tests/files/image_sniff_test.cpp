@@ -199,7 +199,7 @@ TEST(DecodeLimit, TheDecodersOwnSizeDecidesBeforeAnyDecoding) {
         EXPECT_EQ(reader.size(), c.decoderSize) << c.name;
         const QImage image = decodePictureBytes(c.data);
         EXPECT_EQ(image.isNull(), !c.decoded) << c.name;
-        if (c.decoded) EXPECT_EQ(image.size(), c.decoderSize) << c.name;
+        if (c.decoded) { EXPECT_EQ(image.size(), c.decoderSize) << c.name; }
     }
 }
 

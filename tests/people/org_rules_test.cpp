@@ -141,7 +141,7 @@ TEST(OrgTreeRows, MembersBeforeSubUnitsAndCollapsedUnitsKeepTheirState) {
     OrgRowsContext wide;
     wide.myId = QStringLiteral("boss");
     for (const OrgRow& r : orgTreeRows(tree, {}, wide))
-        if (r.objectKey == QLatin1String("emp-boss")) EXPECT_FALSE(r.starShown);
+        if (r.objectKey == QLatin1String("emp-boss")) { EXPECT_FALSE(r.starShown); }
 }
 
 TEST(FavoriteListRules, ToggledListsAndCooperatorGroups) {

@@ -344,7 +344,7 @@ void expectWholeFields(QWidget* root, const QString& where) {
         EXPECT_TRUE(QRectF(f->rect()).contains(f->editor()->geometry()));
         EXPECT_GE(f->editor()->height(), f->editor()->minimumHeight());
         EXPECT_TRUE(QRectF(f->rect()).contains(f->iconRect()));
-        if (!previous.isNull()) EXPECT_GE(inCard.top(), previous.bottom());
+        if (!previous.isNull()) { EXPECT_GE(inCard.top(), previous.bottom()); }
         previous = inCard;
     }
 }

@@ -335,7 +335,7 @@ TEST_F(ChatStateTest, TheRoomListPublishesChangedRoomsOnlyAndSharesTheRest) {
     std::map<QString, const RoomWithMembers*> held;
     for (const RoomList::Row& r : before.shared()) held[r->room.id] = r.get();
     for (const RoomList::Row& r : after.shared())
-        if (r->room.id != m.roomId) EXPECT_EQ(held[r->room.id], r.get()) << r->room.id.toStdString();
+        if (r->room.id != m.roomId) { EXPECT_EQ(held[r->room.id], r.get()) << r->room.id.toStdString(); }
 }
 
 TEST(IdleHoldersTest, PresentTurnsFalseAfterTwoMinutesAndAutoAwayOnlyUndoesItsOwnAway) {

@@ -68,7 +68,7 @@ TEST_F(OutboxTest, UnreachableServerIsRetriedAfterTwoFiveAndTenSeconds) {
     statuses = {-1, 503, 500, -1};
     test::await(outbox->sendOnce("c1", 0));
     EXPECT_EQ(posts(), 1);
-    for (const auto [wait, expected] : std::vector<std::pair<std::chrono::seconds, int>>{{2s, 2}, {5s, 3}, {10s, 4}}) {
+    for (const auto& [wait, expected] : std::vector<std::pair<std::chrono::seconds, int>>{{2s, 2}, {5s, 3}, {10s, 4}}) {
         clock->advance(wait - 1ms);
         EXPECT_EQ(posts(), expected - 1);
         clock->advance(1ms);

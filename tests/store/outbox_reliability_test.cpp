@@ -106,7 +106,7 @@ TEST_F(SessionTest, EverySentMessageReachesTheServerOnceThroughFaultsDropsAndARe
         if (i % 4 == 1) p.replyToId = server.chat().room(p.room)->messages.back().id;
         planned.push_back(p);
         sendCounted(session()->outbox, p, tally);
-        if (dropAt.count(i)) ASSERT_TRUE(cut()) << "drop " << drops;
+        if (dropAt.count(i)) { ASSERT_TRUE(cut()) << "drop " << drops; }
         if (i == kRebuildAt) {
             // Down at once, with posts and retries in flight; up again on the same database. The
             // message just sent goes out once its row is written: a turn at a time until it (or

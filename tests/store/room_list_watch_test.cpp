@@ -123,13 +123,13 @@ TEST_F(RoomListWatch, EveryChangeEndsAsAWholeReadWithUnchangedRowsShared) {
         EXPECT_EQ(idsOf(last), idsOf(whole));
         EXPECT_TRUE(last == whole);
         EXPECT_EQ(last == before, step.listUnchanged);
-        if (step.listUnchanged) EXPECT_EQ(&last.shared(), &before.shared());  // the very same list
+        if (step.listUnchanged) { EXPECT_EQ(&last.shared(), &before.shared()); }  // the very same list
         // Every room that did not change is the row object it was.
         QHash<QString, const RoomList::Row*> held;
         for (const RoomList::Row& r : before.shared()) held.insert(r->room.id, &r);
         for (const RoomList::Row& r : last.shared()) {
             const RoomList::Row* old = held.value(r->room.id);
-            if (old && **old == *r) EXPECT_EQ(old->get(), r.get()) << r->room.id.toStdString();
+            if (old && **old == *r) { EXPECT_EQ(old->get(), r.get()) << r->room.id.toStdString(); }
         }
     }
     EXPECT_EQ(idsOf(last).mid(0, 2), (QStringList{groupId(20), groupId(70)}));  // pinned, the newest first

@@ -197,7 +197,7 @@ TEST(KeyedListModelTest, AReplacedPartIsInsertedAndRemovedAroundTheRowsKept) {
         for (std::size_t i = 0; i < held.size(); ++i) {
             const int now = model.positionOf(before[i].key);
             EXPECT_EQ(held[i].isValid(), now >= 0);
-            if (now >= 0) EXPECT_EQ(held[i].row(), now);
+            if (now >= 0) { EXPECT_EQ(held[i].row(), now); }
         }
         // The next full list still changes in place.
         std::vector<Entry> next = after;
