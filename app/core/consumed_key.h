@@ -12,7 +12,7 @@ class QKeyEvent;
 namespace kesto {
 
 struct ConsumedKeyMark {
-    ulong timestamp = 0;
+    quint64 timestamp = 0;
     int key = 0;
     bool operator==(const ConsumedKeyMark&) const = default;
 };

@@ -27,6 +27,7 @@ constexpr int kCallTimeoutMs = 3000;
 
 QString slot(const QString& ns, const QString& key) { return ns + QLatin1Char('\n') + key; }
 
+#ifndef _WIN32
 const QStringList& watchedNamespaces() {
     static const QStringList all{QString::fromLatin1(kAppearanceNamespace), QString::fromLatin1(kGnomeInterfaceNamespace)};
     return all;
@@ -37,7 +38,6 @@ bool watched(const QString& ns, const QString& key) {
            (ns == QLatin1String(kGnomeInterfaceNamespace) && key == QLatin1String(kEnableAnimationsKey));
 }
 
-#ifndef _WIN32
 // Older portals wrap Read's answer in a second variant; unwrap all of them.
 QVariant unwrap(QVariant v) {
     while (v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>())
