@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/bind.h"
 #include "core/api_client.h"
 #include "core/log.h"
 #include "link/chat_session.h"
@@ -453,8 +454,7 @@ MailComposeView::MailComposeView(Container& container, std::optional<MailCompose
         runDetached(s->pickAttachments(this), QStringLiteral("파일을 가져오지 못했습니다"));
     });
     connect(send, &QAbstractButton::clicked, this, [this, s] { runDetached(s->send(this), QStringLiteral("메일을 보내지 못했습니다")); });
-    stateChanges_ = s->changes.listen([this] { rebuild(); });
-    rebuild();
+    bindView(this, s->changes, [this] { rebuild(); });
 }
 
 MailComposeView::~MailComposeView() = default;

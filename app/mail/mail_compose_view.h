@@ -111,7 +111,6 @@ private:
     void rebuildAttachments();
     Container& container_;
     std::unique_ptr<MailComposeState> state_;
-    Subscription stateChanges_;
     QWidget* column_;
     TextBlock* title_;
     QWidget* attach_;

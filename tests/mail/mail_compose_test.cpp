@@ -183,6 +183,7 @@ TEST_F(MailComposeTest, ThePastedRecipientsAndTheCommit) {
     to->commit(QStringLiteral("x"));
     EXPECT_EQ(to->error(), QStringLiteral("올바른 메일 주소가 아닙니다"));
     EXPECT_EQ(to->input()->text(), QStringLiteral("x"));
+    pump(20ms);  // the form follows its state in the next turn
     ASSERT_TRUE(view->findChild<QWidget*>(QStringLiteral("compose-chip-a@b.com")));
 }
 
