@@ -22,6 +22,7 @@
 #include "ui/scaffolding.h"
 #include "ui/theme.h"
 #include "ui/window_size_watch.h"
+#include "ui/row_list.h"
 
 namespace kesto {
 
@@ -206,17 +207,7 @@ ApprovalListView::ApprovalListView(Container& container, ApprovalBoxKind box, bo
     list_->setModel(model_);
     delegate_ = new ApprovalListDelegate(standalone, list_);
     list_->setItemDelegate(delegate_);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->verticalScrollBar()->setSingleStep(24);
-    list_->setMouseTracking(true);
-    list_->setAttribute(Qt::WA_Hover);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    list_->setCursor(Qt::PointingHandCursor);
+    setUpRowList(list_);
     list_->hide();
     layout()->addWidget(list_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { activate(i.row()); });

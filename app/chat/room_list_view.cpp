@@ -9,6 +9,7 @@
 
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/row_list.h"
 
 namespace kesto {
 
@@ -61,20 +62,9 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     setModel(model_);
     setItemDelegate(new RoomListDelegate(this));
     setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpRowList(this);
     if (!o_.scrolls) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setViewportMargins(0, 0, 0, o_.spaceBelow);
-    setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (const RoomListRow* r = model_->row(i.row())) activateRoom(r->room->room.id);
     });

@@ -15,6 +15,7 @@
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "ui/row_list.h"
 
 namespace kesto {
 
@@ -209,18 +210,7 @@ FavoritesList::FavoritesList(Container& container, std::function<void(const QStr
     model_->setContainer(&container);
     setModel(model_);
     setItemDelegate(new FavoriteListDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    setCursor(Qt::PointingHandCursor);
+    setUpRowList(this);
     bindViewAll(this, [this] { rebuild(); }, on(container, favoriteListsProvider), on(container, presenceMapProvider));
     repaintOnPaletteChange(this);
 }

@@ -20,6 +20,7 @@
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "ui/row_list.h"
 
 namespace kesto {
 
@@ -266,18 +267,7 @@ OrgRowListView::OrgRowListView(Container& container, QString key, QWidget* paren
     model_->setContainer(&container);
     setModel(model_);
     setItemDelegate(new OrgRowDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    setCursor(Qt::PointingHandCursor);
+    setUpRowList(this);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (const OrgRow* r = model_->row(i.row())) activated(*r);
     });
