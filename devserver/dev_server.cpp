@@ -240,6 +240,11 @@ int DevServer::requestCount(const QString& path) const {
     return int(std::count_if(requests_.begin(), requests_.end(), [&](const RecordedRequest& r) { return r.path == path; }));
 }
 
+const RecordedRequest* DevServer::lastRequestTo(const QString& path) const {
+    auto it = std::find_if(requests_.rbegin(), requests_.rend(), [&](const RecordedRequest& r) { return r.path == path; });
+    return it == requests_.rend() ? nullptr : &*it;
+}
+
 void DevServer::recordRequest(const QHttpServerRequest& request) {
     if (requests_.size() >= kRecordLimit) requests_.pop_front();
     requests_.push_back(RecordedRequest{methodName(request.method()), request.url().path(),

@@ -150,6 +150,8 @@ public:
     // Delayed answers whose client had hung up by the time they were due.
     int abandonedCount() const { return abandoned_; }
     int requestCount(const QString& path) const;
+    // The latest recorded request to this path, or null: a signed-in client's own polls may come after it.
+    const RecordedRequest* lastRequestTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
 
     // For the fault rule that sees every request first.

@@ -233,12 +233,14 @@ TEST_F(RoomAttachTest, CameraPhotosAndRefusedPickersSayWhatHappened) {
         snacks.clear();
         start(std::move(extra), 400);
         view->state().attachOnPhone();
-        test::pump(20ms);
-        QAbstractButton* entry = sheetEntry(QString::fromLatin1(c.choice));
-        ASSERT_TRUE(entry) << c.name;
+        QAbstractButton* entry = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (entry = sheetEntry(QString::fromLatin1(c.choice))) != nullptr; })) << c.name;
         entry->click();
         if (!QString(c.uploaded).isEmpty()) {
             ASSERT_TRUE(waitFor([&] { return fileMessages().size() == 1; })) << c.name;
+        }
+        if (!c.snack.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return !snacks.isEmpty(); })) << c.name;
         }
         test::pump(200ms);
         EXPECT_EQ(snacks, c.snack.isEmpty() ? QStringList{} : QStringList{c.snack}) << c.name;

@@ -31,7 +31,9 @@ TEST_F(PeopleSearchTest, AnEmptyListIsNoPeople) {
     EXPECT_TRUE(search(QStringLiteral("김")).empty());
     EXPECT_TRUE(search(QStringLiteral("아무도없는이름")).empty());  // the server's own empty answer
     ASSERT_EQ(server.requestCount(kUsers), 2);
-    EXPECT_EQ(server.requests().back().query, QStringLiteral("q=%EC%95%84%EB%AC%B4%EB%8F%84%EC%97%86%EB%8A%94%EC%9D%B4%EB%A6%84"));
+    const dev::RecordedRequest* last = server.lastRequestTo(kUsers);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->query, QStringLiteral("q=%EC%95%84%EB%AC%B4%EB%8F%84%EC%97%86%EB%8A%94%EC%9D%B4%EB%A6%84"));
 }
 
 TEST_F(PeopleSearchTest, APersonWithoutARequiredKeyFailsTheWholeSearch) {

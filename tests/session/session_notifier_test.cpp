@@ -343,7 +343,8 @@ TEST_F(SessionTest, SignOutNeverWaitsForTheServerAndTheRevocationSurvivesRestart
     started();
     ASSERT_TRUE(waitForFlush());
     ASSERT_EQ(server.requestCount(kLogout), 1);
-    EXPECT_EQ(server.requests()[0].authorization, "Bearer " + tokens.accessToken.toLatin1());
+    ASSERT_NE(server.lastRequestTo(kLogout), nullptr);
+    EXPECT_EQ(server.lastRequestTo(kLogout)->authorization, "Bearer " + tokens.accessToken.toLatin1());
     EXPECT_FALSE(store->value(SessionService::kQueueKey));
     EXPECT_FALSE(server.auth().rotate(tokens.refreshToken));  // revoked on the server
 

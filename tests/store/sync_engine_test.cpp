@@ -322,7 +322,7 @@ TEST_F(SyncTest, OneFailingRoomOfTenLetsTheOthersRunAndFailsTheLoadAfterwards) {
     }
     pages["r2"] = {Page{{}, false, -1}};  // 503
     roomList = QJsonDocument(items).toJson(QJsonDocument::Compact);
-    http->delay = 5ms;
+    http->delay = 40ms;  // long enough that all four slots are busy even on a loaded machine
     EXPECT_THROW(test::await(engine->loadRoomsOnce()), ApiError);
     EXPECT_EQ(messageQueries().size(), 10u);
     EXPECT_EQ(http->mostInFlight, SyncEngine::kRoomsAtOnce);
