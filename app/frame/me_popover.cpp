@@ -381,7 +381,7 @@ void restartIntoPreparedUpdate(QWidget* context, Container& container) {
     QPointer<QWidget> host = ToastPlacementScope::of(context) ? context : nullptr;
     auto run = [](QPointer<QWidget> host, Container* c) -> QCoro::Task<void> {
         LifeGuard life = c->lifetime();
-        QCoro::Task<InstallAttemptResult> install = c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallMode::normal);
+        QCoro::Task<InstallAttemptResult> install = c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallerRelaunchMode::normal);
         const InstallAttemptResult result = co_await std::move(install);
         if (!life.alive()) co_return;
         if (const std::optional<QString> message = installResultMessage(result); message && host)

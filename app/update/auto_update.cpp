@@ -29,7 +29,7 @@ QString installAttemptResultName(InstallAttemptResult result) {
     return {};
 }
 
-QCoro::Task<InstallAttemptResult> AutoUpdateController::installPrepared(InstallMode) {
+QCoro::Task<InstallAttemptResult> AutoUpdateController::installPrepared(InstallerRelaunchMode) {
     // Nothing is ever prepared here: there is no update channel to download from yet.
     co_return InstallAttemptResult::nothing;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/state_container.h"
+#include "update/update_install.h"
 
 namespace kesto {
 
@@ -21,7 +22,6 @@ struct UpdateState {
     bool operator==(const UpdateState&) const = default;
 };
 
-enum class InstallMode { normal };
 enum class InstallAttemptResult { nothing, launched, damaged, unconfirmed, withdrawn, failed };
 QString installAttemptResultName(InstallAttemptResult result);
 
@@ -29,7 +29,7 @@ class AutoUpdateController : public Notifier<UpdateState> {
 public:
     AutoUpdateController() : Notifier(UpdateState{}) {}
     // Installs the prepared update; without one there is nothing to install.
-    QCoro::Task<InstallAttemptResult> installPrepared(InstallMode mode);
+    QCoro::Task<InstallAttemptResult> installPrepared(InstallerRelaunchMode mode);
 };
 extern const NotifierProvider<AutoUpdateController> autoUpdateControllerProvider;
 

@@ -288,7 +288,7 @@ TEST(MePopoverTest, InstallOutcomesAsSnackTexts) {
     // This build never prepares an update.
     AutoUpdateController updater;
     EXPECT_NE(updater.state().status, UpdaterStatus::ready);
-    EXPECT_EQ(test::await(updater.installPrepared(InstallMode::normal)), InstallAttemptResult::nothing);
+    EXPECT_EQ(test::await(updater.installPrepared(InstallerRelaunchMode::normal)), InstallAttemptResult::nothing);
 }
 
 TEST(PhoneMenuProfileTest, ChipWithTheLivePresenceAndOfflineShown) {
