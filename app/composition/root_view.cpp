@@ -23,6 +23,7 @@
 #include "ui/panes.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
+#include "update/auto_update.h"
 
 namespace kesto {
 
@@ -55,6 +56,9 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));
     subscriptions_.push_back(keepAlive(container, badgeCountsProvider));
+    // Automatic updates run from here until the update prompt activates them on screen.
+    subscriptions_.push_back(keepAlive(container, autoUpdateControllerProvider));
+    container.read(autoUpdateControllerProvider.notifier()).activate();
 
     title_ = container.read(windowTitleProvider);
     setWindowTitle(title_);

@@ -323,7 +323,7 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     makeClearScrollArea(body_, nullptr, this);  // the card's surface shows through
 
     bindMe(this, container, [this] { refresh(); });
-    bindViewAll(this, [this] { refresh(); }, on(container, platformKindProvider), on(container, autoUpdateEnabledProvider),
+    bindViewAll(this, [this] { refresh(); }, on(container, platformKindProvider), on(container, autoUpdateProvider),
                 on(container, autoUpdateControllerProvider));
 }
 
@@ -369,7 +369,7 @@ void MePopover::refresh() {
     status_->setColor(message.isEmpty() ? &AppPalette::textTertiary : &AppPalette::textPrimary);
     const bool windows = container_.read(platformKindProvider) == PlatformKind::windows;
     const bool offered = preparedUpdateOffer(container_.read(autoUpdateControllerProvider),
-                                             container_.read(autoUpdateEnabledProvider))
+                                             container_.read(autoUpdateProvider))
                              .has_value();
     restart_->setVisible(windows && offered);
     quit_->setVisible(windows);
