@@ -33,8 +33,12 @@ QStringList unattendedInstallerArguments(InstallerRelaunchMode mode);
 // and throws when it could not start.
 using ProcessStarter = std::function<QCoro::Task<void>(QString program, QStringList arguments)>;
 extern const Provider<ProcessStarter> processStarterProvider;
-// The platform's form: the program made executable for its owner first (on Unix).
+// The platform's form: on Unix QProcess::startDetached, the program made executable for its
+// owner first; on Windows CreateProcessW with the program's full path and the command line below.
 QCoro::Task<void> startDetachedProcess(QString program, QStringList arguments);
+// The command line the Windows C runtime reads back into exactly these arguments.
+QString windowsCommandLineArgument(const QString& argument);
+QString windowsCommandLine(const QString& program, const QStringList& arguments);
 
 // Writes the record of a job that has a file and a digest; errors are logged, never raised.
 void storePreparedUpdate(Preferences& preferences, const UpdateDownloadJob& job);

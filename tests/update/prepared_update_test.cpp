@@ -305,3 +305,25 @@ TEST_F(PreparedUpdateTest, TheRealStarterRunsTheProgramItselfWithItsArguments) {
     EXPECT_THROW(test::await(startDetachedProcess(folder + QStringLiteral("/missing.exe"), {})), std::exception);
 }
 #endif
+
+TEST(WindowsCommandLine, ArgumentsComeBackAsTheyWere) {
+    struct Case {
+        QString argument;
+        QString quoted;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("/KESTORELAUNCH=none"), QStringLiteral("/KESTORELAUNCH=none")},
+        {QString(), QStringLiteral("\"\"")},
+        {QStringLiteral("a b"), QStringLiteral("\"a b\"")},
+        {QStringLiteral("a\"b"), QStringLiteral("\"a\\\"b\"")},
+        {QStringLiteral("C:\\a b\\"), QStringLiteral("\"C:\\a b\\\\\"")},
+        {QStringLiteral("x\\\\\"y"), QStringLiteral("\"x\\\\\\\\\\\"y\"")},
+        {QStringLiteral("C:\\dir\\file"), QStringLiteral("C:\\dir\\file")},
+        {QStringLiteral("tab\there"), QStringLiteral("\"tab\there\"")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(windowsCommandLineArgument(c.argument), c.quoted) << c.argument.toStdString();
+    EXPECT_EQ(windowsCommandLine(QStringLiteral("C:\\Users\\홍 길동\\AppData\\Local\\Temp\\kesto-v2-update-x\\KESTO-v2-Setup-2.0.1.exe"),
+                                 unattendedInstallerArguments(InstallerRelaunchMode::normal)),
+              QStringLiteral("\"C:\\Users\\홍 길동\\AppData\\Local\\Temp\\kesto-v2-update-x\\KESTO-v2-Setup-2.0.1.exe\" /SILENT "
+                             "/SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS /KESTORELAUNCH=normal"));
+}
