@@ -62,7 +62,7 @@ QString updaterStatusName(UpdaterStatus status) {
     return {};
 }
 
-UpdateState UpdateState::copyWith(std::optional<UpdateNotice> required, std::optional<UpdateNotice> offer) const {
+UpdateState UpdateState::copyWith(UpdateNoticeRef required, UpdateNoticeRef offer) const {
     UpdateState next = *this;
     if (required) next.requiredNotice = std::move(required);
     if (offer) next.installOffer = std::move(offer);
@@ -276,7 +276,7 @@ QCoro::Task<void> AutoUpdateController::runCheck(std::uint64_t g) {
             const bool hadDownload = download_ != nullptr;
             cancelDownload();
             const UpdateState base = hadDownload ? UpdateState{} : state();
-            setState(base.copyWith(notice, std::nullopt));
+            setState(base.copyWith(std::make_shared<const UpdateNotice>(notice), nullptr));
             co_return;
         }
         if (prepared_ || download_) co_return;
@@ -303,11 +303,16 @@ void AutoUpdateController::verifyPreparedStillOnDisk() {
     }
 }
 
-void AutoUpdateController::startDownload(const UpdateNotice& notice) {
-    const HttpAdapterMaker maker = container_->read(adapterOverrideProvider);
+std::shared_ptr<UpdateDownloadJob> newUpdateDownloadJob(Container& container, const UpdateNotice& notice) {
+    const HttpAdapterMaker maker = container.read(adapterOverrideProvider);
     UpdateDownloadJob::ClientMaker clients;
     if (maker) clients = [maker] { return maker(); };
-    auto job = UpdateDownloadJob::create(notice, tempFolder(), std::move(clients), clock_);
+    return UpdateDownloadJob::create(notice, container.read(updateTempFolderProvider), std::move(clients),
+                                     container.read(clockProvider));
+}
+
+void AutoUpdateController::startDownload(const UpdateNotice& notice) {
+    auto job = newUpdateDownloadJob(*container_, notice);
     download_ = job;
     UpdateState next;
     next.status = UpdaterStatus::downloading;
@@ -384,12 +389,19 @@ bool AutoUpdateController::isConfirmedRecently() const {
     return std::llabs(confirmedAt_->secsTo(now())) <= kConfirmedWithinSeconds;
 }
 
+std::optional<QString> AutoUpdateController::reusableInstaller(const UpdateNotice& notice) const {
+    if (!prepared_ || !prepared_->path() || prepared_->notice().platform != notice.platform) return std::nullopt;
+    if (!isSameRelease(prepared_->notice(), notice) || !isConfirmedRecently() || !fileIsPresent(*prepared_->path()))
+        return std::nullopt;
+    return prepared_->path();
+}
+
 void AutoUpdateController::offerPhoneInstall() {
     if (!prepared_ || prepared_->notice().platform != kAndroid || disposed_) return;
     if (!container_->read(mainWindowFocusedProvider)) return;
     const QString version = prepared_->notice().manifest.version;
     if (!offeredVersions_.insert(version).second) return;
-    setState(state().copyWith(std::nullopt, prepared_->notice()));
+    setState(state().copyWith(nullptr, std::make_shared<const UpdateNotice>(prepared_->notice())));
 }
 
 QCoro::Task<void> AutoUpdateController::restorePreparedUpdate(std::uint64_t g) {
@@ -569,8 +581,8 @@ std::optional<QString> installResultMessage(InstallAttemptResult result) {
 }
 
 std::optional<QString> preparedUpdateOffer(const UpdateState& state, bool autoUpdateEnabled) {
-    if (!autoUpdateEnabled || state.status != UpdaterStatus::ready) return std::nullopt;
-    return state.version.value_or(QString());
+    if (!autoUpdateEnabled || state.status != UpdaterStatus::ready || !state.version || state.version->isEmpty()) return std::nullopt;
+    return state.version;
 }
 
 QCoro::Task<void> installPreparedOnQuit(Container& container) {

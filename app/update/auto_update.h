@@ -28,16 +28,20 @@ class Preferences;
 class UpdateDownloadJob;
 
 enum class UpdaterStatus { idle, downloading, ready };
+
+// A notice as the prompt sees it: each check's notice is an object of its own, so the prompt
+// shows one object once while a later check's notice counts as new.
+using UpdateNoticeRef = std::shared_ptr<const UpdateNotice>;
 QString updaterStatusName(UpdaterStatus status);
 
 struct UpdateState {
     UpdaterStatus status = UpdaterStatus::idle;
     std::optional<QString> version;  // the update's version, while downloading and when ready
     std::optional<double> progress;  // 0..1 while downloading; none while unknown
-    std::optional<UpdateNotice> requiredNotice;  // a required update for the prompt
-    std::optional<UpdateNotice> installOffer;    // a prepared phone update to offer
+    UpdateNoticeRef requiredNotice;  // a required update for the prompt
+    UpdateNoticeRef installOffer;    // a prepared phone update to offer
     // The same status, version and progress with the notices given replaced; none keeps one.
-    UpdateState copyWith(std::optional<UpdateNotice> required, std::optional<UpdateNotice> offer) const;
+    UpdateState copyWith(UpdateNoticeRef required, UpdateNoticeRef offer) const;
     bool operator==(const UpdateState&) const = default;
 };
 
@@ -86,6 +90,9 @@ public:
     void cancelDownload();
     void discardPrepared(bool deleteFile = true);
     bool isConfirmedRecently() const;
+    // The prepared installer's path when it is this notice's platform and release, confirmed
+    // within five minutes and still on disk; the prompt installs it without downloading again.
+    std::optional<QString> reusableInstaller(const UpdateNotice& notice) const;
 
     // Installs the prepared update: the release confirmed again (unless confirmed within five
     // minutes), its digest checked again under a lock, then the installer started unattended.
@@ -144,6 +151,10 @@ private:
     std::set<QString> offeredVersions_;
 };
 extern const NotifierProvider<AutoUpdateController> autoUpdateControllerProvider;
+
+// A download job for the notice's installer in the temporary folder, with the container's
+// clock and (in tests) its HTTP client.
+std::shared_ptr<UpdateDownloadJob> newUpdateDownloadJob(Container& container, const UpdateNotice& notice);
 
 // What to tell the user after an install attempt; none when the installer started or there was
 // nothing to install.

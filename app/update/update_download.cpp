@@ -241,6 +241,11 @@ void UpdateDownloadJob::markCorrupt(const std::optional<QString>& file) {
     notify();
 }
 
+void UpdateDownloadJob::markFailed() {
+    status_ = DownloadJobStatus::failed;
+    notify();
+}
+
 QCoro::Task<bool> UpdateDownloadJob::verifyFile() {
     auto self = shared_from_this();
     if (!path_) co_return false;

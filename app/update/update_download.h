@@ -58,6 +58,8 @@ public:
     // Stops a transfer, forgets the path and deletes the file and the emptied folder.
     void discard();
     void markCorrupt(const std::optional<QString>& file);
+    // The installer could not be started: the file stays, the job shows it failed.
+    void markFailed();
     // The finished file still has the notice's digest; when not, it is deleted (corrupt).
     QCoro::Task<bool> verifyFile();
     void dispose();

@@ -32,6 +32,7 @@
 #include "ui/motion.h"
 #include "ui/text_block.h"
 #include "update/auto_update.h"
+#include "update/update_check.h"
 
 using namespace kesto;
 
@@ -206,7 +207,12 @@ TEST(MePopoverTest, RowsByPlatformAndUpdate) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.platform) * 10 + int(k.status));
-        Signed s({platformKindProvider.overrideWithValue(k.platform), autoUpdateProvider.overrideWith([on = k.autoUpdate](Ref&) {
+        // The update platform as a build without the guest trial has it.
+        const std::optional<QString> updatePlatform = k.platform == PlatformKind::windows   ? std::optional(QStringLiteral("windows"))
+                                                      : k.platform == PlatformKind::android ? std::optional(QStringLiteral("android"))
+                                                                                            : std::nullopt;
+        Signed s({platformKindProvider.overrideWithValue(k.platform), updatePlatformProvider.overrideWithValue(updatePlatform),
+                  autoUpdateProvider.overrideWith([on = k.autoUpdate](Ref&) {
                       return std::make_shared<AutoUpdateSetting>(on, nullptr);
                   }),
                   autoUpdateControllerProvider.overrideWith([](Ref& ref) { return std::make_shared<TestUpdater>(ref.container()); })});
