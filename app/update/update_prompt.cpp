@@ -396,13 +396,21 @@ void UpdatePromptOverlay::rebuildCard() {
         version->setObjectName(QStringLiteral("update-prompt-version"));
         col->addWidget(version);
         const QStringList notes = updateNoteLines(notice.manifest.notes);
-        if (!notes.isEmpty()) {
-            col->addSpacing(8);
-            for (const QString& line : notes) {
-                TextBlock* t = body(line);
-                t->setColor(&AppPalette::textSecondary);
-                t->setObjectName(QStringLiteral("update-prompt-note"));
-            }
+        if (!notes.isEmpty()) col->addSpacing(8);
+        for (const QString& line : notes) {
+            // The bullet hangs: a wrapped note lines up under its own first word.
+            auto* note = new QWidget(card);
+            note->setObjectName(QStringLiteral("update-prompt-note"));
+            note->setAccessibleName(line);
+            auto* row = new QHBoxLayout(note);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            const QFont f = theme.font(TextRole::bodyMedium);
+            auto* bullet = new TextBlock(line.left(3), f, &AppPalette::textSecondary, note);
+            bullet->setFixedWidth(int(std::ceil(QFontMetricsF(f).horizontalAdvance(line.left(3)))));
+            row->addWidget(bullet, 0, Qt::AlignTop);
+            row->addWidget(new TextBlock(line.mid(3), f, &AppPalette::textSecondary, note), 1);
+            col->addWidget(note);
         }
         if (ready) {
             col->addSpacing(8);
@@ -490,6 +498,7 @@ void UpdatePromptOverlay::rebuildCard() {
         }
         }
     }
+    placeCard();
     card->show();
     // The keys stay in the dialog: the first action takes the focus.
     if (focusFirst && (hadFocus || isVisible())) focusFirst->setFocus(Qt::OtherFocusReason);
@@ -522,6 +531,7 @@ void UpdatePromptOverlay::placeCard() {
     int h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
     h = std::min(h, std::max(0, height() - 2 * margin));
     card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    barrier_->update();  // its shadow follows the card
 }
 
 void UpdatePromptOverlay::resizeEvent(QResizeEvent* event) {
