@@ -1,7 +1,7 @@
 // The update prompt in each of its dialogs and the settings' update section, against an
 // in-process dev server that publishes release 2.0.1 (the app runs as 2.0.0).
 //   kesto-update-views [--theme dark|light] [--size 1280x720] [--maximized] [--shot out.png]
-//                      [--show ask|required|downloading|damaged|failed|settings-downloading|settings-ready]
+//                      [--show ask|required|downloading|damaged|failed|settings-downloading|settings-ready|popover]
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include "core/service_holders.h"
 #include "core/token_store.h"
 #include "dev_server.h"
+#include "frame/me_popover.h"
+#include "session/session_notifier.h"
 #include "session/guest_trial.h"
 #include "support/memory_secure_store.h"
 #include "ui/text_block.h"
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
         cli.value(QStringLiteral("theme")) == QLatin1String("dark") ? Brightness::dark : Brightness::light, false);
     installUiKit();
     const QString show = cli.value(QStringLiteral("show"));
-    const bool settings = show.startsWith(QLatin1String("settings"));
+    const bool popover = show == QLatin1String("popover");
+    const bool settings = show.startsWith(QLatin1String("settings")) || popover;
 
     dev::DevServer server;
     if (!server.start({})) return 1;
@@ -141,7 +144,23 @@ int main(int argc, char** argv) {
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scope = new ToastPlacementScope(settingsPage(container));
+    QWidget* page = settingsPage(container);
+    if (popover) {
+        // The me popover beside the card, with the restart row once the update is ready.
+        UserProfile me;
+        me.id = QStringLiteral("u001");
+        me.name = QStringLiteral("김민준");
+        me.position = QStringLiteral("과장");
+        me.departmentName = QStringLiteral("개발팀");
+        me.presence = QStringLiteral("online");
+        container.read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+        auto* card = new Surface(&AppPalette::raisedSurface, 14, page);
+        auto* in = new QVBoxLayout(card);
+        in->setContentsMargins(0, 8, 0, 8);
+        in->addWidget(new MePopover(container, [](QString) {}, card));
+        card->setGeometry(32, 260, 240, 300);
+    }
+    auto* scope = new ToastPlacementScope(page);
     auto* overlay = new UpdatePromptOverlay(container, nullptr, scope);
     outer->addWidget(overlay);
     if (cli.isSet(QStringLiteral("maximized"))) window.showMaximized();
