@@ -324,8 +324,7 @@ void UpdatePromptOverlay::render() {
         layer_->hide();
         if (app) app->setEnabled(true);
         cardShape_.clear();
-        delete card_;
-        card_ = nullptr;
+        retireCard();
         updateBackHandler();
         return;
     }
@@ -346,9 +345,20 @@ void UpdatePromptOverlay::render() {
     updateBackHandler();
 }
 
+void UpdatePromptOverlay::retireCard() {
+    // Later: the change may come from a click on one of the card's own buttons.
+    if (QWidget* old = std::exchange(card_, nullptr)) {
+        old->hide();
+        // Its keys go at once, so that nothing looks the old card's buttons up meanwhile.
+        old->setObjectName(QString());
+        for (QObject* part : old->findChildren<QObject*>()) part->setObjectName(QString());
+        old->deleteLater();
+    }
+}
+
 void UpdatePromptOverlay::rebuildCard() {
     const bool hadFocus = card_ && card_->isAncestorOf(QApplication::focusWidget());
-    delete card_;
+    retireCard();
     bar_.clear();
     percent_.clear();
     amount_.clear();

@@ -85,6 +85,7 @@ private:
     QCoro::Task<void> installFromJob(std::shared_ptr<UpdateDownloadJob> job);
     void render();
     void rebuildCard();
+    void retireCard();
     void refreshProgress();
     void placeCard();
     void updateBackHandler();
