@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("reset"), QStringLiteral("Starts from the demo data, dropping the state file's")});
     parser.addOption({QStringLiteral("big-file"), QStringLiteral("Adds the file \"f-big-1\" of this many bytes (benchmarks)"),
                       QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("big-installer"),
+                      QStringLiteral("The demo release's installer is this many bytes (benchmarks)"), QStringLiteral("bytes")});
     parser.addOption({QStringLiteral("approve-error"), QStringLiteral("Every approve answers with this status (403, 409 or 500)"),
                       QStringLiteral("status")});
     parser.addOption({QStringLiteral("draft-scheme"), QStringLiteral("The draft address's scheme (http, https or ftp)"),
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("real-intranet")))
         server.connections().setSample(QJsonObject{{QStringLiteral("intranet"), false}, {QStringLiteral("mail"), true}});
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
+    if (parser.isSet(QStringLiteral("big-installer")))
+        kesto::dev::DevUpdates::of(server).publishBigDemoRelease(parser.value(QStringLiteral("big-installer")).toLongLong());
     if (parser.isSet(QStringLiteral("big-file"))) {
         kesto::dev::DevFile big;
         big.id = QStringLiteral("f-big-1");

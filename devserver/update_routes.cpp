@@ -6,6 +6,7 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <memory>
 #include <openssl/evp.h>
@@ -46,6 +47,59 @@ QJsonObject demoKeyFile() {
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the demo update key is missing");
     return QJsonDocument::fromJson(f.readAll()).object();
 }
+
+std::uint32_t crc32Of(const QByteArray& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendLittleEndian(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// gzip around the raw deflate stream inside qCompress's zlib stream (a 4-byte length, a
+// 2-byte header and a 4-byte checksum around it).
+QByteArray gzipOf(const QByteArray& bytes) {
+    const QByteArray zlib = qCompress(bytes, 9);
+    QByteArray out = QByteArray::fromHex("1f8b0800000000000003");
+    out += zlib.mid(6, zlib.size() - 10);
+    appendLittleEndian(out, crc32Of(bytes));
+    appendLittleEndian(out, std::uint32_t(bytes.size()));
+    return out;
+}
+
+// Writes the body as the socket drains; `stopAt` holds back the rest (a stalled answer),
+// `closeAfter` ends a body that has no length.
+class BodyWriter : public QObject {
+public:
+    BodyWriter(QTcpSocket* socket, QByteArray body, qint64 stopAt, bool closeAfter)
+        : QObject(socket), socket_(socket), body_(std::move(body)), stopAt_(stopAt), closeAfter_(closeAfter) {
+        connect(socket, &QTcpSocket::bytesWritten, this, &BodyWriter::pump);
+    }
+    void pump() {
+        constexpr qint64 kChunk = 64 * 1024;
+        while (offset_ < stopAt_ && socket_->bytesToWrite() < 4 * kChunk) {
+            const qint64 n = std::min(kChunk, stopAt_ - offset_);
+            socket_->write(body_.constData() + offset_, n);
+            offset_ += n;
+        }
+        if (offset_ < stopAt_ || stopAt_ < body_.size()) return;  // more to come, or held back for good
+        disconnect(socket_, &QTcpSocket::bytesWritten, this, &BodyWriter::pump);
+        if (closeAfter_) socket_->disconnectFromHost();
+        deleteLater();
+    }
+
+private:
+    QTcpSocket* socket_;
+    QByteArray body_;
+    qint64 stopAt_;
+    bool closeAfter_;
+    qint64 offset_ = 0;
+};
 
 }  // namespace
 
@@ -96,6 +150,40 @@ DevUpdates::DevUpdates(DevServer& server) : QObject(&server) {
                                     QStringLiteral("이 플랫폼의 버전이 없습니다"));
         return QHttpServerResponse(it->second);
     });
+    addDownloadRoute(server);
+}
+
+void DevUpdates::addDownloadRoute(DevServer& server) {
+    server.http().route(
+        QStringLiteral("/downloads/<arg>"), QHttpServerRequest::Method::Get,
+        [this](const QString& name, const QHttpServerRequest&, QHttpServerResponder&& responder) {
+            const auto file = files_.find(name);
+            if (file == files_.end())
+                return DevServer::error(QHttpServerResponse::StatusCode::NotFound, QStringLiteral("not_found"),
+                                        QStringLiteral("파일을 찾을 수 없습니다"))
+                    .write(std::move(responder));
+            QByteArray body = file->second;
+            const auto fault = faults_.find(name);
+            const DownloadFault kind = fault == faults_.end() ? DownloadFault::none : fault->second.first;
+            if (kind == DownloadFault::overlong) body += QByteArray(fault->second.second, 'x');
+            if (kind == DownloadFault::corrupted && !body.isEmpty()) body[body.size() - 1] = char(body.back() ^ 0x5A);
+            if (kind == DownloadFault::gzip) body = gzipOf(body);
+            responder.writeStatusLine();
+            responder.writeHeader("Content-Type", "application/octet-stream");
+            responder.writeHeader("Cache-Control", "no-store");
+            if (kind == DownloadFault::gzip) responder.writeHeader("Content-Encoding", "gzip");
+            if (kind == DownloadFault::noLength) responder.writeHeader("Connection", "close");
+            else responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+            QTcpSocket* socket = responder.socket();
+            socket->write("\r\n");
+            const qint64 stopAt = kind == DownloadFault::stalled ? body.size() / 2 : body.size();
+            (new BodyWriter(socket, std::move(body), stopAt, kind == DownloadFault::noLength))->pump();
+        });
+}
+
+void DevUpdates::setDownloadFault(const QString& name, DownloadFault fault, qint64 extra) {
+    if (fault == DownloadFault::none) faults_.erase(name);
+    else faults_[name] = {fault, extra};
 }
 
 DevUpdates& DevUpdates::of(DevServer& server) {
@@ -138,6 +226,8 @@ QJsonObject DevUpdates::makeNotice(const DevRelease& release, const DevSigning& 
 
 void DevUpdates::publish(const DevRelease& release, const DevSigning& signing) {
     notices_[release.platform] = makeNotice(release, signing);
+    const QString url = release.resolvedUrl();
+    if (url.startsWith(QStringLiteral("/downloads/"))) serveFile(lastSegment(url), release.installer);
 }
 
 void DevUpdates::publishBody(const QString& platform, QJsonObject body) { notices_[platform] = std::move(body); }
@@ -160,9 +250,28 @@ void DevUpdates::publishDemoRelease() {
     DevRelease release;
     release.version = QStringLiteral("2.0.1");
     release.notes = {QStringLiteral("대화방 목록이 더 빨리 열립니다"), QStringLiteral("파일을 올릴 때 진행 상황이 더 정확히 보입니다")};
-    // Stand-in bytes: the demo has no real installer to hand out.
-    release.installer = QByteArray("KESTO v2 2.0.1 demo installer\n").repeated(1024);
+    // Started by scripts/run when it is installed: it only notes that it ran.
+    release.installer = demoInstallerScript();
     publish(release, demoSigning());
+}
+
+void DevUpdates::publishBigDemoRelease(qint64 bytes) {
+    DevRelease release;
+    release.version = QStringLiteral("2.0.1");
+    release.notes = {QStringLiteral("큰 설치 파일")};
+    release.installer = QByteArray(bytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes; ++i) release.installer[i] = char((i * 131 + (i >> 12)) & 0xFF);
+    publish(release, demoSigning());
+}
+
+QByteArray DevUpdates::demoInstallerScript() {
+    // The file named by KESTO_INSTALLER_LOG gets the arguments one a line (tests read it).
+    return QByteArrayLiteral(
+        "#!/bin/sh\n"
+        "# The demo server's stand-in for the KESTO v2 installer: it installs nothing.\n"
+        "log=\"${KESTO_INSTALLER_LOG:-${TMPDIR:-/tmp}/kesto-v2-demo-installer.log}\"\n"
+        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$log.part\" && mv \"$log.part\" \"$log\"\n"
+        "exit 0\n");
 }
 
 }  // namespace kesto::dev

@@ -1,10 +1,12 @@
 #pragma once
 
 // The newest release per platform on the fake server: GET "/api/app/latest?platform=", with
-// or without a token (200 with the notice, 404 when none is published). Tests publish a
-// release signed with a key of their own, or unsigned, tampered with, or signed for another
-// key, platform, file, app or build kind; the demo publishes "2.0.1" signed with the demo key
-// of data/update_demo_key.json.
+// or without a token (200 with the notice, 404 when none is published), and the installers
+// at GET "/downloads/<file>" (no token). Tests publish a release signed with a key of their
+// own, or unsigned, tampered with, or signed for another key, platform, file, app or build
+// kind, and spoil an installer's answer (gzip, no length, bytes past the announced size, a
+// changed byte, a body that stalls); the demo publishes "2.0.1" signed with the demo key of
+// data/update_demo_key.json, its installer a harmless shell script.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -54,6 +56,16 @@ struct DevSigning {
     bool tampered = false;
 };
 
+// How "/downloads/<file>" answers.
+enum class DownloadFault {
+    none,       // Content-Length and the bytes
+    gzip,       // gzip-encoded, Content-Length of the encoded bytes
+    noLength,   // no Content-Length: the body ends when the connection closes
+    overlong,   // `extra` bytes more than the file, with their length
+    corrupted,  // the last byte changed
+    stalled,    // half the body, then nothing more until the client hangs up
+};
+
 class DevUpdates : public QObject {
     Q_OBJECT
 public:
@@ -65,17 +77,30 @@ public:
     // Any body, as it is.
     void publishBody(const QString& platform, QJsonObject body);
     void withdraw(const QString& platform) { notices_.erase(platform); }
+    // The bytes "/downloads/<name>" serves; publish() serves a release's installer there.
+    void serveFile(const QString& name, QByteArray bytes) { files_[name] = std::move(bytes); }
+    void setDownloadFault(const QString& name, DownloadFault fault, qint64 extra = 1);
     std::optional<QJsonObject> notice(const QString& platform) const;
 
     // "2.0.1" for Windows with two notes, signed with the demo key.
     void publishDemoRelease();
+    // The same with an installer of this many bytes (benchmarks).
+    void publishBigDemoRelease(qint64 bytes);
     static DevSigning demoSigning();
 
     // The notice a release and its signing make.
     static QJsonObject makeNotice(const DevRelease& release, const DevSigning& signing);
 
+    // What the demo's "KESTO-v2-Setup-2.0.1.exe" is: a script that writes its arguments, one a
+    // line, to the file KESTO_INSTALLER_LOG names ("$TMPDIR/kesto-v2-demo-installer.log"
+    // without it) and exits.
+    static QByteArray demoInstallerScript();
+
 private:
+    void addDownloadRoute(DevServer& server);
     std::map<QString, QJsonObject> notices_;
+    std::map<QString, QByteArray> files_;
+    std::map<QString, std::pair<DownloadFault, qint64>> faults_;
 };
 
 }  // namespace kesto::dev

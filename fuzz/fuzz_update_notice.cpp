@@ -1,6 +1,7 @@
 // The update notice's readers and its signature check: total on any input, refusals give a
 // reason and acceptances only well-formed members, and a signed text past the bound is refused
-// before anything is decoded. The input is also signed with a fixed key, so the checks of the
+// before anything is decoded. The stored prepared-update record (its text may be damaged) reads
+// back to what it writes. The input is also signed with a fixed key, so the checks of the
 // signed object behind the signature see arbitrary text too.
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include "core/json.h"
 #include "fuzz_support.h"
+#include "update/prepared_update.h"
 #include "update/update_notice.h"
 
 using namespace kesto;
@@ -93,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(!manifest->sha256 || isLowerDigest(*manifest->sha256), "digest lower-cased");
             for (const QString& note : manifest->notes) fuzz::require(!note.isEmpty() && note == note.trimmed(), "notes trimmed");
             checkResult(verifySignedNotice(*manifest, urlFileName(QUrl(manifest->url)), fixedKeys(), windows), *manifest);
+        }
+
+        // The input as a stored prepared update.
+        if (const auto record = PreparedUpdate::fromJson(bytes)) {
+            fuzz::require(PreparedUpdate::fromJson(record->toJson()) == record, "a record reads back as written");
+            fuzz::require(!isOwnUpdatePath(*record, QString()), "no path is ours without a temporary folder");
         }
 
         // The input as the signed text, signed with the trusted key.

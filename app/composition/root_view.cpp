@@ -23,6 +23,8 @@
 #include "ui/panes.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
+#include "update/auto_update.h"
+#include "update/update_prompt.h"
 
 namespace kesto {
 
@@ -55,6 +57,8 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));
     subscriptions_.push_back(keepAlive(container, badgeCountsProvider));
+    // The update prompt activates automatic updates once it is on screen.
+    subscriptions_.push_back(keepAlive(container, autoUpdateControllerProvider));
 
     title_ = container.read(windowTitleProvider);
     setWindowTitle(title_);
@@ -67,7 +71,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     QWidget* routed = router_->view();
     auto* arrival = new ArrivalPreviewOverlayEntry(container, routed);
     auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
-    auto* update = new UpdateRunner(router_.get(), toasts);
+    auto* update = new UpdatePromptOverlay(container, router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);
     lock->bindLock(container);
     auto* tab = new TabGate(lock);

@@ -29,6 +29,8 @@
 #include "ui/theme.h"
 #include "ui/toast.h"
 #include "update/auto_update.h"
+#include "update/update_check.h"
+#include "update/update_settings.h"
 #include "ui/paint_utils.h"
 
 namespace kesto {
@@ -308,7 +310,7 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     restart_ = new PopoverActionRow(glyph::rotateCw, QStringLiteral("새 버전으로 다시 시작"), [this, c] {
         // The snack host is looked up while the popover still stands in the window.
         QPointer<QWidget> context = window();
-        act([context, c] { restartIntoPreparedUpdate(context, *c); });
+        act([context, c] { restartWithUpdate(context, *c); });
     }, body_);
     restart_->setObjectName(QStringLiteral("me-update-restart"));
     col->addWidget(restart_);
@@ -323,7 +325,8 @@ MePopover::MePopover(Container& container, std::function<void(QString)> go, QWid
     makeClearScrollArea(body_, nullptr, this);  // the card's surface shows through
 
     bindMe(this, container, [this] { refresh(); });
-    bindViewAll(this, [this] { refresh(); }, on(container, platformKindProvider), on(container, autoUpdateEnabledProvider),
+    bindViewAll(this, [this] { refresh(); }, on(container, platformKindProvider), on(container, updatePlatformProvider),
+                on(container, autoUpdateProvider),
                 on(container, autoUpdateControllerProvider));
 }
 
@@ -369,25 +372,12 @@ void MePopover::refresh() {
     status_->setColor(message.isEmpty() ? &AppPalette::textTertiary : &AppPalette::textPrimary);
     const bool windows = container_.read(platformKindProvider) == PlatformKind::windows;
     const bool offered = preparedUpdateOffer(container_.read(autoUpdateControllerProvider),
-                                             container_.read(autoUpdateEnabledProvider))
+                                             container_.read(autoUpdateProvider))
                              .has_value();
-    restart_->setVisible(windows && offered);
+    restart_->setVisible(container_.read(updatePlatformProvider) == QStringLiteral("windows") && offered);
     quit_->setVisible(windows);
     body_->updateGeometry();
     updateGeometry();
-}
-
-void restartIntoPreparedUpdate(QWidget* context, Container& container) {
-    QPointer<QWidget> host = ToastPlacementScope::of(context) ? context : nullptr;
-    auto run = [](QPointer<QWidget> host, Container* c) -> QCoro::Task<void> {
-        LifeGuard life = c->lifetime();
-        QCoro::Task<InstallAttemptResult> install = c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallMode::normal);
-        const InstallAttemptResult result = co_await std::move(install);
-        if (!life.alive()) co_return;
-        if (const std::optional<QString> message = installResultMessage(result); message && host)
-            showSnackMessage(host, *message, std::nullopt);
-    };
-    runDetached(run(host, &container), QStringLiteral("새 버전을 설치하지 못했습니다"));
 }
 
 // ---- phone menu profile ---------------------------------------------------------------------

@@ -125,8 +125,4 @@ private:
     PresenceChipFace* face_;
 };
 
-// Installs a prepared update and reports a failure in the snack host of `context` (when there
-// is one; looked up before the install starts).
-void restartIntoPreparedUpdate(QWidget* context, Container& container);
-
 }  // namespace kesto

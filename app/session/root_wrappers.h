@@ -118,11 +118,4 @@ private:
     bool backHandler_ = false;
 };
 
-// Installs a prepared update when the time comes.
-class UpdateRunner : public BackAwareWrapper {
-    Q_OBJECT
-public:
-    using BackAwareWrapper::BackAwareWrapper;
-};
-
 }  // namespace kesto

@@ -68,15 +68,6 @@ QCoro::Task<std::optional<UpdateManifest>> fetchLatestNotice(CertificatePins pin
     co_return co_await api->fetchLatestApp(std::move(platform));
 }
 
-bool samePath(const QString& a, const QString& b) {
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity rule = Qt::CaseInsensitive;
-#else
-    constexpr Qt::CaseSensitivity rule = Qt::CaseSensitive;
-#endif
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()).compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), rule) == 0;
-}
-
 // Asked before isDir(), which is true for a link to a folder.
 bool isLink(const QFileInfo& entry) { return entry.isSymLink() || entry.isJunction(); }
 
@@ -277,7 +268,7 @@ void removeStaleUpdateFolders(const QString& tempFolder, const QStringList& fold
             if (!entry.fileName().startsWith(kUpdateFolderPrefix)) continue;
             const QString path = entry.filePath();
             bool kept = false;
-            for (const QString& keep : foldersToKeep) kept = kept || samePath(path, keep);
+            for (const QString& keep : foldersToKeep) kept = kept || isSameFilePath(path, keep);
             if (kept) continue;
             // A link planted in a shared temporary folder must not lead the deletion elsewhere.
             if (isLink(entry) || !entry.isDir() || !isMine(entry)) continue;

@@ -16,6 +16,7 @@
 #include "core/async_value.h"
 #include "core/config.h"
 #include "core/state_container.h"
+#include "update/prepared_update.h"
 #include "update/update_notice.h"
 
 namespace kesto {
@@ -23,9 +24,6 @@ namespace kesto {
 class Clock;
 class HttpAdapter;
 class Preferences;
-
-// Every download folder is made in the temporary folder under this prefix.
-inline const QString kUpdateFolderPrefix = QStringLiteral("kesto-v2-update-");
 
 // The keys this build was made to trust (KESTO_UPDATE_KEYS), parsed on first use.
 const TrustedUpdateKeys& builtInTrustedUpdateKeys();

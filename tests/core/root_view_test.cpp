@@ -15,6 +15,7 @@
 #include "composition/root_view.h"
 #include "composition/desktop_shell.h"
 #include "session/root_wrappers.h"
+#include "update/update_prompt.h"
 #include "core/router.h"
 #include "calendar/calendar_holders.h"
 #include "chat/chat_holders.h"
@@ -74,7 +75,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
 
     const char* names[] = {"kesto::SystemBarsAnnotation", "kesto::FocusRingOverlay",   "kesto::FocusWrapAround",
                            "kesto::NotificationRouteOpener", "kesto::PlainRootWrapper", "kesto::PhoneTouchTargets",
-                           "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdateRunner",
+                           "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdatePromptOverlay",
                            "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewOverlayEntry"};
     const auto& chain = root->wrapperChain();
     ASSERT_EQ(chain.size(), std::size(names));
@@ -90,7 +91,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
     EXPECT_EQ(chain[1]->parentWidget(), chain[2]);
     EXPECT_EQ(root->router().view()->parentWidget(), chain.back());
     EXPECT_EQ(qobject_cast<AppLockGate*>(chain[7])->backDispatcher(), &root->router());
-    EXPECT_EQ(qobject_cast<UpdateRunner*>(chain[8])->backDispatcher(), &root->router());
+    EXPECT_EQ(qobject_cast<UpdatePromptOverlay*>(chain[8])->backDispatcher(), &root->router());
 
     EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("KESTO v2"));

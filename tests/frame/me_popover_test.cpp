@@ -32,6 +32,7 @@
 #include "ui/motion.h"
 #include "ui/text_block.h"
 #include "update/auto_update.h"
+#include "update/update_check.h"
 
 using namespace kesto;
 
@@ -40,6 +41,7 @@ namespace {
 
 class TestUpdater : public AutoUpdateController {
 public:
+    using AutoUpdateController::AutoUpdateController;
     void set(UpdateState s) { setState(std::move(s)); }
 };
 
@@ -205,10 +207,19 @@ TEST(MePopoverTest, RowsByPlatformAndUpdate) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.platform) * 10 + int(k.status));
-        Signed s({platformKindProvider.overrideWithValue(k.platform), autoUpdateEnabledProvider.overrideWithValue(k.autoUpdate),
-                  autoUpdateControllerProvider.overrideWith([](Ref&) { return std::make_shared<TestUpdater>(); })});
-        static_cast<TestUpdater&>(s.c.read(autoUpdateControllerProvider.notifier()))
-            .set({k.status, QStringLiteral("2.1.0")});
+        // The update platform as a build without the guest trial has it.
+        const std::optional<QString> updatePlatform = k.platform == PlatformKind::windows   ? std::optional(QStringLiteral("windows"))
+                                                      : k.platform == PlatformKind::android ? std::optional(QStringLiteral("android"))
+                                                                                            : std::nullopt;
+        Signed s({platformKindProvider.overrideWithValue(k.platform), updatePlatformProvider.overrideWithValue(updatePlatform),
+                  autoUpdateProvider.overrideWith([on = k.autoUpdate](Ref&) {
+                      return std::make_shared<AutoUpdateSetting>(on, nullptr);
+                  }),
+                  autoUpdateControllerProvider.overrideWith([](Ref& ref) { return std::make_shared<TestUpdater>(ref.container()); })});
+        UpdateState shown;
+        shown.status = k.status;
+        shown.version = QStringLiteral("2.1.0");
+        static_cast<TestUpdater&>(s.c.read(autoUpdateControllerProvider.notifier())).set(shown);
         MePopover popover(s.c, [](QString) {});
         popover.show();
         test::viewTurn();
@@ -285,10 +296,11 @@ TEST(MePopoverTest, InstallOutcomesAsSnackTexts) {
     EXPECT_EQ(installResultMessage(InstallAttemptResult::nothing), std::nullopt);
     EXPECT_EQ(installResultMessage(InstallAttemptResult::damaged), QStringLiteral("받은 파일이 손상돼 설치하지 않았어요. 다시 받아 둘게요."));
     EXPECT_EQ(installResultMessage(InstallAttemptResult::failed), QStringLiteral("설치를 시작하지 못했어요. 잠시 뒤 다시 해 주세요."));
-    // This build never prepares an update.
-    AutoUpdateController updater;
+    // Nothing prepared: nothing to install.
+    Container c;
+    AutoUpdateController& updater = c.read(autoUpdateControllerProvider.notifier());
     EXPECT_NE(updater.state().status, UpdaterStatus::ready);
-    EXPECT_EQ(test::await(updater.installPrepared(InstallMode::normal)), InstallAttemptResult::nothing);
+    EXPECT_EQ(test::await(updater.installPrepared(InstallerRelaunchMode::normal)), InstallAttemptResult::nothing);
 }
 
 TEST(PhoneMenuProfileTest, ChipWithTheLivePresenceAndOfflineShown) {

@@ -17,9 +17,14 @@ add_executable(windows_suite_test
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
   "${_t}/files/file_names_test.cpp"
   "${_t}/store/open_test.cpp"
+  "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
 target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage)
+# The updater's tests start it in place of the real installer: it writes its arguments down.
+add_executable(kesto-recording-installer "${_t}/update/recording_installer.cpp")
+target_link_libraries(kesto-recording-installer PRIVATE Qt6::Core)
+add_dependencies(windows_suite_test kesto-recording-installer)
 
 # The DLLs the programs need, found by Wine through WINEPATH: Qt's and the libraries' (the
 # prefix), ours (bin) and the compiler's run-time.
@@ -30,7 +35,8 @@ get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
 set(_winepath "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
 gtest_add_tests(TARGET windows_suite_test SOURCES
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
-  "${_t}/files/file_names_test.cpp" "${_t}/store/open_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp"
+  "${_t}/files/file_names_test.cpp" "${_t}/store/open_test.cpp" "${_t}/update/installer_start_windows_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp"
   TEST_LIST _tests)
 set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${_winepath}")
 
