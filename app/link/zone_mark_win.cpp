@@ -1,0 +1,62 @@
+// The internet zone of a downloaded file on Windows: its alternate data stream
+// "Zone.Identifier", written with the file calls of the system.
+#include "link/zone_mark.h"
+
+#include <QDir>
+#include <cstring>
+
+#include <windows.h>
+
+#include "link/file_names.h"
+
+namespace kesto {
+
+namespace {
+
+// The stream of exactly this file: the path is the one the download created, never a name
+// read from elsewhere, and the suffix is fixed.
+std::wstring streamPath(const QString& path) {
+    return (QDir::toNativeSeparators(path) + QString::fromLatin1(kZoneStreamSuffix)).toStdWString();
+}
+
+QString lastErrorText() {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString message = n && text ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
+    if (text) LocalFree(text);
+    return QStringLiteral("0x%1 %2").arg(code, 8, 16, QLatin1Char('0')).arg(message).trimmed();
+}
+
+}  // namespace
+
+void writeZoneIdentifier(const QString& path, const QString&) {
+    // Opening "name:stream" creates the file "name" too: only a file that exists is marked.
+    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw FileSystemError(lastErrorText(), path);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileSystemError(QStringLiteral("not a file"), path);
+    const std::wstring stream = streamPath(path);
+    HANDLE h = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw FileSystemError(lastErrorText(), path);
+    const DWORD size = DWORD(std::strlen(kInternetZoneMark));
+    DWORD written = 0;
+    const bool ok = WriteFile(h, kInternetZoneMark, size, &written, nullptr) && written == size;
+    const QString error = ok ? QString() : lastErrorText();
+    CloseHandle(h);
+    if (!ok) throw FileSystemError(error, path);
+}
+
+QString readZoneIdentifier(const QString& path) {
+    const std::wstring stream = streamPath(path);
+    HANDLE h = CreateFileW(stream.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    char buffer[4096];
+    DWORD n = 0;
+    const bool ok = ReadFile(h, buffer, sizeof buffer, &n, nullptr);
+    CloseHandle(h);
+    return ok ? QString::fromUtf8(buffer, qsizetype(n)) : QString();
+}
+
+}  // namespace kesto

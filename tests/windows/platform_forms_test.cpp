@@ -1,0 +1,436 @@
+// The Windows forms of the platform layer against the system itself (Wine runs them): the zone
+// stream, opening and revealing, the idle time, the theme value and the client-area animations,
+// the backdrop calls and the device description.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/known_folders.h"
+#include "desktop/desktop_settings.h"
+#include "file_drop/dropped_files.h"
+#include "file_drop/file_drop_plugin.h"
+#include "files/file_opener.h"
+#include "link/file_names.h"
+#include "link/file_service.h"
+#include "link/zone_mark.h"
+#include "platform/idle_watcher.h"
+#include "platform/window_backdrop.h"
+#include "session/device_identity.h"
+#include "support/coro_test.h"
+#include "ui/motion.h"
+
+using namespace kesto;
+
+namespace {
+
+// Runs the event loop until `done` holds or a minute has passed (a loaded machine is slow).
+template <class F>
+bool waitFor(F done) {
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+extern "C" __declspec(dllimport) LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR line, int* count);
+
+QStringList splitAsWindowsDoes(const QString& line) {
+    int count = 0;
+    const std::wstring text = line.toStdWString();
+    LPWSTR* parts = CommandLineToArgvW(text.c_str(), &count);
+    QStringList out;
+    for (int i = 0; parts && i < count; ++i) out << QString::fromWCharArray(parts[i]);
+    LocalFree(parts);
+    return out;
+}
+
+// A key of its own under the user's hive, removed afterwards.
+class TestKey {
+public:
+    TestKey() : path_(QStringLiteral("Software\\KESTO v2 test\\") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    ~TestKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path_.toStdWString().c_str()); }
+    const QString& path() const { return path_; }
+    bool setDword(DWORD value) const { return set(REG_DWORD, &value, sizeof value); }
+    bool setText(const wchar_t* text) const { return set(REG_SZ, text, DWORD((wcslen(text) + 1) * sizeof(wchar_t))); }
+    bool remove() const {
+        return RegDeleteKeyValueW(HKEY_CURRENT_USER, path_.toStdWString().c_str(), L"AppsUseLightTheme") == ERROR_SUCCESS;
+    }
+
+private:
+    bool set(DWORD type, const void* data, DWORD size) const {
+        return RegSetKeyValueW(HKEY_CURRENT_USER, path_.toStdWString().c_str(), L"AppsUseLightTheme", type, data, size) ==
+               ERROR_SUCCESS;
+    }
+    QString path_;
+};
+
+void broadcastSettingChange() {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG,
+                        5000, &result);
+}
+
+}  // namespace
+
+// ---- the zone stream -------------------------------------------------------------------------
+
+TEST(ZoneStream, WrittenExactlyOrRefusedWithoutAStrayFile) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("보고서 (1).pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("body");
+    f.close();
+
+    bool refused = false;
+    try {
+        writeZoneIdentifier(path, QStringLiteral("https://ignored.example/"));
+        writeZoneIdentifier(path, QString());  // replaces, never appends
+    } catch (const FileSystemError& e) {
+        refused = true;
+        EXPECT_EQ(e.path(), path);
+    }
+    if (refused) {
+        // A file system without streams (Wine on a Unix one): the download's failure path runs.
+        EXPECT_EQ(readZoneIdentifier(path), QString());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("보고서 (1).pdf")});
+    } else {
+        EXPECT_EQ(readZoneIdentifier(path), QString::fromLatin1(kInternetZoneMark));
+        EXPECT_EQ(readZoneIdentifier(path), QStringLiteral("[ZoneTransfer]\r\nZoneId=3\r\n"));
+    }
+    // The file itself is untouched either way.
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("body"));
+    f.close();
+
+    // A missing file is refused and not created by the stream's name.
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("missing.txt"));
+    EXPECT_THROW(writeZoneIdentifier(missing, QString()), FileSystemError);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(readZoneIdentifier(missing), QString());
+}
+
+TEST(ZoneStream, ConsoleDeviceNamesLandAsFiles) {
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("CONIN$"), QStringLiteral("conout$.txt"), QStringLiteral("con.txt")}) {
+        const QString safe = sanitizeFileName(name);
+        EXPECT_TRUE(safe.startsWith(QLatin1Char('_'))) << safe.toStdString();
+        QFile f(QDir(dir.path()).filePath(safe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << safe.toStdString();
+        EXPECT_EQ(f.write("x"), 1);
+        f.close();
+        EXPECT_TRUE(QFileInfo(f.fileName()).isFile()) << safe.toStdString();
+    }
+}
+
+// ---- opening and revealing -------------------------------------------------------------------
+
+TEST(ShellOpener, RevealsWithTheWindowsFoldersExplorerAndOneSelectArgument) {
+    QString program;
+    QStringList arguments;
+    DesktopFileOpener opener([&](const QString& p, const QStringList& a) {
+        program = p;
+        arguments = a;
+        return true;
+    });
+    EXPECT_TRUE(opener.canReveal());
+    test::await(opener.reveal(QStringLiteral("C:/Users/kim/Downloads/KESTO v2/a & b ^%x%.txt")));
+    EXPECT_EQ(program, windowsSystemPath(QStringLiteral("explorer.exe")));
+    EXPECT_EQ(arguments, QStringList{QStringLiteral("/select,C:\\Users\\kim\\Downloads\\KESTO v2\\a & b ^%x%.txt")});
+
+    DesktopFileOpener refusing([](const QString&, const QStringList&) { return false; });
+    EXPECT_THROW(test::await(refusing.reveal(QStringLiteral("C:/x.txt"))), std::exception);
+    EXPECT_THROW(test::await(opener.share(QStringLiteral("C:/x.txt"))), std::exception);
+}
+
+TEST(ShellOpener, EachArgumentSplitsBackAsItWasGiven) {
+    const QStringList cases{QStringLiteral("C:\\a b\\c.txt"), QStringLiteral("plain"), QStringLiteral("ends in \\"),
+                            QStringLiteral("quote \" inside"), QStringLiteral("\\\\server\\share\\x \\\"y"),
+                            QStringLiteral("a&b^c%d%|e"), QString()};
+    for (const QString& c : cases) {
+        const QStringList parts = splitAsWindowsDoes(QStringLiteral("prog.exe ") + windowsCommandLineArgument(c));
+        EXPECT_EQ(parts, (QStringList{QStringLiteral("prog.exe"), c})) << c.toStdString();
+    }
+    // Explorer's switch stays outside the quotes; the path after it stays one argument.
+    const QString select = windowsCommandLineArgument(QStringLiteral("/select,C:\\a b\\c.txt"));
+    EXPECT_EQ(select, QStringLiteral("/select,\"C:\\a b\\c.txt\""));
+    EXPECT_EQ(splitAsWindowsDoes(QStringLiteral("x ") + select),
+              (QStringList{QStringLiteral("x"), QStringLiteral("/select,C:\\a b\\c.txt")}));
+}
+
+TEST(ShellOpener, StartsOnlyTheProgramNamedByItsPath) {
+    EXPECT_TRUE(startWindowsProcess(windowsSystemPath(QStringLiteral("System32\\hostname.exe")), {}));
+    // A program that is not at its path is not looked for elsewhere.
+    EXPECT_FALSE(startWindowsProcess(QStringLiteral("C:\\nowhere\\hostname.exe"), {}));
+    DesktopFileOpener opener;
+    QTemporaryDir dir;
+    EXPECT_FALSE(opener.open(QDir(dir.path()).filePath(QStringLiteral("missing & odd.txt"))));
+}
+
+// ---- idle time --------------------------------------------------------------------------------
+
+TEST(SessionIdleTime, FollowsTheLastInputAndFallsAfterInput) {
+    LASTINPUTINFO last{};
+    last.cbSize = sizeof last;
+    ASSERT_TRUE(GetLastInputInfo(&last));
+    const auto before = readSystemIdleTime();
+    EXPECT_GE(before.count(), 0);
+    EXPECT_LT(before, std::chrono::hours(24 * 49));
+    // Some time without input, then a mouse move of nothing.
+    ASSERT_TRUE(waitFor([] { return readSystemIdleTime() >= std::chrono::milliseconds(200); }));
+    const auto idle = readSystemIdleTime();
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    if (SendInput(1, &move, sizeof move) != 1) GTEST_SKIP() << "this session takes no injected input";
+    QCoreApplication::processEvents();
+    LASTINPUTINFO after{};
+    after.cbSize = sizeof after;
+    ASSERT_TRUE(GetLastInputInfo(&after));
+    if (after.dwTime == last.dwTime) GTEST_SKIP() << "this session does not count injected input";
+    EXPECT_LT(readSystemIdleTime(), idle);
+}
+
+// ---- theme and motion ------------------------------------------------------------------------
+
+TEST(DesktopSettingsOnWindows, TheAppsThemeValuePresentAbsentOrOdd) {
+    TestKey key;
+    struct Case {
+        const char* what;
+        std::function<bool()> set;
+        std::optional<DesktopColorScheme> scheme;
+    };
+    const std::vector<Case> cases{
+        {"absent", [] { return true; }, std::nullopt},
+        {"0 is dark", [&] { return key.setDword(0); }, DesktopColorScheme::preferDark},
+        {"1 is light", [&] { return key.setDword(1); }, DesktopColorScheme::preferLight},
+        {"another number is light", [&] { return key.setDword(7); }, DesktopColorScheme::preferLight},
+        {"text is no wish", [&] { return key.setText(L"0"); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.set()) << c.what;
+        DesktopSettingsPortal portal(nullptr, key.path());
+        QSignalSpy loaded(&portal, &DesktopSettingsPortal::loaded);
+        EXPECT_EQ(portal.colorScheme(), c.scheme) << c.what;  // read at once
+        ASSERT_TRUE(waitFor([&] { return loaded.count() == 1; })) << c.what;
+        EXPECT_TRUE(portal.isLoaded()) << c.what;
+    }
+}
+
+TEST(DesktopSettingsOnWindows, FollowsTheValueAtTheNextSettingChange) {
+    TestKey key;
+    ASSERT_TRUE(key.setDword(1));
+    DesktopSettingsPortal portal(nullptr, key.path());
+    QSignalSpy changed(&portal, &DesktopSettingsPortal::colorSchemeChanged);
+    EXPECT_EQ(portal.colorScheme(), DesktopColorScheme::preferLight);
+    ASSERT_TRUE(key.setDword(0));
+    broadcastSettingChange();
+    ASSERT_TRUE(waitFor([&] { return portal.colorScheme() == DesktopColorScheme::preferDark; }));
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(key.remove());
+    broadcastSettingChange();
+    ASSERT_TRUE(waitFor([&] { return !portal.colorScheme().has_value(); }));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(DesktopSettingsOnWindows, ClientAreaAnimationsAreTheReducedMotionWish) {
+    BOOL original = TRUE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &original, 0));
+    DesktopSettingsPortal portal(nullptr, TestKey().path());
+    EXPECT_EQ(portal.animationsEnabled(), original != FALSE);
+    followDesktopMotionSetting(portal);
+    EXPECT_EQ(ReducedMotionSetting::instance().desktopValue(), original == FALSE);
+
+    for (const BOOL on : {FALSE, TRUE}) {
+        if (!SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<PVOID>(INT_PTR(on)), SPIF_SENDCHANGE))
+            GTEST_SKIP() << "this system does not change the setting";
+        broadcastSettingChange();
+        ASSERT_TRUE(waitFor([&] { return portal.animationsEnabled() == (on != FALSE); })) << on;
+        EXPECT_EQ(ReducedMotionSetting::instance().desktopValue(), on == FALSE);
+    }
+    SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<PVOID>(INT_PTR(original)), 0);
+}
+
+// ---- the backdrop -----------------------------------------------------------------------------
+
+namespace {
+
+// The system's calls, with what they answered.
+class RecordingDwm : public DwmBackdropApi {
+public:
+    HResult setWindowAttribute(NativeWindowHandle window, int attribute, const void* value, int size) override {
+        const HResult hr = systemDwmApi().setWindowAttribute(window, attribute, value, size);
+        calls.push_back({attribute, *static_cast<const std::int32_t*>(value), hr});
+        return hr;
+    }
+    HResult extendFrameIntoClientArea(NativeWindowHandle window, const Margins& margins) override {
+        extendResult = systemDwmApi().extendFrameIntoClientArea(window, margins);
+        return extendResult;
+    }
+    struct Call {
+        int attribute;
+        std::int32_t value;
+        HResult result;
+    };
+    std::vector<Call> calls;
+    std::optional<HResult> extendResult;
+};
+
+}  // namespace
+
+TEST(BackdropOnWindows, TheProbeAndTheCallsAnswerAsTheSystemDoes) {
+    const BackdropProbe& probe = systemBackdropProbe();
+    EXPECT_GT(probe.windowsBuild(), 0u);
+    EXPECT_FALSE(probe.remoteSession());
+    const WindowBackdropKind wanted = wantedWindowBackdrop();
+    EXPECT_EQ(wanted, probe.windowsBuild() >= kFirstMicaBuild && !probe.highContrast() ? WindowBackdropKind::mica
+                                                                                       : WindowBackdropKind::gradient);
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"backdrop", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    RecordingDwm dwm;
+    const WindowBackdropKind used = applyWindowBackdrop(dwm, NativeWindowHandle(window), WindowBackdropKind::mica);
+    ASSERT_FALSE(dwm.calls.empty());
+    EXPECT_EQ(dwm.calls[0].attribute, 38);
+    EXPECT_EQ(dwm.calls[0].value, 2);
+    if (dwm.calls[0].result < 0) {
+        EXPECT_EQ(used, WindowBackdropKind::gradient);
+        EXPECT_FALSE(dwm.extendResult.has_value());
+    } else if (*dwm.extendResult < 0) {
+        // Mica is switched off again under the opaque frame.
+        EXPECT_EQ(used, WindowBackdropKind::gradient);
+        ASSERT_EQ(dwm.calls.size(), 2u);
+        EXPECT_EQ(dwm.calls[1].value, 1);
+    } else {
+        EXPECT_EQ(used, WindowBackdropKind::mica);
+        EXPECT_EQ(dwm.calls.size(), 1u);
+    }
+    RecordingDwm untouched;
+    EXPECT_EQ(applyWindowBackdrop(untouched, NativeWindowHandle(window), WindowBackdropKind::gradient), WindowBackdropKind::gradient);
+    EXPECT_TRUE(untouched.calls.empty());
+    DestroyWindow(window);
+}
+
+// ---- the device ------------------------------------------------------------------------------
+
+TEST(DeviceOnWindows, TheDescriptionNamesTheComputersHostName) {
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    ASSERT_TRUE(GetComputerNameExW(ComputerNameDnsHostname, name, &size));
+    Container c;
+    const DeviceDescription d = test::await(describeThisDevice(c));
+    EXPECT_EQ(d.kind, QStringLiteral("pc"));
+    EXPECT_EQ(d.platform, QStringLiteral("windows"));
+    EXPECT_EQ(d.name, QHostInfo::localHostName());
+    EXPECT_EQ(d.name.compare(QString::fromWCharArray(name, int(size)), Qt::CaseInsensitive), 0) << d.name.toStdString();
+}
+
+// ---- the file drop ---------------------------------------------------------------------------
+
+namespace {
+
+struct ShellDropHeader {   // DROPFILES: where the names start, the point, two flags
+    DWORD files;
+    POINT point;
+    BOOL nonClient;
+    BOOL wide;
+};
+
+// A drop handle as the shell makes one: the header, then each name and a final terminator.
+HGLOBAL makeShellDrop(const QStringList& paths) {
+    std::wstring names;
+    for (const QString& p : paths) names += p.toStdWString() + L'\0';
+    names += L'\0';
+    const SIZE_T size = sizeof(ShellDropHeader) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* header = static_cast<ShellDropHeader*>(GlobalLock(memory));
+    header->files = sizeof(ShellDropHeader);
+    header->wide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(ShellDropHeader), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+}  // namespace
+
+TEST(ShellDrop, EveryPathInOrderAndWhole) {
+    const QString longPath = QStringLiteral("C:\\") + QString(300, QLatin1Char('a')) + QStringLiteral("\\끝.txt");
+    const QStringList paths{QStringLiteral("C:\\Users\\kim\\보고서 (1).pdf"), longPath, QStringLiteral("D:\\a&b^c%d%.txt")};
+    HGLOBAL drop = makeShellDrop(paths);
+    EXPECT_EQ(plugins::droppedFilePaths(std::uintptr_t(drop)), paths);
+    GlobalFree(drop);
+
+    plugins::FileDropPlugin plugin;
+    // By name: a member pointer taken here would be the import thunk of the plug-in's DLL.
+    QSignalSpy dropped(&plugin, SIGNAL(filesDropped(QStringList)));
+    plugins::deliverShellDrop(plugin, std::uintptr_t(makeShellDrop(paths)));  // finished there
+    EXPECT_EQ(dropped.count(), 0);  // not inside the window procedure
+    ASSERT_TRUE(waitFor([&] { return dropped.count() == 1; }));
+    EXPECT_EQ(dropped.at(0).at(0).toStringList(), paths);
+    plugins::deliverShellDrop(plugin, std::uintptr_t(makeShellDrop({})));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped.count(), 1);
+}
+
+// ---- a download into the Downloads folder ----------------------------------------------------
+
+namespace {
+
+// The body of a reply, handed out in two chunks.
+class ChunkStream : public HttpBodyStream {
+public:
+    explicit ChunkStream(QByteArray body) : chunks_{body.left(body.size() / 2), body.mid(body.size() / 2)} {}
+    QCoro::Task<std::optional<QByteArray>> next() override {
+        if (chunks_.empty()) co_return std::nullopt;
+        QByteArray chunk = chunks_.front();
+        chunks_.erase(chunks_.begin());
+        co_return chunk;
+    }
+    void cancel(const QString&) override { chunks_.clear(); }
+
+private:
+    std::vector<QByteArray> chunks_;
+};
+
+HttpResponse replyOf(const QByteArray& body) {
+    HttpResponse reply;
+    reply.status = 200;
+    reply.stream = std::make_shared<ChunkStream>(body);
+    return reply;
+}
+
+}  // namespace
+
+TEST(DownloadOnWindows, SavedUnderASafeUniqueNameInDownloadsAndMarkedOrRemembered) {
+    const QString folder = downloadsFolder();
+    ASSERT_TRUE(folder.startsWith(knownFolder(KnownFolder::downloads))) << folder.toStdString();
+    auto service = FileService::create(nullptr);
+    const QByteArray body(3000, 'k');
+    QStringList saved;
+    for (int i = 0; i < 2; ++i)
+        saved << test::await(service->downloadToFile(replyOf(body), QStringLiteral("CONIN$"), body.size(), folder,
+                                                     QStringLiteral("https://intra.example/api/files/f1"), {}, nullptr));
+    EXPECT_EQ(saved, (QStringList{QDir(folder).filePath(QStringLiteral("_CONIN$")), QDir(folder).filePath(QStringLiteral("_CONIN$ (1)"))}));
+    for (const QString& path : saved) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), body);
+        f.close();
+        // Marked, or the failure path taken: kept and remembered as unmarked.
+        const QString mark = readZoneIdentifier(path);
+        if (mark.isEmpty()) EXPECT_TRUE(service->isUnmarked(path)) << path.toStdString();
+        else EXPECT_EQ(mark, QString::fromLatin1(kInternetZoneMark));
+        QFile::remove(path);
+    }
+    service->dispose();
+}
