@@ -17,6 +17,7 @@
 
 #include "core/known_folders.h"
 #include "desktop/desktop_settings.h"
+#include "engine/host_names.h"
 #include "file_drop/dropped_files.h"
 #include "file_drop/file_drop_plugin.h"
 #include "files/file_opener.h"
@@ -28,6 +29,7 @@
 #include "session/device_identity.h"
 #include "support/coro_test.h"
 #include "ui/motion.h"
+#include "window_manager/native_window_win.h"
 
 using namespace kesto;
 
@@ -274,7 +276,7 @@ public:
     }
     HResult extendFrameIntoClientArea(NativeWindowHandle window, const Margins& margins) override {
         extendResult = systemDwmApi().extendFrameIntoClientArea(window, margins);
-        return extendResult;
+        return *extendResult;
     }
     struct Call {
         int attribute;
@@ -433,4 +435,40 @@ TEST(DownloadOnWindows, SavedUnderASafeUniqueNameInDownloadsAndMarkedOrRemembere
         QFile::remove(path);
     }
     service->dispose();
+}
+
+// ---- the window manager's native calls -------------------------------------------------------
+
+TEST(NativeWindow, FindsTheHostWindowRestoresOnlyWhenMinimisedAndTitles) {
+    const std::wstring className = QString::fromLatin1(kHostWindowClassName).toStdWString();
+    WNDCLASSW c{};
+    c.lpfnWndProc = DefWindowProcW;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = className.c_str();
+    ASSERT_NE(RegisterClassW(&c), 0);
+    EXPECT_EQ(plugins::findHostMainWindow(), 0u);
+    HWND window = CreateWindowExW(0, className.c_str(), L"KESTO v2", WS_OVERLAPPEDWINDOW, 10, 10, 400, 300, nullptr, nullptr,
+                                  c.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto handle = plugins::NativeWindow(window);
+    EXPECT_EQ(plugins::findHostMainWindow(), handle);
+
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_FALSE(plugins::restoreIfMinimized(handle));  // a window in use keeps its size
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(plugins::isMinimizedWindow(handle));
+    EXPECT_TRUE(plugins::restoreIfMinimized(handle));
+    EXPECT_FALSE(plugins::isMinimizedWindow(handle));
+    EXPECT_EQ(plugins::isForegroundWindow(handle), GetForegroundWindow() == window);
+
+    ASSERT_TRUE(plugins::setNativeWindowTitle(handle, QStringLiteral("(3) KESTO v2 — 대화")));
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_EQ(QString::fromWCharArray(title), QStringLiteral("(3) KESTO v2 — 대화"));
+
+    DestroyWindow(window);
+    EXPECT_FALSE(plugins::setNativeWindowTitle(handle, QStringLiteral("x")));
+    EXPECT_FALSE(plugins::restoreIfMinimized(handle));
+    EXPECT_FALSE(plugins::isForegroundWindow(0));
+    UnregisterClassW(className.c_str(), c.hInstance);
 }
