@@ -1,12 +1,18 @@
 // The Windows forms of the platform layer against the system itself (Wine runs them): the zone
 // stream, opening and revealing, the idle time, the theme value and the client-area animations,
-// the backdrop calls and the device description.
+// the backdrop calls, the device description, and on Qt's Windows platform (a second run of
+// this program) the screens at 96, 120 and 144 DPI and the system's file dialog.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -15,17 +21,20 @@
 
 #include <windows.h>
 
+#include "core/clock.h"
 #include "core/known_folders.h"
 #include "desktop/desktop_settings.h"
 #include "engine/host_names.h"
 #include "file_drop/dropped_files.h"
 #include "file_drop/file_drop_plugin.h"
 #include "files/file_opener.h"
+#include "files/pickers.h"
 #include "link/file_names.h"
 #include "link/file_service.h"
 #include "link/zone_mark.h"
 #include "platform/idle_watcher.h"
 #include "platform/window_backdrop.h"
+#include "screen_retriever/screen_retriever_plugin.h"
 #include "session/device_identity.h"
 #include "support/coro_test.h"
 #include "ui/motion.h"
@@ -202,6 +211,21 @@ TEST(SessionIdleTime, FollowsTheLastInputAndFallsAfterInput) {
     EXPECT_LT(readSystemIdleTime(), idle);
 }
 
+TEST(SessionIdleTime, TheWatcherOverTheSystemsReaderTurnsIdleAndTheTickDistanceSurvivesTheWrap) {
+    // The two 32-bit numbers GetLastInputInfo and GetTickCount give, across the wrap.
+    EXPECT_EQ(idleTicksBetween(0xFFFFFF00u, 0x00000100u), std::chrono::milliseconds(0x200));
+    EXPECT_EQ(idleTicksBetween(0xFFFFFFFFu, 0u), std::chrono::milliseconds(1));
+    EXPECT_EQ(idleTicksBetween(GetTickCount(), GetTickCount() + 5000), std::chrono::milliseconds(5000));
+
+    IdleWatcher watcher(readSystemIdleTime, systemClock(), std::chrono::milliseconds(150), std::chrono::milliseconds(20));
+    QSignalSpy changes(&watcher, &IdleWatcher::idleChanged);
+    // Nobody touches this session: idle once, and only once.
+    ASSERT_TRUE(waitFor([&] { return changes.count() >= 1; }));
+    EXPECT_TRUE(watcher.idle());
+    EXPECT_EQ(changes.at(0).at(0).toBool(), true);
+    watcher.stop();
+}
+
 // ---- theme and motion ------------------------------------------------------------------------
 
 TEST(DesktopSettingsOnWindows, TheAppsThemeValuePresentAbsentOrOdd) {
@@ -353,6 +377,8 @@ HGLOBAL makeShellDrop(const QStringList& paths) {
     std::wstring names;
     for (const QString& p : paths) names += p.toStdWString() + L'\0';
     names += L'\0';
+    // No names: an empty one before the end, as the system's readers expect at least one.
+    if (paths.isEmpty()) names += L'\0';
     const SIZE_T size = sizeof(ShellDropHeader) + names.size() * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GHND, size);
     auto* header = static_cast<ShellDropHeader*>(GlobalLock(memory));
@@ -471,4 +497,197 @@ TEST(NativeWindow, FindsTheHostWindowRestoresOnlyWhenMinimisedAndTitles) {
     EXPECT_FALSE(plugins::restoreIfMinimized(handle));
     EXPECT_FALSE(plugins::isForegroundWindow(0));
     UnregisterClassW(className.c_str(), c.hInstance);
+}
+
+// ---- on Qt's Windows platform ----------------------------------------------------------------
+// The suite runs on the offscreen platform; these run this program again on the Windows one,
+// each child test alone (DISABLED_: ctest never runs them by themselves).
+
+namespace {
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+DWORD userDword(const wchar_t* key, const wchar_t* name, DWORD fallback) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    return RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS ? value
+                                                                                                               : fallback;
+}
+
+// The prefix's DPI for the processes started while it lives; the old value comes back after.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi) : old_(userDword(kDesktopKey, L"LogPixels", 96)) { set(dpi); }
+    ~SystemDpi() { set(old_); }
+
+private:
+    static void set(DWORD dpi) { RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi); }
+    DWORD old_;
+};
+
+struct ChildRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// This program again on the Windows platform, running the one child test `name`.
+ChildRun runOnWindowsPlatform(const QString& name, const QStringList& environment = {}) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
+    for (const QString& e : environment) env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-platform"), QStringLiteral("windows"), QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=WindowsPlatformChild.") + name});
+    ChildRun run;
+    if (!child.waitForStarted(60000)) return run;
+    if (!child.waitForFinished(100000)) child.kill();
+    child.waitForFinished(10000);
+    run.output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitStatus() == QProcess::NormalExit) run.exitCode = child.exitCode();
+    return run;
+}
+
+bool onWindowsPlatform() { return QGuiApplication::platformName() == QLatin1String("windows"); }
+
+}  // namespace
+
+TEST(WindowsPlatform, ScreensInLogicalPixelsAt96And120And144Dpi) {
+    for (const DWORD dpi : {96u, 120u, 144u}) {
+        SystemDpi system(dpi);
+        const ChildRun run = runOnWindowsPlatform(QStringLiteral("DISABLED_ScreensInLogicalPixels"),
+                                                  {QStringLiteral("KESTO_TEST_DPI=%1").arg(dpi)});
+        EXPECT_EQ(run.exitCode, 0) << dpi << "\n" << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << dpi;
+    }
+}
+
+TEST(WindowsPlatformChild, DISABLED_ScreensInLogicalPixels) {
+    ASSERT_TRUE(onWindowsPlatform());
+    const double scale = qEnvironmentVariable("KESTO_TEST_DPI").toInt() / 96.0;
+    ASSERT_GT(scale, 0);
+
+    plugins::ScreenRetrieverPlugin screens;
+    const QList<plugins::ScreenRetrieverPlugin::Display> displays = screens.displays();
+    ASSERT_FALSE(displays.isEmpty());
+    const plugins::ScreenRetrieverPlugin::Display& first = displays.front();
+    EXPECT_DOUBLE_EQ(first.scale, scale);
+    // The monitor in the system's pixels: the program is aware of each monitor's DPI.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const int physicalWidth = monitor.rcMonitor.right - monitor.rcMonitor.left;
+    const int physicalHeight = monitor.rcMonitor.bottom - monitor.rcMonitor.top;
+    EXPECT_NEAR(first.geometry.width(), physicalWidth / scale, 1.0);
+    EXPECT_NEAR(first.geometry.height(), physicalHeight / scale, 1.0);
+    EXPECT_TRUE(first.geometry.contains(first.available));
+
+    // A window keeps its logical size; the system's window has it times the scale.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("KESTO v2 screens"));
+    window.resize(640, 360);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(reinterpret_cast<HWND>(window.winId()), &client));
+    EXPECT_EQ(window.size(), QSize(640, 360));
+    EXPECT_EQ(client.right - client.left, qRound(640 * scale));
+    EXPECT_EQ(client.bottom - client.top, qRound(360 * scale));
+}
+
+namespace {
+
+// The system's dialog windows (class "#32770") of this process that are shown.
+std::vector<HWND> shownDialogs() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND w, LPARAM out) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (process == GetCurrentProcessId() && IsWindowVisible(w) && std::wcscmp(name, L"#32770") == 0)
+                reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The first shown, enabled edit field inside the dialog: the file name.
+HWND fileNameField(HWND dialog) {
+    HWND field = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM out) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (_wcsicmp(name, L"Edit") != 0 || !IsWindowVisible(w) || !IsWindowEnabled(w)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&field));
+    return field;
+}
+
+// Picks through the pickers' chooser while `answer` works the system's dialog once it shows.
+// A chooser that is not the system's (Qt's own dialog) never shows one: it is closed after a
+// minute and `sawDialog` stays false.
+QStringList pickWithSystemDialog(const std::function<void(HWND)>& answer, bool& sawDialog) {
+    Container c;
+    const PickPathsFunction pick = c.read(pickPathsProvider);
+    sawDialog = false;
+    QDeadlineTimer deadline(60000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const std::vector<HWND> dialogs = shownDialogs();
+        if (!dialogs.empty() && !sawDialog) {
+            sawDialog = true;
+            answer(dialogs.front());
+        } else if (deadline.hasExpired()) {
+            for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+            for (HWND d : dialogs) PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    });
+    poll.start(50);
+    return test::await(pick(nullptr));
+}
+
+}  // namespace
+
+TEST(WindowsPlatform, ThePickersUseTheSystemsFileDialog) {
+    const ChildRun run = runOnWindowsPlatform(QStringLiteral("DISABLED_ThePickersUseTheSystemsFileDialog"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")));
+}
+
+TEST(WindowsPlatformChild, DISABLED_ThePickersUseTheSystemsFileDialog) {
+    ASSERT_TRUE(onWindowsPlatform());
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("보고서 (1) & b.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+
+    bool saw = false;
+    // Cancelled: nothing chosen.
+    EXPECT_EQ(pickWithSystemDialog([](HWND d) { PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }, saw),
+              QStringList{});
+    ASSERT_TRUE(saw);
+
+    // The file's whole path typed into the name field and confirmed: that file.
+    bool typed = false;
+    const QStringList chosen = pickWithSystemDialog(
+        [&](HWND d) {
+            HWND field = fileNameField(d);
+            typed = field && SetWindowTextW(field, QDir::toNativeSeparators(path).toStdWString().c_str());
+            PostMessageW(d, WM_COMMAND, MAKEWPARAM(typed ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        },
+        saw);
+    ASSERT_TRUE(saw);
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(QFileInfo(chosen.front()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
 }

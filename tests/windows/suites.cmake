@@ -22,7 +22,7 @@ add_executable(windows_suite_test
   "${_t}/plugins/shell_launch_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
 target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage
-  kesto_plugin_file_drop kesto_plugin_url_launcher kesto_plugin_window_manager shell32)
+  kesto_plugin_file_drop kesto_plugin_url_launcher kesto_plugin_window_manager kesto_plugin_screen_retriever shell32)
 
 # The DLLs the programs need, found by Wine through WINEPATH: Qt's and the libraries' (the
 # prefix), ours (bin) and the compiler's run-time.
