@@ -541,8 +541,9 @@ ChildRun runOnWindowsPlatform(const QString& name, const QStringList& environmen
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("-platform"), QStringLiteral("windows"), QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=WindowsPlatformChild.") + name});
     ChildRun run;
-    if (!child.waitForStarted(60000)) return run;
-    if (!child.waitForFinished(100000)) child.kill();
+    // Three runs fit in one test case's two minutes even on a loaded machine.
+    if (!child.waitForStarted(30000)) return run;
+    if (!child.waitForFinished(35000)) child.kill();
     child.waitForFinished(10000);
     run.output = QString::fromLocal8Bit(child.readAll());
     if (child.exitStatus() == QProcess::NormalExit) run.exitCode = child.exitCode();
@@ -633,12 +634,12 @@ HWND fileNameField(HWND dialog) {
 
 // Picks through the pickers' chooser while `answer` works the system's dialog once it shows.
 // A chooser that is not the system's (Qt's own dialog) never shows one: it is closed after a
-// minute and `sawDialog` stays false.
+// quarter of a minute and `sawDialog` stays false.
 QStringList pickWithSystemDialog(const std::function<void(HWND)>& answer, bool& sawDialog) {
     Container c;
     const PickPathsFunction pick = c.read(pickPathsProvider);
     sawDialog = false;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(15000);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const std::vector<HWND> dialogs = shownDialogs();
