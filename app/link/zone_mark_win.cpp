@@ -29,6 +29,19 @@ QString lastErrorText() {
     return QStringLiteral("0x%1 %2").arg(code, 8, 16, QLatin1Char('0')).arg(message).trimmed();
 }
 
+// Whether the file's volume keeps named streams. Where it does not, "name:Zone.Identifier" is
+// refused or, on Wine over a Unix file system, becomes a file of that name beside the download.
+bool volumeHasNamedStreams(const std::wstring& file) {
+    // No access asked: the handle only tells the volume, and opens while the file is in use.
+    HANDLE h = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD flags = 0;
+    const bool ok = GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
+    CloseHandle(h);
+    return ok && (flags & FILE_NAMED_STREAMS) != 0;
+}
+
 }  // namespace
 
 void writeZoneIdentifier(const QString& path, const QString&) {
@@ -37,6 +50,7 @@ void writeZoneIdentifier(const QString& path, const QString&) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) throw FileSystemError(lastErrorText(), path);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw FileSystemError(QStringLiteral("not a file"), path);
+    if (!volumeHasNamedStreams(file)) throw FileSystemError(QStringLiteral("the file system keeps no named streams"), path);
     const std::wstring stream = streamPath(path);
     HANDLE h = CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw FileSystemError(lastErrorText(), path);
@@ -49,6 +63,7 @@ void writeZoneIdentifier(const QString& path, const QString&) {
 }
 
 QString readZoneIdentifier(const QString& path) {
+    if (!volumeHasNamedStreams(QDir::toNativeSeparators(path).toStdWString())) return {};
     const std::wstring stream = streamPath(path);
     HANDLE h = CreateFileW(stream.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};

@@ -110,10 +110,13 @@ TEST(ZoneStream, WrittenExactlyOrRefusedWithoutAStrayFile) {
         refused = true;
         EXPECT_EQ(e.path(), path);
     }
+    // Never a file named after the stream beside it (what Wine over a Unix file system would
+    // make of "name:Zone.Identifier").
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("보고서 (1).pdf")});
     if (refused) {
         // A file system without streams (Wine on a Unix one): the download's failure path runs.
         EXPECT_EQ(readZoneIdentifier(path), QString());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("보고서 (1).pdf")});
     } else {
         EXPECT_EQ(readZoneIdentifier(path), QString::fromLatin1(kInternetZoneMark));
         EXPECT_EQ(readZoneIdentifier(path), QStringLiteral("[ZoneTransfer]\r\nZoneId=3\r\n"));
@@ -442,6 +445,8 @@ HttpResponse replyOf(const QByteArray& body) {
 TEST(DownloadOnWindows, SavedUnderASafeUniqueNameInDownloadsAndMarkedOrRemembered) {
     const QString folder = downloadsFolder();
     ASSERT_TRUE(folder.startsWith(knownFolder(KnownFolder::downloads))) << folder.toStdString();
+    // Wine links the Downloads folder to the Unix home: the folder is left as it was found.
+    const bool existed = QDir(folder).exists();
     auto service = FileService::create(nullptr);
     const QByteArray body(3000, 'k');
     QStringList saved;
@@ -458,8 +463,12 @@ TEST(DownloadOnWindows, SavedUnderASafeUniqueNameInDownloadsAndMarkedOrRemembere
         const QString mark = readZoneIdentifier(path);
         if (mark.isEmpty()) EXPECT_TRUE(service->isUnmarked(path)) << path.toStdString();
         else EXPECT_EQ(mark, QString::fromLatin1(kInternetZoneMark));
-        QFile::remove(path);
     }
+    // Nothing beside the two downloads: no file named after a stream.
+    const QStringList names = QDir(folder).entryList({QStringLiteral("_CONIN$*")}, QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("_CONIN$"), QStringLiteral("_CONIN$ (1)")}));
+    for (const QString& path : saved) QFile::remove(path);
+    if (!existed) QDir().rmdir(folder);
     service->dispose();
 }
 
