@@ -8,6 +8,7 @@
 
 #include "core/async.h"
 #include "core/json.h"
+#include "core/known_folders.h"
 #include "core/log.h"
 
 namespace kesto {
@@ -23,11 +24,7 @@ SingleFlight<std::shared_ptr<Preferences>>& loading() {
 }
 }  // namespace
 
-QString Preferences::defaultFolder() {
-    const QByteArray env = qgetenv("KESTO_CONFIG_DIR");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("KESTO v2"));
-}
+QString Preferences::defaultFolder() { return preferencesFolder(); }
 
 QCoro::Task<std::shared_ptr<Preferences>> Preferences::instance() {
     // QCoro moves from a co_returned non-const lvalue: always hand back a copy.

@@ -1,6 +1,6 @@
 #include "desktop/desktop_settings.h"
 
-#ifndef _WIN32   // Windows has no portal and no X settings: every value stays unknown there
+#ifndef _WIN32   // Windows reads its own settings (desktop_settings_win.cpp)
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -53,21 +53,7 @@ QDBusMessage portalCall(const char* method) {
 #endif
 }  // namespace
 
-#ifdef _WIN32
-DesktopSettingsPortal::DesktopSettingsPortal(QObject* parent) : QObject(parent) {
-    QTimer::singleShot(0, this, [this] { finishLoading(false); });
-}
-
-DesktopSettingsPortal::~DesktopSettingsPortal() = default;
-
-DesktopSettingsPortal& DesktopSettingsPortal::instance() {
-    static DesktopSettingsPortal* portal = new DesktopSettingsPortal;
-    return *portal;
-}
-
-void DesktopSettingsPortal::readAll() {}
-void DesktopSettingsPortal::readEach() {}
-#else
+#ifndef _WIN32   // the Windows form: desktop_settings_win.cpp
 DesktopSettingsPortal::DesktopSettingsPortal(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
     if (!bus_.isConnected()) {
         QTimer::singleShot(0, this, [this] { finishLoading(false); });
@@ -254,19 +240,7 @@ std::optional<int> xsettingsInteger(const QByteArray& property, const QByteArray
     return std::nullopt;
 }
 
-#ifdef _WIN32
-struct XSettingsReader::Connection {};
-XSettingsReader::XSettingsReader(const QByteArray&, QObject* parent) : QObject(parent) {}
-XSettingsReader::~XSettingsReader() = default;
-std::optional<bool> x11CompositorRunning(const QByteArray&) { return std::nullopt; }
-XSettingsReader& XSettingsReader::instance() {
-    static XSettingsReader* reader = new XSettingsReader;
-    return *reader;
-}
-void XSettingsReader::watchOwner() {}
-void XSettingsReader::read() {}
-void XSettingsReader::processEvents() {}
-#else
+#ifndef _WIN32
 struct XSettingsReader::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;

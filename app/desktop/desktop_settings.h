@@ -3,6 +3,9 @@
 // The desktop's own settings as the freedesktop settings portal (org.freedesktop.portal.Settings)
 // hands them out: the light-or-dark wish and whether animations are on. One reader per process;
 // without a portal (no session bus, no portal service, a refused call) every value stays unknown.
+// On Windows the same reader holds the user's apps theme ("AppsUseLightTheme" under the
+// personalize key) as the colour scheme and the client-area animations as "enable-animations",
+// read again at every WM_SETTINGCHANGE.
 
 #ifndef _WIN32
 #include <QDBusConnection>
@@ -26,6 +29,8 @@ inline constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance"
 inline constexpr const char* kColorSchemeKey = "color-scheme";
 inline constexpr const char* kGnomeInterfaceNamespace = "org.gnome.desktop.interface";
 inline constexpr const char* kEnableAnimationsKey = "enable-animations";
+inline constexpr const char* kPersonalizeKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+inline constexpr const char* kAppsUseLightThemeValue = "AppsUseLightTheme";
 
 // The portal's "color-scheme": 0 no preference, 1 prefer dark, 2 prefer light.
 enum class DesktopColorScheme { noPreference = 0, preferDark = 1, preferLight = 2 };
@@ -35,8 +40,8 @@ class DesktopSettingsPortal : public QObject {
 public:
     // Reads the portal on `bus`. The first read is asynchronous: its values arrive as changes,
     // then `loaded` is emitted once (also when there is no portal).
-#ifdef _WIN32   // no portal: loaded at once, every value unknown
-    explicit DesktopSettingsPortal(QObject* parent = nullptr);
+#ifdef _WIN32   // read at once (loaded on the next turn); `personalizeKey` under HKEY_CURRENT_USER
+    explicit DesktopSettingsPortal(QObject* parent = nullptr, const QString& personalizeKey = QString::fromLatin1(kPersonalizeKey));
 #else
     explicit DesktopSettingsPortal(const QDBusConnection& bus, QObject* parent = nullptr);
 #endif
@@ -61,7 +66,10 @@ signals:
     void colorSchemeChanged(std::optional<kesto::DesktopColorScheme> scheme);
     void animationsEnabledChanged(std::optional<bool> enabled);
 
-#ifndef _WIN32
+#ifdef _WIN32
+private slots:
+    void reread() { readAll(); }   // after WM_SETTINGCHANGE
+#else
 private slots:
     void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 #endif
@@ -72,7 +80,10 @@ private:
     void finishLoading(bool available);
     void store(const QString& ns, const QString& key, std::optional<QVariant> value);
 
-#ifndef _WIN32
+#ifdef _WIN32
+    QString personalizeKey_;
+    void* watcher_ = nullptr;   // the hidden window that hears WM_SETTINGCHANGE
+#else
     QDBusConnection bus_;
 #endif
     QHash<QString, QVariant> values_;  // "namespace\nkey" -> value

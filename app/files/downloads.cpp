@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/known_folders.h"
+
 namespace kesto {
 
 QString downloadKeyOf(const QString& fileId) { return QStringLiteral("file:") + fileId; }
@@ -117,11 +119,7 @@ const NotifierProvider<DownloadsNotifier> downloadsProvider{"downloadsProvider",
     return notifier;
 }};
 
-QString desktopDownloadFolder() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (base.isEmpty()) base = QDir::home().filePath(QStringLiteral("Downloads"));
-    return QDir(base).filePath(QStringLiteral("KESTO v2"));
-}
+QString desktopDownloadFolder() { return downloadsFolder(); }
 
 const Provider<DownloadFolder> downloadFolderProvider{"downloadFolderProvider",
                                                       [](Ref&) -> DownloadFolder { return desktopDownloadFolder; }};

@@ -1,6 +1,6 @@
 #include "files/file_opener.h"
 
-#ifndef _WIN32
+#ifndef _WIN32   // the Windows form: file_opener_win.cpp
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -18,10 +18,10 @@
 
 namespace kesto {
 
+#ifndef _WIN32
 bool DesktopFileOpener::open(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
-#ifndef _WIN32   // Windows: the folder itself, until its own form
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
@@ -43,12 +43,11 @@ QCoro::Task<void> DesktopFileOpener::reveal(QString path) {
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, finished);
     while (!done->done) co_await done->wake.wait();
     if (done->ok) co_return;
-#endif
     // No file manager on the bus: the folder itself.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
         throw std::runtime_error("no file manager could show the folder");
-    co_return;  // without the bus code above this is still a coroutine
 }
+#endif
 
 QCoro::Task<void> DesktopFileOpener::share(QString) {
     throw UnsupportedOperationError(QStringLiteral("공유는 휴대폰에서만 할 수 있습니다"));

@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #endif
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/state_container.h"
@@ -27,24 +29,46 @@ public:
     virtual QCoro::Task<void> share(QString path) = 0;
 };
 
-// Opens through the desktop's URL handler with a file URL (never a URL made of text); reveals
-// through the file manager's D-Bus interface (org.freedesktop.FileManager1.ShowItems) and
-// falls back to opening the folder.
+// Starts a program by its full path with its arguments, no shell or command interpreter in
+// between, and does not wait for it; true when it started.
+using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+#ifdef _WIN32
+// The system's process start: each argument reaches the program as it is given (a leading
+// switch such as "/select," stays outside the quotes, as Explorer reads its switches).
+bool startWindowsProcess(const QString& program, const QStringList& arguments);
+// How the arguments are written into the command line.
+QString windowsCommandLineArgument(const QString& argument);
+
+// Opens through the shell's open verb on the path (one argument, never a command interpreter);
+// reveals by starting the Windows folder's Explorer with "/select," and the path.
 class DesktopFileOpener : public FileOpener {
 public:
-#ifndef _WIN32
-    explicit DesktopFileOpener(QDBusConnection bus = QDBusConnection::sessionBus()) : bus_(std::move(bus)) {}
-#endif
+    explicit DesktopFileOpener(ProcessStarter start = startWindowsProcess) : start_(std::move(start)) {}
     bool open(const QString& path) override;
     bool canReveal() const override { return true; }
     QCoro::Task<void> reveal(QString path) override;
     QCoro::Task<void> share(QString path) override;
 
-#ifndef _WIN32
+private:
+    ProcessStarter start_;
+};
+#else
+// Opens through the desktop's URL handler with a file URL (never a URL made of text); reveals
+// through the file manager's D-Bus interface (org.freedesktop.FileManager1.ShowItems) and
+// falls back to opening the folder.
+class DesktopFileOpener : public FileOpener {
+public:
+    explicit DesktopFileOpener(QDBusConnection bus = QDBusConnection::sessionBus()) : bus_(std::move(bus)) {}
+    bool open(const QString& path) override;
+    bool canReveal() const override { return true; }
+    QCoro::Task<void> reveal(QString path) override;
+    QCoro::Task<void> share(QString path) override;
+
 private:
     QDBusConnection bus_;
-#endif
 };
+#endif
 
 extern const Provider<std::shared_ptr<FileOpener>> fileOpenerProvider;
 

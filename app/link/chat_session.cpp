@@ -6,6 +6,7 @@
 
 #include "link/message_outbox.h"
 #include "core/config.h"
+#include "core/known_folders.h"
 #include "core/log.h"
 #include "core/service_holders.h"
 #include "core/platform_kind.h"
@@ -30,11 +31,7 @@ QCoro::Task<void> resumeUploads(std::shared_ptr<UploadManager> uploads) {
     }
 }
 
-QString applicationDataFolder() {
-    const QString appData = qEnvironmentVariable("APPDATA");
-    if (!appData.isEmpty()) return QDir(appData).filePath(QStringLiteral("KESTO v2"));
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+QString applicationDataFolder() { return applicationSupportFolder(); }
 
 }  // namespace
 

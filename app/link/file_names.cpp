@@ -47,7 +47,8 @@ bool isValidFileId(const QString& id) {
 }
 
 bool isReservedDeviceName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^(con|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])\\s*(\\.|$)"),
+    // The console's input and output ("CONIN$", "CONOUT$") are device names as well.
+    static const QRegularExpression pattern(QStringLiteral("^(con|prn|aux|nul|conin\\$|conout\\$|com[0-9¹²³]|lpt[0-9¹²³])\\s*(\\.|$)"),
                                             QRegularExpression::CaseInsensitiveOption |
                                                 QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(name).hasMatch();

@@ -1,8 +1,6 @@
 #include "link/zone_mark.h"
 
-#ifndef _WIN32
 #include <sys/xattr.h>
-#endif
 
 #include <QFile>
 #include <cerrno>
@@ -12,10 +10,6 @@
 
 namespace kesto {
 
-#ifdef _WIN32   // no mark on Windows yet: a file there reads as unmarked
-void writeZoneIdentifier(const QString&, const QString&) {}
-QString readZoneIdentifier(const QString&) { return {}; }
-#else
 void writeZoneIdentifier(const QString& path, const QString& origin) {
     const QByteArray native = QFile::encodeName(path);
     const QByteArray value = origin.toUtf8();
@@ -30,6 +24,5 @@ QString readZoneIdentifier(const QString& path) {
     if (n <= 0) return {};
     return QString::fromUtf8(buffer, qsizetype(n));
 }
-#endif
 
 }  // namespace kesto

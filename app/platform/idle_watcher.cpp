@@ -1,6 +1,8 @@
 #include "platform/idle_watcher.h"
 
-#ifndef _WIN32   // Windows has neither source yet: the user counts as active there
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -41,7 +43,14 @@ std::chrono::milliseconds idleTicksBetween(std::uint32_t lastInputTick, std::uin
 X11IdleTime::X11IdleTime(const QByteArray&) {}
 X11IdleTime::~X11IdleTime() = default;
 std::chrono::milliseconds X11IdleTime::read() const { return std::chrono::milliseconds(0); }
-std::chrono::milliseconds readSystemIdleTime() { return std::chrono::milliseconds(0); }
+std::chrono::milliseconds readSystemIdleTime() {
+    // The session's last input and the tick count are both 32-bit milliseconds: the distance
+    // between them survives the wrap every 49.7 days. A failed read counts as active.
+    LASTINPUTINFO last{};
+    last.cbSize = sizeof last;
+    if (!GetLastInputInfo(&last)) return std::chrono::milliseconds(0);
+    return idleTicksBetween(std::uint32_t(last.dwTime), std::uint32_t(GetTickCount()));
+}
 #else
 X11IdleTime::X11IdleTime(const QByteArray& display) {
     Display* d = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());

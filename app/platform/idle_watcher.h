@@ -1,9 +1,9 @@
 #pragma once
 
 // How long the user has not touched keyboard or mouse, and a watcher that tells when that time
-// crosses a threshold. On X11 the idle time comes from the screen-saver extension, on a GNOME
-// Wayland session from Mutter's idle monitor over D-Bus; without either the user counts as
-// active.
+// crosses a threshold. On Windows the idle time is the session's last input (GetLastInputInfo);
+// on X11 it comes from the screen-saver extension, on a GNOME Wayland session from Mutter's idle
+// monitor over D-Bus; without either the user counts as active.
 
 #include <QByteArray>
 #include <QObject>
@@ -23,8 +23,9 @@ using IdleTimeReader = std::function<std::chrono::milliseconds()>;
 // a counter that wrapped in between still gives the small true distance.
 std::chrono::milliseconds idleTicksBetween(std::uint32_t lastInputTick, std::uint32_t nowTick);
 
-// The system's idle time now: X11's screen-saver extension on `display` (the environment's
-// DISPLAY when empty), else Mutter's idle monitor on the session bus, else zero.
+// The system's idle time now. Windows: from the last input to the tick count now. Elsewhere:
+// X11's screen-saver extension on the environment's DISPLAY, else Mutter's idle monitor on the
+// session bus, else zero.
 std::chrono::milliseconds readSystemIdleTime();
 
 // The X11 source alone, with its connection kept open; zero while the server or the

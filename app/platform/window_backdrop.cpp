@@ -25,6 +25,7 @@ QString windowBackdropKindName(WindowBackdropKind kind) {
 const Provider<WindowBackdropKind> windowBackdropProvider{"windowBackdropProvider",
                                                           [](Ref&) { return WindowBackdropKind::gradient; }};
 
+#ifndef _WIN32   // the Windows form: window_backdrop_win.cpp
 namespace {
 
 // Linux: no Windows build, so never Mica. No high-contrast reading in this Qt.
@@ -53,6 +54,8 @@ DwmBackdropApi& systemDwmApi() {
     static IdleDwmApi api;
     return api;
 }
+
+#endif
 
 QString hresultText(HResult code) {
     return QStringLiteral("HRESULT 0x") + QString::number(quint32(code), 16).toUpper().rightJustified(8, QLatin1Char('0'));

@@ -9,6 +9,7 @@
 
 #include "core/async.h"
 #include "core/config.h"
+#include "core/known_folders.h"
 #include "store/sqlite_error.h"
 
 namespace kesto {
@@ -56,11 +57,7 @@ void checkDatabaseUserId(const QString& userId) {
     if (!ok) throw ArgumentError(QStringLiteral("userId"), userId, kBadUserIdMessage);
 }
 
-QString chatDatabaseFolderNow() {
-    const QString appData = qEnvironmentVariable("APPDATA");
-    if (!appData.isEmpty()) return QDir(appData).filePath(QStringLiteral("KESTO v2/db"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("db"));
-}
+QString chatDatabaseFolderNow() { return databaseFolder(); }
 
 QCoro::Task<QString> chatDatabaseFolder() {
     QString folder = chatDatabaseFolderNow();

@@ -1,5 +1,6 @@
 #include "url_launcher/url_launcher_plugin.h"
 #include "engine/engine.h"
+#include "url_launcher/shell_launch.h"
 #include <QDesktopServices>
 
 namespace kesto::plugins {
@@ -8,6 +9,12 @@ void registerUrlLauncherPlugin(kesto::engine::PluginRegistrar* registrar) {
     registrar->registerService(new UrlLauncherPlugin(&registrar->engine()));
 }
 
-bool UrlLauncherPlugin::launch(const QUrl& url) const { return QDesktopServices::openUrl(url); }
+bool UrlLauncherPlugin::launch(const QUrl& url) const {
+#ifdef _WIN32
+    return launchAddress(url, shellOpenAddress);
+#else
+    return launchAddress(url, [](const QString& address) { return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)); });
+#endif
+}
 
 }  // namespace kesto::plugins

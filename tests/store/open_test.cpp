@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "core/config.h"
+#include "core/known_folders.h"
 #include "store/sqlite_error.h"
 #include "store/message_store.h"
 #include "store/room_store.h"
@@ -258,7 +259,12 @@ TEST_F(OpenChatDatabase, DeletionRemovesTheFileAndCompanions) {
 
 TEST_F(OpenChatDatabase, FolderFollowsAppData) {
     EXPECT_EQ(await(chatDatabaseFolder()), QDir(dir_.path()).filePath("KESTO v2/db"));
+#ifdef _WIN32
+    // The shell's roaming folder, then the program's own folder in it.
+    const QString fallback = QDir(knownFolder(KnownFolder::roamingAppData)).filePath("KESTO v2/db");
+#else
     const QString fallback = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("db");
+#endif
     qputenv("APPDATA", "");
     EXPECT_EQ(await(chatDatabaseFolder()), fallback);
     qunsetenv("APPDATA");

@@ -1,6 +1,7 @@
 # The suites that run under Wine, included by the Windows build (scripts/test-windows; not a
 # folder of the Linux tests): records, the log, file names with Windows' reserved names,
-# the store over SQLite3MC, and the key store against the system's own credential vault.
+# the program's folders, the store over SQLite3MC, the key store against the system's own
+# credential vault, and the platform layer's Windows forms against the system.
 # GoogleTest from its Debian source package.
 find_path(KESTO_GTEST_SOURCE_DIR googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH)
@@ -15,12 +16,14 @@ set(_t "${PROJECT_SOURCE_DIR}/tests")
 add_executable(windows_suite_test
   "${_t}/support/test_main.cpp"
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
-  "${_t}/files/file_names_test.cpp"
+  "${_t}/files/file_names_test.cpp" "${_t}/core/known_folders_test.cpp"
   "${_t}/store/open_test.cpp"
   "${_t}/update/installer_start_windows_test.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp"
+  "${_t}/plugins/shell_launch_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
-target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage)
+target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage
+  kesto_plugin_file_drop kesto_plugin_url_launcher kesto_plugin_window_manager kesto_plugin_screen_retriever shell32)
 # The updater's tests start it in place of the real installer: it writes its arguments down.
 add_executable(kesto-recording-installer "${_t}/update/recording_installer.cpp")
 target_link_libraries(kesto-recording-installer PRIVATE Qt6::Core)
@@ -35,9 +38,10 @@ get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
 set(_winepath "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
 gtest_add_tests(TARGET windows_suite_test SOURCES
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
-  "${_t}/files/file_names_test.cpp" "${_t}/store/open_test.cpp" "${_t}/update/installer_start_windows_test.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp"
-  TEST_LIST _tests)
+  "${_t}/files/file_names_test.cpp" "${_t}/core/known_folders_test.cpp" "${_t}/store/open_test.cpp"
+  "${_t}/update/installer_start_windows_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp"
+  "${_t}/plugins/shell_launch_test.cpp" TEST_LIST _tests)
 set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${_winepath}")
 
 # The application library loaded by the engine under Wine, its first screen saved as a PNG

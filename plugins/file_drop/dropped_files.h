@@ -1,0 +1,27 @@
+#pragma once
+
+// Dropped files as paths the system writes them: from Qt's URLs everywhere, and on Windows from
+// the shell's drop handle (WM_DROPFILES) of a window that accepts files.
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <cstdint>
+
+namespace kesto::plugins {
+
+class FileDropPlugin;
+
+// The local files among `urls`, in their order, with the system's separators; others are left out.
+QStringList localPathsOf(const QList<QUrl>& urls);
+
+#ifdef _WIN32
+// The paths of a shell drop in the drop's order, each read whole (longer than 260 characters
+// too). The handle stays the caller's.
+QStringList droppedFilePaths(std::uintptr_t drop);
+// Reads the drop, finishes it (also when reading failed) and hands a list that is not empty to
+// the plug-in's listeners on the next turn, after the window procedure has returned.
+void deliverShellDrop(FileDropPlugin& plugin, std::uintptr_t drop);
+#endif
+
+}  // namespace kesto::plugins
