@@ -21,11 +21,12 @@ QCoro::Task<std::vector<Person>> UserApi::searchUsers(QString query) {
 }
 
 bool roomMatchesQuery(const RoomWithMembers& room, const QString& myId, const QString& query) {
-    const QString q = query.trimmed();
+    const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return true;
-    if (room.title(myId).contains(q, Qt::CaseInsensitive)) return true;
+    // The name the room goes by, without a partner's rank: "부장" finds no room by rank alone.
+    if (room.displayName(myId).toLower().contains(q)) return true;
     for (const UserRow& member : room.members)
-        if (member.name.contains(q, Qt::CaseInsensitive)) return true;
+        if (member.name.toLower().contains(q)) return true;
     return false;
 }
 

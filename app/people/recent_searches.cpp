@@ -62,6 +62,20 @@ void RecentSearches::update(const std::function<QStringList(const QStringList&)>
     });
 }
 
+QStringList withRecentSearch(const QStringList& list, const QString& query) {
+    const std::optional<QString> n = normalizeSearchQuery(query);
+    if (!n) return list;
+    QStringList next{*n};
+    for (const QString& old : list)
+        if (old != *n && next.size() < RecentSearches::kMax) next << old;
+    return next;
+}
+
+void RecentSearches::add(const QString& query) {
+    if (!normalizeSearchQuery(query)) return;
+    update([query](const QStringList& list) { return withRecentSearch(list, query); });
+}
+
 void RecentSearches::remove(const QString& query) {
     update([query](const QStringList& list) {
         QStringList kept;

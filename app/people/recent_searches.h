@@ -20,12 +20,19 @@ std::optional<QString> normalizeSearchQuery(const QString& text);
 // not a list (or none) gives an empty list.
 QStringList readRecentSearches(const Json* value);
 
+// The list after recording a query: its normalised form first, an older copy dropped, at most
+// 10; the list unchanged for a query that normalises to none.
+QStringList withRecentSearch(const QStringList& list, const QString& query);
+
 class RecentSearches {
 public:
     static constexpr int kMax = 10;
     explicit RecentSearches(Container& container) : container_(container) {}
     // Writes the chat section back with the transformed list; its other keys stay.
     void update(const std::function<QStringList(const QStringList&)>& transform);
+    // Records one query: its normalised form goes first, an older copy goes; nothing for a query
+    // that normalises to none.
+    void add(const QString& query);
     // Every copy of the query goes.
     void remove(const QString& query);
     void clear();

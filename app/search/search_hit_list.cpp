@@ -1,0 +1,175 @@
+#include "search/search_hit_list.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "chat/room_list_row.h"
+#include "settings/list_pieces.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/paint_utils.h"
+#include "ui/row_list.h"
+#include "ui/theme.h"
+
+namespace kesto {
+
+SearchHitModel::SearchHitModel(QObject* parent) : PersonPhotoRows<SearchHitRow>(photoRole, parent) {}
+
+void SearchHitModel::setQuery(const QString& query) {
+    if (query_ == query) return;
+    query_ = query;
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+QVariant SearchHitModel::data(const QModelIndex& index, int role) const {
+    const SearchHitRow* r = row(index.row());
+    if (!r) return {};
+    switch (role) {
+    case Qt::DisplayRole: return r->title;
+    case Qt::AccessibleTextRole: return r->subtitle.isEmpty() ? r->title : r->title + QStringLiteral(", ") + r->subtitle;
+    case keyRole: return r->key;
+    default: return {};
+    }
+}
+
+void paintHighlightedLine(QPainter& p, const QRectF& rect, const QString& text, const QString& query, const QFont& font,
+                          const QColor& color, const QColor& highlightFill, const QColor& highlightText) {
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    // Cut with the bold face, the wider of the two, so the runs fit once drawn.
+    const QString shown = QFontMetricsF(bold).elidedText(text, Qt::ElideRight, rect.width());
+    double x = rect.left();
+    for (const TextSpan& span : highlightSpans(shown, query)) {
+        const QFont& f = span.highlighted ? bold : font;
+        const double w = QFontMetricsF(f).horizontalAdvance(span.text);
+        const QRectF box(x, rect.top(), w, rect.height());
+        if (span.highlighted) {
+            QPainterPath path;
+            path.addRoundedRect(box.adjusted(-1, 1, 1, -1), 3, 3);
+            p.fillPath(path, highlightFill);
+        }
+        p.setFont(f);
+        p.setPen(span.highlighted ? highlightText : color);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, span.text);
+        x += w;
+        if (x >= rect.right()) break;
+    }
+}
+
+SearchHitDelegate::SearchHitDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), look_(look) {}
+
+int SearchHitDelegate::rowHeight(SearchHitRow::Kind kind) const {
+    const bool dialog = look_ == Look::dialog;
+    switch (kind) {
+    case SearchHitRow::Kind::header: return dialog ? 38 : 30;
+    case SearchHitRow::Kind::room: return dialog ? 56 : 64;
+    case SearchHitRow::Kind::person: return dialog ? 56 : 52;
+    case SearchHitRow::Kind::none: return 44;
+    case SearchHitRow::Kind::note: return 44;
+    }
+    return 48;
+}
+
+QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const auto* model = static_cast<const SearchHitModel*>(index.model());
+    const SearchHitRow* r = model->row(index.row());
+    return {240, r ? rowHeight(r->kind) : 48};
+}
+
+QRectF SearchHitDelegate::moreRect(const QRectF& row) const { return QRectF(row.right() - 12 - 64, row.top() + 6, 64, row.height() - 8); }
+
+void SearchHitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const SearchHitModel*>(index.model());
+    const SearchHitRow* r = model->row(index.row());
+    if (!r) return;
+    const QWidget* w = option.widget;
+    const AppPalette& pal = AppPalette::of(w);
+    const AppTheme& theme = themeOf(w);
+    const bool dialog = look_ == Look::dialog;
+    const QRectF rect = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    switch (r->kind) {
+    case SearchHitRow::Kind::header: {
+        const QFont f = theme.font(dialog ? 12.5 : 12, 700);
+        const double left = dialog ? 20 : 16, top = dialog ? 14 : 8, bottom = 4;
+        QRectF text(rect.left() + left, rect.top() + top, rect.width() - left - (dialog ? 12 : 16), rect.height() - top - bottom);
+        p->setFont(f);
+        p->setPen(pal.textTertiary);
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, r->title);
+        if (!r->moreTab.isEmpty()) {
+            const QRectF more = moreRect(rect);
+            if (option.state & QStyle::State_MouseOver) {
+                QPainterPath path;
+                path.addRoundedRect(more, 8, 8);
+                p->fillPath(path, pal.accentHover);
+            }
+            p->setFont(theme.font(13, 600));
+            p->setPen(pal.accent);
+            p->drawText(more, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("더보기"));
+        }
+        break;
+    }
+    case SearchHitRow::Kind::none:
+    case SearchHitRow::Kind::note: {
+        const bool note = r->kind == SearchHitRow::Kind::note;
+        const double left = note ? 20 : 16;
+        p->setFont(theme.font(note ? 12.5 : 14, 400));
+        p->setPen(pal.textTertiary);
+        p->drawText(rect.adjusted(left, note ? 12 : 0, -left, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, r->title);
+        break;
+    }
+    case SearchHitRow::Kind::room:
+    case SearchHitRow::Kind::person: {
+        if (r->selected) p->fillRect(rect, pal.selectedFill);
+        else if (option.state & QStyle::State_MouseOver) p->fillRect(rect, pal.accentHover);
+        const bool room = r->kind == SearchHitRow::Kind::room;
+        const int avatar = dialog ? 36 : (room ? 48 : 32);
+        const double left = dialog ? 20 : 16, gap = 12;
+        const QRectF square(rect.left() + left, rect.center().y() - avatar / 2.0, avatar, avatar);
+        if (r->groupTile) paintGroupRoomTile(*p, square, r->title, pal, theme);
+        else paintAvatarFace(*p, square, avatarInitials(r->person.name), model->photo(*r), pal, theme);
+        const double textLeft = square.right() + gap;
+        const double width = std::max(0.0, rect.right() - (dialog ? 20 : 16) - textLeft);
+        const QFont titleFont = dialog ? theme.font(14, 700) : theme.font(TextRole::bodyLarge, {}, 600);
+        const QFont subFont = theme.font(dialog ? 12.5 : 12.5, 400);
+        const double th = QFontMetricsF(titleFont).height(), sh = QFontMetricsF(subFont).height();
+        const bool hasSub = !r->subtitle.isEmpty();
+        const double block = th + (hasSub ? 2 + sh : 0);
+        const double top = rect.center().y() - block / 2;
+        const QString& q = model->query();
+        paintHighlightedLine(*p, QRectF(textLeft, top, width, th), r->title, q, titleFont, pal.textPrimary, pal.accentSoft,
+                             pal.onAccentSoft);
+        if (hasSub)
+            paintHighlightedLine(*p, QRectF(textLeft, top + th + 2, width, sh), r->subtitle, q, subFont, pal.textSecondary,
+                                 pal.accentSoft, pal.onAccentSoft);
+        break;
+    }
+    }
+    p->restore();
+}
+
+SearchHitList::SearchHitList(SearchHitDelegate::Look look, QWidget* parent) : QListView(parent) {
+    model_ = new SearchHitModel(this);
+    delegate_ = new SearchHitDelegate(look, this);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setUpRowList(this);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int SearchHitList::contentHeight() const {
+    int h = 0;
+    for (const SearchHitRow& r : model_->rows()) h += delegate_->rowHeight(r.kind);
+    return h;
+}
+
+QSize SearchHitList::sizeHint() const { return {QListView::sizeHint().width(), contentHeight()}; }
+
+QRect SearchHitList::rowRect(const QString& key) const {
+    const int row = rowOf(key);
+    return row < 0 ? QRect() : visualRect(model_->index(row));
+}
+
+}  // namespace kesto
