@@ -58,6 +58,10 @@ TEST_F(NoticeListTest, OneSeenMarkAVisitOnceThePageArrivedAndNoneFromACategory) 
     list->chooseCategory(QStringLiteral("hr"));
     ASSERT_TRUE(shows(QStringLiteral("list")));
     list->chooseCategory(std::nullopt);
+    ASSERT_TRUE(waitFor([&] {
+        viewTurn();
+        return list->list()->rowOf(QStringLiteral("notice-more")) >= 0;
+    }));
     list->activate(list->list()->rowOf(QStringLiteral("notice-more")));
     ASSERT_TRUE(waitFor([&] {
         viewTurn();
@@ -78,7 +82,8 @@ TEST_F(NoticeListTest, ACategoryChosenBeforeThePageSendsNothingUntilBackOnAll) {
     list->chooseCategory(QStringLiteral("hr"));
     server.clearFaults();
     ASSERT_TRUE(shows(QStringLiteral("list")));
-    test::pump(400ms);  // the slow first page of all notices has come back meanwhile
+    // Both first pages were asked for; the one of all notices was let go when the chip changed.
+    ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/api/notices")).size() >= 2; }));
     viewTurn();
     EXPECT_EQ(seenPosts(), 0u);
     EXPECT_FALSE(list->state().seenSent);

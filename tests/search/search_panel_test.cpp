@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -77,6 +78,10 @@ class SearchPanelTest : public SessionTest {
 protected:
     void TearDown() override {
         panel.reset();
+        // The preferences' save waits a second on the test's clock.
+        clock->advance(2s);
+        waitFor([&] { return !container || !prefs().saveTimerRunning(); });
+        test::pump(50ms);
         keep.reset();
         SessionTest::TearDown();
     }
@@ -112,8 +117,12 @@ protected:
         viewTurn();
     }
     QLineEdit* edit() { return panel->field()->editor(); }
+    // As the keyboard sends it (QTest's key clicks know only Latin keys).
     void type(const QString& text) {
-        QTest::keyClicks(edit(), text);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(edit(), &press);
+        }
         viewTurn();
     }
     void clearField() {

@@ -107,7 +107,7 @@ TEST(SearchDialogRulesTest, CountsSectionsAndTheBodyInOrder) {
         std::size_t shownPeople, shownRooms;
         bool morePeople, moreRooms, note;
     } cases[] = {
-        {"blank", rooms(3), six, false, SearchTab::all, QStringLiteral("  "), SearchResultsBody::prompt, std::nullopt, std::nullopt, 0, 0,
+        {"blank", rooms(3), std::vector<Person>{}, false, SearchTab::all, QStringLiteral("  "), SearchResultsBody::prompt, std::nullopt, std::nullopt, 0, 0,
          false, false, false},
         {"six people, all tab", RoomList{}, six, false, SearchTab::all, QStringLiteral("사람"), SearchResultsBody::sections, 6, 0, 5, 0, true,
          false, false},
