@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/section_events.h"
 #include "files/intranet_views.h"
+#include "mail/html/html_body_view.h"
 #include "frame_model/phone_pages.h"
 #include "notices/notices_api.h"
 #include "ui/content_header.h"
@@ -60,6 +61,41 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
     layout.endLayout();
     return lines;
 }
+
+// Holds the HTML body at the height its view asks for at the width: a layout item would ask the
+// view's own inner layout instead of the view (which has none for heights), and get nothing.
+class BodyHolder : public QWidget {
+public:
+    explicit BodyHolder(IntranetDocumentBody* body) : body_(body) {
+        body_->setParent(this);
+        body_->installEventFilter(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return body_->body() ? std::max(0, body_->body()->heightForWidth(width)) : 0; }
+    QSize sizeHint() const override { return {0, heightForWidth(std::max(1, width()))}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == body_ && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place() { body_->setGeometry(0, 0, width(), std::max(height(), heightForWidth(width()))); }
+    IntranetDocumentBody* body_;
+};
+
+// Asks for all the width it is offered, so the card's height is that of its content at that width.
+class WideContent : public QWidget {
+public:
+    explicit WideContent(QWidget* content) { plainColumn(this)->addWidget(content); }
+    QSize sizeHint() const override { return {QWIDGETSIZE_MAX / 4, QWidget::sizeHint().height()}; }
+};
 
 QFont titleFont(const AppTheme& theme, bool unread) { return theme.font(15, unread ? 700 : 400); }
 QFont metaFont(const AppTheme& theme) { return theme.font(13, 400); }
@@ -590,7 +626,7 @@ void NoticeView::refresh() {
     auto* divider = new Divider;
     col->addWidget(divider);
     col->addSpacing(12);
-    col->addWidget(new IntranetDocumentBody(container_, d.bodyHtml));
+    col->addWidget(new BodyHolder(new IntranetDocumentBody(container_, d.bodyHtml)));
     if (!d.attachments.empty()) col->addSpacing(14);
     col->addWidget(new IntranetAttachmentList(container_, d.attachments, [self] {
         if (self) self->reload();
@@ -598,12 +634,11 @@ void NoticeView::refresh() {
 
     DetailCard::Options card;
     card.insets = QMargins(18, 16, 18, 16);
-    card.maxWidth = 720;
-    auto* detail = new DetailCard(content, card);
+    auto* detail = new DetailCard(new WideContent(content), card);
     auto* padded = new QWidget;
     const bool phone = isPhoneWidth(window() ? window()->width() : width());
     auto* pc = plainColumn(padded, phone ? QMargins(12, 12, 12, 12) : QMargins(24, 16, 24, 24));
-    pc->addWidget(detail);
+    pc->addWidget(new MaxWidthBox(detail, 720));
     pc->addStretch(1);
     auto* scroller = makeClearScrollArea(padded);
     scroller->setObjectName(QStringLiteral("notice-scroll"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLayout>
 
 #include "approvals/intranet_fixture.h"
 #include "files/intranet_views.h"
@@ -162,6 +163,7 @@ TEST_F(NoticeListTest, ANoticesPageShowsItsDateAndFilesAndNoFallbackDepartment) 
     own.id = QStringLiteral("plain");
     own.title = QStringLiteral("부서 없는 공지");
     own.postedAt = QDateTime::fromString(QStringLiteral("2023-12-25T10:00:00+09:00"), Qt::ISODate);
+    own.bodyHtml = QStringLiteral("<p>본문입니다</p><ul><li>하나</li></ul>");
     own.attachments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")}, {QStringLiteral("name"), QStringLiteral("a.pdf")},
                                        {QStringLiteral("size"), 10}});
     own.attachments.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}, {QStringLiteral("name"), QStringLiteral("b.pdf")},
@@ -178,6 +180,11 @@ TEST_F(NoticeListTest, ANoticesPageShowsItsDateAndFilesAndNoFallbackDepartment) 
     auto* meta = view.findChild<TextBlock*>(QStringLiteral("notice-detail-meta"));
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(meta->text(), QStringLiteral("2023년 12월 25일"));
+    ASSERT_TRUE(waitFor([&] {
+        viewTurn();
+        auto* body = view.findChild<IntranetDocumentBody*>();
+        return body && body->height() > 20;  // the body takes the room its text needs
+    }));
     auto* files = view.findChild<IntranetAttachmentList*>();
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->attachments().size(), 2u);
