@@ -380,6 +380,11 @@ void NoticeList::setFilter(const QString& text) {
     state_->changes.notify();
 }
 
+void NoticeList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!state_->seenSent) state_->changes.notify();
+}
+
 void NoticeList::setSelectedId(std::optional<QString> id) {
     if (id == selectedId_) return;
     selectedId_ = std::move(id);
@@ -450,8 +455,9 @@ void NoticeList::refresh() {
                 if (notice.isNew) state_->newSeenIds.insert(notice.id);
         pages.push_back(std::move(s));
     }
-    // The seen mark: once a visit, from all notices, after the build that first sees page 1.
-    if (!state_->seenSent && !state_->category && pages.front().value) {
+    // The seen mark: once a visit, from all notices, after the build that first sees page 1. Only
+    // a list on show marks: the section page keeps a hidden phone list beside the frame's column.
+    if (!state_->seenSent && !state_->category && pages.front().value && isVisible()) {
         state_->seenSent = true;
         QPointer<NoticeList> self = this;
         QTimer::singleShot(0, this, [self] {

@@ -113,6 +113,9 @@ public:
     void activate(int position);
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void followPages();
     void showState(const QString& state, QWidget* view);

@@ -170,6 +170,7 @@ GlobalSearchPanel::GlobalSearchPanel(Container& container, Options options, QWid
     body_->addWidget(recentHost_);
     results_ = new SearchHitList(SearchHitDelegate::Look::panel);
     results_->setObjectName(QStringLiteral("global-search-results"));
+    results_->setBottomGap(8);
     results_->hits()->setContainer(&container);
     connect(results_, &QListView::clicked, this, [this](const QModelIndex& i) {
         if (const SearchHitRow* r = results_->hits()->row(i.row()); r && r->action >= 0) runAction(r->action);

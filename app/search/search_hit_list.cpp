@@ -1,5 +1,6 @@
 #include "search/search_hit_list.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,6 +28,7 @@ QVariant SearchHitModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return r->title;
     case Qt::AccessibleTextRole: return r->subtitle.isEmpty() ? r->title : r->title + QStringLiteral(", ") + r->subtitle;
+    case Qt::AccessibleDescriptionRole: return r->selected ? QStringLiteral("선택됨") : QString();
     case keyRole: return r->key;
     default: return {};
     }
@@ -170,6 +172,17 @@ QSize SearchHitList::sizeHint() const { return {QListView::sizeHint().width(), c
 QRect SearchHitList::rowRect(const QString& key) const {
     const int row = rowOf(key);
     return row < 0 ? QRect() : visualRect(model_->index(row));
+}
+
+bool SearchHitList::pressedMore(const QModelIndex& index) const {
+    const SearchHitRow* r = model_->row(index.row());
+    return r && r->kind == SearchHitRow::Kind::header && !r->moreTab.isEmpty() &&
+           delegate_->moreRect(visualRect(index)).contains(pressedAt_);
+}
+
+void SearchHitList::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    QListView::mousePressEvent(event);
 }
 
 }  // namespace kesto

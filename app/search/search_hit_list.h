@@ -78,8 +78,14 @@ public:
     // The row's position under the key; -1 when none.
     int rowOf(const QString& key) const { return model_->positionOf(key); }
     QRect rowRect(const QString& key) const;
+    // Whether the last press fell on the "더보기" of the header at the index.
+    bool pressedMore(const QModelIndex& index) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QPoint pressedAt_;
     SearchHitModel* model_;
     SearchHitDelegate* delegate_;
 };

@@ -260,7 +260,7 @@ SearchResultsDialog::SearchResultsDialog(Container& container, const QString& qu
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
         const SearchHitRow* r = list_->hits()->row(i.row());
         if (!r) return;
-        if (r->kind == SearchHitRow::Kind::header && !r->moreTab.isEmpty()) {
+        if (list_->pressedMore(i)) {
             showTab(r->moreTab == QLatin1String("people") ? SearchTab::people : SearchTab::rooms);
         } else if (!r->path.isEmpty()) {
             openTarget(r->path);

@@ -8,6 +8,7 @@
 #include <QLayout>
 
 #include "approvals/intranet_fixture.h"
+#include "chat/route_wrappers.h"
 #include "files/intranet_views.h"
 #include "notice_routes.h"
 #include "notices/notice_views.h"
@@ -74,6 +75,33 @@ TEST_F(NoticeListTest, OneSeenMarkAVisitOnceThePageArrivedAndNoneFromACategory) 
     // A new visit marks again.
     open();
     ASSERT_TRUE(waitFor([&] { return seenPosts() == 2; }));
+}
+
+TEST_F(NoticeListTest, TheSectionPagesHiddenPhoneListSendsNoMarkOfItsOwn) {
+    start();
+    // Wide: the frame's list column marks; the section page's phone list is kept hidden.
+    open();
+    auto wide = std::make_unique<NoticesSectionPage>(*container);
+    wide->resize(1000, 700);
+    wide->show();
+    ASSERT_TRUE(waitFor([&] { return seenPosts() == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        viewTurn();
+        return wide->list()->shownState() == QLatin1String("list");
+    }));
+    test::pump(100ms);
+    EXPECT_FALSE(wide->forms()->showsPhone());
+    EXPECT_FALSE(wide->list()->state().seenSent);
+    EXPECT_EQ(seenPosts(), 1u);
+    // On a phone the section page's list is the one on show, and it marks.
+    list.reset();
+    wide.reset();
+    auto phone = std::make_unique<NoticesSectionPage>(*container);
+    phone->resize(390, 700);
+    phone->show();
+    ASSERT_TRUE(waitFor([&] { return seenPosts() == 2; }));
+    EXPECT_TRUE(phone->forms()->showsPhone());
+    EXPECT_TRUE(phone->list()->state().seenSent);
 }
 
 TEST_F(NoticeListTest, ACategoryChosenBeforeThePageSendsNothingUntilBackOnAll) {

@@ -13,6 +13,7 @@
 
 #include "chat/recent_searches_panel.h"
 #include "core/api_error.h"
+#include "core/async.h"
 #include "core/router.h"
 #include "core/section_events.h"
 #include "people/recent_searches.h"
@@ -291,6 +292,71 @@ TEST_F(SearchPanelTest, APickedRecentSearchFillsTheFieldWithTheCaretAtItsEnd) {
     EXPECT_EQ(fake.calls.size(), before);
 }
 
+TEST_F(SearchPanelTest, TheOverlayCardFollowsTheWindowAndEachHostOpensOnce) {
+    start(threeRooms());
+    struct Case {
+        QSize window;
+        int width;
+        int mostHeight;
+    };
+    for (const Case& c : {Case{{500, 700}, 468, 480}, Case{{1280, 150}, 560, 120}}) {
+        QWidget window;
+        window.resize(c.window);
+        window.show();
+        runDetached(showGlobalSearchPanel(&window, *container), QStringLiteral("overlay"));
+        runDetached(showGlobalSearchPanel(&window, *container), QStringLiteral("again"));
+        viewTurn();
+        const QList<QWidget*> barriers =
+            window.findChildren<QWidget*>(QStringLiteral("global-search-overlay-barrier"), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(barriers.size(), 1);
+        EXPECT_EQ(barriers.front()->accessibleName(), QStringLiteral("검색 닫기"));
+        auto* card = window.findChild<QWidget*>(QStringLiteral("global-search-panel"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->width(), c.width);
+        EXPECT_EQ(card->x(), (c.window.width() - c.width) / 2);
+        EXPECT_EQ(card->y(), 68);
+        EXPECT_LE(card->height(), c.mostHeight);
+        // Enter with a query: the overlay goes and the results dialog opens for it.
+        auto* field = card->findChild<SearchField*>(QStringLiteral("global-search"));
+        ASSERT_NE(field, nullptr);
+        field->editor()->setFocus();
+        for (const QChar ch : QStringLiteral("회의")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(field->editor(), &press);
+        }
+        viewTurn();
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] {
+            viewTurn();
+            return !window.findChild<QWidget*>(QStringLiteral("global-search-overlay-barrier")) &&
+                   window.findChild<DialogFrame*>(QStringLiteral("search-results"));
+        }));
+        auto* dialog = window.findChild<DialogFrame*>(QStringLiteral("search-results"));
+        EXPECT_EQ(dialog->findChild<SearchResultsDialog*>()->field()->text(), QStringLiteral("회의"));
+        delete dialog;
+    }
+    // The page: never a second one over the first, at desktop or phone width.
+    for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {
+        QWidget window;
+        window.resize(size);
+        window.show();
+        runDetached(showGlobalSearchPage(&window, *container), QStringLiteral("page"));
+        viewTurn();
+        runDetached(showGlobalSearchPage(&window, *container), QStringLiteral("again"));
+        viewTurn();
+        EXPECT_EQ(window.findChildren<GlobalSearchPage*>().size(), 1) << size.width();
+        auto* page = window.findChild<GlobalSearchPage*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), QStringLiteral("search-page"));
+        EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("search-route")) != nullptr, size.width() < 600);
+        page->findChild<QAbstractButton*>(QStringLiteral("search-page-back"))->click();
+        ASSERT_TRUE(waitFor([&] {
+            viewTurn();
+            return window.findChildren<GlobalSearchPage*>().isEmpty();
+        }));
+    }
+}
+
 // ---- the results dialog against the dev server ----------------------------------------------
 
 class SearchDialogTest : public SearchPanelTest {
@@ -345,7 +411,10 @@ TEST_F(SearchDialogTest, SixPeopleFiveShownWithMoreAndEveryRoomOnItsTab) {
     EXPECT_EQ(list->hits()->row(list->rowOf(QStringLiteral("sr-section-people")))->title, QStringLiteral("사람 6"));
     // "더보기" on the people header shows the people tab with all six.
     const QRect header = list->rowRect(QStringLiteral("sr-section-people"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(header.left() + 30, header.center().y()));
+    viewTurn();
+    EXPECT_EQ(box->state().tab, SearchTab::all);  // the header's label is no button
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->delegate()->moreRect(header).center().toPoint());
     viewTurn();
     EXPECT_EQ(box->state().tab, SearchTab::people);
     EXPECT_EQ(box->shown().shownPeople.size(), 6u);
