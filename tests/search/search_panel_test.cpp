@@ -334,6 +334,8 @@ TEST_F(SearchPanelTest, TheOverlayCardFollowsTheWindowAndEachHostOpensOnce) {
         auto* dialog = window.findChild<DialogFrame*>(QStringLiteral("search-results"));
         EXPECT_EQ(dialog->findChild<SearchResultsDialog*>()->field()->text(), QStringLiteral("회의"));
         delete dialog;
+        for (std::size_t i = 0; i < fake.calls.size(); ++i)  // the dialog's search, let go
+            if (!fake.calls[i]->done) fake.answer(i, {});
     }
     // The page: never a second one over the first, at desktop or phone width.
     for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {
