@@ -21,12 +21,13 @@ QCoro::Task<std::vector<Person>> UserApi::searchUsers(QString query) {
 }
 
 bool roomMatchesQuery(const RoomWithMembers& room, const QString& myId, const QString& query) {
-    const QString q = query.trimmed().toLower();
+    const QString q = query.trimmed();
     if (q.isEmpty()) return true;
+    // Case-blind without lower-cased copies: this runs over every cached room on each keystroke.
     // The name the room goes by, without a partner's rank: "부장" finds no room by rank alone.
-    if (room.displayName(myId).toLower().contains(q)) return true;
+    if (room.displayName(myId).contains(q, Qt::CaseInsensitive)) return true;
     for (const UserRow& member : room.members)
-        if (member.name.toLower().contains(q)) return true;
+        if (member.name.contains(q, Qt::CaseInsensitive)) return true;
     return false;
 }
 

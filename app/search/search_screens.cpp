@@ -430,7 +430,11 @@ QPointer<DialogFrame> showSearchResults(QWidget* context, Container& container, 
     box->setFixedSize(size);
     dialog->setBody(box);
     dialog->open();
-    box->field()->editor()->setFocus(Qt::OtherFocusReason);
+    // The caret after the query, nothing selected: the query is refined, not retyped.
+    QLineEdit* edit = box->field()->editor();
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->deselect();
+    edit->setCursorPosition(int(edit->text().size()));
     return dialog;
 }
 

@@ -16,6 +16,7 @@
 #include <numeric>
 
 #include "chat_bench_support.h"
+#include "people/recent_searches.h"
 #include "search/global_search_panel.h"
 #include "search/search_hit_list.h"
 #include "search/search_screens.h"
@@ -52,7 +53,9 @@ std::unique_ptr<Container> benchContainer(std::shared_ptr<Preferences> prefs, Ro
         sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
         chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<bench::BenchSessions>(ref.container()); }),
         roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(std::move(rooms))),
-        shortcutSettingsProvider.overrideWithValue(ShortcutSettings{}), peopleSearchProvider.overrideWithValue(nobody)});
+        shortcutSettingsProvider.overrideWithValue(ShortcutSettings{}), peopleSearchProvider.overrideWithValue(nobody),
+        // No server behind the bench: the synced preferences never load.
+        recentSearchesProvider.overrideWithValue(QStringList{QStringLiteral("회의록"), QStringLiteral("점심")})});
     UserProfile me;
     me.id = QStringLiteral("u1");
     me.name = QStringLiteral("사용자 1");

@@ -15,6 +15,7 @@
 #include "core/async.h"
 #include "dev_server.h"
 #include "search/search_screens.h"
+#include "settings_model/shortcut_settings.h"
 #include "settings_model/user_prefs.h"
 #include "composition/root_view.h"
 #include "core/config.h"
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
     test::wait(1500);
 
     const QString query = page == QLatin1String("dialog-empty") ? QStringLiteral("없는말") : QStringLiteral("국내영업");
+    if (page == QLatin1String("overlay-recent")) {
+        // With the shortcuts on: the key cap in the field and the hint that names it.
+        ShortcutSettings shortcuts = c.read(shortcutSettingsProvider);
+        shortcuts.enabled = true;
+        saveShortcutSettings(c, shortcuts);
+        test::wait(300);
+    }
     if (page.startsWith(QLatin1String("overlay"))) {
         runDetached(showGlobalSearchPanel(root, c), QStringLiteral("shot"));
         test::wait(400);
