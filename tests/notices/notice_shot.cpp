@@ -5,12 +5,16 @@
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "composition/app_router.h"
 #include "core/router.h"
 #include "dev_server.h"
 #include "notices/notice_views.h"
+#include "ui/filter_chips.h"
+#include "ui/rows.h"
 #include "composition/root_view.h"
 #include "core/config.h"
 #include "core/preferences.h"
@@ -51,7 +55,14 @@ int main(int argc, char** argv) {
         if (auto* section = root->findChild<NoticesSectionPage*>()) {
             section->toggleSearch();
             test::wait(300);
-            section->list()->setFilter(QStringLiteral("안내"));
+            // As the keyboard sends it, so the field shows what the list filters by.
+            if (SearchField* field = section->list()->header()->searchField()) {
+                field->editor()->setFocus();
+                for (const QChar ch : QStringLiteral("안내")) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(field->editor(), &press);
+                }
+            }
         }
     test::wait(800);
     test::shoot(*root->window(), cli.value(QStringLiteral("shot")));
