@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <cmath>
+#include <optional>
 
 #include "chat/room_list_row.h"
 #include "settings/list_pieces.h"
@@ -58,7 +61,53 @@ void paintHighlightedLine(QPainter& p, const QRectF& rect, const QString& text, 
     }
 }
 
+namespace {
+
+// Where a title that needs a second line breaks, in characters; none when one line holds it.
+// Measured in the bold face, the wider of the two, so the highlighted runs fit once drawn.
+std::optional<qsizetype> titleBreak(const QString& text, const QFont& font, double width) {
+    if (text.isEmpty() || width <= 0) return std::nullopt;
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    if (QFontMetricsF(bold).horizontalAdvance(text) <= width) return std::nullopt;
+    QTextLayout layout(text, bold);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (first.isValid()) first.setLineWidth(width);
+    layout.endLayout();
+    if (!first.isValid() || first.textLength() <= 0 || first.textLength() >= text.size()) return std::nullopt;
+    return first.textLength();
+}
+
+}  // namespace
+
 SearchHitDelegate::SearchHitDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), look_(look) {}
+
+QFont SearchHitDelegate::titleFont(const AppTheme& theme) const {
+    return look_ == Look::dialog ? theme.font(14, 700) : theme.font(TextRole::bodyLarge, {}, 600);
+}
+
+double SearchHitDelegate::textWidth(const SearchHitRow& row, double rowWidth) const {
+    const bool dialog = look_ == Look::dialog;
+    const int avatar = dialog ? 36 : (row.kind == SearchHitRow::Kind::room ? 48 : 32);
+    const double side = dialog ? 20 : 16;
+    return std::max(0.0, rowWidth - 2 * side - avatar - 12);
+}
+
+int SearchHitDelegate::rowHeight(const SearchHitRow& row, const QWidget* widget, int width) const {
+    const int base = rowHeight(row.kind);
+    if (row.kind != SearchHitRow::Kind::room && row.kind != SearchHitRow::Kind::person) return base;
+    const AppTheme& theme = themeOf(widget);
+    const QFont font = titleFont(theme);
+    if (!titleBreak(row.title, font, textWidth(row, width))) return base;
+    // A second title line: the row grows by it and keeps its insets.
+    const double th = QFontMetricsF(font).height(), sh = QFontMetricsF(theme.font(12.5, 400)).height();
+    const double block = 2 * th + (row.subtitle.isEmpty() ? 0 : 2 + sh);
+    return std::max(base, int(std::ceil(block + 16)));
+}
 
 int SearchHitDelegate::rowHeight(SearchHitRow::Kind kind) const {
     const bool dialog = look_ == Look::dialog;
@@ -72,10 +121,11 @@ int SearchHitDelegate::rowHeight(SearchHitRow::Kind kind) const {
     return 48;
 }
 
-QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+QSize SearchHitDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const SearchHitModel*>(index.model());
     const SearchHitRow* r = model->row(index.row());
-    return {240, r ? rowHeight(r->kind) : 48};
+    const int width = option.widget ? option.widget->width() : option.rect.width();
+    return {240, r ? rowHeight(*r, option.widget, width) : 48};
 }
 
 QRectF SearchHitDelegate::moreRect(const QRectF& row) const { return QRectF(row.right() - 12 - 64, row.top() + 6, 64, row.height() - 8); }
@@ -132,19 +182,29 @@ void SearchHitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         if (r->groupTile) paintGroupRoomTile(*p, square, r->title, pal, theme);
         else paintAvatarFace(*p, square, avatarInitials(r->person.name), model->photo(*r), pal, theme);
         const double textLeft = square.right() + gap;
-        const double width = std::max(0.0, rect.right() - (dialog ? 20 : 16) - textLeft);
-        const QFont titleFont = dialog ? theme.font(14, 700) : theme.font(TextRole::bodyLarge, {}, 600);
-        const QFont subFont = theme.font(dialog ? 12.5 : 12.5, 400);
-        const double th = QFontMetricsF(titleFont).height(), sh = QFontMetricsF(subFont).height();
+        const double width = textWidth(*r, rect.width());
+        const QFont tf = titleFont(theme);
+        const QFont subFont = theme.font(12.5, 400);
+        const double th = QFontMetricsF(tf).height(), sh = QFontMetricsF(subFont).height();
         const bool hasSub = !r->subtitle.isEmpty();
-        const double block = th + (hasSub ? 2 + sh : 0);
+        // The title takes a second line when it needs one; what is left after it ends in an ellipsis.
+        const std::optional<qsizetype> cut = titleBreak(r->title, tf, width);
+        const int titleLines = cut ? 2 : 1;
+        const double block = th * titleLines + (hasSub ? 2 + sh : 0);
         const double top = rect.center().y() - block / 2;
         const QString& q = model->query();
-        paintHighlightedLine(*p, QRectF(textLeft, top, width, th), r->title, q, titleFont, pal.textPrimary, pal.accentSoft,
-                             pal.onAccentSoft);
-        if (hasSub)
-            paintHighlightedLine(*p, QRectF(textLeft, top + th + 2, width, sh), r->subtitle, q, subFont, pal.textSecondary,
+        if (cut) {
+            paintHighlightedLine(*p, QRectF(textLeft, top, width, th), r->title.left(*cut).trimmed(), q, tf, pal.textPrimary,
                                  pal.accentSoft, pal.onAccentSoft);
+            paintHighlightedLine(*p, QRectF(textLeft, top + th, width, th), r->title.mid(*cut).trimmed(), q, tf, pal.textPrimary,
+                                 pal.accentSoft, pal.onAccentSoft);
+        } else {
+            paintHighlightedLine(*p, QRectF(textLeft, top, width, th), r->title, q, tf, pal.textPrimary, pal.accentSoft,
+                                 pal.onAccentSoft);
+        }
+        if (hasSub)
+            paintHighlightedLine(*p, QRectF(textLeft, top + th * titleLines + 2, width, sh), r->subtitle, q, subFont,
+                                 pal.textSecondary, pal.accentSoft, pal.onAccentSoft);
         break;
     }
     }
@@ -163,7 +223,8 @@ SearchHitList::SearchHitList(SearchHitDelegate::Look look, QWidget* parent) : QL
 
 int SearchHitList::contentHeight() const {
     int h = 0;
-    for (const SearchHitRow& r : model_->rows()) h += delegate_->rowHeight(r.kind);
+    const int width = viewport()->width();
+    for (const SearchHitRow& r : model_->rows()) h += delegate_->rowHeight(r, this, width);
     return h;
 }
 

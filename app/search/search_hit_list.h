@@ -13,6 +13,8 @@
 
 namespace kesto {
 
+struct AppTheme;
+
 struct SearchHitRow {
     enum class Kind { header, room, person, none, note };
     Kind kind = Kind::room;
@@ -50,11 +52,16 @@ public:
     SearchHitDelegate(Look look, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A row's height at a width: its kind's, more when the title needs a second line.
+    int rowHeight(const SearchHitRow& row, const QWidget* widget, int width) const;
     int rowHeight(SearchHitRow::Kind kind) const;
     // Where a header's "더보기" is drawn in a row of the rectangle.
     QRectF moreRect(const QRectF& row) const;
 
 private:
+    QFont titleFont(const AppTheme& theme) const;
+    // The room for the title and subtitle beside the avatar in a row of the width.
+    double textWidth(const SearchHitRow& row, double rowWidth) const;
     Look look_;
 };
 

@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     dev::DevServer server;
     if (!server.start({})) return 1;
     server.chat().seedDemoRooms();
+    // A name that takes the title's second line, first in the list.
+    server.chat().createRoom(QStringLiteral("r-long"), QStringLiteral("group"),
+                             {QStringLiteral("u001"), QStringLiteral("u002"), QStringLiteral("u003")},
+                             QStringLiteral("국내영업 하반기 전략 회의와 고객사 방문 일정을 함께 맞추는 임시 대화방입니다 마감 전까지"));
     server.chat().seedRooms(QStringLiteral("u001"), 20, QStringLiteral("국내영업 프로젝트"));
     const QString page = cli.value(QStringLiteral("page"));
     if (page == QLatin1String("dialog-error")) server.injectFault(QStringLiteral("/api/users"), dev::Fault::serverError());

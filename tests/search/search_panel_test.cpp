@@ -181,6 +181,23 @@ TEST_F(SearchPanelTest, RoomsAtOncePeopleAfterThePauseAndAReplyDroppedOnceEmptie
     EXPECT_TRUE(panel->hint()->isVisible());
 }
 
+TEST_F(SearchPanelTest, ALongTitleTakesASecondLineAndTheRowGrowsByIt) {
+    const UserRow me = cachedUser(QStringLiteral("u001"), QStringLiteral("김민준"));
+    start({cachedRoom(QStringLiteral("short"), QStringLiteral("group"), QStringLiteral("회의"), {me}),
+           cachedRoom(QStringLiteral("long"), QStringLiteral("group"),
+                      QStringLiteral("회의 ") + QString(QStringLiteral("아주 긴 대화방 이름 ")).repeated(8), {me})});
+    openPanel(true);
+    type(QStringLiteral("회의"));
+    const QRect shortRow = panel->results()->rowRect(QStringLiteral("gs-room-short"));
+    const QRect longRow = panel->results()->rowRect(QStringLiteral("gs-room-long"));
+    ASSERT_TRUE(shortRow.isValid() && longRow.isValid());
+    EXPECT_GT(longRow.height(), shortRow.height());
+    EXPECT_EQ(shortRow.height(), panel->results()->delegate()->rowHeight(SearchHitRow::Kind::room));
+    // The card follows: the list asks for every row's own height.
+    EXPECT_EQ(panel->results()->contentHeight(),
+              panel->results()->delegate()->rowHeight(SearchHitRow::Kind::header) + shortRow.height() + longRow.height());
+}
+
 TEST_F(SearchPanelTest, ALateReplyShowsUntilTheNextAndMeIsNeverListed) {
     start({});
     openPanel(true);
