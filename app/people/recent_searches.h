@@ -10,23 +10,13 @@
 
 #include "core/json.h"
 #include "core/state_container.h"
+#include "people/recent_search_text.h"
 
 namespace kesto {
 
-// The stored form of a query: outer whitespace removed, inner runs made one space, at most 50
-// code points; none below 2 code points.
-std::optional<QString> normalizeSearchQuery(const QString& text);
-// Only the texts of a stored list, normalised, first copies kept, at most 10; anything that is
-// not a list (or none) gives an empty list.
-QStringList readRecentSearches(const Json* value);
-
-// The list after recording a query: its normalised form first, an older copy dropped, at most
-// 10; the list unchanged for a query that normalises to none.
-QStringList withRecentSearch(const QStringList& list, const QString& query);
-
 class RecentSearches {
 public:
-    static constexpr int kMax = 10;
+    static constexpr int kMax = kRecentSearchesMax;
     explicit RecentSearches(Container& container) : container_(container) {}
     // Writes the chat section back with the transformed list; its other keys stay.
     void update(const std::function<QStringList(const QStringList&)>& transform);
