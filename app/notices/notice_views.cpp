@@ -642,8 +642,12 @@ void NoticeView::refresh() {
     card.insets = QMargins(18, 16, 18, 16);
     auto* detail = new DetailCard(new WideContent(content), card);
     auto* padded = new QWidget;
-    const bool phone = isPhoneWidth(window() ? window()->width() : width());
-    auto* pc = plainColumn(padded, phone ? QMargins(12, 12, 12, 12) : QMargins(24, 16, 24, 24));
+    auto* pc = plainColumn(padded);
+    // The insets follow the window across the phone width, not only the width it was built at.
+    const auto inset = [pc](QSize window) {
+        pc->setContentsMargins(isPhoneWidth(window.width()) ? QMargins(12, 12, 12, 12) : QMargins(24, 16, 24, 24));
+    };
+    inset((new WindowSizeWatch(padded, inset))->windowSize());
     pc->addWidget(new MaxWidthBox(detail, 720));
     pc->addStretch(1);
     auto* scroller = makeClearScrollArea(padded);
