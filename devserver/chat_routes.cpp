@@ -110,6 +110,17 @@ void DevChat::seedDemoRooms() {
          QStringLiteral("오늘 회의 자료 공유드릴게요"));
 }
 
+void DevChat::seedRooms(const QString& user, int n, const QString& name) {
+    const std::vector<DemoUser>& users = server_.data().users;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < users.size(); ++i)
+        if (users[i].id() == user) from = i;
+    QStringList members{user};
+    for (std::size_t k = 1; members.size() < 8 && k < users.size(); ++k) members << users[(from + k) % users.size()].id();
+    for (int i = 1; i <= n; ++i)
+        createRoom(QStringLiteral("r-seed-%1").arg(i), QStringLiteral("group"), members, QStringLiteral("%1 %2").arg(name).arg(i));
+}
+
 void DevChat::seedBigRoom() {
     const QString id = QStringLiteral("r-big");
     const QStringList people{QStringLiteral("u002"), QStringLiteral("u003"), QStringLiteral("u006"), QStringLiteral("u001")};

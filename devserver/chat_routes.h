@@ -88,6 +88,9 @@ public:
     const std::map<QString, DevRoom>& rooms() const { return rooms_; }
     // A couple of rooms for the demo program.
     void seedDemoRooms();
+    // n group rooms "<name> 1" … "<name> n" ("r-seed-1" …) of the user and the seven users after
+    // it in the demo list (eight members each), for searches and measurements.
+    void seedRooms(const QString& user, int n, const QString& name = QStringLiteral("검색 프로젝트"));
     // "r-big": 2,000 messages over a week with notices, a pinned notice, two silent days and
     // u001's read mark 30 messages before the end.
     void seedBigRoom();

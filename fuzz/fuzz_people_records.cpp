@@ -1,5 +1,6 @@
 // The people records read from server bodies: the organisation tree and the favourite lists,
-// and the queries over a tree that reads. Only the readers' own errors may come out; a tree that
+// and the queries over a tree that reads; and the recent searches as the synced preferences
+// hold them (any value), read back and recorded into. Only the readers' own errors may come out; a tree that
 // reads is walked, searched and counted without fault, and its counts agree with each other.
 
 #include <exception>
@@ -7,6 +8,7 @@
 #include "core/errors.h"
 #include "fuzz_support.h"
 #include "people/people_records.h"
+#include "people/recent_search_text.h"
 
 using namespace kesto;
 using fuzz::attempt;
@@ -35,6 +37,15 @@ void checkTree(const OrgTree& tree) {
     }
 }
 
+// Every entry read is in its stored form, once, at most ten; recording one more keeps that.
+void checkRecentSearches(const QStringList& list) {
+    fuzz::require(list.size() <= kRecentSearchesMax, "at most ten recent searches");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        fuzz::require(normalizeSearchQuery(list[i]) == list[i], "a recent search is in its stored form");
+        fuzz::require(list.indexOf(list[i]) == i, "a recent search is listed once");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         attempt([&] { checkTree(readOrgTreeReply(value)); });
+        attempt([&] {
+            const QStringList recent = readRecentSearches(&value);
+            checkRecentSearches(recent);
+            if (value.is_array())
+                for (const Json& item : value)
+                    if (item.is_string()) checkRecentSearches(withRecentSearch(recent, QString::fromStdString(item.get<std::string>())));
+        });
         attempt([&] {
             const FavoriteLists lists = FavoriteLists::fromJson(value);
             for (const Person& p : lists.people) fuzz::require(lists.containsPerson(p.id), "a listed person is contained");

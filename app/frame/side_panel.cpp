@@ -27,6 +27,7 @@
 #include "people/favorites.h"
 #include "people/people_views.h"
 #include "people/presence_label.h"
+#include "search/search_screens.h"
 #include "session/session_notifier.h"
 #include "settings/list_pieces.h"
 #include "settings/my_status_control.h"
@@ -148,8 +149,9 @@ TopBar::TopBar(Container& container, ShellSection railSection, QWidget* parent)
         },
         QStringLiteral("통합 검색"), end_);
     endRow->addWidget(search_);
-    searchCallback_ = std::make_shared<FrameRegistry::Callback>([self] {
-        if (self) showGlobalSearchPanel(self);
+    Container* c = &container;
+    searchCallback_ = std::make_shared<FrameRegistry::Callback>([self, c] {
+        if (self) runDetached(showGlobalSearchPanel(self, *c), QStringLiteral("검색을 열지 못했습니다"));
     });
     registry_ = container.read(frameRegistryProvider);
     registry_.lock()->openSearch = searchCallback_;

@@ -23,7 +23,9 @@ QCoro::Task<std::vector<Person>> UserApi::searchUsers(QString query) {
 bool roomMatchesQuery(const RoomWithMembers& room, const QString& myId, const QString& query) {
     const QString q = query.trimmed();
     if (q.isEmpty()) return true;
-    if (room.title(myId).contains(q, Qt::CaseInsensitive)) return true;
+    // Case-blind without lower-cased copies: this runs over every cached room on each keystroke.
+    // The name the room goes by, without a partner's rank: "부장" finds no room by rank alone.
+    if (room.displayName(myId).contains(q, Qt::CaseInsensitive)) return true;
     for (const UserRow& member : room.members)
         if (member.name.contains(q, Qt::CaseInsensitive)) return true;
     return false;

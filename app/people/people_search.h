@@ -23,7 +23,7 @@ private:
     std::shared_ptr<ApiClient> client_;
 };
 
-// True for a blank query, else when the room's title or a member's name holds the trimmed
+// True for a blank query, else when the room's display name (no partner's rank) or a member's name
 // query, ignoring case.
 bool roomMatchesQuery(const RoomWithMembers& room, const QString& myId, const QString& query);
 

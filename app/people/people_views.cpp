@@ -39,8 +39,6 @@ QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString 
     routerOf(context).go(*result);
 }
 
-void showGlobalSearchPanel(QWidget*) {}
-
 void openPathInBody(QWidget* context, Container& container, const QString& path) {
     container.read(sectionEventsProvider.notifier()).bump(LayoutBlock::body);
     if (context) routerOf(context).go(path);

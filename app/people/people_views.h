@@ -1,7 +1,7 @@
 #pragma once
 
-// The people and search openers the frame calls: the profile card popover, the global search
-// overlay and opening a location in the workspace's body.
+// The people openers the frame calls: the profile card popover and opening a location in the
+// workspace's body.
 
 #include <QCoroTask>
 #include <QString>
@@ -21,8 +21,6 @@ class Container;
 QCoro::Task<void> showPersonCard(QWidget* anchor, Container& container, QString userId,
                                  PopoverPlacement placement = PopoverPlacement::leftDown,
                                  std::function<void(const QString& userId)> onFull = {});
-// The global search overlay; the search screens give it its content.
-void showGlobalSearchPanel(QWidget* context);
 // Brings the body forward and goes to the path.
 void openPathInBody(QWidget* context, Container& container, const QString& path);
 

@@ -10,22 +10,19 @@
 
 #include "core/json.h"
 #include "core/state_container.h"
+#include "people/recent_search_text.h"
 
 namespace kesto {
 
-// The stored form of a query: outer whitespace removed, inner runs made one space, at most 50
-// code points; none below 2 code points.
-std::optional<QString> normalizeSearchQuery(const QString& text);
-// Only the texts of a stored list, normalised, first copies kept, at most 10; anything that is
-// not a list (or none) gives an empty list.
-QStringList readRecentSearches(const Json* value);
-
 class RecentSearches {
 public:
-    static constexpr int kMax = 10;
+    static constexpr int kMax = kRecentSearchesMax;
     explicit RecentSearches(Container& container) : container_(container) {}
     // Writes the chat section back with the transformed list; its other keys stay.
     void update(const std::function<QStringList(const QStringList&)>& transform);
+    // Records one query: its normalised form goes first, an older copy goes; nothing for a query
+    // that normalises to none.
+    void add(const QString& query);
     // Every copy of the query goes.
     void remove(const QString& query);
     void clear();

@@ -13,7 +13,6 @@
 
 #include "chat/in_room_search.h"
 #include "chat/recent_searches_panel.h"
-#include "people/global_search_page.h"
 #include "people/recent_searches.h"
 #include "settings_model/user_prefs.h"
 #include "store/session_fixture.h"
@@ -281,44 +280,6 @@ TEST_F(RecentSearchesTest, RemoveTakesEveryCopyAndClearShowsTheEmptyText) {
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("recent-search-empty"))->text(), QStringLiteral("최근 검색어가 없어요"));
     EXPECT_TRUE(button(QStringLiteral("recent-search-clear"))->isHidden());
     EXPECT_EQ(button(QStringLiteral("recent-search-0")), nullptr);
-}
-
-TEST_F(RecentSearchesTest, TheSearchPageShowsThemWhileItsFieldIsEmptyAndAChosenOneGoesIntoIt) {
-    start();
-    prefs().setChatValue(QStringLiteral("recentSearches"), json::parse(QByteArray("[\"회의록\", \"점심\"]")));
-    RecentSearchesMaker recent = [this](std::function<void(const QString&)> apply, QWidget* parent) -> QWidget* {
-        return new RecentSearchesPanel(*container, std::move(apply), parent);
-    };
-    auto page = std::make_unique<GlobalSearchPage>(*container, [] {}, recent);
-    page->resize(390, 700);
-    page->show();
-    viewTurn();
-    auto* shown = page->findChild<QWidget*>(QStringLiteral("search-page-recent"));
-    ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->isVisible());
-    SearchResultsPageState& state = page->state();
-    EXPECT_EQ(state.tab, SearchTab::all);
-    EXPECT_FALSE(state.loading);
-    EXPECT_EQ(state.generation, 0);
-    EXPECT_FALSE(state.debouncing());
-
-    page->findChild<QAbstractButton*>(QStringLiteral("recent-search-1"))->click();
-    viewTurn();
-    EXPECT_EQ(state.field->text(), QStringLiteral("점심"));
-    EXPECT_EQ(state.field->editor()->cursorPosition(), 2);
-    EXPECT_FALSE(shown->isVisible());  // a query: the recent queries make room for what it finds
-    state.field->editor()->selectAll();
-    QTest::keyClicks(state.field->editor(), QStringLiteral("   "));  // typed over: only blanks count as empty
-    viewTurn();
-    EXPECT_TRUE(shown->isVisible());
-
-    // A search still waiting when the page goes never runs.
-    auto clock = std::make_shared<test::ManualClock>();
-    bool ran = false;
-    state.debounce = clock->startTimer(std::chrono::milliseconds(250), [&ran] { ran = true; });
-    page.reset();
-    clock->advance(std::chrono::seconds(1));
-    EXPECT_FALSE(ran);
 }
 
 TEST_F(RecentSearchesTest, UpdateOnASectionWithoutAListOrMap) {

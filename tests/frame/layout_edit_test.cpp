@@ -439,15 +439,15 @@ TEST(LayoutEditTest, PieceBackShowsTheRootPageAsItWas) {
     f.settle();
     auto* piece = f.find<PieceFrame>(QStringLiteral("piece-notices"));
     ASSERT_TRUE(piece);
-    auto* pane = qobject_cast<NoticeListPane*>(piece->rootPage());
+    auto* pane = qobject_cast<NoticeList*>(piece->rootPage());
     ASSERT_TRUE(pane);
     EXPECT_FALSE(piece->backButton()->isVisible());
     pane->header()->searchField()->findChild<QLineEdit*>()->setText(QStringLiteral("휴가"));
     f.c.read(sectionEventsProvider.notifier()).put(B::notices, QStringLiteral("/notices/n1"), {});
     f.settle();
-    auto* notice = qobject_cast<NoticePage*>(piece->subPage());
+    auto* notice = qobject_cast<NoticeDetailPage*>(piece->subPage());
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->detail()->noticeId(), QStringLiteral("n1"));
+    EXPECT_EQ(notice->noticeId(), QStringLiteral("n1"));
     EXPECT_TRUE(piece->backButton()->isVisible());
     piece->backButton()->click();
     f.settle();

@@ -680,7 +680,8 @@ TEST(PhoneMenuTest, ThePhoneTopBarsButtonsOpenTheMenuAndTheSearchPage) {
     test::pump();
     actions->openSearch(&window);
     test::pump();
-    ASSERT_NE(window.findChild<QWidget*>(QStringLiteral("search-page")), nullptr);
-    topPopoverRoute(&window)->close(std::nullopt);
+    auto* page = window.findChild<QWidget*>(QStringLiteral("search-page"));
+    ASSERT_NE(page, nullptr);
+    page->findChild<QAbstractButton*>(QStringLiteral("search-page-back"))->click();
     test::pump();
 }

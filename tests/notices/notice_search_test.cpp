@@ -16,7 +16,7 @@ using namespace kesto;
 namespace {
 
 // As the user types it.
-void type(NoticeListPane& pane, const QString& text) {
+void type(NoticeList& pane, const QString& text) {
     QLineEdit* edit = pane.header()->searchField()->editor();
     edit->setText(text);
     emit edit->textEdited(text);
@@ -29,45 +29,45 @@ struct NoticeSearch : ::testing::Test {
 }  // namespace
 
 TEST_F(NoticeSearch, ClosingEmptiesTheFieldAndTheQueryOtherChangesKeepThem) {
-    NoticeListPane pane(std::nullopt, true, true);
+    NoticeList pane(c, std::nullopt, true, true);
     type(pane, QStringLiteral("  휴가 "));
-    EXPECT_EQ(pane.list()->query(), QStringLiteral("휴가"));
+    EXPECT_EQ(pane.state().filterText, QStringLiteral("휴가"));
 
-    pane.setPhoneSearchOpen(true);  // rebuilt with the flag unchanged
-    EXPECT_EQ(pane.list()->query(), QStringLiteral("휴가"));
+    pane.setSearchOpen(true);  // rebuilt with the flag unchanged
+    EXPECT_EQ(pane.state().filterText, QStringLiteral("휴가"));
     EXPECT_EQ(pane.header()->searchField()->editor()->text(), QStringLiteral("  휴가 "));
 
-    pane.setPhoneSearchOpen(false);
-    EXPECT_EQ(pane.list()->query(), QString());
+    pane.setSearchOpen(false);
+    EXPECT_EQ(pane.state().filterText, QString());
     EXPECT_EQ(pane.header()->searchField()->editor()->text(), QString());
     EXPECT_EQ(pane.header()->searchField()->editor()->cursorPosition(), 0);
 
     // Opening again starts empty; a closed list staying closed changes nothing.
-    pane.setPhoneSearchOpen(true);
+    pane.setSearchOpen(true);
     EXPECT_EQ(pane.header()->searchField()->editor()->text(), QString());
-    NoticeListPane closed(std::nullopt, true, false);
+    NoticeList closed(c, std::nullopt, true, false);
     type(closed, QStringLiteral("x"));
-    closed.setPhoneSearchOpen(false);
-    EXPECT_EQ(closed.list()->query(), QStringLiteral("x"));
+    closed.setSearchOpen(false);
+    EXPECT_EQ(closed.state().filterText, QStringLiteral("x"));
 }
 
 TEST_F(NoticeSearch, TheToggleFlipsTheFlagItsLookAndTheListsSearch) {
-    NoticeSectionPage page(c);
+    NoticesSectionPage page(c);
     EXPECT_FALSE(page.searchOpen());
-    EXPECT_FALSE(page.list()->phoneSearchOpen());
+    EXPECT_FALSE(page.list()->searchOpen());
     EXPECT_EQ(page.searchToggle()->objectName(), QStringLiteral("notice-search-toggle"));
     EXPECT_EQ(page.searchToggle()->tooltipText(), QStringLiteral("공지 검색"));
     EXPECT_FALSE(page.searchToggle()->isSelected());
 
     page.searchToggle()->onPressed()();
     EXPECT_TRUE(page.searchOpen());
-    EXPECT_TRUE(page.list()->phoneSearchOpen());
+    EXPECT_TRUE(page.list()->searchOpen());
     EXPECT_TRUE(page.searchToggle()->isSelected());
     type(*page.list(), QStringLiteral("공지"));
 
     page.toggleSearch();
     EXPECT_FALSE(page.searchOpen());
     EXPECT_FALSE(page.searchToggle()->isSelected());
-    EXPECT_EQ(page.list()->list()->query(), QString());
+    EXPECT_EQ(page.list()->state().filterText, QString());
     EXPECT_EQ(page.list()->header()->searchField()->editor()->text(), QString());
 }
