@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/process_start.h"
 #include "core/state_container.h"
 
 class QWidget;
@@ -29,29 +30,22 @@ public:
     virtual QCoro::Task<void> share(QString path) = 0;
 };
 
-// Starts a program by its full path with its arguments, no shell or command interpreter in
-// between, and does not wait for it; true when it started.
-using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-
 #ifdef _WIN32
-// The system's process start: each argument reaches the program as it is given (a leading
-// switch such as "/select," stays outside the quotes, as Explorer reads its switches).
-bool startWindowsProcess(const QString& program, const QStringList& arguments);
-// How the arguments are written into the command line.
-QString windowsCommandLineArgument(const QString& argument);
+// How the opener starts Explorer: startWindowsProcess (core/process_start.h), or a fake.
+using ExplorerStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
 // Opens through the shell's open verb on the path (one argument, never a command interpreter);
 // reveals by starting the Windows folder's Explorer with "/select," and the path.
 class DesktopFileOpener : public FileOpener {
 public:
-    explicit DesktopFileOpener(ProcessStarter start = startWindowsProcess) : start_(std::move(start)) {}
+    explicit DesktopFileOpener(ExplorerStarter start = [](const QString& p, const QStringList& a) { return startWindowsProcess(p, a); }) : start_(std::move(start)) {}
     bool open(const QString& path) override;
     bool canReveal() const override { return true; }
     QCoro::Task<void> reveal(QString path) override;
     QCoro::Task<void> share(QString path) override;
 
 private:
-    ProcessStarter start_;
+    ExplorerStarter start_;
 };
 #else
 // Opens through the desktop's URL handler with a file URL (never a URL made of text); reveals

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/preferences.h"
+#include "core/process_start.h"
 #include "update/update_download.h"
 
 #ifdef Q_OS_WIN
@@ -149,52 +150,11 @@ QStringList unattendedInstallerArguments(InstallerRelaunchMode mode) {
     return arguments;
 }
 
-QString windowsCommandLineArgument(const QString& argument) {
-    static const QString special = QStringLiteral(" \t\n\v\"");
-    bool plain = !argument.isEmpty();
-    for (const QChar c : argument) plain = plain && !special.contains(c);
-    if (plain) return argument;
-    QString out = QStringLiteral("\"");
-    qsizetype backslashes = 0;
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('\\')) {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled and the quote escaped; elsewhere they stay.
-        if (c == QLatin1Char('"')) out += QString(backslashes * 2 + 1, QLatin1Char('\\'));
-        else out += QString(backslashes, QLatin1Char('\\'));
-        backslashes = 0;
-        out += c;
-    }
-    out += QString(backslashes * 2, QLatin1Char('\\'));
-    out += QLatin1Char('"');
-    return out;
-}
-
-QString windowsCommandLine(const QString& program, const QStringList& arguments) {
-    // A Windows path holds no quote: the program's name is quoted whole.
-    QString line = QLatin1Char('"') + program + QLatin1Char('"');
-    for (const QString& argument : arguments) line += QLatin1Char(' ') + windowsCommandLineArgument(argument);
-    return line;
-}
-
 QCoro::Task<void> startDetachedProcess(QString program, QStringList arguments) {
 #ifdef Q_OS_WIN
-    // The program by its full path (no search), no shell, no handle of ours inherited: the
-    // installer file stays locked by this process until the start has returned.
-    const QString native = QDir::toNativeSeparators(QFileInfo(program).absoluteFilePath());
-    const std::wstring application = native.toStdWString();
-    std::wstring commandLine = windowsCommandLine(native, arguments).toStdWString();
-    const std::wstring folder = QDir::toNativeSeparators(QFileInfo(native).path()).toStdWString();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &startup, &started))
-        throw failure(lastErrorText() + QStringLiteral(": ") + program);
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+    // The installer file stays locked by this process until the start has returned.
+    QString error;
+    if (!startWindowsProcess(program, arguments, &error)) throw failure(error + QStringLiteral(": ") + program);
 #else
     QFile file(program);
     if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner))

@@ -34,11 +34,8 @@ QStringList unattendedInstallerArguments(InstallerRelaunchMode mode);
 using ProcessStarter = std::function<QCoro::Task<void>(QString program, QStringList arguments)>;
 extern const Provider<ProcessStarter> processStarterProvider;
 // The platform's form: on Unix QProcess::startDetached, the program made executable for its
-// owner first; on Windows CreateProcessW with the program's full path and the command line below.
+// owner first; on Windows startWindowsProcess (core/process_start.h).
 QCoro::Task<void> startDetachedProcess(QString program, QStringList arguments);
-// The command line the Windows C runtime reads back into exactly these arguments.
-QString windowsCommandLineArgument(const QString& argument);
-QString windowsCommandLine(const QString& program, const QStringList& arguments);
 
 // Writes the record of a job that has a file and a digest; errors are logged, never raised.
 void storePreparedUpdate(Preferences& preferences, const UpdateDownloadJob& job);

@@ -11,6 +11,7 @@
 #include "support/coro_test.h"
 #include "update/prepared_update.h"
 #include "update/update_download.h"
+#include "core/process_start.h"
 #include "update/update_install.h"
 #include "update_test_support.h"
 
