@@ -26,6 +26,12 @@ AsyncProvider<T> disposedWhenUnused(AsyncProvider<T> holder) {
 
 }  // namespace
 
+MailApi sessionMailApi(Container& container) {
+    const std::shared_ptr<ChatSession> session = container.read(chatSessionProvider);
+    if (!session || !session->chatApi) throw ApiError::network();
+    return MailApi(session->chatApi->clientPtr());
+}
+
 const AsyncProvider<MailAccount> mailAccountProvider = disposedWhenUnused(AsyncProvider<MailAccount>{
     "mailAccountProvider", [](Ref& ref) -> QCoro::Task<MailAccount> {
         MailApi api = sessionMailApi(ref);

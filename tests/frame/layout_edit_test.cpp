@@ -124,6 +124,12 @@ struct EditFrame {
 
 const LayoutNode kListBodyMail = makeSplit(LayoutAxis::horizontal, {makeTabs({B::list}), makeTabs({B::body, B::mail})}, {300, 960}, 300);
 
+// The compose form a mail page holds (the page puts a phone bar and banner around it).
+MailComposeView* composeIn(QWidget* page) {
+    if (auto* view = qobject_cast<MailComposeView*>(page)) return view;
+    return page ? page->findChild<MailComposeView*>() : nullptr;
+}
+
 TEST(LayoutEditTest, FiveDropAreasCoverABlockWithoutOverlap) {
     const std::array<QRectF, 5> r = dropAreaRects(QSizeF(400, 300));
     EXPECT_EQ(r[int(DropArea::left)], QRectF(0, 0, 90, 300));
@@ -332,7 +338,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     events.put(B::mail, QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("안녕")});
     f.settle();
     ASSERT_TRUE(page->frame()->subPage());
-    auto* compose = qobject_cast<MailComposeView*>(page->frame()->subPage());
+    auto* compose = composeIn(page->frame()->subPage());
     ASSERT_TRUE(compose);
     EXPECT_EQ(compose->draft()->subject, QStringLiteral("안녕"));
     EXPECT_TRUE(isMailComposeDirty(f.c));
@@ -380,7 +386,7 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     f.settle();
     auto* host = f.find<MailSectionHost>(QStringLiteral("mail-section"));
     ASSERT_TRUE(host);
-    QPointer<MailComposeView> compose = qobject_cast<MailComposeView*>(host->subPage());
+    QPointer<MailComposeView> compose = composeIn(host->subPage());
     ASSERT_TRUE(compose);
     auto* body = compose->findChild<QPlainTextEdit*>(QStringLiteral("compose-body"));
     body->setPlainText(QStringLiteral("쓰던 본문"));
@@ -421,7 +427,7 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
 
     // A clean form follows at once.
     f.go(QStringLiteral("/mail/compose"));
-    ASSERT_TRUE(qobject_cast<MailComposeView*>(host->subPage()));
+    ASSERT_TRUE(composeIn(host->subPage()));
     EXPECT_FALSE(isMailComposeDirty(f.c));
     f.go(QStringLiteral("/mail/INBOX/4"));
     EXPECT_FALSE(host->isAsking());
