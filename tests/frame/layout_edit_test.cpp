@@ -347,17 +347,17 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     f.frame()->selectSection(ShellSection::mail);
     f.settle();
     EXPECT_FALSE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
 
     // Two new entries while asking: the latest wins; "계속 쓰기" puts the shown one back.
     events.put(B::mail, QStringLiteral("/mail/inbox/1"), {});
     events.put(B::mail, QStringLiteral("/mail/inbox/2"), {});
     f.settle();
     EXPECT_TRUE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
     f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_FALSE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
     EXPECT_EQ(f.c.read(sectionTargetsProvider).at(B::mail).location, QStringLiteral("/mail/compose"));
     EXPECT_TRUE(std::any_cast<MailComposeDraft>(&f.c.read(sectionTargetsProvider).at(B::mail).extra));
     EXPECT_FALSE(f.window.findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog")));
@@ -396,10 +396,10 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     router.go(QStringLiteral("/mail/INBOX/3"));
     f.settle();
     EXPECT_TRUE(host->isAsking());
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
     f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_FALSE(host->isAsking());
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
     EXPECT_EQ(body->toPlainText(), QStringLiteral("쓰던 본문"));
     EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
     ASSERT_TRUE(router.currentState());
@@ -413,7 +413,7 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     router.goBranch(int(ShellSection::mail));
     f.settle();
     EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
 
     // "버리기" shows the new location; the form goes.
     router.go(QStringLiteral("/mail/INBOX/3"));
