@@ -41,6 +41,7 @@ MailAccountSection::MailAccountSection(Container& container, QWidget* parent) : 
 
     form_ = new QWidget(this);
     form_->setObjectName(QStringLiteral("mail-link-form"));
+    form_->setMaximumWidth(480);
     formColumn_ = new QVBoxLayout(form_);
     formColumn_->setContentsMargins(0, 0, 0, 0);
     formColumn_->setSpacing(4);

@@ -314,7 +314,7 @@ MailListPane::MailListPane(Container& container, std::optional<bool> phoneLayout
     setUpRowList(list_);
     rows->setRoom(4, phone_ ? 80 : 12);
     list_->hide();
-    layout()->addWidget(list_);
+    static_cast<QVBoxLayout*>(layout())->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { activate(i.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { activate(i.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkFooterInView(); });
@@ -398,6 +398,11 @@ void MailListPane::rebuildHeader(bool linked) {
     }
     header_ = new ListHeader(o);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, header_);
+    // A header made again (the window crossed the phone width) shows the search still applied.
+    if (linked && !query_.isEmpty() && header_->searchField()) {
+        if (!header_->searchFieldShown()) header_->toggleSearch();
+        header_->searchField()->setText(query_);
+    }
 }
 
 void MailListPane::showState(const QString& state, QWidget* view) {
@@ -410,7 +415,7 @@ void MailListPane::showState(const QString& state, QWidget* view) {
     list_->setVisible(!view);
     if (view) {
         other_ = view;
-        layout()->addWidget(view);
+        static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
         view->show();
     }
 }

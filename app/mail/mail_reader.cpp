@@ -197,11 +197,9 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* pageCol = plainColumn(page, phone ? QMargins(12, 16, 12, 24) : QMargins(24, 16, 24, 24));
-    auto* column = new QWidget(page);
+    auto* column = new QWidget;
     column->setObjectName(QStringLiteral("mail-message-column"));
-    column->setMaximumWidth(720);
-    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    pageCol->addWidget(column, 0, Qt::AlignTop | Qt::AlignLeft);
+    pageCol->addWidget(new MaxWidthBox(column, 720, page));
     pageCol->addStretch(1);
     scroller->setWidget(page);
     auto* col = plainColumn(column, QMargins(18, 16, 18, 16));

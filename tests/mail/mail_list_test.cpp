@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -82,11 +83,21 @@ public:
 class MailScreensTest : public IntranetSessionTest {
 protected:
     // Signed in as the user, with a shell router over "/mail", its message pages and compose.
-    void open(const QString& userId, const QString& location, QSize size = {420, 700}) {
+    // With `email`, the signed-in profile carries that address.
+    void open(const QString& userId, const QString& location, QSize size = {420, 700}, std::optional<QString> email = std::nullopt) {
         const QString folder = downloads.path();
         makeContainer({downloadFolderProvider.overrideWithValue([folder] { return folder; }),
                        fileOpenerProvider.overrideWithValue(std::static_pointer_cast<FileOpener>(opener))});
-        start(userId);
+        if (email) {
+            keepRail = std::make_unique<Subscription>(container->listen(railCountsProvider, [](const auto*, const auto&) {}));
+            seedTokens(userId);
+            UserProfile me = profile(userId);
+            me.email = email;
+            container->read(sessionProvider.notifier()).setSession(SessionSignedIn{me, false});
+            ASSERT_TRUE(waitFor([&] { return session() && badges().session(); }));
+        } else {
+            start(userId);
+        }
         Container* c = container.get();
         RouterConfig config;
         config.routes.emplace_back(RouteDef{QStringLiteral("/mail"), [](const RouteState&) {
@@ -246,6 +257,58 @@ TEST_F(MailScreensTest, ThePaneWithoutAnAccountOrWithAStalePassword) {
     EXPECT_FALSE(button(QStringLiteral("mail-search-toggle")));
     ASSERT_TRUE(press(QStringLiteral("mail-connect")));
     EXPECT_EQ(router->location(), QStringLiteral("/settings/mail"));
+    // The section reveals itself once; a profile without an e-mail leaves the address empty.
+    MailAccountSection* section = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (section = window->findChild<MailAccountSection*>()) && section->addressField(); }));
+    ASSERT_TRUE(waitFor([&] { return !container->read(pendingSettingsSectionProvider); }));
+    EXPECT_TRUE(section->addressField()->text().isEmpty());
+    EXPECT_FALSE(button(QStringLiteral("mail-unlink")));
+}
+
+TEST_F(MailScreensTest, TheMessageShowsItsBodyAndSenderAsTheyCame) {
+    open(QStringLiteral("u001"), QStringLiteral("/mail/inbox/1005"), {1000, 700});
+    ASSERT_TRUE(waitFor([&] { return reader() && reader()->shownState() == QLatin1String("message"); }));
+    const MailAddress named{QStringLiteral("김민준"), QStringLiteral("kim@x.example")};
+    const MailAddress bare{QString(), QStringLiteral("bare@x.example")};
+    MailAttachment picture;
+    picture.partId = QStringLiteral("2");
+    picture.isInline = true;
+    const struct {
+        std::optional<MailAddress> from;
+        QString html, text;
+        bool inlineOnly;
+        const char* sender;  // what the sender line says
+        const char* plain;   // the plain body shown, or null for the HTML view
+    } cases[] = {
+        {named, QStringLiteral(" \n\t "), QStringLiteral("본문입니다"), false, "&lt;kim@x.example&gt;", "본문입니다"},
+        {bare, QString(), QString(), true, "bare@x.example", ""},
+        {std::nullopt, QStringLiteral("<p>안녕하세요</p>"), QStringLiteral("안녕하세요"), true, "(알 수 없음)", nullptr},
+    };
+    for (const auto& c : cases) {
+        MailMessage m;
+        m.summary.uid = 1005;
+        m.summary.from = c.from;
+        m.html = c.html;
+        m.text = c.text;
+        if (c.inlineOnly) m.attachments = {picture};
+        MailMessageView view(*container, *reader(), m, false);
+        auto* from = view.findChild<QLabel*>(QStringLiteral("mail-from"));
+        ASSERT_TRUE(from);
+        EXPECT_TRUE(from->text().contains(QString::fromUtf8(c.sender))) << from->text().toStdString();
+        if (!c.from || c.from->name.isEmpty()) {
+            EXPECT_FALSE(from->text().contains(QStringLiteral("&lt;"))) << c.sender;
+        }
+        auto* plain = qobject_cast<QLabel*>(view.body());
+        if (c.plain) {
+            ASSERT_TRUE(plain) << c.sender;
+            EXPECT_EQ(plain->text(), QString::fromUtf8(c.plain));
+        } else {
+            EXPECT_FALSE(plain);
+            EXPECT_TRUE(view.body());
+        }
+        // Pictures of the body are no attachments.
+        EXPECT_FALSE(view.findChild<MailAttachmentList*>()) << c.sender;
+    }
 }
 
 TEST_F(MailScreensTest, AStalePasswordAsksForItAgain) {
@@ -415,7 +478,7 @@ TEST_F(MailScreensTest, LinkingChecksTheFieldsAndKeepsWhatWasTyped) {
 }
 
 TEST_F(MailScreensTest, ACancelledUnlinkChangesNothingAndAConfirmedOneClearsTheCount) {
-    open(QStringLiteral("u001"), QStringLiteral("/settings/mail"));
+    open(QStringLiteral("u001"), QStringLiteral("/settings/mail"), {420, 700}, QStringLiteral("minjun@kesto.example"));
     auto* section = window->findChild<MailAccountSection*>();
     ASSERT_TRUE(section);
     ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("linked"); }));
@@ -431,6 +494,9 @@ TEST_F(MailScreensTest, ACancelledUnlinkChangesNothingAndAConfirmedOneClearsTheC
     EXPECT_EQ(requests("DELETE", QStringLiteral("/api/me/mail-account")), 1);
     EXPECT_EQ(counts().mail, std::optional<std::int64_t>(0));
     EXPECT_FALSE(button(QStringLiteral("mail-unlink")));
+    // No account now: the form offers the profile's e-mail.
+    ASSERT_TRUE(section->addressField());
+    EXPECT_EQ(section->addressField()->text(), QStringLiteral("minjun@kesto.example"));
 }
 
 }  // namespace

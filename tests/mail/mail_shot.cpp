@@ -97,6 +97,10 @@ int signedInShot(QApplication& app) {
         for (MailListPane* pane : root->findChildren<MailListPane*>())
             if (pane->isVisible()) pane->list()->verticalScrollBar()->setValue(pane->list()->verticalScrollBar()->maximum());
         test::wait(1500);
+        // The retry footer is taller than the space it took the place of.
+        for (MailListPane* pane : root->findChildren<MailListPane*>())
+            if (pane->isVisible()) pane->list()->verticalScrollBar()->setValue(pane->list()->verticalScrollBar()->maximum());
+        test::wait(300);
     }
     test::wait(qEnvironmentVariableIntValue("SHOT_WAIT"));
     test::shoot(*root, cli.value(QStringLiteral("shot")));
