@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "calendar/kst_time.h"
 #include "core/clock.h"
 #include "core/section_events.h"
 #include "mail/mail_rules.h"
@@ -37,8 +38,9 @@ public:
 
 QString rowIdentity(const MailListRow& r) {
     if (r.kind != MailListRow::Kind::mail) return QStringLiteral("\x01footer");
-    QString key = mailRowKey(r.folder, r.summary.uid);
-    if (r.repeat) key += QStringLiteral("#%1").arg(r.repeat);
+    // Qualified by its page: a page is replaced alone, and a uid on two pages stays two rows.
+    QString key = mailRowKey(r.folder, r.summary.uid) + QLatin1Char('@') + QString::number(r.page);
+    if (r.repeat) key += QLatin1Char('#') + QString::number(r.repeat);
     return key;
 }
 
@@ -424,6 +426,11 @@ void MailListPane::followPages() {
     const MailFolderKind folder = container_.read(selectedMailFolderProvider);
     if (!accountSubs_.empty() && folder == followedFolder_ && query_ == followedQuery_ && followedPages_ == pagesLoaded_) return;
     if (folder != followedFolder_ || query_ != followedQuery_ || pagesLoaded_ < followedPages_) pageSubs_.clear();
+    if (folder != followedFolder_ || query_ != followedQuery_) {
+        // Another list: its rows start afresh, from the top.
+        pageRows_.clear();
+        modelFromPages_ = false;
+    }
     followedFolder_ = folder;
     followedQuery_ = query_;
     if (accountSubs_.empty())
@@ -436,6 +443,8 @@ void MailListPane::followPages() {
 
 void MailListPane::dropPages() {
     pageSubs_.clear();
+    pageRows_.clear();
+    modelFromPages_ = false;
     accountSubs_.clear();
     followedPages_ = 0;
 }
@@ -530,23 +539,43 @@ void MailListPane::refresh() {
         return;
     }
     const QDateTime now = container_.read(clockProvider)->now();
-    std::vector<MailListRow> rows;
-    std::map<std::int64_t, int> listed;
+    const QDate today = kstDateOnly(kstWallClock(now)).date();
+    pageRows_.resize(std::size_t(pagesLoaded_));
+    bool anyRows = false;
     for (int n = 1; n <= pagesLoaded_; ++n) {
+        PageRows& cache = pageRows_[std::size_t(n - 1)];
         const AsyncValue<MailListPage>& page = container_.read(mailListPageProvider(MailListKey{folder, n, query_}));
-        if (!page.value) continue;
-        for (const MailSummary& s : page.value->items) {
-            MailListRow r;
-            r.folder = folder;
-            r.summary = s;
-            r.counterpart = mailCounterpart(s, folder);
-            r.date = formatMailListDate(s.date, now);
-            r.selected = selection_ && selection_->folder == folder && selection_->uid == s.uid;
-            r.repeat = listed[s.uid]++;
-            rows.push_back(std::move(r));
+        const std::optional<MailListPage>& source = page.value;
+        if (cache.source != source || cache.today != today) {
+            cache.source = source;
+            cache.today = today;
+            cache.rows.clear();
+            cache.shown = false;
+            std::map<std::int64_t, int> listed;
+            if (source) {
+                cache.rows.reserve(source->items.size());
+                for (const MailSummary& s : source->items) {
+                    MailListRow r;
+                    r.folder = folder;
+                    r.summary = s;
+                    r.counterpart = mailCounterpart(s, folder);
+                    r.date = formatMailListDate(s.date, now);
+                    r.page = n;
+                    r.repeat = listed[s.uid]++;
+                    cache.rows.push_back(std::move(r));
+                }
+            }
         }
+        for (MailListRow& r : cache.rows) {
+            const bool selected = selection_ && selection_->folder == folder && selection_->uid == r.summary.uid;
+            if (r.selected != selected) {
+                r.selected = selected;
+                cache.shown = false;
+            }
+        }
+        anyRows = anyRows || !cache.rows.empty();
     }
-    if (rows.empty()) {
+    if (!anyRows) {
         const QString state = query_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("search-empty");
         if (shownState_ == state) return;
         auto* empty = query_.isEmpty()
@@ -567,11 +596,42 @@ void MailListPane::refresh() {
     else if (last.value && last.value->hasMore && (pagesLoaded_ == 1 || !last.value->items.empty()))
         footer.kind = MailListRow::Kind::more;
     const MailListRow::Kind footerKind = footer.kind;
-    rows.push_back(std::move(footer));
     if (shownState_ != QLatin1String("list")) showState(QStringLiteral("list"), nullptr);
-    model_->setRows(std::move(rows));
+    setModelRows(std::move(footer));
     placeFooterRing(footerKind == MailListRow::Kind::loading);
     checkFooterInView();
+}
+
+void MailListPane::setModelRows(MailListRow footer) {
+    // The model as the pages were last handed in: replace the changed pages alone.
+    if (modelFromPages_ && model_->rowCount() > 0) {
+        int at = 0;
+        for (PageRows& cache : pageRows_) {
+            int count = 0;
+            while (at + count < model_->rowCount() - 1) {
+                const MailListRow* r = model_->row(at + count);
+                if (r->page != int(&cache - pageRows_.data()) + 1) break;
+                ++count;
+            }
+            if (!cache.shown) {
+                model_->replaceRows(at, count, cache.rows);
+                cache.shown = true;
+            }
+            at += int(cache.rows.size());
+        }
+        // Rows of pages no longer requested, before the footer.
+        if (model_->rowCount() - 1 > at) model_->replaceRows(at, model_->rowCount() - 1 - at, {});
+        model_->replaceRows(model_->rowCount() - 1, 1, {std::move(footer)});
+        return;
+    }
+    std::vector<MailListRow> rows;
+    for (PageRows& cache : pageRows_) {
+        rows.insert(rows.end(), cache.rows.begin(), cache.rows.end());
+        cache.shown = true;
+    }
+    rows.push_back(std::move(footer));
+    model_->setRows(std::move(rows));
+    modelFromPages_ = true;
 }
 
 void MailListPane::placeFooterRing(bool loading) {
@@ -584,8 +644,7 @@ void MailListPane::placeFooterRing(bool loading) {
         col->addWidget(footerRing_, 0, Qt::AlignCenter);
         list_->setIndexWidget(model_->index(lastRow), holder);
     } else if (!loading && footerRing_) {
-        for (int i = 0; i < model_->rowCount(); ++i)
-            if (list_->indexWidget(model_->index(i))) list_->setIndexWidget(model_->index(i), nullptr);
+        list_->setIndexWidget(model_->index(lastRow), nullptr);  // the footer is always last
         footerRing_ = nullptr;
     }
 }

@@ -62,7 +62,8 @@ struct MailListRow {
     QString counterpart;
     QString date;
     bool selected = false;
-    int repeat = 0;  // a uid listed again by a later page (the list keeps repeats)
+    int page = 1;
+    int repeat = 0;  // a uid listed again in its page (the list keeps repeats)
     bool operator==(const MailListRow&) const = default;
 };
 // "(알 수 없음)" when nobody is named: the recipients in the sent folder, else the sender.
@@ -131,6 +132,7 @@ private:
     void dropPages();
     void backToFirstPage();
     void checkFooterInView();
+    void setModelRows(MailListRow footer);
     void placeFooterRing(bool loading);
     void setPhone(bool phone);
 
@@ -151,7 +153,17 @@ private:
     QListView* list_;
     MailListModel* model_;
     MailListDelegate* delegate_;
-    ProgressRing* footerRing_ = nullptr;
+    QPointer<ProgressRing> footerRing_;
+    // The rows each requested page gave, kept while its reply and the Korean day stay the same,
+    // so that a turn rebuilds and hands the model only the pages that changed.
+    struct PageRows {
+        std::optional<MailListPage> source;
+        QDate today;
+        std::vector<MailListRow> rows;
+        bool shown = false;  // these rows are the model's
+    };
+    std::vector<PageRows> pageRows_;
+    bool modelFromPages_ = false;  // the model holds the pages' rows in order, then the footer
     bool nextPageQueued_ = false;
     // Every holder it reads tells one binding, so answers in the same turn rebuild once.
     Changes changed_;

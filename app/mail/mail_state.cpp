@@ -1,5 +1,8 @@
 #include "mail/mail_state.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 #include "core/api_client.h"
 #include "core/chat_records.h"
 #include "core/section_events.h"
@@ -16,6 +19,20 @@ MailApi sessionMailApi(Ref& ref) {
     const std::shared_ptr<ChatSession> session = ref.watch(chatSessionProvider);
     if (!session || !session->chatApi) throw ApiError::network();
     return MailApi(session->chatApi->clientPtr());
+}
+
+// After a change every loaded page loads again, hundreds after a long scroll: such a burst
+// starts 16 page requests a millisecond, so that no turn of the loop sends them all. The loop's
+// thread only.
+std::chrono::milliseconds pageRequestWait() {
+    constexpr qint64 kSpacingUs = 1000 / 16;
+    static QElapsedTimer clock;
+    static qint64 nextSlotUs = 0;
+    if (!clock.isValid()) clock.start();
+    const qint64 now = clock.nsecsElapsed() / 1000;
+    const qint64 slot = std::max(now, nextSlotUs);
+    nextSlotUs = slot + kSpacingUs;
+    return std::chrono::milliseconds((slot - now) / 1000);
 }
 
 template <class T>
@@ -54,6 +71,7 @@ const AsyncProviderFamily<MailListPage, MailListKey> mailListPageProvider{
     "mailListPageProvider",
     [](Ref& ref, MailListKey key) -> QCoro::Task<MailListPage> {
         MailApi api = sessionMailApi(ref);
+        if (const std::chrono::milliseconds wait = pageRequestWait(); wait.count() > 0) co_await ref.scope().sleep(wait);
         co_return co_await api.messages(key.folder, key.page, key.query);
     },
     // The query last: nothing it holds can make two keys meet.

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     QElapsedTimer reload;
     reload.start();
     resetMailList(c);
+    const double callMs = reload.nsecsElapsed() / 1e6;
     test::pump(std::chrono::milliseconds(2));
     if (!waitUntil([&] { return allLoaded(c, pages); })) return 4;
     test::pump(std::chrono::milliseconds(30));
@@ -156,9 +157,9 @@ int main(int argc, char** argv) {
     std::printf("mail_list_bench: %d pages, %d rows (%d requests before the reload)\n", pages, rows, requestsBefore);
     std::printf("  the last page's arrival and showing: longest event %.2f ms (%d events)\n", lastAppendWorst, lastAppendEvents);
     std::printf("  rows rebuilt from the holders: median %.2f ms, worst %.2f ms\n", percentile(rebuilds, 0.5), percentile(rebuilds, 1.0));
-    std::printf("  resetMailList with every page loaded: %d requests, %.0f ms until all were back; longest event %.2f ms, "
-                "longest loop stall %.2f ms\n",
-                reloadRequests, reloadMs, app.worstUs / 1000.0, stalls.worstUs / 1000.0);
+    std::printf("  resetMailList with every page loaded: %d requests, %.0f ms until all were back; the call itself %.2f ms, "
+                "then the longest event %.2f ms, the longest loop stall %.2f ms\n",
+                reloadRequests, reloadMs, callMs, app.worstUs / 1000.0, stalls.worstUs / 1000.0);
     std::printf("  scroll frames (%zu): median %.2f ms, p95 %.2f ms, worst %.2f ms\n", frames.size(), percentile(frames, 0.5),
                 percentile(frames, 0.95), percentile(frames, 1.0));
     std::printf("  resident memory: %ld KiB signed in, %ld KiB with the list (+%ld KiB)\n", memoryBefore, memoryList,

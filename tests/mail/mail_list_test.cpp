@@ -365,6 +365,10 @@ TEST_F(MailScreensTest, TrashGoesBackToTheListWithItsSnack) {
     ASSERT_TRUE(waitFor([&] { return router->location() == QLatin1String("/mail"); }));
     EXPECT_EQ(snack(), QStringLiteral("휴지통으로 옮겼습니다"));
     EXPECT_EQ(requests("DELETE", QStringLiteral("/api/mail/messages/inbox/1005")), 1);
+    // The list's page loads again without the message; the next one moves up into it.
+    ASSERT_TRUE(waitFor([&] { return pane->model()->positionOf(QStringLiteral("mail-item-inbox-1005")) < 0; }));
+    EXPECT_EQ(mailRows(), 20);
+    for (int i = 1; i < mailRows(); ++i) EXPECT_GE(pane->model()->row(i - 1)->summary.date, pane->model()->row(i)->summary.date);
     // In the trash: no delete, neither in the menu nor among the phone buttons.
     router->go(QStringLiteral("/mail/trash/1005"));
     ASSERT_TRUE(waitFor([&] {
