@@ -29,12 +29,16 @@ namespace {
 
 constexpr MailFolderKind kFolders[] = {MailFolderKind::inbox, MailFolderKind::sent, MailFolderKind::flagged, MailFolderKind::trash};
 
-// The list with room above its first row and below its footer.
+// The list with room above its first row; the room below is the footer's own (scrolled with the
+// rows, so that no row is cut off above an empty band).
 class MailRowsView : public QListView {
 public:
     explicit MailRowsView(QWidget* parent) : QListView(parent) {}
-    void setRoom(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+    void setRoom(int top) { setViewportMargins(0, top, 0, 0); }
 };
+
+// Below the footer: room for the phone page's floating compose button.
+int footerRoom(bool phone) { return phone ? 80 : 12; }
 
 QString rowIdentity(const MailListRow& r) {
     if (r.kind != MailListRow::Kind::mail) return QStringLiteral("\x01footer");
@@ -195,9 +199,9 @@ QSize MailListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (!r) return {w, 0};
     switch (r->kind) {
     case MailListRow::Kind::end:
-    case MailListRow::Kind::more: return {w, 24};
-    case MailListRow::Kind::loading: return {w, 44};
-    case MailListRow::Kind::retry: return {w, 56};
+    case MailListRow::Kind::more: return {w, 24 + footerRoom(phone_)};
+    case MailListRow::Kind::loading: return {w, 44 + footerRoom(phone_)};
+    case MailListRow::Kind::retry: return {w, 56 + footerRoom(phone_)};
     case MailListRow::Kind::mail: break;
     }
     const AppTheme& theme = themeOf(option.widget);
@@ -218,7 +222,8 @@ void MailListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const AppPalette& pal = AppPalette::of(theme);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF cell(option.rect);
+    QRectF cell(option.rect);
+    if (r->kind != MailListRow::Kind::mail) cell.setHeight(cell.height() - footerRoom(phone_));
     if (r->kind == MailListRow::Kind::retry) {
         const QString label = QStringLiteral("다시 시도");
         const QFont f = theme.font(TextRole::labelLarge, 14, 700);
@@ -314,7 +319,7 @@ MailListPane::MailListPane(Container& container, std::optional<bool> phoneLayout
     delegate_ = new MailListDelegate(phone_, list_);
     list_->setItemDelegate(delegate_);
     setUpRowList(list_);
-    rows->setRoom(4, phone_ ? 80 : 12);
+    rows->setRoom(4);
     list_->hide();
     static_cast<QVBoxLayout*>(layout())->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { activate(i.row()); });
@@ -336,7 +341,6 @@ void MailListPane::setPhone(bool phone) {
     if (phoneLayout_ || phone == phone_) return;
     phone_ = phone;
     delegate_->setPhone(phone);
-    static_cast<MailRowsView*>(list_)->setRoom(4, phone ? 80 : 12);
     headerLinked_.reset();  // the header's compose action and search follow the layout
     list_->doItemsLayout();
     refresh();
@@ -638,10 +642,11 @@ void MailListPane::placeFooterRing(bool loading) {
     const int lastRow = model_->rowCount() - 1;
     if (loading && !footerRing_) {
         auto* holder = new QWidget;
-        auto* col = plainColumn(holder);
+        auto* col = plainColumn(holder, QMargins(0, 12, 0, 0));
         footerRing_ = new ProgressRing(20);
         footerRing_->setObjectName(QStringLiteral("mail-footer-progress"));
-        col->addWidget(footerRing_, 0, Qt::AlignCenter);
+        col->addWidget(footerRing_, 0, Qt::AlignHCenter | Qt::AlignTop);
+        col->addStretch(1);
         list_->setIndexWidget(model_->index(lastRow), holder);
     } else if (!loading && footerRing_) {
         list_->setIndexWidget(model_->index(lastRow), nullptr);  // the footer is always last

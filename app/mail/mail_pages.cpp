@@ -34,6 +34,7 @@ MailRoutePage::MailRoutePage(Container& container, const QString& title, QWidget
     bar->addWidget(text, 1);
     col->addWidget(bar_);
     banner_ = new SampleDataBanner(container, ConnectedSystem::mail, this);
+    banner_->setObjectName(QStringLiteral("sample-banner"));
     col->addWidget(banner_);
     col->addWidget(content, 1);
     watch_ = new WindowSizeWatch(this, [this](QSize size) { setPhone(isPhoneWidth(size.width())); });
@@ -101,13 +102,21 @@ MailMessagePage::MailMessagePage(Container& container, const QString& folder, co
     reader_ = qobject_cast<MailReader*>(content());
 }
 
+MailPhonePage::MailPhonePage(Container& container, QWidget* body, QWidget* floatingButton, QWidget* parent)
+    : MailRoutePage(container, QStringLiteral("메일"), body, parent), floating_(floatingButton) {
+    setObjectName(QStringLiteral("mail-phone-page"));
+    floating_->setParent(this);
+    floating_->raise();
+}
+
+void MailPhonePage::resizeEvent(QResizeEvent* event) {
+    MailRoutePage::resizeEvent(event);
+    const QSize s = floating_->sizeHint();
+    floating_->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
+}
+
 QWidget* mailSectionPage(Container& container) {
-    PhoneListPageOptions o;
-    o.title = QStringLiteral("메일");
-    o.backToChat = true;
-    o.body = withSourceBanner(container, ConnectedSystem::mail, new MailListPane(container, true));
-    o.floatingButton = new MailComposeButton(container);
-    auto* phone = new PhoneListPage(container, std::move(o));
+    auto* phone = new MailPhonePage(container, new MailListPane(container, true), new MailComposeButton(container));
     auto* page = new PhoneOrDesktop(phone, new MailRootPane(container));
     page->setObjectName(QStringLiteral("mail-section-page"));
     return page;

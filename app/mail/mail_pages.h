@@ -37,6 +37,20 @@ private:
     bool phone_ = false;
 };
 
+// "/mail" on a phone-wide window: the back button and "메일" over the banner and the list, with
+// the floating "메일 쓰기" (the frame's top bar stands above it).
+class MailPhonePage : public MailRoutePage {
+    Q_OBJECT
+public:
+    MailPhonePage(Container& container, QWidget* body, QWidget* floatingButton, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* floating_;
+};
+
 // The page of one message: the reader for a folder member and a uid of 1 or more, else
 // "메일을 찾을 수 없습니다".
 class MailMessagePage : public MailRoutePage {

@@ -250,9 +250,7 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
                        [r] { runDetached(r->toggleFlag(r->starred()), QStringLiteral("별표")); });
         star_->setIcon(glyph::star);
         if (reader.folder() != MailFolderKind::trash) {
-            auto* gap = new QWidget(host);
-            gap->setFixedSize(10, 1);
-            wrap->addWidget(gap);
+            // No wider gap before it: on a narrow page it wraps, and a gap would indent its line.
             auto* del = new DangerButton(QStringLiteral("삭제"), [r] {
                 if (r && !r->busy()) runDetached(r->moveToTrash(), QStringLiteral("휴지통"));
             }, QStringLiteral("mail-delete"), host);

@@ -1,6 +1,6 @@
 // Screenshots of the mail screens.
 // Signed in against the dev server (Xvfb with openbox):
-//   kesto-mail-shot --page list|reader|connect|password|error|page-error|account|account-unlinked|account-stale
+//   kesto-mail-shot --page list|reader|connect|password|error|page-error|account|account-unlinked|account-stale|account-error
 //                   --theme light|dark --size 1280x720|max|760x520|390x780 --shot out.png
 // list: the inbox with the newsletter open; reader: a message with attachments; connect,
 // password, error: the pane without an account, with a stale password, and with the mail server
@@ -39,6 +39,7 @@
 #include "support/screenshot.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
+#include "ui/window_size_watch.h"
 
 using namespace kesto;
 using test::shoot;
@@ -59,7 +60,7 @@ std::shared_ptr<ComposeAttachment> attachment(const QString& name, std::int64_t 
 
 int signedInShot(QApplication& app) {
     QCommandLineParser cli;
-    test::addShotOptions(cli, QStringLiteral("list, reader, connect, password, error, page-error, account, account-unlinked, account-stale"),
+    test::addShotOptions(cli, QStringLiteral("list, reader, connect, password, error, page-error, account, account-unlinked, account-stale, account-error"),
                          QStringLiteral("list"), QStringLiteral("mail.png"));
     cli.process(app);
     installUiKit();
@@ -74,6 +75,7 @@ int signedInShot(QApplication& app) {
     if (page == QLatin1String("password") || page == QLatin1String("account-stale")) server.mail().setAccount(me, true, false);
     if (page == QLatin1String("error")) server.injectFault(QStringLiteral("/api/mail/folders"), dev::Fault::mailUnavailable());
     if (page == QLatin1String("page-error")) server.mail().setFailingPage(2);
+    if (page == QLatin1String("account-error")) server.injectFault(QStringLiteral("/api/me/mail-account"), dev::Fault::mailUnavailable());
     // A few marks on the first rows: starred, with a file, unread.
     auto& inbox = server.mail().folder(me, QStringLiteral("inbox"));
     for (auto& m : inbox)
@@ -90,7 +92,8 @@ int signedInShot(QApplication& app) {
     Router& router = *c.read(routerProvider);
     if (page.startsWith(QLatin1String("account"))) router.go(QStringLiteral("/settings/mail"));
     else if (page == QLatin1String("reader")) router.go(QStringLiteral("/mail/inbox/1010"));
-    else if (page == QLatin1String("list")) router.go(QStringLiteral("/mail/inbox/1001"));
+    // Phone-wide, the list is the page of its own.
+    else if (page == QLatin1String("list") && !isPhoneWidth(root->width())) router.go(QStringLiteral("/mail/inbox/1001"));
     else router.go(QStringLiteral("/mail"));
     test::wait(2500);
     if (page == QLatin1String("page-error")) {
