@@ -84,6 +84,7 @@ MailAccountSection::MailAccountSection(Container& container, QWidget* parent) : 
     // One unlink button, in the row of whichever state shows it.
     unlink_ = new AppButton(ButtonKind::outlined, QStringLiteral("연결 해제"), this);
     unlink_->setObjectName(QStringLiteral("mail-unlink"));
+    unlink_->hide();
 
     errorLine_ = new TextBlock(QString(), theme.font(TextRole::bodySmall, 13), &AppPalette::dangerText, this);
     errorLine_->setObjectName(QStringLiteral("mail-account-error"));
@@ -98,10 +99,12 @@ MailAccountSection::MailAccountSection(Container& container, QWidget* parent) : 
     auto* errRow = new QHBoxLayout(loadError_);
     errRow->setContentsMargins(0, 0, 0, 0);
     loadErrorText_ = new TextBlock(QString(), theme.font(TextRole::bodySmall, 13), &AppPalette::dangerText, loadError_);
-    errRow->addWidget(loadErrorText_, 1);
+    errRow->setSpacing(8);
+    errRow->addWidget(loadErrorText_);
     auto* again = new AppButton(ButtonKind::text, QStringLiteral("다시 시도"), loadError_);
     again->setObjectName(QStringLiteral("mail-account-retry"));
     errRow->addWidget(again);
+    errRow->addStretch(1);
     col->addWidget(loadError_);
     col->addStretch(1);
 
@@ -175,6 +178,7 @@ void MailAccountSection::refresh() {
     linked_->hide();
     loading_->hide();
     loadError_->hide();
+    unlink_->hide();  // until a state places it in its row
     errorLine_->setVisible(false);
     if (account.value) {
         const MailAccount& a = *account.value;

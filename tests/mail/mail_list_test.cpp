@@ -481,6 +481,22 @@ TEST_F(MailScreensTest, LinkingChecksTheFieldsAndKeepsWhatWasTyped) {
     EXPECT_EQ(bodyOf(puts.back()).value(QStringLiteral("address")).toString(), QStringLiteral("me@kesto.example"));
 }
 
+TEST_F(MailScreensTest, AnAccountThatCannotBeReadShowsItsErrorAndRetry) {
+    server.injectFault(QStringLiteral("/api/me/mail-account"), dev::Fault{});
+    open(QStringLiteral("u001"), QStringLiteral("/settings/mail"));
+    auto* section = window->findChild<MailAccountSection*>();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("error"); }));
+    // Neither form nor buttons: only the line and its retry.
+    EXPECT_FALSE(section->addressField());
+    EXPECT_FALSE(button(QStringLiteral("mail-unlink")));
+    EXPECT_FALSE(button(QStringLiteral("mail-link")));
+    server.clearFaults();
+    ASSERT_TRUE(press(QStringLiteral("mail-account-retry")));
+    ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("linked"); }));
+    EXPECT_TRUE(button(QStringLiteral("mail-unlink")));
+}
+
 TEST_F(MailScreensTest, ACancelledUnlinkChangesNothingAndAConfirmedOneClearsTheCount) {
     open(QStringLiteral("u001"), QStringLiteral("/settings/mail"), {420, 700}, QStringLiteral("minjun@kesto.example"));
     auto* section = window->findChild<MailAccountSection*>();
