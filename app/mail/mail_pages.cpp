@@ -92,7 +92,7 @@ public:
 
 }  // namespace
 
-MailMessagePage::MailMessagePage(Container& container, const QString& folder, const QString& uid, QWidget* parent)
+MailMessageRoutePage::MailMessageRoutePage(Container& container, const QString& folder, const QString& uid, QWidget* parent)
     : MailRoutePage(container, QStringLiteral("메일"), messageContent(container, folder, uid).first, parent),
       folder_(folder),
       messageId_(uid) {
@@ -129,7 +129,7 @@ QWidget* mailComposePage(Container& container, const std::optional<MailComposeDr
 }
 
 QWidget* mailMessagePage(Container& container, const QString& folder, const QString& uid) {
-    return new MailMessagePage(container, folder, uid);
+    return new MailMessageRoutePage(container, folder, uid);
 }
 
 }  // namespace kesto

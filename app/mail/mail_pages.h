@@ -53,10 +53,10 @@ private:
 
 // The page of one message: the reader for a folder member and a uid of 1 or more, else
 // "메일을 찾을 수 없습니다".
-class MailMessagePage : public MailRoutePage {
+class MailMessageRoutePage : public MailRoutePage {
     Q_OBJECT
 public:
-    MailMessagePage(Container& container, const QString& folder, const QString& uid, QWidget* parent = nullptr);
+    MailMessageRoutePage(Container& container, const QString& folder, const QString& uid, QWidget* parent = nullptr);
     QString folder() const { return folder_; }
     QString messageId() const { return messageId_; }
     // None for a location that names no message.

@@ -365,7 +365,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     // "버리기" takes the held one.
     events.put(B::mail, QStringLiteral("/mail/inbox/3"), {});
     f.answer(QStringLiteral("piece-mail-discard"));
-    auto* message = qobject_cast<MailMessagePage*>(page->frame()->subPage());
+    auto* message = qobject_cast<MailMessageRoutePage*>(page->frame()->subPage());
     ASSERT_TRUE(message);
     EXPECT_EQ(message->folder(), QStringLiteral("inbox"));
     EXPECT_EQ(message->messageId(), QStringLiteral("3"));
@@ -418,7 +418,7 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     // "버리기" shows the new location; the form goes.
     router.go(QStringLiteral("/mail/INBOX/3"));
     f.answer(QStringLiteral("piece-mail-discard"));
-    auto* message = qobject_cast<MailMessagePage*>(host->subPage());
+    auto* message = qobject_cast<MailMessageRoutePage*>(host->subPage());
     ASSERT_TRUE(message);
     EXPECT_EQ(message->folder(), QStringLiteral("INBOX"));
     EXPECT_EQ(message->messageId(), QStringLiteral("3"));
@@ -431,8 +431,8 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     EXPECT_FALSE(isMailComposeDirty(f.c));
     f.go(QStringLiteral("/mail/INBOX/4"));
     EXPECT_FALSE(host->isAsking());
-    ASSERT_TRUE(qobject_cast<MailMessagePage*>(host->subPage()));
-    EXPECT_EQ(qobject_cast<MailMessagePage*>(host->subPage())->messageId(), QStringLiteral("4"));
+    ASSERT_TRUE(qobject_cast<MailMessageRoutePage*>(host->subPage()));
+    EXPECT_EQ(qobject_cast<MailMessageRoutePage*>(host->subPage())->messageId(), QStringLiteral("4"));
     f.go(QStringLiteral("/mail"));
     EXPECT_FALSE(host->subPage());
     EXPECT_EQ(f.find<MailSectionHost>(QStringLiteral("mail-section")), host);
