@@ -170,6 +170,35 @@ QCoro::Task<QByteArray> signedOutPicture(QString) {
     co_return QByteArray();
 }
 
+// The phone's star button: the outline of the star, filled in the star colour once starred.
+class MailStarButton : public AppButton {
+public:
+    explicit MailStarButton(QWidget* parent) : AppButton(ButtonKind::outlined, QStringLiteral("별표"), parent) { setIcon(glyph::star); }
+    void setStarred(bool on) {
+        starred_ = on;
+        setProperty("starred", on);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        AppButton::paintEvent(event);
+        if (!starred_) return;
+        // Where the button drew the glyph: centred together with the label, 8 pixels before it.
+        const ButtonLook look = currentLook();
+        const QFontMetricsF fm(themeOf(this).font(TextRole::labelLarge));
+        const double textW = std::min(fm.horizontalAdvance(text()), width() - 2 * look.horizontalPadding);
+        const double x = width() / 2.0 - (textW + 26) / 2;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(x, height() / 2.0 - 9);
+        FilledStarPainter(AppPalette::of(this).warning).paint(p, QSizeF(18, 18));
+    }
+
+private:
+    bool starred_ = false;
+};
+
 QLabel* headerLine(const QString& text, Qt::TextFormat format, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(format);
@@ -232,8 +261,9 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
         auto* wrap = new WrapLayout(6, 6, Qt::AlignLeft, host);
         wrap->setContentsMargins(0, 0, 0, 0);
         QPointer<MailReader> r = &reader;
-        auto button = [&](ButtonKind kind, const QString& label, const QString& key, std::function<void()> run) {
-            auto* b = new AppButton(kind, label, host);
+        auto button = [&](ButtonKind kind, const QString& label, const QString& key, std::function<void()> run,
+                          AppButton* made = nullptr) {
+            AppButton* b = made ? made : new AppButton(kind, label, host);
             b->setObjectName(key);
             connect(b, &QAbstractButton::clicked, b, [r, run] {
                 if (r && !r->busy()) run();
@@ -247,8 +277,7 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
                [r] { r->openCompose(MailComposeMode::replyAll); });
         button(ButtonKind::outlined, QStringLiteral("전달"), QStringLiteral("mail-forward"), [r] { r->openCompose(MailComposeMode::forward); });
         star_ = button(ButtonKind::outlined, QStringLiteral("별표"), QStringLiteral("mail-star"),
-                       [r] { runDetached(r->toggleFlag(r->starred()), QStringLiteral("별표")); });
-        star_->setIcon(glyph::star);
+                       [r] { runDetached(r->toggleFlag(r->starred()), QStringLiteral("별표")); }, new MailStarButton(host));
         if (reader.folder() != MailFolderKind::trash) {
             // No wider gap before it: on a narrow page it wraps, and a gap would indent its line.
             auto* del = new DangerButton(QStringLiteral("삭제"), [r] {
@@ -308,8 +337,7 @@ void MailMessageView::follow(bool starred, bool busy) {
         star_->setText(starred ? QStringLiteral("별표 해제") : QStringLiteral("별표"));
         if (starred) star_->setForeground(&AppPalette::warning, &AppPalette::warning);
         else star_->setForeground(nullptr, nullptr);
-        star_->setProperty("starred", starred);
-        star_->update();
+        static_cast<MailStarButton*>(star_)->setStarred(starred);
     }
 }
 

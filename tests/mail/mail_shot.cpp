@@ -76,10 +76,10 @@ int signedInShot(QApplication& app) {
     if (page == QLatin1String("error")) server.injectFault(QStringLiteral("/api/mail/folders"), dev::Fault::mailUnavailable());
     if (page == QLatin1String("page-error")) server.mail().setFailingPage(2);
     if (page == QLatin1String("account-error")) server.injectFault(QStringLiteral("/api/me/mail-account"), dev::Fault::mailUnavailable());
-    // A few marks on the first rows: starred, with a file, unread.
+    // A few marks on the first rows: starred, with a file, unread; the reader's message starred.
     auto& inbox = server.mail().folder(me, QStringLiteral("inbox"));
     for (auto& m : inbox)
-        if (m.uid == 1002 || m.uid == 1004) m.flagged = true;
+        if (m.uid == 1002 || m.uid == 1004 || m.uid == 1010) m.flagged = true;
     const bool maximised = cli.value(QStringLiteral("size")) == QLatin1String("max");
     test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
                                                    maximised ? QStringLiteral("1280x720") : cli.value(QStringLiteral("size")));
