@@ -255,6 +255,7 @@ TEST_F(MailScreensTest, ThePaneWithoutAnAccountOrWithAStalePassword) {
     EXPECT_FALSE(pane->tabs());
     EXPECT_FALSE(button(QStringLiteral("mail-compose")));
     EXPECT_FALSE(button(QStringLiteral("mail-search-toggle")));
+    EXPECT_TRUE(MailComposeButton(*container).isHidden());  // the phone page's floating one too
     ASSERT_TRUE(press(QStringLiteral("mail-connect")));
     EXPECT_EQ(router->location(), QStringLiteral("/settings/mail"));
     // The section reveals itself once; a profile without an e-mail leaves the address empty.
@@ -348,12 +349,23 @@ TEST_F(MailScreensTest, OneSeenMarkPerReaderAndOneStarChangeAtATime) {
     EXPECT_EQ(requests("PATCH", path), 1);
     EXPECT_EQ(reader()->flagOverride(), std::optional<bool>(true));
     EXPECT_TRUE(reader()->starred());
-    // Opening an already read message sends no mark.
+    EXPECT_FALSE(MailComposeButton(*container).isHidden());
+    // Opening an already read message sends no mark. The highlight moves with the selection (the
+    // frame's pane takes it from the location; this one stands beside the router's view).
+    auto selected = [&](const char* key) {
+        const int at = pane->model()->positionOf(QString::fromLatin1(key));
+        return at >= 0 && pane->model()->row(at)->selected;
+    };
+    pane->setSelection(MailSelection{MailFolderKind::inbox, 1002});
+    EXPECT_TRUE(selected("mail-item-inbox-1002"));
     server.clearRequests();
     router->go(QStringLiteral("/mail/inbox/1005"));
     ASSERT_TRUE(waitFor([&] { return reader() && reader()->uid() == 1005 && reader()->shownState() == QLatin1String("message"); }));
     test::pump(50ms);
     EXPECT_EQ(requests("PATCH", QStringLiteral("/api/mail/messages/inbox/1005")), 0);
+    pane->setSelection(mailSelectionOf(router->location()));
+    EXPECT_TRUE(selected("mail-item-inbox-1005"));
+    EXPECT_FALSE(selected("mail-item-inbox-1002"));
 }
 
 TEST_F(MailScreensTest, TrashGoesBackToTheListWithItsSnack) {
