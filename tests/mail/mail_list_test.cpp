@@ -28,6 +28,7 @@
 #include "ui/buttons.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
+#include "ui/rows.h"
 #include "ui/toast.h"
 
 namespace kesto::test {
@@ -246,6 +247,22 @@ TEST_F(MailScreensTest, SearchesAskPageOneOnlyWhenSubmitted) {
     EXPECT_EQ(pane->query(), QStringLiteral("없는 낱말"));
     pane->clearSearch();
     ASSERT_TRUE(waitFor([&] { return pane->shownState() == QLatin1String("list"); }));
+}
+
+TEST_F(MailScreensTest, ASearchStaysInItsFieldWhenTheWindowCrossesThePhoneWidth) {
+    open(QStringLiteral("u001"), QStringLiteral("/mail"), {1000, 700});
+    auto* framePane = new MailListPane(*container, std::nullopt);
+    host->layout()->addWidget(framePane);
+    ASSERT_TRUE(waitFor([&] { return framePane->shownState() == QLatin1String("list"); }));
+    framePane->submitSearch(QStringLiteral("보고서"));
+    for (const QSize size : {QSize(420, 700), QSize(1000, 700)}) {
+        window->resize(size);
+        ASSERT_TRUE(waitFor([&] { return framePane->phoneLayout() == (size.width() < 600); })) << size.width();
+        ASSERT_TRUE(framePane->header() && framePane->header()->searchField());
+        EXPECT_TRUE(framePane->header()->searchFieldShown()) << size.width();
+        EXPECT_EQ(framePane->header()->searchField()->text(), QStringLiteral("보고서")) << size.width();
+        EXPECT_EQ(framePane->query(), QStringLiteral("보고서"));
+    }
 }
 
 TEST_F(MailScreensTest, ThePaneWithoutAnAccountOrWithAStalePassword) {
