@@ -136,8 +136,12 @@ MailComposeButton::MailComposeButton(Container& container, QWidget* parent)
               if (life.alive()) navigateInShell(this, *c, QStringLiteral("/mail/compose"));
           },
           QStringLiteral("mail-compose"), parent) {
-    bindView(this, container, mailAccountProvider,
-             [this](const AsyncValue<MailAccount>& a) { setVisible(a.value && a.value->address); });
+    bindView(this, container, mailAccountProvider, [this](const AsyncValue<MailAccount>& a) {
+        const bool linked = a.value && a.value->address;
+        setVisible(linked);
+        // Hidden before it was ever shown, it gets no hide event: its pill must not show with the page.
+        if (!linked && pill()) pill()->hide();
+    });
 }
 
 // ---- rows ------------------------------------------------------------------------------------

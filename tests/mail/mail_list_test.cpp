@@ -272,7 +272,15 @@ TEST_F(MailScreensTest, ThePaneWithoutAnAccountOrWithAStalePassword) {
     EXPECT_FALSE(pane->tabs());
     EXPECT_FALSE(button(QStringLiteral("mail-compose")));
     EXPECT_FALSE(button(QStringLiteral("mail-search-toggle")));
-    EXPECT_TRUE(MailComposeButton(*container).isHidden());  // the phone page's floating one too
+    {
+        // Nor the phone page's floating one, its pill included.
+        MailPhonePage phone(*container, new QWidget, new MailComposeButton(*container));
+        phone.resize(390, 700);
+        phone.show();
+        test::pump(20ms);
+        auto* pill = phone.findChild<QWidget*>(QStringLiteral("mail-compose-pill"));
+        EXPECT_TRUE(pill && !pill->isVisible());
+    }
     ASSERT_TRUE(press(QStringLiteral("mail-connect")));
     EXPECT_EQ(router->location(), QStringLiteral("/settings/mail"));
     // The section reveals itself once; a profile without an e-mail leaves the address empty.
