@@ -1,7 +1,6 @@
 #include "mail/mail_state.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
+#include <QTimer>
 
 #include "core/api_client.h"
 #include "core/chat_records.h"
@@ -21,18 +20,20 @@ MailApi sessionMailApi(Ref& ref) {
     return MailApi(session->chatApi->clientPtr());
 }
 
-// After a change every loaded page loads again, hundreds after a long scroll: such a burst
-// starts 16 page requests a millisecond, so that no turn of the loop sends them all. The loop's
-// thread only.
+// After a change every loaded page loads again, hundreds after a long scroll: the pages asked
+// in one turn start 16 a millisecond, so that no turn of the loop sends them all, however slow
+// the turn. The loop's thread only.
 std::chrono::milliseconds pageRequestWait() {
-    constexpr qint64 kSpacingUs = 1000 / 16;
-    static QElapsedTimer clock;
-    static qint64 nextSlotUs = 0;
-    if (!clock.isValid()) clock.start();
-    const qint64 now = clock.nsecsElapsed() / 1000;
-    const qint64 slot = std::max(now, nextSlotUs);
-    nextSlotUs = slot + kSpacingUs;
-    return std::chrono::milliseconds((slot - now) / 1000);
+    static int askedThisTurn = 0;
+    static bool countReset = false;
+    if (!countReset) {
+        countReset = true;
+        QTimer::singleShot(0, [] {
+            askedThisTurn = 0;
+            countReset = false;
+        });
+    }
+    return std::chrono::milliseconds(askedThisTurn++ / 16);
 }
 
 template <class T>
