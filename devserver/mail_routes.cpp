@@ -111,6 +111,10 @@ QHttpServerResponse accountRequired() {
     return DevServer::error(Status::Conflict, QStringLiteral("mail_account_required"), QStringLiteral("메일 계정을 연결해 주세요"));
 }
 
+QHttpServerResponse passwordRefused() {
+    return DevServer::error(Status::BadRequest, QStringLiteral("mail_auth"), QStringLiteral("메일 비밀번호가 맞지 않습니다"));
+}
+
 }  // namespace
 
 DevMailData::DevMailData(DevServer& server) : server_(server) {
@@ -128,6 +132,17 @@ DevMailData::Account& DevMailData::account(const QString& userId) {
     auto it = accounts_.find(userId);
     if (it == accounts_.end()) it = accounts_.emplace(userId, Account{addressOf(userId)}).first;
     return it->second;
+}
+
+void DevMailData::setAccount(const QString& userId, bool linked, bool verified) {
+    Account& a = account(userId);
+    a.linked = linked;
+    a.verified = verified;
+}
+
+void DevMailData::seedDemoAccounts() {
+    setAccount(QStringLiteral("u057"), false, false);
+    setAccount(QStringLiteral("u059"), true, false);
 }
 
 bool DevMailData::linked(const QString& userId) const {
@@ -180,9 +195,14 @@ void DevMailData::seed(const QString& userId) {
         m.text = QStringLiteral("안녕하세요,\r\n\r\n%1 건으로 연락드립니다.\r\n확인 부탁드립니다.\r\n\r\n감사합니다.").arg(m.subject);
         m.seen = i % 4 != 0;
         m.flagged = i % 9 == 0;
-        if (i == 10) m.attachments.append(part(QStringLiteral("2"), QStringLiteral("보고서.pdf"), 52340, QStringLiteral("application/pdf"), false));
-        if (i % 7 == 0)
+        // The sizes the parts state are the bytes served: a download checks them.
+        if (i == 10)
+            m.attachments.append(part(QStringLiteral("2"), QStringLiteral("보고서.pdf"), QFile(QStringLiteral(":/devserver/files/report.pdf")).size(),
+                                      QStringLiteral("application/pdf"), false));
+        if (i % 7 == 0) {
             m.attachments.append(part(QStringLiteral("3"), QStringLiteral("자료%1.xlsx").arg(i), 18000 + i, QStringLiteral("application/vnd.ms-excel"), false));
+            server_.mailAttachments().add(QStringLiteral("inbox"), m.uid, QStringLiteral("3"), QByteArray(18000 + i, 'x'));
+        }
         inbox.push_back(m);
     }
     for (int i = 1; i <= 5; ++i) {
@@ -252,6 +272,7 @@ void DevMailData::addRoutes() {
                                    if (const QJsonArray* o = server_.frameData().mailFoldersOverride(claims.userId))
                                        return QHttpServerResponse(*o);
                                    if (!linked(claims.userId)) return accountRequired();
+                                   if (!account(claims.userId).verified) return passwordRefused();
                                    QJsonArray out;
                                    for (const QString& f : kFolders) {
                                        int unseen = 0;
@@ -263,11 +284,18 @@ void DevMailData::addRoutes() {
     server_.addAuthorizedRoute(QStringLiteral("/api/mail/messages"), Method::Get,
                                [this](const QHttpServerRequest& request, const AccessClaims& claims) {
                                    if (!linked(claims.userId)) return accountRequired();
+                                   if (!account(claims.userId).verified) return passwordRefused();
                                    const QUrlQuery q(request.url());
                                    const QString name = q.queryItemValue(QStringLiteral("folder"));
                                    if (!kFolders.contains(name))
                                        return DevServer::error(Status::BadRequest, QStringLiteral("bad_folder"), QStringLiteral("알 수 없는 편지함입니다"));
                                    const int page = std::max(1, q.queryItemValue(QStringLiteral("page")).toInt());
+                                   if (page == failingPage_)
+                                       return DevServer::error(Status::ServiceUnavailable, QStringLiteral("mail_unavailable"),
+                                                               QStringLiteral("메일 서버에 연결할 수 없습니다"));
+                                   if (page > 1 && emptyLaterPages_)
+                                       return QHttpServerResponse(QJsonObject{{QStringLiteral("items"), QJsonArray()},
+                                                                              {QStringLiteral("hasMore"), true}});
                                    const QString text = q.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed().toLower();
                                    std::vector<const Mail*> hits;
                                    for (const Mail& m : folder(claims.userId, name))
@@ -288,6 +316,7 @@ void DevMailData::addRoutes() {
             const auto claims = server_.auth().verify(request.value("Authorization"));
             if (!claims) return DevServer::invalidToken().write(std::move(responder));
             if (!linked(claims->userId)) return accountRequired().write(std::move(responder));
+            if (!account(claims->userId).verified) return passwordRefused().write(std::move(responder));
             const QString name = encodedPathPart(kMessagePath, request, 1);
             bool ok = false;
             const qint64 uid = encodedPathPart(kMessagePath, request, 2).toLongLong(&ok);

@@ -67,6 +67,15 @@ public:
     const QJsonArray& sent() const { return sends_; }
     // Whether the user's mail account is linked; unlinking forgets the password.
     bool linked(const QString& userId) const;
+    // The user's link as the server holds it: unlinked, or linked with a password the mail server
+    // now refuses (not verified: every read answers "mail_auth" until the next link).
+    void setAccount(const QString& userId, bool linked, bool verified);
+    // The demo's two mail cases: u057 without a link, u059 with a stale password.
+    void seedDemoAccounts();
+    // Pages after the first answer no items but still say `hasMore` (a faulty server).
+    void setEmptyLaterPages(bool on) { emptyLaterPages_ = on; }
+    // This list page (any folder) answers 503 "mail_unavailable"; 0: none.
+    void setFailingPage(int page) { failingPage_ = page; }
 
 private:
     struct Account {
@@ -85,6 +94,8 @@ private:
     std::map<QString, qint64> uids_;
     std::map<QString, Account> accounts_;
     QJsonArray sends_;
+    bool emptyLaterPages_ = false;
+    int failingPage_ = 0;
 };
 
 }  // namespace kesto::dev

@@ -10,6 +10,7 @@
 
 #include "approval_routes.h"
 #include "connection_routes.h"
+#include "mail_routes.h"
 #include "chat_routes.h"
 #include "dev_server.h"
 #include "file_routes.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     }
     server.files().seedDemoFiles();
     server.approvals().seedLayoutDocuments();
+    server.mail().seedDemoAccounts();
     if (parser.isSet(QStringLiteral("approve-error")))
         server.approvals().setApproveFailure(parser.value(QStringLiteral("approve-error")).toInt());
     if (parser.isSet(QStringLiteral("draft-scheme"))) server.approvals().setDraftUrlScheme(parser.value(QStringLiteral("draft-scheme")));

@@ -338,7 +338,7 @@ QCoro::Task<void> RecipientFieldView::search(QString query) {
 
 MailComposeView::MailComposeView(Container& container, std::optional<MailComposeDraft> draft, QWidget* parent)
     : QWidget(parent), container_(container), state_(std::make_unique<MailComposeState>(container, std::move(draft))) {
-    setObjectName(QStringLiteral("mail-compose"));
+    setObjectName(QStringLiteral("mail-compose-view"));
     if (state_->draft()) setProperty("subject", state_->draft()->subject);  // what the route brought
     const AppTheme& theme = themeOf(this);
     auto* outer = new QVBoxLayout(this);

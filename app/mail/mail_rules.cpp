@@ -94,6 +94,17 @@ QString formatAmPmTime(const QTime& t) {
            QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
+QString formatMailListDate(const std::optional<QDateTime>& date, const QDateTime& now) {
+    if (!date || !date->isValid()) return {};
+    const QDateTime wall = kstWallClock(*date);
+    const QDate day = kstDateOnly(wall).date();
+    const QDate today = kstDateOnly(kstWallClock(now)).date();
+    if (day == today) return formatAmPmTime(wall.time());
+    if (day.daysTo(today) == 1) return QStringLiteral("어제");
+    if (day.year() == today.year()) return QStringLiteral("%1월 %2일").arg(day.month()).arg(day.day());
+    return QStringLiteral("%1. %2. %3.").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
 QString formatMailDateTime(const std::optional<QDateTime>& instant) {
     if (!instant || !instant->isValid()) return {};
     const QDateTime w = kstWallClock(*instant);

@@ -36,6 +36,9 @@ QString withSubjectPrefix(const QString& prefix, const QString& subject);
 QString formatMailAddress(const MailAddress& address);
 // "오전 12:05", "오후 2:07": the 12-hour dial without a leading zero.
 QString formatAmPmTime(const QTime& wallClock);
+// A list row's date, by Korean calendar days whatever the machine's zone: the time today,
+// "어제" exactly one day back, "3월 5일" this year, else "2024. 3. 5.". "" for none.
+QString formatMailListDate(const std::optional<QDateTime>& date, const QDateTime& now);
 // "2025년 3월 5일 오후 2:07" in Korean time; "" for none.
 QString formatMailDateTime(const std::optional<QDateTime>& instant);
 // The compose form's content for answering or forwarding a message read in `folder`; the own

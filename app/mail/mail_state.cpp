@@ -1,5 +1,7 @@
 #include "mail/mail_state.h"
 
+#include <QTimer>
+
 #include "core/api_client.h"
 #include "core/chat_records.h"
 #include "core/section_events.h"
@@ -18,6 +20,22 @@ MailApi sessionMailApi(Ref& ref) {
     return MailApi(session->chatApi->clientPtr());
 }
 
+// After a change every loaded page loads again, hundreds after a long scroll: the pages asked
+// in one turn start 16 a millisecond, so that no turn of the loop sends them all, however slow
+// the turn. The loop's thread only.
+std::chrono::milliseconds pageRequestWait() {
+    static int askedThisTurn = 0;
+    static bool countReset = false;
+    if (!countReset) {
+        countReset = true;
+        QTimer::singleShot(0, [] {
+            askedThisTurn = 0;
+            countReset = false;
+        });
+    }
+    return std::chrono::milliseconds(askedThisTurn++ / 16);
+}
+
 template <class T>
 AsyncProvider<T> disposedWhenUnused(AsyncProvider<T> holder) {
     holder.setDisposedWhenUnused(true);
@@ -25,6 +43,12 @@ AsyncProvider<T> disposedWhenUnused(AsyncProvider<T> holder) {
 }
 
 }  // namespace
+
+MailApi sessionMailApi(Container& container) {
+    const std::shared_ptr<ChatSession> session = container.read(chatSessionProvider);
+    if (!session || !session->chatApi) throw ApiError::network();
+    return MailApi(session->chatApi->clientPtr());
+}
 
 const AsyncProvider<MailAccount> mailAccountProvider = disposedWhenUnused(AsyncProvider<MailAccount>{
     "mailAccountProvider", [](Ref& ref) -> QCoro::Task<MailAccount> {
@@ -48,6 +72,7 @@ const AsyncProviderFamily<MailListPage, MailListKey> mailListPageProvider{
     "mailListPageProvider",
     [](Ref& ref, MailListKey key) -> QCoro::Task<MailListPage> {
         MailApi api = sessionMailApi(ref);
+        if (const std::chrono::milliseconds wait = pageRequestWait(); wait.count() > 0) co_await ref.scope().sleep(wait);
         co_return co_await api.messages(key.folder, key.page, key.query);
     },
     // The query last: nothing it holds can make two keys meet.

@@ -39,6 +39,9 @@ extern const NotifierProvider<ValueNotifier<MailFolderKind>> selectedMailFolderP
 enum class SettingsAnchor { mail };
 extern const NotifierProvider<ValueNotifier<std::optional<SettingsAnchor>>> pendingSettingsSectionProvider;
 
+// The mail calls of the signed-in session; the network ApiError when there is none.
+MailApi sessionMailApi(Container& container);
+
 // Every list page and the folders load again.
 void resetMailList(Container& container);
 // The account, the lists and every message load again (the account was linked or unlinked).

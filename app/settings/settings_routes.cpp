@@ -4,6 +4,7 @@
 
 #include "core/bind.h"
 #include "frame_model/layout_edit.h"
+#include "mail/mail_account_section.h"
 #include "settings/layout_edit_entry.h"
 #include "settings/settings_section_page.h"
 
@@ -24,6 +25,16 @@ QWidget* makeChatSettingsPage(Container& container) {
     return page;
 }
 
+// The mail settings page until its own frame exists: the title and the mail account section alone.
+QWidget* makeMailSettingsPage(Container& container) {
+    auto* page = makeSettingsSectionPage(SettingsPage::mail);
+    if (auto* col = qobject_cast<QVBoxLayout*>(page->layout())) {
+        col->insertSpacing(1, 20);
+        col->insertWidget(2, new MailAccountSection(container, page));
+    }
+    return page;
+}
+
 }  // namespace
 
 void addSettingsRoutes(RouteRegistry& routes, Container& container) {
@@ -34,7 +45,9 @@ void addSettingsRoutes(RouteRegistry& routes, Container& container) {
         routes.addBranchRoute(ShellSection::settings,
                               {settingsPageName(p),
                                [p, c](const RouteState&) {
-                                   return p == SettingsPage::chat ? makeChatSettingsPage(*c) : makeSettingsSectionPage(p);
+                                   if (p == SettingsPage::chat) return makeChatSettingsPage(*c);
+                                   if (p == SettingsPage::mail) return makeMailSettingsPage(*c);
+                                   return makeSettingsSectionPage(p);
                                },
                                {}});
 }

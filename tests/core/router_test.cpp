@@ -187,8 +187,8 @@ TEST_F(RouterTest, PagesCarryTheirKeysAndParameters) {
     EXPECT_EQ(opening->property("roomId").toString(), QStringLiteral("zz"));
 
     router().go(QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("주간 보고")});
-    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("mail-compose")), nullptr);
-    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose"))->property("subject").toString(),
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("mail-compose-view")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("mail-compose-view"))->property("subject").toString(),
               QStringLiteral("주간 보고"));
     router().go(QStringLiteral("/mail/INBOX/42"));
     // The form holds a subject nobody sent: it goes only once "버리기" is chosen.
@@ -428,7 +428,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"frame", addFrameRoutes, {S::more}, {S::more}, {}, {}},
         {"session", addSessionRoutes, {}, {}, {}, {}},
         {"chat", addChatRoutes, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {}},
-        {"mail", addMailRoutes, {S::mail}, {}, {}, {S::mail}},
+        {"mail", addMailRoutes, {S::mail}, {S::mail}, {S::mail}, {S::mail}},
         {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
         {"notices", addNoticesRoutes, {S::notices}, {}, {S::notices}, {S::notices}},

@@ -124,6 +124,12 @@ struct EditFrame {
 
 const LayoutNode kListBodyMail = makeSplit(LayoutAxis::horizontal, {makeTabs({B::list}), makeTabs({B::body, B::mail})}, {300, 960}, 300);
 
+// The compose form a mail page holds (the page puts a phone bar and banner around it).
+MailComposeView* composeIn(QWidget* page) {
+    if (auto* view = qobject_cast<MailComposeView*>(page)) return view;
+    return page ? page->findChild<MailComposeView*>() : nullptr;
+}
+
 TEST(LayoutEditTest, FiveDropAreasCoverABlockWithoutOverlap) {
     const std::array<QRectF, 5> r = dropAreaRects(QSizeF(400, 300));
     EXPECT_EQ(r[int(DropArea::left)], QRectF(0, 0, 90, 300));
@@ -332,7 +338,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     events.put(B::mail, QStringLiteral("/mail/compose"), MailComposeDraft{.subject = QStringLiteral("안녕")});
     f.settle();
     ASSERT_TRUE(page->frame()->subPage());
-    auto* compose = qobject_cast<MailComposeView*>(page->frame()->subPage());
+    auto* compose = composeIn(page->frame()->subPage());
     ASSERT_TRUE(compose);
     EXPECT_EQ(compose->draft()->subject, QStringLiteral("안녕"));
     EXPECT_TRUE(isMailComposeDirty(f.c));
@@ -341,17 +347,17 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     f.frame()->selectSection(ShellSection::mail);
     f.settle();
     EXPECT_FALSE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
 
     // Two new entries while asking: the latest wins; "계속 쓰기" puts the shown one back.
     events.put(B::mail, QStringLiteral("/mail/inbox/1"), {});
     events.put(B::mail, QStringLiteral("/mail/inbox/2"), {});
     f.settle();
     EXPECT_TRUE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
     f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_FALSE(page->isAsking());
-    EXPECT_EQ(page->frame()->subPage(), compose);
+    EXPECT_EQ(composeIn(page->frame()->subPage()), compose);
     EXPECT_EQ(f.c.read(sectionTargetsProvider).at(B::mail).location, QStringLiteral("/mail/compose"));
     EXPECT_TRUE(std::any_cast<MailComposeDraft>(&f.c.read(sectionTargetsProvider).at(B::mail).extra));
     EXPECT_FALSE(f.window.findChild<DialogFrame*>(QStringLiteral("mail-discard-dialog")));
@@ -359,7 +365,7 @@ TEST(LayoutEditTest, TheMailGuardHoldsBackAndPutsBack) {
     // "버리기" takes the held one.
     events.put(B::mail, QStringLiteral("/mail/inbox/3"), {});
     f.answer(QStringLiteral("piece-mail-discard"));
-    auto* message = qobject_cast<MailMessagePage*>(page->frame()->subPage());
+    auto* message = qobject_cast<MailMessageRoutePage*>(page->frame()->subPage());
     ASSERT_TRUE(message);
     EXPECT_EQ(message->folder(), QStringLiteral("inbox"));
     EXPECT_EQ(message->messageId(), QStringLiteral("3"));
@@ -380,7 +386,7 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     f.settle();
     auto* host = f.find<MailSectionHost>(QStringLiteral("mail-section"));
     ASSERT_TRUE(host);
-    QPointer<MailComposeView> compose = qobject_cast<MailComposeView*>(host->subPage());
+    QPointer<MailComposeView> compose = composeIn(host->subPage());
     ASSERT_TRUE(compose);
     auto* body = compose->findChild<QPlainTextEdit*>(QStringLiteral("compose-body"));
     body->setPlainText(QStringLiteral("쓰던 본문"));
@@ -390,10 +396,10 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     router.go(QStringLiteral("/mail/INBOX/3"));
     f.settle();
     EXPECT_TRUE(host->isAsking());
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
     f.answer(QStringLiteral("piece-mail-keep"));
     EXPECT_FALSE(host->isAsking());
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
     EXPECT_EQ(body->toPlainText(), QStringLiteral("쓰던 본문"));
     EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
     ASSERT_TRUE(router.currentState());
@@ -407,12 +413,12 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
     router.goBranch(int(ShellSection::mail));
     f.settle();
     EXPECT_EQ(router.location(), QStringLiteral("/mail/compose"));
-    EXPECT_EQ(host->subPage(), compose);
+    EXPECT_EQ(composeIn(host->subPage()), compose);
 
     // "버리기" shows the new location; the form goes.
     router.go(QStringLiteral("/mail/INBOX/3"));
     f.answer(QStringLiteral("piece-mail-discard"));
-    auto* message = qobject_cast<MailMessagePage*>(host->subPage());
+    auto* message = qobject_cast<MailMessageRoutePage*>(host->subPage());
     ASSERT_TRUE(message);
     EXPECT_EQ(message->folder(), QStringLiteral("INBOX"));
     EXPECT_EQ(message->messageId(), QStringLiteral("3"));
@@ -421,12 +427,12 @@ TEST(LayoutEditTest, TheRoutedMailSectionAsksBeforeItsLocationMoves) {
 
     // A clean form follows at once.
     f.go(QStringLiteral("/mail/compose"));
-    ASSERT_TRUE(qobject_cast<MailComposeView*>(host->subPage()));
+    ASSERT_TRUE(composeIn(host->subPage()));
     EXPECT_FALSE(isMailComposeDirty(f.c));
     f.go(QStringLiteral("/mail/INBOX/4"));
     EXPECT_FALSE(host->isAsking());
-    ASSERT_TRUE(qobject_cast<MailMessagePage*>(host->subPage()));
-    EXPECT_EQ(qobject_cast<MailMessagePage*>(host->subPage())->messageId(), QStringLiteral("4"));
+    ASSERT_TRUE(qobject_cast<MailMessageRoutePage*>(host->subPage()));
+    EXPECT_EQ(qobject_cast<MailMessageRoutePage*>(host->subPage())->messageId(), QStringLiteral("4"));
     f.go(QStringLiteral("/mail"));
     EXPECT_FALSE(host->subPage());
     EXPECT_EQ(f.find<MailSectionHost>(QStringLiteral("mail-section")), host);

@@ -1,3 +1,11 @@
+// Screenshots of the mail screens.
+// Signed in against the dev server (Xvfb with openbox):
+//   kesto-mail-shot --page list|reader|connect|password|error|page-error|account|account-unlinked|account-stale|account-error
+//                   --theme light|dark --size 1280x720|max|760x520|390x780 --shot out.png
+// list: the inbox with the newsletter open; reader: a message with attachments; connect,
+// password, error: the pane without an account, with a stale password, and with the mail server
+// down; page-error: a failed second page under the rows; account*: the settings section's states.
+// Without --page, the compose form offline, into a folder:
 // Screenshots of the compose form: recipient chips with a field error and people suggestions,
 // attachments uploading, done and failed with the counter over the limit, the size question and
 // a forward with its dropped attachments, light and dark, 1280 wide and 420 wide; the mail
@@ -9,13 +17,29 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <QCommandLineParser>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "chat_routes.h"
+#include "composition/app_router.h"
+#include "settings_model/appearance_settings.h"
+#include "core/router.h"
+#include "core/service_holders.h"
+#include "ui/ui_kit.h"
+#include "dev_server.h"
 #include "mail/mail_compose_view.h"
+#include "mail/mail_list_pane.h"
+#include "mail/mail_reader.h"
+#include "mail_routes.h"
+#include "support/signed_in_root.h"
 #include "mail/mail_pages.h"
 #include "mail/mail_section_host.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
+#include "ui/window_size_watch.h"
 
 using namespace kesto;
 using test::shoot;
@@ -34,10 +58,63 @@ std::shared_ptr<ComposeAttachment> attachment(const QString& name, std::int64_t 
     return a;
 }
 
+int signedInShot(QApplication& app) {
+    QCommandLineParser cli;
+    test::addShotOptions(cli, QStringLiteral("list, reader, connect, password, error, page-error, account, account-unlinked, account-stale, account-error"),
+                         QStringLiteral("list"), QStringLiteral("mail.png"));
+    cli.process(app);
+    installUiKit();
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+    dev::DevServer server;
+    if (!server.start({})) return 1;
+    server.chat().seedDemoRooms();
+    const QString page = cli.value(QStringLiteral("page"));
+    const QString me = QStringLiteral("u001");
+    if (page == QLatin1String("connect") || page == QLatin1String("account-unlinked")) server.mail().setAccount(me, false, false);
+    if (page == QLatin1String("password") || page == QLatin1String("account-stale")) server.mail().setAccount(me, true, false);
+    if (page == QLatin1String("error")) server.injectFault(QStringLiteral("/api/mail/folders"), dev::Fault::mailUnavailable());
+    if (page == QLatin1String("page-error")) server.mail().setFailingPage(2);
+    if (page == QLatin1String("account-error")) server.injectFault(QStringLiteral("/api/me/mail-account"), dev::Fault::mailUnavailable());
+    // A few marks on the first rows: starred, with a file, unread; the reader's message starred.
+    auto& inbox = server.mail().folder(me, QStringLiteral("inbox"));
+    for (auto& m : inbox)
+        if (m.uid == 1002 || m.uid == 1004 || m.uid == 1010) m.flagged = true;
+    const bool maximised = cli.value(QStringLiteral("size")) == QLatin1String("max");
+    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), cli.value(QStringLiteral("theme")) == QLatin1String("dark"),
+                                                   maximised ? QStringLiteral("1280x720") : cli.value(QStringLiteral("size")));
+    Container& c = *signedIn.container;
+    QWidget* root = signedIn.root;
+    if (maximised) {
+        root->showMaximized();
+        test::wait(600);
+    }
+    Router& router = *c.read(routerProvider);
+    if (page.startsWith(QLatin1String("account"))) router.go(QStringLiteral("/settings/mail"));
+    else if (page == QLatin1String("reader")) router.go(QStringLiteral("/mail/inbox/1010"));
+    // Phone-wide, the list is the page of its own.
+    else if (page == QLatin1String("list") && !isPhoneWidth(root->width())) router.go(QStringLiteral("/mail/inbox/1001"));
+    else router.go(QStringLiteral("/mail"));
+    test::wait(2500);
+    if (page == QLatin1String("page-error")) {
+        for (MailListPane* pane : root->findChildren<MailListPane*>())
+            if (pane->isVisible()) pane->list()->verticalScrollBar()->setValue(pane->list()->verticalScrollBar()->maximum());
+        test::wait(1500);
+        // The retry footer is taller than the space it took the place of.
+        for (MailListPane* pane : root->findChildren<MailListPane*>())
+            if (pane->isVisible()) pane->list()->verticalScrollBar()->setValue(pane->list()->verticalScrollBar()->maximum());
+        test::wait(300);
+    }
+    test::wait(qEnvironmentVariableIntValue("SHOT_WAIT"));
+    test::shoot(*root, cli.value(QStringLiteral("shot")));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--page"))) return signedInShot(app);
     test::OfflineShot shot = test::startOfflineShot(app);
     Container container(shot.overrides);
     const QString out = shot.out;
@@ -98,7 +175,7 @@ int main(int argc, char** argv) {
                 window->setWindowTitle(QStringLiteral("메일"));
                 auto* col = new QVBoxLayout(window);
                 col->setContentsMargins(0, 0, 0, 0);
-                const RouteDef branch{QStringLiteral("/mail"), [](const RouteState&) { return makeMailSectionPage(); },
+                const RouteDef branch{QStringLiteral("/mail"), [&container](const RouteState&) { return mailSectionPage(container); },
                                       {RouteDef{QStringLiteral("compose"),
                                                 [&container](const RouteState& st) {
                                                     std::optional<MailComposeDraft> d;
@@ -107,8 +184,8 @@ int main(int argc, char** argv) {
                                                 },
                                                 {}},
                                        RouteDef{QStringLiteral(":folder/:uid"),
-                                                [](const RouteState& st) {
-                                                    return makeMailMessagePage(st.param(QStringLiteral("folder")), st.param(QStringLiteral("uid")));
+                                                [&container](const RouteState& st) {
+                                                    return mailMessagePage(container, st.param(QStringLiteral("folder")), st.param(QStringLiteral("uid")));
                                                 },
                                                 {}}}};
                 RouteState first;
