@@ -431,7 +431,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"mail", addMailRoutes, {S::mail}, {S::mail}, {S::mail}, {S::mail}},
         {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
-        {"notices", addNoticesRoutes, {S::notices}, {}, {S::notices}, {S::notices}},
+        {"notices", addNoticesRoutes, {S::notices}, {S::notices}, {}, {S::notices}},
         {"people", addPeopleRoutes, {S::org}, {S::org}, {S::org}, {S::org}},
         {"settings", addSettingsRoutes, {S::settings}, {}, {}, {}},
         {"home", addHomeRoutes, {S::home}, {}, {}, {}},
