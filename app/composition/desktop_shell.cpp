@@ -11,7 +11,14 @@
 #include "composition/startup.h"
 #include "engine/engine.h"
 #include "engine/host_names.h"
+#include "core/async.h"
+#include "core/main_window.h"
+#include "desktop/window_controller.h"
 #include "platform/desktop_holders.h"
+#include "platform/main_window_controller.h"
+#include "platform/notification_dispatcher.h"
+#include "platform/window_backdrop.h"
+#include "platform/window_geometry_sync.h"
 #include "tray_icon/tray_icon_plugin.h"
 #include "window_manager/window_manager_plugin.h"
 
@@ -28,20 +35,59 @@ bool enablePopOutWindows() {
 void setMultiWindowEnabled(bool on) { g_multiWindow = on; }
 bool multiWindowEnabled() { return g_multiWindow; }
 
+namespace {
+
+std::vector<WindowRect> visibleScreenAreas() {
+    std::vector<WindowRect> out;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect a = screen->availableGeometry();
+        out.push_back({double(a.x()), double(a.y()), double(a.x() + a.width()), double(a.y() + a.height())});
+    }
+    return out;
+}
+
+// The window's reports go to the frame's three holders; only the desktop shell writes them.
+void attachWindowState(Container& c, const std::shared_ptr<MainWindowController>& controller,
+                       std::shared_ptr<Preferences> prefs) {
+    LifeGuard life = c.lifetime();
+    Container* container = &c;
+    MainWindowCallbacks callbacks;
+    callbacks.shown = [container, life](bool shown) {
+        if (life) container->read(mainWindowVisibleProvider.notifier()).set(shown);
+    };
+    callbacks.focused = [container, life](bool focused) {
+        if (life) container->read(mainWindowFocusedProvider.notifier()).set(focused);
+    };
+    callbacks.restored = [container, life] {
+        if (life) container->read(mainWindowRestoreCountProvider.notifier()).increment();
+    };
+    callbacks.firstTrayNotice = [prefs] {
+        auto dispatcher = std::make_shared<NotificationDispatcher>(std::make_shared<NotificationService>());
+        runDetached(showFirstTrayNotice(prefs, dispatcher), QStringLiteral("트레이 첫 안내"));
+    };
+    controller->setCallbacks(std::move(callbacks));
+    c.read(mainWindowVisibleProvider.notifier()).set(controller->shownNow());
+    if (!controller->shownNow()) c.read(mainWindowFocusedProvider.notifier()).set(false);
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs) {
     auto* engine = engine::Engine::current();
     if (!engine) co_return std::nullopt;
     const bool minimized = arguments.contains(QStringLiteral("--minimized"));
     DesktopShell shell;
-    try {
-        if (auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")))
-        {
-            wm->setTitle(QString::fromLatin1(kMainWindowTitle));
-            // The smallest window the sign-in cards stay usable in (the page scrolls below its height).
-            wm->setMinimumSize(kMainWindowMinimumSize);
+    auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager"));
+    std::shared_ptr<MainWindowController> controller;
+    WindowBackdropKind backdrop = WindowBackdropKind::gradient;
+    if (wm) {
+        controller = std::make_shared<MainWindowController>(*wm, &visibleScreenAreas, MainWindowCallbacks{});
+        try {
+            co_await controller->prepare(minimized);
+        } catch (...) {
+            logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
         }
-    } catch (...) {
-        logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
+        backdrop = co_await controller->applyMainBackdrop();
     }
     bool trayReady = false;
     try {
@@ -49,19 +95,27 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
     } catch (...) {
         logError(QStringLiteral("트레이를 준비하지 못했습니다"), std::current_exception());
     }
-    if (minimized && !trayReady)
-        logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), QStringLiteral("no tray"));
-    // Named before use: temporaries handed straight to a call inside a coroutine are not safe
-    // with this compiler.
-    std::function<QWidget*()> mainWindow = [] {
-        auto* current = engine::Engine::current();
-        auto* wm = current ? current->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")) : nullptr;
-        return wm ? wm->window() : nullptr;
+    if (controller) {
+        controller->setTrayAvailable([trayReady] { return trayReady; });
+        if (minimized && !trayReady) {
+            // A hidden window could not be reached without a tray: it waits on the taskbar.
+            try {
+                co_await controller->show();
+                co_await controller->minimize();
+            } catch (...) {
+                logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), std::current_exception());
+            }
+        }
+        std::shared_ptr<WindowController> asWindow = controller;
+        shell.overrides.push_back(windowControllerProvider.overrideWithValue(asWindow));
+        shell.overrides.push_back(mainWindowControllerProvider.overrideWithValue(controller));
+    }
+    shell.overrides.push_back(windowBackdropProvider.overrideWithValue(backdrop));
+    shell.attach = [controller, prefs](Container& c) {
+        if (controller) attachWindowState(c, controller, prefs);
+        c.read(windowGeometrySyncProvider);
+        attachChatDesktopHolders(c);
     };
-    auto controller = std::make_shared<MainWindowController>(mainWindow);
-    Override controllerValue = mainWindowControllerProvider.overrideWithValue(controller);
-    shell.overrides.push_back(controllerValue);
-    shell.attach = &attachChatDesktopHolders;
     co_return shell;
 }
 

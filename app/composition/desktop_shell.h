@@ -29,8 +29,6 @@ bool enablePopOutWindows();
 void setMultiWindowEnabled(bool on);
 bool multiWindowEnabled();
 
-// The main window's minimum size in logical pixels.
-inline constexpr QSize kMainWindowMinimumSize{360, 560};
 
 // Prepares notifications, the main window and the tray, each guarded and logged.
 // None where there is no desktop (no engine, as in tests).

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <array>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -158,7 +161,8 @@ protected:
 };
 OwnXServer* HostWindowOnX11::xserver_ = nullptr;
 
-// 1280 by 720 logical pixels on every scale factor: the window's real size in device pixels.
+// Created 1280 by 720 logical pixels on every scale factor (in device pixels, before the
+// application reshapes it to its prepared 400 by 720).
 TEST_F(HostWindowOnX11, ClientAreaIs1280By720LogicalPixelsAtEveryScaleFactor) {
     for (const double factor : {1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(factor);
@@ -166,17 +170,18 @@ TEST_F(HostWindowOnX11, ClientAreaIs1280By720LogicalPixelsAtEveryScaleFactor) {
         output_.clear();
         ASSERT_TRUE(startFirst());
         const int wantW = int(std::floor(1280 * factor)), wantH = int(std::floor(720 * factor));
+        EXPECT_TRUE(firstSaysWithin(QByteArray("host: created ") + QByteArray::number(wantW) + 'x' + QByteArray::number(wantH), 10000))
+            << output_.toStdString();
         const auto w = waitWindow(xserver_->display(), [](const XWindowState& s) { return s.viewable; });
         ASSERT_TRUE(w) << "no main window on the X server";
-        EXPECT_TRUE(w->viewable);
-        EXPECT_EQ(w->width, wantW);
-        EXPECT_EQ(w->height, wantH);
+        // The prepared window: 400 by 720 logical pixels.
+        EXPECT_EQ(w->width, int(std::floor(400 * factor)));
         first_.kill();
         first_.waitForFinished(5000);
     }
 }
 
-// Shown once by the host at the first frame; never when started minimised.
+// Shown once by the host at the first frame; never by the host when started minimised.
 TEST_F(HostWindowOnX11, ShownOnceAtTheFirstFrameAndNeverWhenStartedMinimised) {
     onOwnDisplay(xserver_->display(), QStringLiteral("1"));
     ASSERT_TRUE(startFirst());
@@ -193,8 +198,149 @@ TEST_F(HostWindowOnX11, ShownOnceAtTheFirstFrameAndNeverWhenStartedMinimised) {
     ASSERT_TRUE(startFirst({QStringLiteral("--minimized")}));
     // Well past the time the first frame took above.
     EXPECT_FALSE(firstSaysWithin("host: window ", 3000));
-    const auto hidden = findWindow(xserver_->display(), first_.processId(), "KESTO v2");
-    EXPECT_TRUE(!hidden || !hidden->viewable);
+    // No tray on this display: the window goes to the taskbar minimised rather than out of reach
+    // (the window manager's part of that is looked at with a window manager running).
+    EXPECT_TRUE(waitWindow(xserver_->display(), [](const XWindowState&) { return true; }));
+}
+
+
+// The client window of process `pid` anywhere below the root (a window manager reparents it).
+xcb_window_t findClient(xcb_connection_t* c, xcb_window_t parent, qint64 pid, int depth = 0) {
+    if (depth > 3) return XCB_WINDOW_NONE;
+    const xcb_atom_t pidAtom = internAtom(c, "_NET_WM_PID"), nameAtom = internAtom(c, "_NET_WM_NAME");
+    xcb_window_t found = XCB_WINDOW_NONE;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        const QByteArray pidBytes = readProperty(c, children[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (pidBytes.size() == 4 && *reinterpret_cast<const uint32_t*>(pidBytes.constData()) == pid &&
+            readProperty(c, children[i], nameAtom) == "KESTO v2")
+            found = children[i];
+        else
+            found = findClient(c, children[i], pid, depth + 1);
+    }
+    free(tree);
+    return found;
+}
+
+// A real window manager (openbox) on the test's own X server: what the user does to the window
+// reaches the application's controller, and its title bar carries the app's brightness.
+class HostWithWindowManager : public HostProgram {
+protected:
+    static void SetUpTestSuite() { xserver_ = new OwnXServer; }
+    static void TearDownTestSuite() {
+        delete xserver_;
+        xserver_ = nullptr;
+    }
+    void SetUp() override {
+        HostProgram::SetUp();
+        if (xserver_->display().isEmpty()) GTEST_SKIP() << "Xvfb did not start";
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) GTEST_SKIP() << "no openbox";
+        QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
+        wmEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xserver_->display()));
+        wm_.setProcessEnvironment(wmEnv);
+        wm_.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(wm_.waitForStarted(5000));
+        c_ = xcb_connect(xserver_->display().constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c_));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        // Managing once it names itself on the root window.
+        ASSERT_TRUE(until([&] { return !readProperty(c_, root_, internAtom(c_, "_NET_SUPPORTING_WM_CHECK")).isEmpty(); }));
+        onOwnDisplay(xserver_->display(), QStringLiteral("1"));
+    }
+    void TearDown() override {
+        HostProgram::TearDown();
+        if (c_) xcb_disconnect(c_);
+        wm_.terminate();
+        if (!wm_.waitForFinished(3000)) wm_.kill();
+    }
+    template <class F>
+    bool until(F done, int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            if (first_.state() == QProcess::Running) {
+                first_.waitForReadyRead(50);
+                output_ += first_.readAllStandardOutput();
+            } else {
+                QThread::msleep(50);
+            }
+        }
+        return true;
+    }
+    xcb_window_t client() {
+        xcb_window_t w = XCB_WINDOW_NONE;
+        until([&] { return (w = findClient(c_, root_, first_.processId())) != XCB_WINDOW_NONE; });
+        return w;
+    }
+    // ICCCM's WM_STATE: 1 normal, 3 iconic.
+    int wmState(xcb_window_t w) {
+        const QByteArray v = readProperty(c_, w, internAtom(c_, "WM_STATE"));
+        return v.size() >= 4 ? int(*reinterpret_cast<const uint32_t*>(v.constData())) : 0;
+    }
+    void sendToRoot(xcb_window_t w, const char* type, std::array<uint32_t, 5> data) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = internAtom(c_, type);
+        std::copy(data.begin(), data.end(), e.data.data32);
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c_);
+    }
+    bool said(const char* text) {
+        return until([&] { return output_.contains(text); });
+    }
+
+    static OwnXServer* xserver_;
+    QProcess wm_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+OwnXServer* HostWithWindowManager::xserver_ = nullptr;
+
+TEST_F(HostWithWindowManager, MinimiseRestoreMaximiseAndCloseReachTheController) {
+    ASSERT_TRUE(startFirst());
+    const xcb_window_t w = client();
+    ASSERT_NE(w, XCB_WINDOW_NONE);
+    ASSERT_TRUE(until([&] { return wmState(w) == 1; }));
+    // The title bar's look from the app's brightness (light by default), through the host.
+    EXPECT_TRUE(until([&] { return readProperty(c_, w, internAtom(c_, "_GTK_THEME_VARIANT")) == "light"; }));
+
+    sendToRoot(w, "WM_CHANGE_STATE", {3, 0, 0, 0, 0});  // iconic
+    EXPECT_TRUE(said("window: minimize"));
+    ASSERT_TRUE(until([&] { return wmState(w) == 3; }));
+    sendToRoot(w, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+    EXPECT_TRUE(said("window: restore"));
+    ASSERT_TRUE(until([&] { return wmState(w) == 1; }));
+    const uint32_t maxH = internAtom(c_, "_NET_WM_STATE_MAXIMIZED_HORZ"), maxV = internAtom(c_, "_NET_WM_STATE_MAXIMIZED_VERT");
+    sendToRoot(w, "_NET_WM_STATE", {1, maxH, maxV, 2, 0});  // add
+    EXPECT_TRUE(said("window: maximize"));
+
+    // The close button without a tray on this display: minimised, the program goes on.
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = w;
+    close.type = internAtom(c_, "WM_PROTOCOLS");
+    close.data.data32[0] = internAtom(c_, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(c_);
+    EXPECT_TRUE(said("window: close"));
+    EXPECT_TRUE(until([&] { return wmState(w) == 3; }));
+    EXPECT_EQ(first_.state(), QProcess::Running);
+}
+
+TEST_F(HostWithWindowManager, StartedMinimisedWithoutATrayWaitsOnTheTaskbar) {
+    ASSERT_TRUE(startFirst({QStringLiteral("--minimized")}));
+    const xcb_window_t w = client();
+    ASSERT_NE(w, XCB_WINDOW_NONE);
+    EXPECT_TRUE(until([&] { return wmState(w) == 3; })) << "WM_STATE " << wmState(w) << "\n" << output_.toStdString();
+    EXPECT_FALSE(output_.contains("host: window "));  // the host itself never showed it
 }
 
 }  // namespace

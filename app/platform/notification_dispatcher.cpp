@@ -1,0 +1,10 @@
+#include "platform/notification_dispatcher.h"
+
+namespace kesto {
+
+QCoro::Task<void> NotificationDispatcher::showNotice(QString title, QString body, std::optional<QString> payload) {
+    if (!service_) co_return;
+    co_await service_->show(std::move(title), std::move(body), std::move(payload), std::nullopt);
+}
+
+}  // namespace kesto
