@@ -1,11 +1,15 @@
 #include "composition/desktop_shell.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "chat/auto_away.h"
+#include "chat/chat_state.h"
+#include "chat/presence.h"
+#include "core/async_value.h"
 #include "core/log.h"
 #include "composition/root_view.h"
 #include "composition/startup.h"
@@ -17,9 +21,11 @@
 #include "platform/desktop_holders.h"
 #include "platform/main_window_controller.h"
 #include "platform/notification_dispatcher.h"
+#include "platform/tray_controller.h"
 #include "platform/window_backdrop.h"
 #include "platform/window_geometry_sync.h"
 #include "tray_icon/tray_icon_plugin.h"
+#include "update/auto_update.h"
 #include "window_manager/window_manager_plugin.h"
 
 namespace kesto {
@@ -28,7 +34,7 @@ namespace {
 bool g_multiWindow = false;
 }
 
-bool enablePopOutWindows() {
+bool chatWindowsSupported() {
     g_multiWindow = true;
     return true;
 }
@@ -46,76 +52,160 @@ std::vector<WindowRect> visibleScreenAreas() {
     return out;
 }
 
-// The window's reports go to the frame's three holders; only the desktop shell writes them.
-void attachWindowState(Container& c, const std::shared_ptr<MainWindowController>& controller,
-                       std::shared_ptr<Preferences> prefs) {
-    LifeGuard life = c.lifetime();
-    Container* container = &c;
+// What the shell's callbacks share; one per process, alive until it ends.
+struct ShellState {
+    std::shared_ptr<Preferences> preferences;
+    bool startedMinimized = false;
+    Container* container = nullptr;
+    LifeGuard life;
+    std::shared_ptr<NotificationService> notifications;
+    std::shared_ptr<NotificationDispatcher> dispatcher;
+    std::shared_ptr<MainWindowController> window;
+    std::shared_ptr<TrayController> tray;
+    std::shared_ptr<DesktopQuit> quit;
+    // None until the attach step ran (and after the container is gone).
+    Container* current() const { return container && life ? container : nullptr; }
+};
+
+MainWindowCallbacks windowCallbacks(const std::shared_ptr<ShellState>& s) {
     MainWindowCallbacks callbacks;
-    callbacks.shown = [container, life](bool shown) {
-        if (life) container->read(mainWindowVisibleProvider.notifier()).set(shown);
+    callbacks.shown = [s](bool shown) {
+        if (Container* c = s->current()) c->read(mainWindowVisibleProvider.notifier()).set(shown);
     };
-    callbacks.focused = [container, life](bool focused) {
-        if (life) container->read(mainWindowFocusedProvider.notifier()).set(focused);
+    callbacks.focused = [s](bool focused) {
+        if (Container* c = s->current()) c->read(mainWindowFocusedProvider.notifier()).set(focused);
     };
-    callbacks.restored = [container, life] {
-        if (life) container->read(mainWindowRestoreCountProvider.notifier()).increment();
+    callbacks.restored = [s] {
+        if (Container* c = s->current()) c->read(mainWindowRestoreCountProvider.notifier()).increment();
     };
-    callbacks.firstTrayNotice = [prefs] {
-        auto dispatcher = std::make_shared<NotificationDispatcher>(std::make_shared<NotificationService>());
-        runDetached(showFirstTrayNotice(prefs, dispatcher), QStringLiteral("트레이 첫 안내"));
+    callbacks.firstTrayNotice = [s] {
+        if (!s->current()) return;
+        runDetached(showFirstTrayNotice(s->preferences, s->dispatcher), QStringLiteral("트레이 첫 안내"));
     };
-    controller->setCallbacks(std::move(callbacks));
-    c.read(mainWindowVisibleProvider.notifier()).set(controller->shownNow());
-    if (!controller->shownNow()) c.read(mainWindowFocusedProvider.notifier()).set(false);
+    callbacks.applyBackdrop = [](NativeWindowHandle handle) { return applyWindowBackdrop(handle, wantedWindowBackdrop()); };
+    return callbacks;
+}
+
+void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
+    s->container = &c;
+    s->life = c.lifetime();
+    std::weak_ptr<ShellState> weak = s;
+    s->notifications->onOpen([weak](QString) {
+        // A notice without a message behind it brings the window back.
+        if (auto state = weak.lock(); state && state->window) runDetached(state->window->show(), QStringLiteral("알림 열기"));
+    });
+    if (s->startedMinimized) c.read(mainWindowFocusedProvider.notifier()).set(false);
+    // Built once, they stay with the container for the whole process.
+    for (const BackgroundHolder* holder : {&notificationFeedProvider, &autoAwayProvider, &userPresentWatcherProvider,
+                                           &trayUnreadSyncProvider, &presenceCarryOverProvider, &windowGeometrySyncProvider})
+        c.read(*holder);
 }
 
 }  // namespace
 
+QuitStep makeInstallStep(std::function<Container*()> container) {
+    return [container]() -> QCoro::Task<void> {
+        Container* c = container();
+        if (!c || !c->read(autoUpdateEnabledProvider)) co_return;
+        try {
+            co_await c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallMode::normal);
+        } catch (...) {
+            logError(QStringLiteral("끝낼 때 업데이트 설치"), std::current_exception());
+        }
+    };
+}
+
+const BackgroundHolder trayUnreadSyncProvider{"trayUnreadSyncProvider", [](Ref& ref) {
+    std::shared_ptr<TrayController> tray = ref.read(trayControllerProvider);
+    if (!tray) return std::monostate{};
+    auto last = std::make_shared<std::int64_t>(0);
+    ref.listen(
+        totalUnreadProvider,
+        [tray, last](const AsyncValue<std::int64_t>*, const AsyncValue<std::int64_t>& state) {
+            if (state.hasValue()) *last = *state.value;
+            runDetached(tray->setUnreadCount(*last), QStringLiteral("트레이 숫자"));
+        },
+        true);
+    return std::monostate{};
+}};
+
 QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs) {
     auto* engine = engine::Engine::current();
     if (!engine) co_return std::nullopt;
-    const bool minimized = arguments.contains(QStringLiteral("--minimized"));
-    DesktopShell shell;
     auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager"));
-    std::shared_ptr<MainWindowController> controller;
-    WindowBackdropKind backdrop = WindowBackdropKind::gradient;
-    if (wm) {
-        controller = std::make_shared<MainWindowController>(*wm, &visibleScreenAreas, MainWindowCallbacks{});
-        try {
-            co_await controller->prepare(minimized);
-        } catch (...) {
-            logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
-        }
-        backdrop = co_await controller->applyMainBackdrop();
-    }
-    bool trayReady = false;
+    auto* trayIcon = engine->plugin<plugins::TrayIconPlugin>(QStringLiteral("tray_icon"));
+    if (!wm || !trayIcon) co_return std::nullopt;
+
+    auto s = std::make_shared<ShellState>();
+    s->preferences = prefs;
+    s->startedMinimized = arguments.contains(QStringLiteral("--minimized"));  // whole arguments only
+
+    s->notifications = std::make_shared<NotificationService>();
+    bool notificationsOk = true;
     try {
-        if (auto* tray = engine->plugin<plugins::TrayIconPlugin>(QStringLiteral("tray_icon"))) trayReady = tray->available();
+        co_await s->notifications->initialize();
+    } catch (...) {
+        notificationsOk = false;
+        logError(QStringLiteral("알림을 준비하지 못했습니다"), std::current_exception());
+    }
+    s->dispatcher = std::make_shared<NotificationDispatcher>(s->notifications);
+
+    s->window = std::make_shared<MainWindowController>(*wm, &visibleScreenAreas, windowCallbacks(s));
+    try {
+        co_await s->window->prepare(s->startedMinimized);
+    } catch (...) {
+        logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
+    }
+    const WindowBackdropKind backdrop = co_await s->window->applyMainBackdrop();
+
+    std::weak_ptr<ShellState> weak = s;
+    std::function<Container*()> current = [weak]() -> Container* {
+        auto state = weak.lock();
+        return state ? state->current() : nullptr;
+    };
+    DesktopQuit::Parts quitParts;
+    quitParts.window = s->window;
+    quitParts.saveStep = makeSaveStep(current);
+    quitParts.closeStep = makeCloseStep(current);
+    quitParts.installStep = makeInstallStep(current);
+    quitParts.disposeTray = [weak]() -> QCoro::Task<void> {
+        if (auto state = weak.lock(); state && state->tray) co_await state->tray->dispose();
+    };
+    quitParts.endProcess = [](int code) { QCoreApplication::exit(code); };
+    s->quit = std::make_shared<DesktopQuit>(std::move(quitParts));
+    std::shared_ptr<DesktopQuit> quit = s->quit;
+    s->tray = std::make_shared<TrayController>(*trayIcon, s->window, [quit] { quit->quitNow(); });
+    try {
+        co_await s->tray->initialize();
     } catch (...) {
         logError(QStringLiteral("트레이를 준비하지 못했습니다"), std::current_exception());
     }
-    if (controller) {
-        controller->setTrayAvailable([trayReady] { return trayReady; });
-        if (minimized && !trayReady) {
-            // A hidden window could not be reached without a tray: it waits on the taskbar.
-            try {
-                co_await controller->show();
-                co_await controller->minimize();
-            } catch (...) {
-                logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), std::current_exception());
-            }
+    std::shared_ptr<TrayController> tray = s->tray;
+    s->window->setTrayAvailable([tray] { return tray->ready(); });
+    if (!tray->ready() && s->startedMinimized) {
+        // Hidden without a tray it could not be reached: it waits on the taskbar.
+        try {
+            co_await s->window->show();
+            co_await s->window->minimize();
+        } catch (...) {
+            logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), std::current_exception());
         }
-        std::shared_ptr<WindowController> asWindow = controller;
-        shell.overrides.push_back(windowControllerProvider.overrideWithValue(asWindow));
-        shell.overrides.push_back(mainWindowControllerProvider.overrideWithValue(controller));
     }
+
+    DesktopShell shell;
+    std::shared_ptr<WindowController> asWindow = s->window;
+    const bool shownAtStart = s->window->shownNow();
+    shell.overrides.push_back(windowControllerProvider.overrideWithValue(asWindow));
+    shell.overrides.push_back(mainWindowControllerProvider.overrideWithValue(s->window));
     shell.overrides.push_back(windowBackdropProvider.overrideWithValue(backdrop));
-    shell.attach = [controller, prefs](Container& c) {
-        if (controller) attachWindowState(c, controller, prefs);
-        c.read(windowGeometrySyncProvider);
-        attachChatDesktopHolders(c);
-    };
+    shell.overrides.push_back(mainWindowVisibleProvider.overrideWith([shownAtStart](Ref&) {
+        return std::make_shared<FlagNotifier>(shownAtStart);
+    }));
+    shell.overrides.push_back(notificationDispatcherProvider.overrideWithValue(s->dispatcher));
+    shell.overrides.push_back(notificationsUnavailableProvider.overrideWithValue(!notificationsOk));
+    shell.overrides.push_back(trayControllerProvider.overrideWithValue(s->tray));
+    shell.overrides.push_back(quitAppProvider.overrideWithValue(QuitAction([quit] { quit->quitNow(); })));
+    shell.attach = [s](Container& c) { attachShell(s, c); };
     co_return shell;
 }
 

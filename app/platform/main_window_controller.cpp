@@ -63,8 +63,9 @@ WindowRect centredWindowRect(QSizeF size, const std::vector<WindowRect>& screens
             break;
         }
     }
-    const double left = area->left + (area->width() - size.width()) / 2;
-    const double top = area->top + (area->height() - size.height()) / 2;
+    // Never above or left of the area: a window taller than it keeps its title bar reachable.
+    const double left = std::max(area->left, area->left + (area->width() - size.width()) / 2);
+    const double top = std::max(area->top, area->top + (area->height() - size.height()) / 2);
     return {left, top, left + size.width(), top + size.height()};
 }
 

@@ -7,4 +7,9 @@ QCoro::Task<void> NotificationDispatcher::showNotice(QString title, QString body
     co_await service_->show(std::move(title), std::move(body), std::move(payload), std::nullopt);
 }
 
+const Provider<std::shared_ptr<NotificationDispatcher>> notificationDispatcherProvider{
+    "notificationDispatcherProvider",
+    [](Ref&) { return std::make_shared<NotificationDispatcher>(std::make_shared<NotificationService>()); }};
+const BackgroundHolder notificationFeedProvider{"notificationFeedProvider", [](Ref&) { return std::monostate{}; }};
+
 }  // namespace kesto

@@ -24,4 +24,9 @@ private:
     std::shared_ptr<NotificationService> service_;
 };
 
+// The desktop start-up's dispatcher; one over a service that shows nothing elsewhere.
+extern const Provider<std::shared_ptr<NotificationDispatcher>> notificationDispatcherProvider;
+// Turns the realtime events into notifications; the desktop start-up keeps it alive.
+extern const BackgroundHolder notificationFeedProvider;
+
 }  // namespace kesto

@@ -134,8 +134,18 @@ void WindowManagerPlugin::restore() {
     w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
 }
 bool WindowManagerPlugin::isVisible() { return checkedWindow().isVisible(); }
-QRectF WindowManagerPlugin::bounds() { return QRectF(checkedWindow().geometry()); }
-void WindowManagerPlugin::setBounds(const QRectF& bounds) { checkedWindow().setGeometry(bounds.toRect()); }
+// The frame's corner with the client area's size: what move() and resize() take, so a stored
+// rectangle comes back where it was, and a window placed at the top of the screen keeps its title
+// bar on it.
+QRectF WindowManagerPlugin::bounds() {
+    QWidget& w = checkedWindow();
+    return QRectF(QPointF(w.pos()), QSizeF(w.size()));
+}
+void WindowManagerPlugin::setBounds(const QRectF& bounds) {
+    QWidget& w = checkedWindow();
+    w.move(bounds.topLeft().toPoint());
+    w.resize(bounds.size().toSize());
+}
 void WindowManagerPlugin::setSize(const QSizeF& size) { checkedWindow().resize(size.toSize()); }
 void WindowManagerPlugin::setMinimumSize(const QSizeF& size) { checkedWindow().setMinimumSize(size.toSize()); }
 void WindowManagerPlugin::setMaximumSize(const QSizeF& size) { checkedWindow().setMaximumSize(size.toSize()); }

@@ -41,7 +41,7 @@ public:
     virtual void restore() = 0;
     virtual bool isVisible() = 0;
 
-    // The outer bounds (frame included where the window system tells it).
+    // The frame's top-left corner and the client area's size.
     virtual QRectF bounds() = 0;
     virtual void setBounds(const QRectF& bounds) = 0;
     virtual void setSize(const QSizeF& size) = 0;

@@ -15,6 +15,10 @@
 
 #include "support/own_x_server.h"
 
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 using kesto::test::internAtom;
@@ -341,6 +345,122 @@ TEST_F(HostWithWindowManager, StartedMinimisedWithoutATrayWaitsOnTheTaskbar) {
     ASSERT_NE(w, XCB_WINDOW_NONE);
     EXPECT_TRUE(until([&] { return wmState(w) == 3; })) << "WM_STATE " << wmState(w) << "\n" << output_.toStdString();
     EXPECT_FALSE(output_.contains("host: window "));  // the host itself never showed it
+}
+
+
+// With a tray (trayer, the XEmbed tray Qt uses without a watcher on the bus): the program lives
+// in the tray. Closing hides the window, a click on the icon brings it back with the focus, and a
+// start with --minimized shows nothing.
+class HostWithTray : public HostWithWindowManager {
+protected:
+    void SetUp() override {
+        HostWithWindowManager::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) GTEST_SKIP() << "no trayer";
+        QProcessEnvironment trayEnv = QProcessEnvironment::systemEnvironment();
+        trayEnv.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xserver_->display()));
+        tray_.setProcessEnvironment(trayEnv);
+        tray_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                               QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                               QStringLiteral("--width"), QStringLiteral("120")});
+        ASSERT_TRUE(tray_.waitForStarted(5000));
+        // Ready once it owns the tray selection of screen 0.
+        ASSERT_TRUE(until([&] {
+            xcb_get_selection_owner_reply_t* r =
+                xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, internAtom(c_, "_NET_SYSTEM_TRAY_S0")), nullptr);
+            const bool owned = r && r->owner != XCB_WINDOW_NONE;
+            free(r);
+            return owned;
+        }));
+        env_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    }
+    void TearDown() override {
+        tray_.terminate();
+        if (!tray_.waitForFinished(3000)) tray_.kill();
+        HostWithWindowManager::TearDown();
+    }
+    bool mapped(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
+    // The program's small window inside the tray (any viewable window of the program up to 64
+    // pixels square that is not the main window).
+    xcb_window_t trayIconWindow(xcb_window_t parent, xcb_window_t main, int depth = 0) {
+        if (depth > 6) return XCB_WINDOW_NONE;
+        xcb_window_t found = XCB_WINDOW_NONE;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr);
+        if (!tree) return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const xcb_atom_t pidAtom = internAtom(c_, "_NET_WM_PID");
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const xcb_window_t w = children[i];
+            const QByteArray pid = readProperty(c_, w, pidAtom, XCB_ATOM_CARDINAL);
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+            if (w != main && pid.size() == 4 && *reinterpret_cast<const uint32_t*>(pid.constData()) == first_.processId() &&
+                g && g->width <= 64 && g->height <= 64 && mapped(w))
+                found = w;
+            free(g);
+            if (!found) found = trayIconWindow(w, main, depth + 1);
+        }
+        free(tree);
+        return found;
+    }
+    void clickAt(xcb_window_t w) {
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 4, 4), nullptr);
+        ASSERT_TRUE(t);
+        Display* d = XOpenDisplay(xserver_->display().constData());
+        ASSERT_TRUE(d);
+        XTestFakeMotionEvent(d, -1, t->dst_x, t->dst_y, 0);
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XFlush(d);
+        XCloseDisplay(d);
+        free(t);
+    }
+    xcb_window_t activeWindow() {
+        const QByteArray v = readProperty(c_, root_, internAtom(c_, "_NET_ACTIVE_WINDOW"));
+        return v.size() >= 4 ? *reinterpret_cast<const uint32_t*>(v.constData()) : XCB_WINDOW_NONE;
+    }
+    QProcess tray_;
+};
+
+TEST_F(HostWithTray, CloseHidesToTheTrayAndAClickOnTheIconBringsTheWindowBack) {
+    ASSERT_TRUE(startFirst());
+    const xcb_window_t w = client();
+    ASSERT_NE(w, XCB_WINDOW_NONE);
+    ASSERT_TRUE(said("tray: icon tray.ico")) << output_.toStdString();
+    ASSERT_TRUE(until([&] { return mapped(w); }));
+
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = w;
+    close.type = internAtom(c_, "WM_PROTOCOLS");
+    close.data.data32[0] = internAtom(c_, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(c_);
+    EXPECT_TRUE(said("window: close"));
+    EXPECT_TRUE(until([&] { return !mapped(w); })) << "the window stayed on screen";
+    EXPECT_EQ(first_.state(), QProcess::Running);
+
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    ASSERT_TRUE(until([&] { return (icon = trayIconWindow(root_, w)) != XCB_WINDOW_NONE; })) << "no icon in the tray";
+    clickAt(icon);
+    EXPECT_TRUE(until([&] { return mapped(w); })) << "the click did not bring the window back";
+    EXPECT_TRUE(until([&] { return activeWindow() == w; })) << "the window came back without the focus";
+}
+
+TEST_F(HostWithTray, StartedMinimisedShowsNothingButTheIcon) {
+    ASSERT_TRUE(startFirst({QStringLiteral("--minimized")}));
+    ASSERT_TRUE(said("tray: icon tray.ico")) << output_.toStdString();
+    const xcb_window_t w = client();
+    ASSERT_NE(w, XCB_WINDOW_NONE);
+    // Well past the icon's arrival: the window was never put on screen.
+    EXPECT_FALSE(until([&] { return mapped(w) || wmState(w) != 0; }, 2000));
 }
 
 }  // namespace

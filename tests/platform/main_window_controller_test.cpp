@@ -64,6 +64,8 @@ TEST(MainWindowControllerTest, PrepareShapesTheWindowOnThePointersScreen) {
     }
     // No screen holds the pointer: the first one.
     EXPECT_EQ(centredWindowRect({400, 720}, {{0, 0, 1920, 1040}}, {-50, -50}), (WindowRect{760, 160, 1160, 880}));
+    // A screen lower than the window: its top stays on the screen.
+    EXPECT_EQ(centredWindowRect({400, 720}, {{0, 0, 1280, 600}}, {10, 10}), (WindowRect{440, 0, 840, 720}));
 }
 
 TEST(MainWindowControllerTest, CloseHidesToTheTrayOrMinimisesWithoutOne) {
