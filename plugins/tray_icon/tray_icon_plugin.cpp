@@ -71,11 +71,13 @@ void TrayIconPlugin::popUpContextMenu() {
 }
 
 void TrayIconPlugin::destroy() {
+    // Later, not now: the quit comes from the menu's own click, inside its signal.
     if (icon_) {
         icon_->hide();
-        delete icon_;
+        icon_->deleteLater();
+        icon_ = nullptr;
     }
-    menu_.reset();
+    if (menu_) menu_.release()->deleteLater();
 }
 
 }  // namespace kesto::plugins

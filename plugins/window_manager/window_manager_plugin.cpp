@@ -134,9 +134,8 @@ void WindowManagerPlugin::restore() {
     w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
 }
 bool WindowManagerPlugin::isVisible() { return checkedWindow().isVisible(); }
-// The frame's corner with the client area's size: what move() and resize() take, so a stored
-// rectangle comes back where it was, and a window placed at the top of the screen keeps its title
-// bar on it.
+// The frame's corner (once the window system has told the frame) with the client area's size:
+// what move() and resize() take, so a saved rectangle comes back where it was.
 QRectF WindowManagerPlugin::bounds() {
     QWidget& w = checkedWindow();
     return QRectF(QPointF(w.pos()), QSizeF(w.size()));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <stdexcept>
 
 #include "chat/chat_state.h"
@@ -140,6 +143,31 @@ TEST(TrayControllerTest, TheSyncKeepsTheLastCountWhileTheTotalReloadsOrFails) {
     total.set(AsyncValue<std::int64_t>::data(0));
     pump();
     EXPECT_EQ(f.tray.tooltips, (QStringList{"KESTO v2", "KESTO v2 - 안 읽은 메시지 7개", "KESTO v2"}));
+}
+
+// The quit comes from the menu's own click: taking the icon and the menu away inside that click
+// must leave them alive until the click is over.
+TEST(TrayIconPluginTest, RemovingTheIconFromItsOwnMenuClickIsSafe) {
+    plugins::TrayIconPlugin tray;
+    tray.setContextMenu({{41, QStringLiteral("open"), QStringLiteral("normal"), QStringLiteral("열기")},
+                         {42, QString(), QStringLiteral("separator"), QString()},
+                         {43, QStringLiteral("quit"), QStringLiteral("normal"), QStringLiteral("종료")}});
+    std::vector<int> clicked;
+    tray.setListener([&](TrayEvent e) {
+        clicked.push_back(e.menuItemId);
+        tray.destroy();
+    });
+    QAction* quit = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String("quit")) quit = a;
+    ASSERT_NE(quit, nullptr);
+    QPointer<QAction> alive = quit;
+    quit->trigger();
+    EXPECT_EQ(clicked, std::vector<int>{43});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());  // gone once the click was over
 }
 
 }  // namespace
