@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,12 +20,15 @@
 #include "core/main_window.h"
 #include "desktop/window_controller.h"
 #include "platform/desktop_holders.h"
+#include "platform/chat_window.h"
+#include "platform/chat_window_scope.h"
 #include "platform/main_window_controller.h"
 #include "platform/notification_dispatcher.h"
 #include "platform/tray_controller.h"
 #include "platform/window_backdrop.h"
 #include "platform/window_geometry_sync.h"
 #include "tray_icon/tray_icon_plugin.h"
+#include "settings_model/appearance_settings.h"
 #include "update/auto_update.h"
 #include "window_manager/window_manager_plugin.h"
 
@@ -236,28 +240,43 @@ QWidget* mainAppWindow() {
 
 ChatWindowOpener makeChatWindowOpener() {
     return [](std::function<void()> onClosed, QString key, QString title) {
+        // The toolkit's several-windows switch is on only while a pop-out window is made.
         setMultiWindowEnabled(true);
         try {
-            auto* w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setMinimumSize(360, 480);
-            w->setWindowTitle(title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title);
-            w->setProperty("windowKey", key);
-            if (Container* c = appContainer()) {
+            Container* c = appContainer();
+            // Until the registry holds its windows, the close button closes the window itself.
+            auto closing = std::make_shared<QPointer<ChatWindow>>();
+            auto* w = new ChatWindow(
+                key, title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title,
+                [closing] {
+                    if (*closing) (*closing)->closeAfterFrame();
+                },
+                c ? c->read(popOutTitleBarWriterProvider) : nullptr);
+            *closing = w;
+            QPointer<ChatWindow> self = w;
+            QObject::connect(w, &QObject::destroyed, [onClosed] {
+                if (onClosed) onClosed();
+            });
+            if (c) {
                 auto* layout = new QVBoxLayout(w);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(makePopOutRootView(*c, key));
             }
-            if (onClosed) QObject::connect(w, &QObject::destroyed, w, [onClosed] { onClosed(); });
+            // Files dropped anywhere on the window go to its room, as if dropped on the room view.
+            w->setDropHandler([self](const QStringList& paths) {
+                if (!self) return;
+                if (auto* scope = self->findChild<ChatWindowScope*>()) scope->dropPaths(paths);
+            });
             // Near the main window, not where the window manager happens to put a new window.
             QWidget* main = mainAppWindow();
             QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
             std::optional<QRect> mainRect;
             if (main && main->isVisible() && !main->isMinimized()) mainRect = main->frameGeometry();
             if (screen) w->setGeometry(popOutWindowRect(mainRect, screen->availableGeometry(), openPopOutWindows));
-            else w->resize(420, 680);
             ++openPopOutWindows;
             QObject::connect(w, &QObject::destroyed, [] { --openPopOutWindows; });
+            w->applyBackdrop();
+            if (c) w->setTitleBarBrightness(c->read(brightnessProvider));
             w->show();
         } catch (...) {
             setMultiWindowEnabled(false);

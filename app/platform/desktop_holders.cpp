@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "desktop/window_controller.h"
+#include "platform/chat_window.h"
 #include "settings_model/appearance_settings.h"
 
 namespace kesto {
@@ -29,7 +30,8 @@ void applyBrightnessEverywhere(Container& c, Brightness b) {
     TitleBarWriter* writer = c.read(popOutTitleBarWriterProvider);
     if (!writer) return;
     for (QWidget* w : popOutWindows())
-        if (!writer->setDarkTitleBar(NativeWindowHandle(w->winId()), b, true))
+        if (auto* chat = qobject_cast<ChatWindow*>(w)) chat->setTitleBarBrightness(b);  // it remembers it
+        else if (!writer->setDarkTitleBar(NativeWindowHandle(w->winId()), b, true))
             logDebugLine(QStringLiteral("대화창 제목줄 밝기를 바꾸지 못했습니다: "), QStringLiteral("the window system refused it"));
 }
 
