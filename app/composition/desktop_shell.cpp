@@ -18,6 +18,7 @@
 #include "engine/host_names.h"
 #include "core/async.h"
 #include "core/main_window.h"
+#include "session/session_notifier.h"
 #include "desktop/window_controller.h"
 #include "platform/desktop_holders.h"
 #include "platform/chat_window.h"
@@ -67,6 +68,7 @@ struct ShellState {
     std::shared_ptr<MainWindowController> window;
     std::shared_ptr<TrayController> tray;
     std::shared_ptr<DesktopQuit> quit;
+    Subscription userChange;
     // None until the attach step ran (and after the container is gone).
     Container* current() const { return container && life ? container : nullptr; }
 };
@@ -99,6 +101,12 @@ void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
         if (auto state = weak.lock(); state && state->window) runDetached(state->window->show(), QStringLiteral("알림 열기"));
     });
     if (s->startedMinimized) c.read(mainWindowFocusedProvider.notifier()).set(false);
+    // Signing out, or in as someone else, closes every pop-out window.
+    Container* container = &c;
+    s->userChange = c.listen(currentUserIdProvider, [container](const std::optional<QString>* before,
+                                                                const std::optional<QString>& now) {
+        if (before && *before != now) container->read(chatWindowRegistryProvider.notifier()).closeAll();
+    });
     // Built once, they stay with the container for the whole process.
     for (const BackgroundHolder* holder : {&notificationFeedProvider, &autoAwayProvider, &userPresentWatcherProvider,
                                            &trayUnreadSyncProvider, &presenceCarryOverProvider, &windowGeometrySyncProvider})
@@ -261,6 +269,20 @@ ChatWindowOpener makeChatWindowOpener() {
                 auto* layout = new QVBoxLayout(w);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(makePopOutRootView(*c, key));
+            }
+            // The registry's focused key is the pop-out window in front, if any.
+            if (c) {
+                LifeGuard life = c->lifetime();
+                w->setActivationHandler([c, life, key](bool active) {
+                    if (!life) return;
+                    ChatWindowRegistry& registry = c->read(chatWindowRegistryProvider.notifier());
+                    std::vector<ChatWindowEntry> next = registry.state();
+                    for (ChatWindowEntry& e : next) {
+                        if (e.roomKey == key) e.focused = active;
+                        else if (active) e.focused = false;
+                    }
+                    registry.setWindows(std::move(next));
+                });
             }
             // Files dropped anywhere on the window go to its room, as if dropped on the room view.
             w->setDropHandler([self](const QStringList& paths) {

@@ -88,6 +88,7 @@ void ChatWindow::dropEvent(QDropEvent* event) {
 void ChatWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) writeBrightness(false);
+    if (event->type() == QEvent::ActivationChange && !closing_ && activation_) activation_(isActiveWindow());
 }
 
 }  // namespace kesto

@@ -41,6 +41,8 @@ public:
     std::optional<Brightness> titleBarBrightness() const { return brightness_; }
     // Local files dropped on the window go here, in a queued call, with the whole list in drop order.
     void setDropHandler(DropHandler handler) { drop_ = std::move(handler); }
+    // Told when the window comes to the front or leaves it (not while closing).
+    void setActivationHandler(std::function<void(bool active)> handler) { activation_ = std::move(handler); }
     // Closing: no more titles or brightness, and the window goes after the current frame.
     void closeAfterFrame();
     // Nothing to take off on this desktop (the Windows form removes its message hook).
@@ -62,6 +64,7 @@ private:
     WindowBackdropKind backdrop_ = WindowBackdropKind::gradient;
     std::optional<Brightness> brightness_;
     DropHandler drop_;
+    std::function<void(bool)> activation_;
 };
 
 // The local files among dropped URLs, in their order; empty when there are none.

@@ -311,6 +311,9 @@ TEST_F(HostWithWindowManager, MinimiseRestoreMaximiseAndCloseReachTheController)
     const xcb_window_t w = client();
     ASSERT_NE(w, XCB_WINDOW_NONE);
     ASSERT_TRUE(until([&] { return wmState(w) == 1; }));
+    // The host shows the window normal at the engine's first frame; on a loaded machine that can
+    // come after the window is mapped, and would undo a minimise sent before it.
+    ASSERT_TRUE(said("host: window "));
     // The title bar's look from the app's brightness (light by default), through the host.
     EXPECT_TRUE(until([&] { return readProperty(c_, w, internAtom(c_, "_GTK_THEME_VARIANT")) == "light"; }));
 
@@ -433,6 +436,7 @@ TEST_F(HostWithTray, CloseHidesToTheTrayAndAClickOnTheIconBringsTheWindowBack) {
     ASSERT_NE(w, XCB_WINDOW_NONE);
     ASSERT_TRUE(said("tray: icon tray.ico")) << output_.toStdString();
     ASSERT_TRUE(until([&] { return mapped(w); }));
+    ASSERT_TRUE(said("host: window "));  // the host's own show at the first frame is behind us
 
     xcb_client_message_event_t close{};
     close.response_type = XCB_CLIENT_MESSAGE;

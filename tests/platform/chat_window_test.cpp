@@ -47,8 +47,16 @@ TEST(ChatWindowTest, ItsCloseButtonOnlyAsksAndItGoesOnceAfterTheFrame) {
     QApplication::sendEvent(w, &paletteChange);
     EXPECT_EQ(titleBar.calls.back().what, QStringLiteral("dark"));  // again, without a redraw
 
+    std::vector<bool> activations;
+    w->setActivationHandler([&](bool active) { activations.push_back(active); });
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w, &activation);
+    EXPECT_EQ(activations, std::vector<bool>{w->isActiveWindow()});
+
     w->closeAfterFrame();
     w->closeAfterFrame();
+    QApplication::sendEvent(w, &activation);
+    EXPECT_EQ(activations.size(), 1u);  // none while closing
     w->setTitle(QStringLiteral("새 이름"));
     w->setTitleBarBrightness(Brightness::light);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("개발팀 - KESTO v2"));
