@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDynamicPropertyChangeEvent>
@@ -16,7 +18,7 @@
 #include "screen_retriever/screen_retriever_plugin.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "share/share_plugin.h"
-#include "title_bar.h"
+#include "window_manager/title_bar.h"
 #include "tray_icon/tray_icon_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 #include "window_manager/window_manager_plugin.h"
@@ -55,6 +57,9 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
     resize(placed.width, placed.height);
     move(placed.x, placed.y);
     winId();  // the native window exists from here, hidden
+    // The creation rectangle in device pixels; the application reshapes the window right after.
+    if (qEnvironmentVariableIsSet("KESTO_HOST_TRACE"))
+        std::printf("host: created %dx%d\n", int(std::lround(width() * dpr)), int(std::lround(height() * dpr))), std::fflush(stdout);
     applyTitleBarTheme();
     return afterCreate();
 }
@@ -82,7 +87,7 @@ void HostWindow::applyTitleBarTheme() {
     // The desktop's own light-or-dark choice, as its palette shows it.
     const unsigned long light = QGuiApplication::palette().color(QPalette::Window).lightness() >= 128 ? 1 : 0;
     appliedDark_ = titleBarDark(prop, light);
-    if (appliedDark_) setTitleBarDark(this, *appliedDark_);
+    if (appliedDark_) plugins::setTitleBarDark(this, *appliedDark_);
 }
 
 bool HostWindow::event(QEvent* e) {

@@ -59,15 +59,4 @@ const BackgroundHolder autoAwayProvider{"autoAwayProvider", [](Ref& ref) {
     return std::monostate{};
 }};
 
-// No tray controller exists on this desktop yet, so the count has nowhere to go.
-const BackgroundHolder trayUnreadSyncProvider{"trayUnreadSyncProvider", [](Ref&) { return std::monostate{}; }};
-
-void attachChatDesktopHolders(Container& container) {
-    // Built once, they stay with the container: none of them watches anything that would
-    // rebuild it, and plain holders are not disposed when unused.
-    for (const BackgroundHolder* holder :
-         {&autoAwayProvider, &userPresentWatcherProvider, &trayUnreadSyncProvider, &presenceCarryOverProvider})
-        container.read(*holder);
-}
-
 }  // namespace kesto

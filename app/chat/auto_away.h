@@ -42,10 +42,5 @@ inline constexpr std::chrono::seconds kUserPresentPeriod{3};
 extern const BackgroundHolder userPresentWatcherProvider;
 // The watcher of 600 s, polled every 15 s, with its controller.
 extern const BackgroundHolder autoAwayProvider;
-// The total unread count in the tray icon; nothing while there is no tray.
-extern const BackgroundHolder trayUnreadSyncProvider;
-
-// The desktop start-up's attach step: keeps the four holders alive for the whole run.
-void attachChatDesktopHolders(Container& container);
 
 }  // namespace kesto

@@ -1,18 +1,36 @@
 #include "composition/desktop_shell.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "chat/auto_away.h"
+#include "chat/chat_state.h"
+#include "chat/presence.h"
+#include "core/async_value.h"
 #include "core/log.h"
 #include "composition/root_view.h"
 #include "composition/startup.h"
 #include "engine/engine.h"
 #include "engine/host_names.h"
+#include "core/async.h"
+#include "core/main_window.h"
+#include "session/session_notifier.h"
+#include "desktop/window_controller.h"
 #include "platform/desktop_holders.h"
+#include "platform/chat_window.h"
+#include "platform/chat_window_scope.h"
+#include "platform/main_window_controller.h"
+#include "platform/notification_dispatcher.h"
+#include "platform/tray_controller.h"
+#include "platform/window_backdrop.h"
+#include "platform/window_geometry_sync.h"
 #include "tray_icon/tray_icon_plugin.h"
+#include "settings_model/appearance_settings.h"
+#include "update/auto_update.h"
 #include "window_manager/window_manager_plugin.h"
 
 namespace kesto {
@@ -21,47 +39,185 @@ namespace {
 bool g_multiWindow = false;
 }
 
-bool enablePopOutWindows() {
+bool chatWindowsSupported() {
     g_multiWindow = true;
     return true;
 }
 void setMultiWindowEnabled(bool on) { g_multiWindow = on; }
 bool multiWindowEnabled() { return g_multiWindow; }
 
+namespace {
+
+std::vector<WindowRect> visibleScreenAreas() {
+    std::vector<WindowRect> out;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect a = screen->availableGeometry();
+        out.push_back({double(a.x()), double(a.y()), double(a.x() + a.width()), double(a.y() + a.height())});
+    }
+    return out;
+}
+
+// What the shell's callbacks share; one per process, alive until it ends.
+struct ShellState {
+    std::shared_ptr<Preferences> preferences;
+    bool startedMinimized = false;
+    Container* container = nullptr;
+    LifeGuard life;
+    std::shared_ptr<NotificationService> notifications;
+    std::shared_ptr<NotificationDispatcher> dispatcher;
+    std::shared_ptr<MainWindowController> window;
+    std::shared_ptr<TrayController> tray;
+    std::shared_ptr<DesktopQuit> quit;
+    Subscription userChange;
+    // None until the attach step ran (and after the container is gone).
+    Container* current() const { return container && life ? container : nullptr; }
+};
+
+MainWindowCallbacks windowCallbacks(const std::shared_ptr<ShellState>& s) {
+    MainWindowCallbacks callbacks;
+    callbacks.shown = [s](bool shown) {
+        if (Container* c = s->current()) c->read(mainWindowVisibleProvider.notifier()).set(shown);
+    };
+    callbacks.focused = [s](bool focused) {
+        if (Container* c = s->current()) c->read(mainWindowFocusedProvider.notifier()).set(focused);
+    };
+    callbacks.restored = [s] {
+        if (Container* c = s->current()) c->read(mainWindowRestoreCountProvider.notifier()).increment();
+    };
+    callbacks.firstTrayNotice = [s] {
+        if (!s->current()) return;
+        runDetached(showFirstTrayNotice(s->preferences, s->dispatcher), QStringLiteral("트레이 첫 안내"));
+    };
+    callbacks.applyBackdrop = [](NativeWindowHandle handle) { return applyWindowBackdrop(handle, wantedWindowBackdrop()); };
+    return callbacks;
+}
+
+void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
+    s->container = &c;
+    s->life = c.lifetime();
+    std::weak_ptr<ShellState> weak = s;
+    s->notifications->onOpen([weak](QString) {
+        // A notice without a message behind it brings the window back.
+        if (auto state = weak.lock(); state && state->window) runDetached(state->window->show(), QStringLiteral("알림 열기"));
+    });
+    if (s->startedMinimized) c.read(mainWindowFocusedProvider.notifier()).set(false);
+    // Signing out, or in as someone else, closes every pop-out window.
+    Container* container = &c;
+    s->userChange = c.listen(currentUserIdProvider, [container](const std::optional<QString>* before,
+                                                                const std::optional<QString>& now) {
+        if (before && *before != now) container->read(chatWindowRegistryProvider.notifier()).closeAll();
+    });
+    // Built once, they stay with the container for the whole process.
+    for (const BackgroundHolder* holder : {&notificationFeedProvider, &autoAwayProvider, &userPresentWatcherProvider,
+                                           &trayUnreadSyncProvider, &presenceCarryOverProvider, &windowGeometrySyncProvider})
+        c.read(*holder);
+}
+
+}  // namespace
+
+QuitStep makeInstallStep(std::function<Container*()> container) {
+    return [container]() -> QCoro::Task<void> {
+        Container* c = container();
+        if (!c || !c->read(autoUpdateEnabledProvider)) co_return;
+        try {
+            co_await c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallMode::normal);
+        } catch (...) {
+            logError(QStringLiteral("끝낼 때 업데이트 설치"), std::current_exception());
+        }
+    };
+}
+
+const BackgroundHolder trayUnreadSyncProvider{"trayUnreadSyncProvider", [](Ref& ref) {
+    std::shared_ptr<TrayController> tray = ref.read(trayControllerProvider);
+    if (!tray) return std::monostate{};
+    auto last = std::make_shared<std::int64_t>(0);
+    ref.listen(
+        totalUnreadProvider,
+        [tray, last](const AsyncValue<std::int64_t>*, const AsyncValue<std::int64_t>& state) {
+            if (state.hasValue()) *last = *state.value;
+            runDetached(tray->setUnreadCount(*last), QStringLiteral("트레이 숫자"));
+        },
+        true);
+    return std::monostate{};
+}};
+
 QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs) {
     auto* engine = engine::Engine::current();
     if (!engine) co_return std::nullopt;
-    const bool minimized = arguments.contains(QStringLiteral("--minimized"));
-    DesktopShell shell;
+    auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager"));
+    auto* trayIcon = engine->plugin<plugins::TrayIconPlugin>(QStringLiteral("tray_icon"));
+    if (!wm || !trayIcon) co_return std::nullopt;
+
+    auto s = std::make_shared<ShellState>();
+    s->preferences = prefs;
+    s->startedMinimized = arguments.contains(QStringLiteral("--minimized"));  // whole arguments only
+
+    s->notifications = std::make_shared<NotificationService>();
+    bool notificationsOk = true;
     try {
-        if (auto* wm = engine->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")))
-        {
-            wm->setTitle(QString::fromLatin1(kMainWindowTitle));
-            // The smallest window the sign-in cards stay usable in (the page scrolls below its height).
-            wm->setMinimumSize(kMainWindowMinimumSize);
-        }
+        co_await s->notifications->initialize();
+    } catch (...) {
+        notificationsOk = false;
+        logError(QStringLiteral("알림을 준비하지 못했습니다"), std::current_exception());
+    }
+    s->dispatcher = std::make_shared<NotificationDispatcher>(s->notifications);
+
+    s->window = std::make_shared<MainWindowController>(*wm, &visibleScreenAreas, windowCallbacks(s));
+    try {
+        co_await s->window->prepare(s->startedMinimized);
     } catch (...) {
         logError(QStringLiteral("창을 준비하지 못했습니다"), std::current_exception());
     }
-    bool trayReady = false;
+    const WindowBackdropKind backdrop = co_await s->window->applyMainBackdrop();
+
+    std::weak_ptr<ShellState> weak = s;
+    std::function<Container*()> current = [weak]() -> Container* {
+        auto state = weak.lock();
+        return state ? state->current() : nullptr;
+    };
+    DesktopQuit::Parts quitParts;
+    quitParts.window = s->window;
+    quitParts.saveStep = makeSaveStep(current);
+    quitParts.closeStep = makeCloseStep(current);
+    quitParts.installStep = makeInstallStep(current);
+    quitParts.disposeTray = [weak]() -> QCoro::Task<void> {
+        if (auto state = weak.lock(); state && state->tray) co_await state->tray->dispose();
+    };
+    quitParts.endProcess = [](int code) { QCoreApplication::exit(code); };
+    s->quit = std::make_shared<DesktopQuit>(std::move(quitParts));
+    std::shared_ptr<DesktopQuit> quit = s->quit;
+    s->tray = std::make_shared<TrayController>(*trayIcon, s->window, [quit] { quit->quitNow(); });
     try {
-        if (auto* tray = engine->plugin<plugins::TrayIconPlugin>(QStringLiteral("tray_icon"))) trayReady = tray->available();
+        co_await s->tray->initialize();
     } catch (...) {
         logError(QStringLiteral("트레이를 준비하지 못했습니다"), std::current_exception());
     }
-    if (minimized && !trayReady)
-        logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), QStringLiteral("no tray"));
-    // Named before use: temporaries handed straight to a call inside a coroutine are not safe
-    // with this compiler.
-    std::function<QWidget*()> mainWindow = [] {
-        auto* current = engine::Engine::current();
-        auto* wm = current ? current->plugin<plugins::WindowManagerPlugin>(QStringLiteral("window_manager")) : nullptr;
-        return wm ? wm->window() : nullptr;
-    };
-    auto controller = std::make_shared<MainWindowController>(mainWindow);
-    Override controllerValue = mainWindowControllerProvider.overrideWithValue(controller);
-    shell.overrides.push_back(controllerValue);
-    shell.attach = &attachChatDesktopHolders;
+    std::shared_ptr<TrayController> tray = s->tray;
+    s->window->setTrayAvailable([tray] { return tray->ready(); });
+    if (!tray->ready() && s->startedMinimized) {
+        // Hidden without a tray it could not be reached: it waits on the taskbar.
+        try {
+            co_await s->window->show();
+            co_await s->window->minimize();
+        } catch (...) {
+            logError(QStringLiteral("트레이 없이 시작: 창을 작업 표시줄에 두지 못했습니다"), std::current_exception());
+        }
+    }
+
+    DesktopShell shell;
+    std::shared_ptr<WindowController> asWindow = s->window;
+    const bool shownAtStart = s->window->shownNow();
+    shell.overrides.push_back(windowControllerProvider.overrideWithValue(asWindow));
+    shell.overrides.push_back(mainWindowControllerProvider.overrideWithValue(s->window));
+    shell.overrides.push_back(windowBackdropProvider.overrideWithValue(backdrop));
+    shell.overrides.push_back(mainWindowVisibleProvider.overrideWith([shownAtStart](Ref&) {
+        return std::make_shared<FlagNotifier>(shownAtStart);
+    }));
+    shell.overrides.push_back(notificationDispatcherProvider.overrideWithValue(s->dispatcher));
+    shell.overrides.push_back(notificationsUnavailableProvider.overrideWithValue(!notificationsOk));
+    shell.overrides.push_back(trayControllerProvider.overrideWithValue(s->tray));
+    shell.overrides.push_back(quitAppProvider.overrideWithValue(QuitAction([quit] { quit->quitNow(); })));
+    shell.attach = [s](Container& c) { attachShell(s, c); };
     co_return shell;
 }
 
@@ -92,28 +248,57 @@ QWidget* mainAppWindow() {
 
 ChatWindowOpener makeChatWindowOpener() {
     return [](std::function<void()> onClosed, QString key, QString title) {
+        // The toolkit's several-windows switch is on only while a pop-out window is made.
         setMultiWindowEnabled(true);
         try {
-            auto* w = new QWidget;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->setMinimumSize(360, 480);
-            w->setWindowTitle(title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title);
-            w->setProperty("windowKey", key);
-            if (Container* c = appContainer()) {
+            Container* c = appContainer();
+            // Until the registry holds its windows, the close button closes the window itself.
+            auto closing = std::make_shared<QPointer<ChatWindow>>();
+            auto* w = new ChatWindow(
+                key, title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title,
+                [closing] {
+                    if (*closing) (*closing)->closeAfterFrame();
+                },
+                c ? c->read(popOutTitleBarWriterProvider) : nullptr);
+            *closing = w;
+            QPointer<ChatWindow> self = w;
+            QObject::connect(w, &QObject::destroyed, [onClosed] {
+                if (onClosed) onClosed();
+            });
+            if (c) {
                 auto* layout = new QVBoxLayout(w);
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(makePopOutRootView(*c, key));
             }
-            if (onClosed) QObject::connect(w, &QObject::destroyed, w, [onClosed] { onClosed(); });
+            // The registry's focused key is the pop-out window in front, if any.
+            if (c) {
+                LifeGuard life = c->lifetime();
+                w->setActivationHandler([c, life, key](bool active) {
+                    if (!life) return;
+                    ChatWindowRegistry& registry = c->read(chatWindowRegistryProvider.notifier());
+                    std::vector<ChatWindowEntry> next = registry.state();
+                    for (ChatWindowEntry& e : next) {
+                        if (e.roomKey == key) e.focused = active;
+                        else if (active) e.focused = false;
+                    }
+                    registry.setWindows(std::move(next));
+                });
+            }
+            // Files dropped anywhere on the window go to its room, as if dropped on the room view.
+            w->setDropHandler([self](const QStringList& paths) {
+                if (!self) return;
+                if (auto* scope = self->findChild<ChatWindowScope*>()) scope->dropPaths(paths);
+            });
             // Near the main window, not where the window manager happens to put a new window.
             QWidget* main = mainAppWindow();
             QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
             std::optional<QRect> mainRect;
             if (main && main->isVisible() && !main->isMinimized()) mainRect = main->frameGeometry();
             if (screen) w->setGeometry(popOutWindowRect(mainRect, screen->availableGeometry(), openPopOutWindows));
-            else w->resize(420, 680);
             ++openPopOutWindows;
             QObject::connect(w, &QObject::destroyed, [] { --openPopOutWindows; });
+            w->applyBackdrop();
+            if (c) w->setTitleBarBrightness(c->read(brightnessProvider));
             w->show();
         } catch (...) {
             setMultiWindowEnabled(false);

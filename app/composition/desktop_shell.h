@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QRect>
-#include <optional>
-
 #include <QCoroTask>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/state_container.h"
 #include "platform/chat_window_registry.h"
+#include "platform/quit_app.h"
 
 namespace kesto {
 
@@ -25,16 +24,21 @@ struct DesktopShell {
 };
 
 // Switches the toolkit's multi-window support on; answers whether pop-out windows exist.
-bool enablePopOutWindows();
+bool chatWindowsSupported();
 void setMultiWindowEnabled(bool on);
 bool multiWindowEnabled();
 
-// The main window's minimum size in logical pixels.
-inline constexpr QSize kMainWindowMinimumSize{360, 560};
 
-// Prepares notifications, the main window and the tray, each guarded and logged.
-// None where there is no desktop (no engine, as in tests).
+// Prepares notifications, the main window, its backdrop and the tray, each guarded and logged,
+// in that order. None where there is no desktop (no engine, as in tests).
 QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments, std::shared_ptr<Preferences> prefs);
+
+// Feeds the tray from the total unread count; while it reloads or fails, the last count that came.
+extern const BackgroundHolder trayUnreadSyncProvider;
+
+// The quit's update step: with automatic updates on, the prepared update installed (no relaunch,
+// no exit of its own); a failure is logged. Nothing while `container` gives none.
+QuitStep makeInstallStep(std::function<Container*()> container);
 
 // The pop-out window opener of the desktop.
 ChatWindowOpener makeChatWindowOpener();

@@ -52,7 +52,6 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, sessionEventBridgeProvider));
     subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
-    subscriptions_.push_back(keepAlive(container, mainWindowStateSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));
     subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));

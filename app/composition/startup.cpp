@@ -89,7 +89,7 @@ void attachDesktopShell(const DesktopShell& shell, Container& c) {
 }
 
 QCoro::Task<void> runStartup(QStringList arguments) {
-    const bool popOutSupported = enablePopOutWindows();
+    const bool popOutSupported = chatWindowsSupported();
     // Before the first popup is made: an X screen without a compositor shows see-through pixels black.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         if (const std::optional<bool> compositor = x11CompositorRunning()) setWindowsSeeThrough(*compositor);
@@ -101,7 +101,7 @@ QCoro::Task<void> runStartup(QStringList arguments) {
     if (popOutSupported) setMultiWindowEnabled(false);
     auto prefs = co_await Preferences::instance();
     prefs->remove(kPreparedUpdateKey);
-    auto autostart = makeAutostartService(QCoreApplication::applicationFilePath());
+    std::shared_ptr<AutostartService> autostart = makeAutostartService();
     co_await syncAutostartOnStart(prefs, *autostart);
     auto shell = co_await startDesktopShell(arguments, prefs);
     container() = std::make_unique<Container>(startupValues(prefs, shell, popOutSupported));

@@ -8,11 +8,15 @@ namespace kesto {
 namespace {
 Json roundedInt(double v) { return Json(std::int64_t(std::round(v))); }  // std::round: halves away from zero
 
+// Rounding beyond the 64-bit range is undefined; a window is far inside ±2^31.
+constexpr double kCoordinateLimit = 2147483648.0;
+
 std::optional<double> finiteNumber(const Json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_number()) return std::nullopt;
     const double v = it->get<double>();
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    if (!std::isfinite(v) || std::fabs(v) > kCoordinateLimit) return std::nullopt;
+    return v;
 }
 }  // namespace
 
@@ -68,6 +72,38 @@ Json shapeSectionWithoutWindowKeys(const std::optional<Json>& shape) {
     out.erase("mode");
     out.erase("pcBounds");
     return out;
+}
+
+Subscription WindowController::onBoundsChanged(std::function<void()> listener) {
+    const std::uint64_t id = listeners_->next++;
+    listeners_->byId.emplace(id, std::move(listener));
+    std::weak_ptr<Listeners> weak = listeners_;
+    return Subscription([weak, id] {
+        if (auto l = weak.lock()) l->byId.erase(id);
+    });
+}
+
+void WindowController::reportBoundsChangedToListeners() {
+    // A listener may close its subscription (or another's) while it runs.
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, fn] : listeners_->byId) ids.push_back(id);
+    auto keep = listeners_;
+    for (std::uint64_t id : ids) {
+        auto it = keep->byId.find(id);
+        if (it == keep->byId.end()) continue;
+        std::function<void()> fn = it->second;
+        fn();
+    }
+}
+
+QCoro::Task<void> InMemoryWindowController::show() {
+    ++showCount;
+    co_return;
+}
+
+QCoro::Task<void> InMemoryWindowController::setTitleBarBrightness(Brightness brightness) {
+    brightnesses.push_back(brightness);
+    co_return;
 }
 
 QCoro::Task<std::vector<WindowRect>> InMemoryWindowController::listScreens() {

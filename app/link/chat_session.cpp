@@ -244,7 +244,7 @@ void ChatSessionNotifier::startSession(const UserProfile& account, std::shared_p
                          if (auto u = weakUploads.lock()) runDetached(resumeUploads(u), QStringLiteral("업로드 이어 올리기 오류"));
                      });
     runDetached(resumeUploads(uploads), QStringLiteral("업로드 이어 올리기 오류"));
-    realtime->start();
+    if (!realtimePaused_) realtime->start();
 }
 
 // ---- holders ---------------------------------------------------------------------------------

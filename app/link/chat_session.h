@@ -88,6 +88,10 @@ public:
     // The queue has nothing running or waiting (tests).
     bool idle() const { return queue_.idle(); }
 
+    // While paused, a session is built and published but its realtime link does not start.
+    void setRealtimePaused(bool paused) { realtimePaused_ = paused; }
+    bool realtimePaused() const { return realtimePaused_; }
+
     // From the holder's build and disposal.
     void onSessionChanged();
     void holderDisposed();
@@ -101,8 +105,9 @@ private:
     Container* container_;
     LifeGuard life_;  // the container's
     std::shared_ptr<ChatSession> session_;
-    SerialQueue queue_;
+    SerialQueue queue_;  // session operations one after another, the first without waiting
     bool disposed_ = false;
+    bool realtimePaused_ = false;
 };
 
 // True while the container lives: callbacks that outlive a holder's build check it.

@@ -64,6 +64,12 @@ bool ChatWindowRegistry::create(const QString& key, const QString& title) {
     return true;
 }
 
+void ChatWindowRegistry::closeAll() {
+    const std::vector<ChatWindowEntry> open = state();
+    for (const ChatWindowEntry& entry : open)
+        if (QWidget* w = windowOfKey(entry.roomKey)) w->close();
+}
+
 void ChatWindowRegistry::forget(const QString& key) {
     std::vector<ChatWindowEntry> next;
     for (const ChatWindowEntry& w : state())

@@ -36,6 +36,8 @@ public:
     // A new conversation in a window of its own ("draft:" and a number counting up per window,
     // never reset), titled "새 대화 - KESTO v2".
     bool openNewChat();
+    // Closes every pop-out window (over a copy of the list); each is torn down after a frame.
+    void closeAll();
 
 private:
     bool create(const QString& key, const QString& title);

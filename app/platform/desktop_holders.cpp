@@ -1,119 +1,67 @@
 #include "platform/desktop_holders.h"
 
-#include <QEvent>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
-#include <QWindowStateChangeEvent>
+#include <QApplication>
 
-#include "engine/host_names.h"
-#include "core/main_window.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "desktop/window_controller.h"
+#include "platform/chat_window.h"
 #include "settings_model/appearance_settings.h"
 
 namespace kesto {
 
-void MainWindowController::setTitleBarBrightness(Brightness brightness) {
-    brightness_ = brightness;
-    applyTitleBarBrightness();
-}
-
-QWidget* MainWindowController::window() {
-    if (!window_ && findWindow_) window_ = findWindow_();
-    return window_;
-}
-
-void MainWindowController::applyTitleBarBrightness() {
-    if (!brightness_) return;
-    if (!window()) return;
-    window_->setProperty(kTitleBarProperty, *brightness_ == Brightness::dark ? 2 : 1);
-}
-
 namespace {
 
-// Hidden to the tray or minimised: not visible.
-bool windowShown(const QWidget* w) { return w->isVisible() && !(w->windowState() & Qt::WindowMinimized); }
+// The open pop-out windows: top-level widgets that carry their room key.
+std::vector<QWidget*> popOutWindows() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("windowKey").isValid() && w->testAttribute(Qt::WA_WState_Created)) out.push_back(w);
+    return out;
+}
 
-class WindowStateWatcher : public QObject {
-public:
-    WindowStateWatcher(QWidget* window, Container& container) : QObject(window), window_(window), life_(container.lifetime()),
-        container_(&container) {
-        window->installEventFilter(this);
-        minimised_ = bool(window->windowState() & Qt::WindowMinimized);
-        visible().set(windowShown(window));
-        // A start minimised (or hidden to the tray) has no focus.
-        if (!windowShown(window)) focused().set(false);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_ || !life_.alive()) return false;
-        switch (event->type()) {
-        case QEvent::WindowActivate:
-            if (windowShown(window_)) focused().set(true);  // never while hidden to the tray or minimised
-            break;
-        case QEvent::WindowDeactivate: focused().set(false); break;
-        case QEvent::WindowStateChange: {
-            const bool minimised = bool(window_->windowState() & Qt::WindowMinimized);
-            if (minimised && !minimised_) {
-                focused().set(false);
-            } else if (!minimised && minimised_) {
-                container_->read(mainWindowRestoreCountProvider.notifier()).increment();
-                focused().set(true);
-            }
-            minimised_ = minimised;
-            visible().set(windowShown(window_));
-            break;
-        }
-        case QEvent::Show: visible().set(windowShown(window_)); break;
-        case QEvent::Hide:  // hidden to the tray
-            visible().set(false);
-            focused().set(false);
-            break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    FlagNotifier& focused() { return container_->read(mainWindowFocusedProvider.notifier()); }
-    FlagNotifier& visible() { return container_->read(mainWindowVisibleProvider.notifier()); }
-    QWidget* window_;
-    LifeGuard life_;
-    Container* container_;
-    bool minimised_ = false;
-};
+// The main window (with its property), then each pop-out window (the frame's look only).
+void applyBrightnessEverywhere(Container& c, Brightness b) {
+    std::shared_ptr<MainWindowController> main = c.read(mainWindowControllerProvider);
+    if (main && main->quitting()) return;  // nothing reaches the windows once the quit began
+    std::shared_ptr<WindowController> window = c.read(windowControllerProvider);
+    if (window) runDetached(window->setTitleBarBrightness(b), QStringLiteral("제목줄 밝기"));
+    TitleBarWriter* writer = c.read(popOutTitleBarWriterProvider);
+    if (!writer) return;
+    for (QWidget* w : popOutWindows())
+        if (auto* chat = qobject_cast<ChatWindow*>(w)) chat->setTitleBarBrightness(b);  // it remembers it
+        else if (!writer->setDarkTitleBar(NativeWindowHandle(w->winId()), b, true))
+            logDebugLine(QStringLiteral("대화창 제목줄 밝기를 바꾸지 못했습니다: "), QStringLiteral("the window system refused it"));
+}
 
 }  // namespace
 
-bool MainWindowController::watchWindowState(Container& container) {
-    if (stateWatcher_) return true;
-    QWidget* w = window();
-    if (!w) return false;
-    stateWatcher_ = new WindowStateWatcher(w, container);
-    return true;
-}
-
-const Provider<std::shared_ptr<MainWindowController>> mainWindowControllerProvider{
-    "mainWindowControllerProvider", [](Ref&) { return std::make_shared<MainWindowController>(); }};
+const Provider<TitleBarWriter*> popOutTitleBarWriterProvider{
+    "popOutTitleBarWriterProvider", [](Ref&) -> TitleBarWriter* { return &systemTitleBarWriter(); }};
 
 const BackgroundHolder windowThemeSyncProvider{"windowThemeSyncProvider", [](Ref& ref) {
-    auto controller = ref.read(mainWindowControllerProvider);
+    Container* c = &ref.container();
+    LifeGuard guard = ref.guard();
     ref.listen(
         brightnessProvider,
-        [controller](const Brightness*, const Brightness& b) { controller->setTitleBarBrightness(b); }, true);
-    return std::monostate{};
-}};
-const BackgroundHolder mainWindowStateSyncProvider{"mainWindowStateSyncProvider", [](Ref& ref) {
-    auto controller = ref.read(mainWindowControllerProvider);
-    Container* container = &ref.container();
-    if (!controller->watchWindowState(*container)) {
-        // The window may come with the first frame: one more look on the next turn.
-        LifeGuard life = container->lifetime();
-        std::weak_ptr<MainWindowController> weak = controller;
-        QTimer::singleShot(0, [weak, container, life] {
-            if (auto c = weak.lock(); c && life.alive()) c->watchWindowState(*container);
+        [c, guard](const Brightness*, const Brightness& b) {
+            if (guard) applyBrightnessEverywhere(*c, b);
+        },
+        true);
+    // A burst of the desktop's own flips ends in one recolouring with the final value.
+    auto pending = std::make_shared<TimerHandle>();
+    std::shared_ptr<Clock> clock = ref.read(clockProvider);
+    ref.listen(platformBrightnessProvider, [c, guard, clock, pending](const Brightness*, const Brightness&) {
+        if (*pending) (*pending)->cancel();
+        *pending = clock->startTimer(kPlatformBrightnessSettle, [c, guard] {
+            if (guard) applyBrightnessEverywhere(*c, c->read(brightnessProvider));
         });
-    }
+    });
+    ref.onDispose([pending] {
+        if (*pending) (*pending)->cancel();
+        pending->reset();
+    });
     return std::monostate{};
 }};
 const BackgroundHolder messageArrivalProvider{"messageArrivalProvider", [](Ref&) { return std::monostate{}; }};

@@ -109,18 +109,19 @@ const Provider<std::shared_ptr<SignOutHooks>> quitHooksProvider{
     "quitHooksProvider", [](Ref&) { return std::make_shared<SignOutHooks>(); }};
 
 namespace {
-QCoro::Task<void> runOneHook(SignOutHooks::Hook hook, std::chrono::milliseconds limit) {
+QCoro::Task<void> runOneHook(SignOutHooks::Hook hook, std::chrono::milliseconds limit, std::shared_ptr<Clock> clock) {
     try {
-        co_await withTimeout(hook(), limit);
+        co_await withTimeout(hook(), limit, nullptr, std::move(clock));
     } catch (...) {
         // A hook that fails or hangs must not hold up the sign-out.
     }
 }
 }  // namespace
 
-QCoro::Task<void> runSignOutHooks(std::shared_ptr<SignOutHooks> hooks, std::chrono::milliseconds limit) {
+QCoro::Task<void> runSignOutHooks(std::shared_ptr<SignOutHooks> hooks, std::chrono::milliseconds limit,
+                                  std::shared_ptr<Clock> clock) {
     std::vector<QCoro::Task<void>> running;
-    for (const auto& hook : hooks->all()) running.push_back(runOneHook(hook, limit));  // all start now
+    for (const auto& hook : hooks->all()) running.push_back(runOneHook(hook, limit, clock));  // all start now
     for (auto& task : running) co_await std::move(task);
 }
 

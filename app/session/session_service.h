@@ -77,7 +77,8 @@ extern const Provider<std::shared_ptr<SignOutHooks>> signOutHooksProvider;
 extern const Provider<std::shared_ptr<SignOutHooks>> quitHooksProvider;
 // Starts every hook at once, each limited in time; failures and late hooks are ignored.
 QCoro::Task<void> runSignOutHooks(std::shared_ptr<SignOutHooks> hooks,
-                                  std::chrono::milliseconds limit = std::chrono::seconds(5));
+                                  std::chrono::milliseconds limit = std::chrono::seconds(5),
+                                  std::shared_ptr<Clock> clock = nullptr);
 
 // One revocation: the logout with the entry's access token, with one refresh when it expired.
 QCoro::Task<RevocationOutcome> revokeEntry(std::shared_ptr<ApiClient> client, TokenPair tokens,

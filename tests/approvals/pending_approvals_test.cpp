@@ -138,14 +138,8 @@ TEST_F(PendingApprovalsTest, SignOutQuitAndHidingSendFirstAndFocusLossDoesNot) {
     EXPECT_TRUE(state().committed.count(ids[1]));
 
     schedule(ids[2]);
-    std::vector<int> exits;
-    int postsAtExit = -1;
-    test::await(runStandInQuit(*container, [&](int code) {
-        exits.push_back(code);
-        postsAtExit = posts(ids[2]);
-    }, 200ms));
-    EXPECT_EQ(exits, std::vector<int>{0});
-    EXPECT_EQ(postsAtExit, 1);
+    test::await(makeSaveStep([&] { return container.get(); })());
+    EXPECT_EQ(posts(ids[2]), 1);
 }
 
 TEST_F(PendingApprovalsTest, FailuresShowTheServersMessageOnlyForClientErrorsAndAConflictReloads) {

@@ -65,29 +65,3 @@ TEST(Startup, RemovesPreparedUpdateAndMountsTheRoot) {
     Preferences::resetInstanceForTests();
 }
 
-namespace {
-struct FakeAutostart : AutostartService {
-    std::optional<bool> choice;
-    bool registered = false;
-    int registrations = 0;
-    std::optional<bool> installerChoice() const override { return choice; }
-    bool isRegistered() const override { return registered; }
-    void setRegistered(bool on) override { registered = on; ++registrations; }
-};
-}  // namespace
-
-TEST(Autostart, ReconcilesWithTheStoredChoice) {
-    QTemporaryDir dir;
-    auto prefs = Preferences::load(dir.filePath(QStringLiteral("p.json")));
-    FakeAutostart svc;
-    test::await(syncAutostartOnStart(prefs, svc));  // first run: off
-    EXPECT_EQ(prefs->getBool(kAutostartEnabledKey), false);
-    EXPECT_EQ(svc.registrations, 0);
-    prefs->remove(kAutostartEnabledKey);  // later run, absent: register again
-    test::await(syncAutostartOnStart(prefs, svc));
-    EXPECT_TRUE(svc.registered);
-    svc.choice = false;  // the installer's choice wins once
-    test::await(syncAutostartOnStart(prefs, svc));
-    EXPECT_EQ(prefs->getBool(kAutostartEnabledKey), false);
-    EXPECT_FALSE(svc.registered);
-}

@@ -620,11 +620,9 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
 
 // ---- quit -----------------------------------------------------------------------------------
 
-TEST(QuitTest, TheStandInFlushesThenExitsWithZero) {
+TEST(QuitTest, TheSaveStepFlushesTheSyncedPreferences) {
     Signed s;
-    std::vector<int> codes;
-    test::await(runStandInQuit(s.c, [&](int code) { codes.push_back(code); }, std::chrono::milliseconds(200)));
-    EXPECT_EQ(codes, std::vector<int>{0});
+    test::await(makeSaveStep([&s] { return &s.c; })());
     EXPECT_FALSE(s.c.read(userPrefsProvider.notifier()).saveTimerRunning());
 }
 

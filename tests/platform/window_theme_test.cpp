@@ -1,104 +1,102 @@
-// The main window's title bar and the content read one brightness: the theme mode resolved with
-// the platform's brightness is written to the window's "KestoTitleBar" for the host.
+// The title bars follow the app's one brightness: the main window at once (with the
+// "KestoTitleBar" property the host re-applies), the pop-out windows without the property, and a
+// burst of the desktop's own flips ends in one recolouring 300 ms after the last.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 
-#include "engine/host_names.h"
-#include "core/main_window.h"
+#include "core/clock.h"
 #include "platform/desktop_holders.h"
+#include "platform/fake_window_manager.h"
 #include "settings_model/appearance_settings.h"
+#include "support/coro_test.h"
+#include "support/manual_clock.h"
 
 namespace kesto::test {
 namespace {
 
-TEST(WindowThemeSync, TheTitleBarPropertyFollowsTheResolvedBrightness) {
-    QWidget window;
-    bool known = false;  // the window is not known at first
-    Container c({mainWindowControllerProvider.overrideWithValue(
-        std::make_shared<MainWindowController>([&]() -> QWidget* { return known ? &window : nullptr; }))});
-    c.read(windowThemeSyncProvider);
-    EXPECT_FALSE(window.property(kTitleBarProperty).isValid());
+using namespace std::chrono_literals;
 
-    known = true;
-    auto& mode = c.read(themeModeProvider.notifier());
-    mode.set(AppThemeMode::system);  // the default is light
-    auto& platform = c.read(platformBrightnessProvider.notifier());
-    platform.platformChanged(Brightness::dark);  // theme mode "system": the desktop decides
-    EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 2);
-    EXPECT_EQ(c.read(brightnessProvider), Brightness::dark);
+struct ThemeFixture {
+    FakeWindowManager wm;
+    RecordingTitleBarWriter mainWriter, popOutWriter;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MainWindowController> controller =
+        std::make_shared<MainWindowController>(wm, [] { return std::vector<WindowRect>{{0, 0, 1920, 1080}}; }, MainWindowCallbacks{},
+                                               mainWriter);
+    std::shared_ptr<WindowController> asWindow = controller;
+    Container c{{clockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
+                 mainWindowControllerProvider.overrideWithValue(controller), windowControllerProvider.overrideWithValue(asWindow),
+                 popOutTitleBarWriterProvider.overrideWithValue(&popOutWriter)}};
 
-    mode.set(AppThemeMode::light);
-    EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 1);
-    platform.platformChanged(Brightness::dark);  // a fixed mode ignores the desktop
-    EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 1);
-    mode.set(AppThemeMode::system);
-    EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 2);
+    QStringList mainCalls() const {
+        QStringList out;
+        for (const auto& call : mainWriter.calls) out << call.what;
+        return out;
+    }
+    QStringList popOutCalls() const {
+        QStringList out;
+        for (const auto& call : popOutWriter.calls) out << call.what;
+        return out;
+    }
+};
+
+TEST(WindowThemeSync, TheMainWindowAndThePopOutsFollowTheBrightness) {
+    ThemeFixture f;
+    QWidget popOut;
+    popOut.setProperty("windowKey", QStringLiteral("r1"));
+    popOut.winId();
+    await(f.controller->prepare(false));
+    f.c.read(windowThemeSyncProvider);  // at once: the default light
+    EXPECT_EQ(f.mainCalls(), (QStringList{"property 1", "light redraw"}));
+    EXPECT_EQ(f.popOutCalls(), QStringList{"light redraw"});  // never the property
+    EXPECT_EQ(f.popOutWriter.calls[0].window, NativeWindowHandle(popOut.winId()));
+
+    f.c.read(themeModeProvider.notifier()).set(AppThemeMode::dark);
+    EXPECT_EQ(f.mainCalls().mid(2), (QStringList{"property 2", "dark redraw"}));
+    EXPECT_EQ(f.popOutCalls().mid(1), QStringList{"dark redraw"});
+}
+
+TEST(WindowThemeSync, DesktopFlipsWithin300MsRecolourOnce) {
+    ThemeFixture f;
+    await(f.controller->prepare(false));
+    f.c.read(themeModeProvider.notifier()).set(AppThemeMode::system);
+    f.c.read(windowThemeSyncProvider);
+    f.mainWriter.calls.clear();
+    auto& platform = f.c.read(platformBrightnessProvider.notifier());
+    platform.platformChanged(Brightness::dark);
+    // The brightness holder itself follows at once (the content recolours); the title bars wait.
+    const int afterFirst = int(f.mainWriter.calls.size());
+    f.clock->advance(200ms);
     platform.platformChanged(Brightness::light);
-    EXPECT_EQ(window.property(kTitleBarProperty).toInt(), 1);
+    platform.platformChanged(Brightness::dark);
+    const int beforeTimer = int(f.mainWriter.calls.size());
+    f.clock->advance(299ms);
+    EXPECT_EQ(int(f.mainWriter.calls.size()), beforeTimer);
+    f.clock->advance(1ms);
+    EXPECT_EQ(int(f.mainWriter.calls.size()), beforeTimer + 2);
+    EXPECT_EQ(f.mainWriter.calls.back().what, QStringLiteral("dark redraw"));
+    f.clock->advance(1s);
+    EXPECT_EQ(int(f.mainWriter.calls.size()), beforeTimer + 2);
+    (void)afterFirst;
 }
 
-// A real window (offscreen) writes the frame's three holders: focus in and out, shown, hidden
-// to the tray, minimised, and each restore from minimised counted.
-TEST(MainWindowState, FocusVisibilityAndRestoresFollowTheWindow) {
-    QWidget window;
-    window.resize(640, 480);
-    Container c({mainWindowControllerProvider.overrideWithValue(std::make_shared<MainWindowController>([&] { return &window; }))});
-    c.read(mainWindowStateSyncProvider);
-    auto focused = [&] { return c.read(mainWindowFocusedProvider); };
-    auto visible = [&] { return c.read(mainWindowVisibleProvider); };
-    auto restores = [&] { return c.read(mainWindowRestoreCountProvider); };
-    // Not shown yet (as a start hidden to the tray): neither visible nor focused.
-    EXPECT_FALSE(visible());
-    EXPECT_FALSE(focused());
-
-    window.show();
-    EXPECT_TRUE(visible());
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&window, &activate);
-    EXPECT_TRUE(focused());
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QCoreApplication::sendEvent(&window, &deactivate);
-    EXPECT_FALSE(focused());
-
-    window.setWindowState(Qt::WindowMinimized);
-    EXPECT_FALSE(visible());
-    EXPECT_FALSE(focused());
-    EXPECT_EQ(restores(), 0);
-    window.setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(visible());
-    EXPECT_TRUE(focused());  // a restore brings the focus back
-    EXPECT_EQ(restores(), 1);
-    window.setWindowState(Qt::WindowMinimized);
-    window.setWindowState(Qt::WindowMaximized);
-    EXPECT_EQ(restores(), 2);
-
-    // Hidden to the tray: not visible, and an activation gives no focus.
-    window.hide();
-    EXPECT_FALSE(visible());
-    QCoreApplication::sendEvent(&window, &activate);
-    EXPECT_FALSE(focused());
-}
-
-TEST(MainWindowState, AStartMinimisedIsNotFocusedAndALateWindowIsWatchedOnTheNextTurn) {
-    QWidget window;
-    window.setWindowState(Qt::WindowMinimized);
-    window.show();
-    bool known = false;
-    Container c({mainWindowControllerProvider.overrideWithValue(
-        std::make_shared<MainWindowController>([&]() -> QWidget* { return known ? &window : nullptr; }))});
-    c.read(mainWindowStateSyncProvider);
-    EXPECT_TRUE(c.read(mainWindowFocusedProvider));  // nothing known yet
-    known = true;
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(c.read(mainWindowFocusedProvider));
-    EXPECT_FALSE(c.read(mainWindowVisibleProvider));
-    window.setWindowState(Qt::WindowNoState);
-    EXPECT_EQ(c.read(mainWindowRestoreCountProvider), 1);
-    EXPECT_TRUE(c.read(mainWindowVisibleProvider));
+TEST(WindowThemeSync, NothingReachesTheWindowsOnceTheQuitBegan) {
+    ThemeFixture f;
+    QWidget popOut;
+    popOut.setProperty("windowKey", QStringLiteral("r1"));
+    popOut.winId();
+    await(f.controller->prepare(false));
+    f.c.read(windowThemeSyncProvider);
+    await(f.controller->finishQuit());
+    f.mainWriter.calls.clear();
+    f.popOutWriter.calls.clear();
+    f.c.read(themeModeProvider.notifier()).set(AppThemeMode::dark);
+    f.c.read(platformBrightnessProvider.notifier()).platformChanged(Brightness::dark);
+    f.clock->advance(1s);
+    EXPECT_TRUE(f.mainWriter.calls.empty());
+    EXPECT_TRUE(f.popOutWriter.calls.empty());
 }
 
 }  // namespace

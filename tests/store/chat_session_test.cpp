@@ -53,6 +53,21 @@ TEST_F(SessionTest, SignInBuildsTheSessionAndTheLinkComesOnline) {
     EXPECT_EQ(session(), s);
 }
 
+// A new holder starts its first session at once; paused, that session comes without its link.
+TEST_F(SessionTest, APausedRealtimeLinkIsNotStartedWithTheSession) {
+    seedTokens("u001");
+    makeContainer();
+    ChatSessionNotifier& notifier = container->read(chatSessionProvider.notifier());
+    EXPECT_FALSE(notifier.realtimePaused());
+    EXPECT_TRUE(notifier.idle());
+    notifier.setRealtimePaused(true);
+    signIn("u001");
+    ASSERT_TRUE(waitFor([&] { return session() != nullptr; }));
+    test::pump(50ms);
+    EXPECT_FALSE(session()->realtime->running());
+    EXPECT_EQ(server.chat().hub().connectionCount("u001"), 0);
+}
+
 TEST_F(SessionTest, SignOutTakesTheSessionDownInOrder) {
     seedTokens("u001");
     server.chat().createRoom("r1", "group", {"u001", "u002"});

@@ -344,7 +344,9 @@ TEST(IdleHoldersTest, PresentTurnsFalseAfterTwoMinutesAndAutoAwayOnlyUndoesItsOw
     Container c({clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
                  idleTimeReaderProvider.overrideWithValue([idleTime] { return *idleTime; }),
                  sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
-    attachChatDesktopHolders(c);
+    c.read(autoAwayProvider);
+    c.read(userPresentWatcherProvider);
+    c.read(presenceCarryOverProvider);
     auto idleFor = [&](std::chrono::milliseconds d) {
         *idleTime += d;
         clock->advance(d);
