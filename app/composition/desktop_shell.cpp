@@ -117,13 +117,8 @@ void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
 
 QuitStep makeInstallStep(std::function<Container*()> container) {
     return [container]() -> QCoro::Task<void> {
-        Container* c = container();
-        if (!c || !c->read(autoUpdateEnabledProvider)) co_return;
-        try {
-            co_await c->read(autoUpdateControllerProvider.notifier()).installPrepared(InstallMode::normal);
-        } catch (...) {
-            logError(QStringLiteral("끝낼 때 업데이트 설치"), std::current_exception());
-        }
+        // The prepared update, started with no relaunch: the quit itself ends the app.
+        if (Container* c = container()) co_await installPreparedOnQuit(*c);
     };
 }
 
@@ -217,6 +212,7 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
     shell.overrides.push_back(notificationsUnavailableProvider.overrideWithValue(!notificationsOk));
     shell.overrides.push_back(trayControllerProvider.overrideWithValue(s->tray));
     shell.overrides.push_back(quitAppProvider.overrideWithValue(QuitAction([quit] { quit->quitNow(); })));
+    shell.overrides.push_back(appExitProvider.overrideWithValue(AppExit([quit](int code) { quit->exitWithCode(code); })));
     shell.attach = [s](Container& c) { attachShell(s, c); };
     co_return shell;
 }

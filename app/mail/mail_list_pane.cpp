@@ -186,11 +186,11 @@ namespace {
 struct RowFonts {
     QFont counterpartBold, counterpart, date, subjectBold, subject;
     explicit RowFonts(const AppTheme& theme)
-        : counterpartBold(theme.font(14, 700)),
-          counterpart(theme.font(14, 400)),
-          date(theme.font(12, 400)),
-          subjectBold(theme.font(13, 700)),
-          subject(theme.font(13, 400)) {}
+        : counterpartBold(theme.font(TextRole::titleSmall)),
+          counterpart(theme.font(TextRole::bodyLarge)),
+          date(theme.font(TextRole::labelSmall)),
+          subjectBold(theme.font(TextRole::labelLarge)),
+          subject(theme.font(KitText::secondary)) {}
 };
 double firstLineHeight(const RowFonts& f) { return std::max({QFontMetricsF(f.counterpartBold).height(), QFontMetricsF(f.date).height(), 8.0}); }
 double secondLineHeight(const RowFonts& f) { return std::max(QFontMetricsF(f.subjectBold).height(), 16.0); }

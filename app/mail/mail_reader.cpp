@@ -234,14 +234,14 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
     auto* col = plainColumn(column, QMargins(18, 16, 18, 16));
 
     auto* subject = new TextBlock(m.summary.subject.isEmpty() ? QStringLiteral("(제목 없음)") : m.summary.subject,
-                                  theme.font(16, 700), &AppPalette::textPrimary, column);
+                                  theme.font(TextRole::titleMedium), &AppPalette::textPrimary, column);
     subject->setObjectName(QStringLiteral("mail-subject"));
     subject->setLineHeight(1.4);
     col->addWidget(subject);
     col->addSpacing(6);
     const QString secondary = pal.textSecondary.name();
     const QString primary = pal.textPrimary.name();
-    QFont lineFont = theme.font(13, 400);
+    QFont lineFont = theme.font(KitText::secondary);
     auto addLine = [&](const QString& key, const QString& text, Qt::TextFormat format) {
         QLabel* label = headerLine(text, format, column);
         label->setObjectName(key);
@@ -316,7 +316,7 @@ MailMessageView::MailMessageView(Container& container, MailReader& reader, const
     } else {
         auto* text = headerLine(m.text, Qt::PlainText, column);
         text->setObjectName(QStringLiteral("mail-body"));
-        text->setFont(theme.font(14, 400));
+        text->setFont(theme.font(TextRole::bodyLarge));
         text->setStyleSheet(QStringLiteral("color: %1; line-height: 160%;").arg(primary));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         body_ = text;

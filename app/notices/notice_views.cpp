@@ -97,8 +97,8 @@ public:
     QSize sizeHint() const override { return {QWIDGETSIZE_MAX / 4, QWidget::sizeHint().height()}; }
 };
 
-QFont titleFont(const AppTheme& theme, bool unread) { return theme.font(15, unread ? 700 : 400); }
-QFont metaFont(const AppTheme& theme) { return theme.font(13, 400); }
+QFont titleFont(const AppTheme& theme, bool unread) { return theme.font(KitText::cardTitle, {}, unread ? 700 : 400); }
+QFont metaFont(const AppTheme& theme) { return theme.font(KitText::secondary); }
 
 struct RowInsets {
     double h, v, outer;
@@ -201,11 +201,11 @@ void NoticeRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QMo
         const QRectF icon(cell.center().x() - 20, cell.top() + 16, 40, 40);
         paintGlyph(*p, icon, glyph::search, pal.textTertiary, 36);
         p->setPen(pal.textPrimary);
-        p->setFont(theme.font(15, 700));
+        p->setFont(theme.font(KitText::cardTitle));
         p->drawText(QRectF(cell.left() + 16, icon.bottom() + 8, cell.width() - 32, 24), Qt::AlignCenter,
                     QStringLiteral("받아 온 공지에서 찾지 못했어요"));
         p->setPen(pal.textSecondary);
-        p->setFont(theme.font(13, 400));
+        p->setFont(theme.font(KitText::secondary));
         p->drawText(QRectF(cell.left() + 16, icon.bottom() + 34, cell.width() - 32, 22), Qt::AlignCenter,
                     QStringLiteral("더 보기를 눌러 이전 공지도 찾아 보세요."));
         break;
@@ -619,12 +619,12 @@ void NoticeView::refresh() {
 
     auto* content = new QWidget;
     auto* col = plainColumn(content);
-    auto* title = new TextBlock(d.notice.title, theme.font(16, 700), &AppPalette::textPrimary);
+    auto* title = new TextBlock(d.notice.title, theme.font(TextRole::titleMedium), &AppPalette::textPrimary);
     title->setObjectName(QStringLiteral("notice-title"));
     title->setLineHeight(1.4);
     col->addWidget(title);
     col->addSpacing(6);
-    auto* meta = new TextBlock(noticeDetailMeta(d.notice, now), theme.font(13, 400), &AppPalette::textSecondary);
+    auto* meta = new TextBlock(noticeDetailMeta(d.notice, now), theme.font(KitText::secondary), &AppPalette::textSecondary);
     meta->setObjectName(QStringLiteral("notice-detail-meta"));
     meta->setLineHeight(1.6);
     col->addWidget(meta);

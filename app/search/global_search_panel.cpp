@@ -86,7 +86,7 @@ protected:
         p.fillRect(QRectF(0, 0, width(), 1), pal.divider);
         const QRectF inner = QRectF(rect()).adjusted(16, 11, -16, -11);
         paintGlyph(p, QRectF(inner.left(), inner.center().y() - 9, 18, 18), glyph::search, pal.textSecondary, 18);
-        const QFont small = theme.font(12, 400);
+        const QFont small = theme.font(TextRole::labelSmall);
         const double enterWidth = QFontMetricsF(small).horizontalAdvance(QStringLiteral("Enter"));
         p.setFont(small);
         p.setPen(pal.textTertiary);
@@ -188,7 +188,7 @@ GlobalSearchPanel::GlobalSearchPanel(Container& container, Options options, QWid
         hint_->setContentsMargins(16, 10, 16, 10);
         hint_->setText(shortcut_.isEmpty() ? QStringLiteral("Enter로 전체 결과를 봐요")
                                            : shortcut_ + QStringLiteral("로 어디서든 열어요 · Enter로 전체 결과를 봐요"));
-        hint_->setFont(themeOf(this).font(12, 400));
+        hint_->setFont(themeOf(this).font(TextRole::labelSmall));
         col->addWidget(hint_);
     }
     bindViewAll(this, [this] { refresh(); }, state_->changes, on(container, roomListProvider), on(container, chatSessionProvider));

@@ -87,7 +87,7 @@ std::optional<qsizetype> titleBreak(const QString& text, const QFont& font, doub
 SearchHitDelegate::SearchHitDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), look_(look) {}
 
 QFont SearchHitDelegate::titleFont(const AppTheme& theme) const {
-    return look_ == Look::dialog ? theme.font(14, 700) : theme.font(TextRole::bodyLarge, {}, 600);
+    return look_ == Look::dialog ? theme.font(TextRole::titleSmall) : theme.font(TextRole::bodyLarge, {}, 600);
 }
 
 double SearchHitDelegate::textWidth(const SearchHitRow& row, double rowWidth) const {
@@ -104,7 +104,7 @@ int SearchHitDelegate::rowHeight(const SearchHitRow& row, const QWidget* widget,
     const QFont font = titleFont(theme);
     if (!titleBreak(row.title, font, textWidth(row, width))) return base;
     // A second title line: the row grows by it and keeps its insets.
-    const double th = QFontMetricsF(font).height(), sh = QFontMetricsF(theme.font(12.5, 400)).height();
+    const double th = QFontMetricsF(font).height(), sh = QFontMetricsF(theme.font(KitText::note)).height();
     const double block = 2 * th + (row.subtitle.isEmpty() ? 0 : 2 + sh);
     return std::max(base, int(std::ceil(block + 16)));
 }
@@ -156,7 +156,7 @@ void SearchHitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                 path.addRoundedRect(more, 8, 8);
                 p->fillPath(path, pal.accentHover);
             }
-            p->setFont(theme.font(13, 600));
+            p->setFont(theme.font(KitText::chipLabel, {}, 600));
             p->setPen(pal.accent);
             p->drawText(more, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("더보기"));
         }
@@ -184,7 +184,7 @@ void SearchHitDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const double textLeft = square.right() + gap;
         const double width = textWidth(*r, rect.width());
         const QFont tf = titleFont(theme);
-        const QFont subFont = theme.font(12.5, 400);
+        const QFont subFont = theme.font(KitText::note);
         const double th = QFontMetricsF(tf).height(), sh = QFontMetricsF(subFont).height();
         const bool hasSub = !r->subtitle.isEmpty();
         // The title takes a second line when it needs one; what is left after it ends in an ellipsis.

@@ -556,12 +556,8 @@ const NotifierProvider<AutoUpdateController> autoUpdateControllerProvider{
         ref.listen(userActiveProvider, [weak](const bool*, const bool& active) {
             if (auto c = weak.lock()) c->scheduleIdleInstall(active);
         });
-        // The program's quit installs the prepared update (mode none, the quit ends the app).
-        std::shared_ptr<SignOutHooks> quit = ref.read(quitHooksProvider);
-        Container* container = &ref.container();
-        const int hook = quit->add([container] { return installPreparedOnQuit(*container); });
-        ref.onDispose([weak, quit, hook] {
-            quit->remove(hook);
+        // The desktop quit's install step installs the prepared update (installPreparedOnQuit).
+        ref.onDispose([weak] {
             if (auto c = weak.lock()) c->dispose();
         });
         return controller;
