@@ -86,45 +86,6 @@ constexpr int kHaloReach = 4;  // the halo reaches this far beyond the 32 px slo
 
 }  // namespace
 
-TabularLine::TabularLine(const QString& text, QFont font, QColor AppPalette::*color, Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent), text_(text), font_(std::move(font)), color_(color), alignment_(alignment) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text_);
-    repaintOnPaletteChange(this);
-}
-
-void TabularLine::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
-    setAccessibleName(text_);
-    updateGeometry();
-    update();
-}
-
-void TabularLine::setColor(QColor AppPalette::*color) {
-    color_ = color;
-    update();
-}
-
-void TabularLine::setLineHeight(std::optional<double> factor) {
-    lineHeight_ = factor;
-    updateGeometry();
-}
-
-QSize TabularLine::sizeHint() const {
-    const QFontMetricsF fm(font_);
-    const double h = lineHeight_ ? font_.pixelSize() * *lineHeight_ : fm.height();
-    return {int(std::ceil(tabularTextWidth(text_, font_))), int(std::ceil(std::max(h, fm.height())))};
-}
-
-QSize TabularLine::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void TabularLine::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    drawTabularText(p, QRectF(rect()), text_, font_, AppPalette::of(this).*color_, alignment_);
-}
-
 CardHeader::CardHeader(const QString& title, const QString& trailing, QWidget* parent) : QWidget(parent) {
     const AppTheme& theme = themeOf(this);
     auto* row = new QHBoxLayout(this);

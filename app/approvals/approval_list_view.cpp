@@ -15,6 +15,7 @@
 #include "core/router.h"
 #include "core/section_events.h"
 #include "files/intranet_views.h"
+#include "ui/panes.h"
 #include "ui/buttons.h"
 #include "ui/marks.h"
 #include "ui/paint_utils.h"
@@ -115,19 +116,7 @@ void ApprovalListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     case ApprovalListRow::Kind::more:
     case ApprovalListRow::Kind::retry: {
         const QString label = r->kind == ApprovalListRow::Kind::more ? QStringLiteral("더 보기") : QStringLiteral("다시 시도");
-        const QFont f = theme.font(TextRole::labelLarge, 14, 700);
-        const double w = QFontMetricsF(f).horizontalAdvance(label) + 24;
-        const QRectF pill(cell.center().x() - w / 2, cell.center().y() - 18, w, 36);
-        if (option.state & QStyle::State_MouseOver) {
-            QColor layer = pal.accent;
-            layer.setAlphaF(0.08);
-            p->setPen(Qt::NoPen);
-            p->setBrush(layer);
-            p->drawRoundedRect(pill, 18, 18);
-        }
-        p->setFont(f);
-        p->setPen(pal.accent);
-        p->drawText(pill, Qt::AlignCenter, label);
+        paintListFooterAction(*p, cell, label, bool(option.state & QStyle::State_MouseOver), theme);
         break;
     }
     case ApprovalListRow::Kind::loading: break;  // the ring widget over the row
@@ -230,18 +219,8 @@ void ApprovalListView::setOpenId(std::optional<QString> id) {
 }
 
 void ApprovalListView::showState(const QString& state, QWidget* view) {
-    if (other_) {
-        other_->hide();
-        other_->deleteLater();
-        other_ = nullptr;
-    }
     shownState_ = state;
-    list_->setVisible(!view);
-    if (view) {
-        other_ = view;
-        layout()->addWidget(view);
-        view->show();
-    }
+    other_ = swapListState(list_, layout(), other_, view);
 }
 
 void ApprovalListView::activate(int position) {

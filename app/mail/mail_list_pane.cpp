@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/section_events.h"
 #include "mail/mail_rules.h"
+#include "ui/panes.h"
 #include "ui/buttons.h"
 #include "ui/filter_chips.h"
 #include "ui/icons/filled_star.h"
@@ -230,19 +231,7 @@ void MailListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     if (r->kind != MailListRow::Kind::mail) cell.setHeight(cell.height() - footerRoom(phone_));
     if (r->kind == MailListRow::Kind::retry) {
         const QString label = QStringLiteral("다시 시도");
-        const QFont f = theme.font(TextRole::labelLarge, 14, 700);
-        const double w = QFontMetricsF(f).horizontalAdvance(label) + 24;
-        const QRectF pill(cell.center().x() - w / 2, cell.center().y() - 18, w, 36);
-        if (option.state & QStyle::State_MouseOver) {
-            QColor layer = pal.accent;
-            layer.setAlphaF(0.08);
-            p->setPen(Qt::NoPen);
-            p->setBrush(layer);
-            p->drawRoundedRect(pill, 18, 18);
-        }
-        p->setFont(f);
-        p->setPen(pal.accent);
-        p->drawText(pill, Qt::AlignCenter, label);
+        paintListFooterAction(*p, cell, label, bool(option.state & QStyle::State_MouseOver), theme);
         p->restore();
         return;
     }
@@ -416,18 +405,8 @@ void MailListPane::rebuildHeader(bool linked) {
 }
 
 void MailListPane::showState(const QString& state, QWidget* view) {
-    if (other_) {
-        other_->hide();
-        other_->deleteLater();
-        other_ = nullptr;
-    }
     shownState_ = state;
-    list_->setVisible(!view);
-    if (view) {
-        other_ = view;
-        static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
-        view->show();
-    }
+    other_ = swapListState(list_, layout(), other_, view, 1);
 }
 
 void MailListPane::followPages() {

@@ -19,6 +19,7 @@
 #include "mail/html/html_body_view.h"
 #include "frame_model/phone_pages.h"
 #include "notices/notices_api.h"
+#include "ui/panes.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
 #include "ui/paint_utils.h"
@@ -213,19 +214,7 @@ void NoticeRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QMo
     case NoticeListRow::Kind::more:
     case NoticeListRow::Kind::retry: {
         const QString label = r->kind == NoticeListRow::Kind::more ? QStringLiteral("더 보기") : QStringLiteral("다시 시도");
-        const QFont f = theme.font(TextRole::labelLarge, 14, 700);
-        const double w = QFontMetricsF(f).horizontalAdvance(label) + 24;
-        const QRectF pill(cell.center().x() - w / 2, cell.center().y() - 18, w, 36);
-        if (hovered) {
-            QColor layer = pal.accent;
-            layer.setAlphaF(0.08);
-            p->setPen(Qt::NoPen);
-            p->setBrush(layer);
-            p->drawRoundedRect(pill, 18, 18);
-        }
-        p->setFont(f);
-        p->setPen(pal.accent);
-        p->drawText(pill, Qt::AlignCenter, label);
+        paintListFooterAction(*p, cell, label, hovered, theme);
         break;
     }
     case NoticeListRow::Kind::loading: break;  // the ring widget over the row
@@ -405,18 +394,8 @@ void NoticeList::setSearchOpen(bool open) {
 }
 
 void NoticeList::showState(const QString& state, QWidget* view) {
-    if (other_) {
-        other_->hide();
-        other_->deleteLater();
-        other_ = nullptr;
-    }
     shownState_ = state;
-    list_->setVisible(!view);
-    if (view) {
-        other_ = view;
-        layout()->addWidget(view);
-        view->show();
-    }
+    other_ = swapListState(list_, layout(), other_, view);
 }
 
 void NoticeList::activate(int position) {

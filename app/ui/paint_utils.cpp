@@ -245,6 +245,26 @@ bool windowsSeeThrough() { return seeThroughWindows; }
 
 void setWindowsSeeThrough(bool seeThrough) { seeThroughWindows = seeThrough; }
 
+void paintListFooterAction(QPainter& p, const QRectF& cell, const QString& label, bool hovered, const AppTheme& theme) {
+    const AppPalette& pal = AppPalette::of(theme);
+    const QFont f = theme.font(TextRole::labelLarge, 14, 700);
+    const double w = QFontMetricsF(f).horizontalAdvance(label) + 24;
+    const QRectF pill(cell.center().x() - w / 2, cell.center().y() - 18, w, 36);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (hovered) {
+        QColor layer = pal.accent;
+        layer.setAlphaF(0.08);
+        p.setPen(Qt::NoPen);
+        p.setBrush(layer);
+        p.drawRoundedRect(pill, 18, 18);
+    }
+    p.setFont(f);
+    p.setPen(pal.accent);
+    p.drawText(pill, Qt::AlignCenter, label);
+    p.restore();
+}
+
 void paintRaisedBox(QPainter& p, const QRectF& r, double radius, const QColor& fill, const AppTheme& theme) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

@@ -109,6 +109,10 @@ double shadowReach(const ShadowList& shadows);
 bool windowsSeeThrough();
 void setWindowsSeeThrough(bool seeThrough);
 
+// A list's closing row action ("더 보기", "다시 시도"): the label in the accent colour, centred in
+// the cell in a 36-high pill that takes an accent layer while hovered.
+void paintListFooterAction(QPainter& p, const QRectF& cell, const QString& label, bool hovered, const AppTheme& theme);
+
 // A rounded box in a fill with the theme's raised outline (1 pixel of `raisedOutline` in the dark theme).
 void paintRaisedBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const AppTheme& theme);
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 #include "ui/paint_utils.h"
@@ -9,6 +10,20 @@
 #include "ui/text_block.h"
 
 namespace kesto {
+
+QWidget* swapListState(QWidget* list, QLayout* layout, QWidget* shown, QWidget* view, int stretch) {
+    if (shown) {
+        shown->hide();
+        shown->deleteLater();
+    }
+    list->setVisible(!view);
+    if (view) {
+        if (auto* box = qobject_cast<QBoxLayout*>(layout)) box->addWidget(view, stretch);
+        else layout->addWidget(view);
+        view->show();
+    }
+    return view;
+}
 
 bool isPhoneWidth(const QWidget* widget) {
     const QWidget* w = widget ? widget->window() : nullptr;

@@ -9,6 +9,11 @@ namespace kesto {
 // True when the widget's window is narrower than 600 logical pixels.
 bool isPhoneWidth(const QWidget* widget);
 
+// Puts `view` (a loading, empty or error state) in the list's place at the end of `layout`, or
+// shows the list again when there is none; the state view shown before goes. Returns the view
+// now shown.
+QWidget* swapListState(QWidget* list, QLayout* layout, QWidget* shown, QWidget* view, int stretch = 0);
+
 // On a phone-narrow window, everything below gets a copy of the theme in force adjusted for
 // touch (standard density in place of the compact one, labelled buttons at least 64 by 44; the
 // kit's icon buttons keep their fixed 40 by 40); otherwise the child sees the theme unchanged.

@@ -22,7 +22,7 @@
 #include "ui/scrim.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
-#include "update/figure_line.h"
+#include "ui/tabular_line.h"
 #include "update/update_check.h"
 #include "update/update_download.h"
 #include "update/update_install.h"
@@ -402,7 +402,7 @@ void UpdatePromptOverlay::rebuildCard() {
             body(QStringLiteral("이 버전은 더 이상 쓸 수 없어요. 업데이트해 주세요."), QStringLiteral("update-prompt-required"), true);
             col->addSpacing(8);
         }
-        auto* version = new FigureLine(updateVersionLine(notice), theme.font(TextRole::bodyMedium), &AppPalette::textPrimary, card);
+        auto* version = new TabularLine(updateVersionLine(notice), theme.font(TextRole::bodyMedium), &AppPalette::textPrimary, Qt::AlignLeft, card);
         version->setObjectName(QStringLiteral("update-prompt-version"));
         col->addWidget(version);
         const QStringList notes = updateNoteLines(notice.manifest.notes);
@@ -466,11 +466,11 @@ void UpdatePromptOverlay::rebuildCard() {
             col->addSpacing(10);
             QFont strong = theme.font(TextRole::bodyMedium);
             strong.setBold(true);
-            auto* percent = new FigureLine(QString(), strong, &AppPalette::textPrimary, card);
+            auto* percent = new TabularLine(QString(), strong, &AppPalette::textPrimary, Qt::AlignLeft, card);
             percent->setObjectName(QStringLiteral("update-prompt-percent"));
             percent_ = percent;
             col->addWidget(percent);
-            auto* amount = new FigureLine(QString(), theme.font(TextRole::bodyMedium), &AppPalette::textSecondary, card);
+            auto* amount = new TabularLine(QString(), theme.font(TextRole::bodyMedium), &AppPalette::textSecondary, Qt::AlignLeft, card);
             amount->setObjectName(QStringLiteral("update-prompt-amount"));
             amount_ = amount;
             col->addWidget(amount);
@@ -526,11 +526,11 @@ void UpdatePromptOverlay::refreshProgress() {
         bar->setValue(int(std::floor(std::clamp(double(job_->received()) / double(*job_->total()), 0.0, 1.0) * 1000)));
         bar->setAccessibleDescription(*view.percent);
     }
-    if (auto* percent = static_cast<FigureLine*>(percent_.data())) {
+    if (auto* percent = static_cast<TabularLine*>(percent_.data())) {
         percent->setVisible(view.percent.has_value());
         percent->setText(view.percent.value_or(QString()));
     }
-    if (auto* amount = static_cast<FigureLine*>(amount_.data())) amount->setText(view.amount);
+    if (auto* amount = static_cast<TabularLine*>(amount_.data())) amount->setText(view.amount);
 }
 
 void UpdatePromptOverlay::placeCard() {

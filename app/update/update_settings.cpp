@@ -12,7 +12,7 @@
 #include "ui/theme.h"
 #include "ui/toast.h"
 #include "update/auto_update.h"
-#include "update/figure_line.h"
+#include "ui/tabular_line.h"
 #include "update/update_check.h"
 #include "update/update_prompt.h"
 
@@ -115,7 +115,7 @@ void UpdateSettingsSection::refresh() {
                 });
                 line->addWidget(install_, 0, Qt::AlignVCenter);
             } else {
-                auto* percent = new FigureLine(QString(), theme.font(TextRole::titleSmall), &AppPalette::textSecondary, row);
+                auto* percent = new TabularLine(QString(), theme.font(TextRole::titleSmall), &AppPalette::textSecondary, Qt::AlignLeft, row);
                 percent->setObjectName(QStringLiteral("auto-update-progress"));
                 line->addWidget(percent, 0, Qt::AlignVCenter);
             }
@@ -124,7 +124,7 @@ void UpdateSettingsSection::refresh() {
         }
     }
     if (status_ && s.status == UpdaterStatus::downloading) {
-        if (auto* percent = status_->findChild<FigureLine*>(QStringLiteral("auto-update-progress"))) {
+        if (auto* percent = status_->findChild<TabularLine*>(QStringLiteral("auto-update-progress"))) {
             percent->setVisible(s.progress.has_value());
             percent->setText(s.progress ? downloadPercentText(*s.progress) : QString());
         }

@@ -12,7 +12,7 @@
 #include "ui/scrim.h"
 #include "ui/text_block.h"
 #include "ui/toast.h"
-#include "update/figure_line.h"
+#include "ui/tabular_line.h"
 #include "update/update_prompt.h"
 #include "update/update_settings.h"
 
@@ -151,7 +151,7 @@ TEST_F(Prompt, WithUpdatesOffTheNewVersionIsOfferedOnceAndClosedForTheRun) {
     ASSERT_TRUE(waitShown());
     EXPECT_EQ(title(), QStringLiteral("새 버전이 있어요"));
     EXPECT_FALSE(find(overlay, QStringLiteral("update-prompt-required")));
-    EXPECT_EQ(find<FigureLine>(overlay, QStringLiteral("update-prompt-version"))->text(), QStringLiteral("지금 2.0.0 → 새 버전 2.0.1"));
+    EXPECT_EQ(find<TabularLine>(overlay, QStringLiteral("update-prompt-version"))->text(), QStringLiteral("지금 2.0.0 → 새 버전 2.0.1"));
     EXPECT_EQ(textOf(overlay, QStringLiteral("update-prompt-size")), QStringLiteral("약 1MB"));
     press(QStringLiteral("update-prompt-later"));
     EXPECT_FALSE(overlay->shownNotice());
@@ -284,7 +284,7 @@ TEST_F(Prompt, TheSettingsRowsFollowTheState) {
             ASSERT_TRUE(section.installButton());
             EXPECT_EQ(section.installButton()->text(), k.end);
         } else {
-            auto* percent = find<FigureLine>(section.statusRow(), QStringLiteral("auto-update-progress"));
+            auto* percent = find<TabularLine>(section.statusRow(), QStringLiteral("auto-update-progress"));
             EXPECT_EQ(percent->isVisible(), !k.end.isEmpty());
             if (!k.end.isEmpty()) EXPECT_EQ(percent->text(), k.end);
         }
