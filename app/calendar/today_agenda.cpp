@@ -11,18 +11,21 @@ namespace kesto {
 
 const Provider<TodayAgenda> todayAgendaProvider{"todayAgendaProvider", [](Ref& ref) {
     ref.watch(mainWindowFocusedProvider);
-    const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+    const QDateTime now = ref.watch(clockProvider)->now();
     TodayAgenda agenda;
-    agenda.today = kstDateOnly(kstWallClock(clock->now()));
-    agenda.rangeStart = agenda.today;
-    agenda.rangeEnd = kstAddDays(agenda.today, 1);
-    agenda.events = AsyncValue<std::vector<CalendarEvent>>::data({});
+    agenda.today = kstDateOnly(kstWallClock(now));
+    agenda.range = calendarRangeOfDays(agenda.today, kstAddDays(agenda.today, 1));
+    const AsyncValue<std::vector<CalendarEvent>>& day = ref.watch(calendarRangeEventsProvider(agenda.range));
+    const HiddenCalendars& hidden = ref.watch(hiddenCalendarsProvider);
+    agenda.events = day;
+    if (day.value) {
+        std::vector<CalendarEvent> remaining;
+        for (CalendarEvent& e : eventsOnDay(*day.value, agenda.today))
+            if (!hidden.count(calendarSourceKey(e)) && (e.allDay || e.occurrenceEnd > now)) remaining.push_back(std::move(e));
+        agenda.events.value = std::move(remaining);
+    }
     return agenda;
 }};
-
-void refreshCalendarEvents(Container& container, const QDateTime&, const QDateTime&) {
-    container.invalidate(todayAgendaProvider);
-}
 
 AgendaRow::AgendaRow(const CalendarEvent& event, const QDateTime&, std::function<void()> onTap, const QString& keyPrefix,
                      QWidget* parent)

@@ -52,7 +52,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
     subscriptions_.push_back(keepAlive(container, mainWindowStateSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));
-    subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
+    subscriptions_.push_back(keepAlive(container, calendarSessionRefresher));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));
     subscriptions_.push_back(keepAlive(container, badgeCountsProvider));
 
@@ -65,7 +65,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
 
     // From the innermost to the outermost; the views are made once and keep their state.
     QWidget* routed = router_->view();
-    auto* arrival = new ArrivalPreviewOverlayEntry(container, routed);
+    auto* arrival = new AppOverlayRoot(container, routed);
     auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
     auto* update = new UpdateRunner(router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);

@@ -511,10 +511,9 @@ private:
             }
         } else if (agenda.events.hasError()) {
             Container* c = &container_;
-            const QDateTime from = agenda.rangeStart;
-            const QDateTime to = agenda.rangeEnd;
+            const CalendarRange range = agenda.range;
             auto* retry = new AppButton(ButtonKind::text, QStringLiteral("다시 시도"));
-            connect(retry, &QAbstractButton::clicked, this, [c, from, to] { refreshCalendarEvents(*c, from, to); });
+            connect(retry, &QAbstractButton::clicked, this, [c, range] { refreshCalendarEvents(*c, range); });
             layout()->addWidget(new InfoLine(QStringLiteral("panel-agenda-error"), QStringLiteral("일정을 불러오지 못했어요"), retry, this));
         } else {
             layout()->addWidget(new LoadingBars(QStringLiteral("panel-agenda-loading"), this));

@@ -564,7 +564,7 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     auto* col = new QVBoxLayout(&window);
     col->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
-    auto* entry = new ArrivalPreviewOverlayEntry(s.c, content);
+    auto* entry = new AppOverlayRoot(s.c, content);
     col->addWidget(entry);
     window.resize(1280, 720);
     window.show();
