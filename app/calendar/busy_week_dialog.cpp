@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "calendar/calendar_api.h"
+#include "calendar/calendar_pickers.h"
 #include "calendar/kst_time.h"
 #include "core/api_error.h"
 #include "core/clock.h"
@@ -89,7 +90,7 @@ BusyWeekDialog::BusyWeekDialog(Container& container, QString userId, QString nam
     : DialogFrame(titleFor(name), parent), container_(container), userId_(std::move(userId)), body_(new QWidget) {
     setObjectName(QStringLiteral("busy-week-dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    body_->setFixedWidth(380);
+    body_->setFixedWidth(calendarDialogWidth(parent, 380));
     column_ = new QVBoxLayout(body_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -97,7 +98,7 @@ BusyWeekDialog::BusyWeekDialog(Container& container, QString userId, QString nam
     auto* close = new AppButton(ButtonKind::outlined, QStringLiteral("닫기"));
     close->setObjectName(QStringLiteral("busy-close"));
     connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
-    setActions(close);
+    setActions(calendarActionAtEnd(close));
     load();
 }
 
@@ -129,6 +130,8 @@ QCoro::Task<void> BusyWeekDialog::fetch(int generation, QDateTime from, QDateTim
 
 void BusyWeekDialog::rebuild() {
     clearLayoutWidgets(column_);
+    // Once the new body is laid out: its size, centred again.
+    QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
     const AppTheme& theme = themeOf(this);
     if (!result_) {
         auto* area = new QWidget;

@@ -1,9 +1,11 @@
 #include "calendar/calendar_pickers.h"
 
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimeEdit>
+#include <algorithm>
 #include <memory>
 
 #include "core/async.h"
@@ -99,6 +101,21 @@ void setFieldText(QLineEdit* field, const QString& text) {
     field->setText(text);
     field->deselect();
     field->setCursorPosition(int(text.size()));
+}
+
+QWidget* calendarActionAtEnd(QWidget* button) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(1);
+    h->addWidget(button);
+    return row;
+}
+
+int calendarDialogWidth(const QWidget* owner, int wanted) {
+    if (!owner) return wanted;
+    constexpr int kFrameAndMargin = 48 + 32;  // the dialog's own padding and some window around it
+    return std::clamp(owner->window()->width() - kFrameAndMargin, std::min(wanted, 260), wanted);
 }
 
 }  // namespace kesto

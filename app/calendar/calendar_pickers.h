@@ -20,5 +20,10 @@ QCoro::Task<std::optional<ClockTime>> pickTime(QWidget* context, ClockTime initi
 QCoro::Task<std::optional<QDateTime>> pickDate(QWidget* context, QDateTime first, QDateTime initial, QDateTime last);
 // Replaces the field's whole text, leaving nothing selected.
 void setFieldText(QLineEdit* field, const QString& text);
+// The calendar dialogs' content width: the width they ask for, narrower on a window that has no
+// room for it (a phone-sized one), so the dialog stays inside the window.
+int calendarDialogWidth(const QWidget* owner, int wanted);
+// A dialog's one button at the end of its row, where the actions of the others stand.
+QWidget* calendarActionAtEnd(QWidget* button);
 
 }  // namespace kesto

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "calendar/calendar_api.h"
@@ -104,20 +105,23 @@ EventEditorDialog::EventEditorDialog(Container& container, QDateTime initialDay,
       detail_(event_ && opensAsDetail(*event_)) {
     setObjectName(detail_ ? QStringLiteral("cal-detail-dialog") : QStringLiteral("cal-editor-dialog"));
     if (detail_) {
-        setBody(buildDetail());
+        setBody(buildDetail(calendarDialogWidth(parent, 400)));
         auto* close = new AppButton(ButtonKind::outlined, QStringLiteral("닫기"));
         close->setObjectName(QStringLiteral("cal-close"));
         connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
-        setActions(close);
+        setActions(calendarActionAtEnd(close));
         return;
     }
-    QWidget* editor = buildEditor();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    QWidget* editor = buildEditor(calendarDialogWidth(parent, 440 + extent) - extent);
     // Taller than the window: the content scrolls.
     auto* scroll = makeClearScrollArea(editor);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("cal-editor-scroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int windowHeight = parent ? parent->window()->height() : 720;
-    scroll->setFixedWidth(editor->sizeHint().width() + 12);
+    // The content's own width beside the scroll bar (a fixed width is not its size hint).
+    scroll->setFixedWidth(editor->minimumWidth() + extent);
     scroll->setFixedHeight(std::max(200, std::min(editor->sizeHint().height() + 4, windowHeight - 200)));
     setBody(scroll);
     DialogActions::Options o;
@@ -152,13 +156,13 @@ QWidget* EventEditorDialog::dateTimeRow(const QString& label, const QString& id,
     return row;
 }
 
-QWidget* EventEditorDialog::buildEditor() {
+QWidget* EventEditorDialog::buildEditor(int width) {
     const EventEditorForm f = eventEditorFormFor(initialDay_, event_ ? &*event_ : nullptr);
     kind_ = f.kind;
     allDay_ = f.allDay;
     repeat_ = f.repeat;
     auto* content = new QWidget;
-    content->setFixedWidth(440);
+    content->setFixedWidth(width);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
@@ -264,10 +268,10 @@ QWidget* EventEditorDialog::buildEditor() {
     return content;
 }
 
-QWidget* EventEditorDialog::buildDetail() {
+QWidget* EventEditorDialog::buildDetail(int width) {
     const CalendarEvent& e = *event_;
     auto* content = new QWidget;
-    content->setFixedWidth(400);
+    content->setFixedWidth(width);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -326,6 +330,11 @@ void EventEditorDialog::setError(std::optional<QString> error) {
     if (!error_) return;
     error_->setText(error.value_or(QString()));
     error_->setVisible(bool(error));
+    // The error stands last in the scrolling content: brought into view once it is laid out.
+    if (error && scroll_)
+        QMetaObject::invokeMethod(scroll_, [scroll = scroll_, text = QPointer<QWidget>(error_)] {
+            if (text) scroll->ensureWidgetVisible(text, 0, 12);
+        }, Qt::QueuedConnection);
 }
 
 void EventEditorDialog::save() {

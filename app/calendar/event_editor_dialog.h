@@ -16,6 +16,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kesto {
@@ -36,8 +37,8 @@ public:
     void remove();
 
 private:
-    QWidget* buildEditor();
-    QWidget* buildDetail();
+    QWidget* buildEditor(int width);
+    QWidget* buildDetail(int width);
     QWidget* dateTimeRow(const QString& label, const QString& id, QLineEdit*& date, QLineEdit*& time, QWidget*& timeBox);
     void refresh();  // shows what the choices ask for, busy and the error
     void setError(std::optional<QString> error);
@@ -68,6 +69,7 @@ private:
     CheckBoxRow* allDayBox_ = nullptr;
     TextBlock* error_ = nullptr;
     DialogActions* actions_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     TaskScope scope_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "calendar/calendar_holders.h"
+#include "calendar/calendar_pickers.h"
 #include "core/api_error.h"
 #include "core/bind.h"
 #include "core/errors.h"
@@ -35,7 +36,7 @@ TeamCalendarsDialog::TeamCalendarsDialog(Container& container, QWidget* parent)
     setObjectName(QStringLiteral("cal-sub-dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* body = new QWidget;
-    body->setFixedWidth(400);
+    body->setFixedWidth(calendarDialogWidth(parent, 400));
     column_ = new QVBoxLayout(body);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -63,14 +64,14 @@ void TeamCalendarsDialog::toggle(const QString& departmentId) {
     } else {
         error_ = kLimitText;
     }
-    rebuild();
+    refreshChoices();
 }
 
 void TeamCalendarsDialog::save() {
     if (saving_ || !selection_) return;
     saving_ = true;
     error_.reset();
-    rebuild();
+    refreshChoices();
     scope_.start(send(*selection_), QStringLiteral("팀 캘린더 구독 저장"));
 }
 
@@ -95,7 +96,20 @@ QCoro::Task<void> TeamCalendarsDialog::send(std::vector<QString> ids) {
     }
     saving_ = false;
     error_ = failure;
-    rebuild();
+    refreshChoices();
+}
+
+void TeamCalendarsDialog::refreshChoices() {
+    for (const auto& [id, row] : rows_) {
+        row->setChecked(selection_ && std::find(selection_->begin(), selection_->end(), id) != selection_->end());
+        row->setEnabled(!saving_);
+    }
+    const bool wasShown = !errorText_->isHidden();
+    errorText_->setText(error_.value_or(QString()));
+    errorText_->setVisible(bool(error_));
+    errorGap_->setVisible(bool(error_));
+    actions_->confirmButton()->setEnabled(!saving_ && selection_ && listKnown_);
+    if (wasShown != bool(error_)) QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
 }
 
 void TeamCalendarsDialog::rebuild() {
@@ -106,6 +120,8 @@ void TeamCalendarsDialog::rebuild() {
         for (const CalendarDepartment& d : *subs.value) selection_->push_back(d.id);
     }
     clearLayoutWidgets(column_);
+    rows_.clear();
+    listKnown_ = depts.value.has_value();
     const AppTheme& theme = themeOf(this);
     const auto errorRow = [&](const QString& key, const QString& text, std::function<void()> retry) {
         auto* row = new QWidget;
@@ -144,11 +160,10 @@ void TeamCalendarsDialog::rebuild() {
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(0);
             for (const CalendarDepartment& d : *depts.value) {
-                const bool on = std::find(selection_->begin(), selection_->end(), d.id) != selection_->end();
                 const QString id = d.id;
-                auto* row = new CheckBoxRow(teamCalendarLabel(d.name), on, [this, id](bool) { toggle(id); },
+                auto* row = new CheckBoxRow(teamCalendarLabel(d.name), false, [this, id](bool) { toggle(id); },
                                             QStringLiteral("cal-sub-dept-") + d.id);
-                row->setEnabled(!saving_);
+                rows_.emplace_back(id, row);
                 v->addWidget(row);
             }
             QScrollArea* scroll = makeClearScrollArea(list);
@@ -163,13 +178,15 @@ void TeamCalendarsDialog::rebuild() {
     } else {
         column_->addWidget(loadingArea());
     }
-    if (error_) {
-        column_->addSpacing(8);
-        auto* text = new TextBlock(*error_, theme.font(TextRole::bodyMedium), &AppPalette::dangerText);
-        text->setObjectName(QStringLiteral("cal-sub-error"));
-        column_->addWidget(text);
-    }
-    actions_->confirmButton()->setEnabled(!saving_ && selection_ && depts.value);
+    errorGap_ = new QWidget;
+    errorGap_->setFixedHeight(8);
+    column_->addWidget(errorGap_);
+    errorText_ = new TextBlock(QString(), theme.font(TextRole::bodyMedium), &AppPalette::dangerText);
+    errorText_->setObjectName(QStringLiteral("cal-sub-error"));
+    column_->addWidget(errorText_);
+    errorText_->hide();
+    refreshChoices();
+    QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
 }
 
 void openSubscriptionsDialog(Container& container, QWidget* context) {

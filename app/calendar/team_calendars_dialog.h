@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/async.h"
@@ -15,6 +16,9 @@
 class QVBoxLayout;
 
 namespace kesto {
+
+class CheckBoxRow;
+class TextBlock;
 
 constexpr int maxTeamCalendars = 5;
 
@@ -31,7 +35,10 @@ public:
     bool saving() const { return saving_; }
 
 private:
+    // The body anew: when the subscriptions or the departments change.
     void rebuild();
+    // The check marks, what reacts while saving, and the error: in place, the list keeps its scroll.
+    void refreshChoices();
     QCoro::Task<void> send(std::vector<QString> ids);
 
     Container& container_;
@@ -39,6 +46,10 @@ private:
     bool saving_ = false;
     std::optional<QString> error_;
     QVBoxLayout* column_;
+    std::vector<std::pair<QString, CheckBoxRow*>> rows_;
+    bool listKnown_ = false;
+    QWidget* errorGap_ = nullptr;
+    TextBlock* errorText_ = nullptr;
     DialogActions* actions_;
     TaskScope scope_;
 };

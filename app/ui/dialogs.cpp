@@ -183,6 +183,12 @@ void DialogFrame::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void DialogFrame::refit() {
+    if (!isWindow() || !isVisible()) return;
+    adjustSize();
+    centreOnOwner();
+}
+
 void DialogFrame::centreOnOwner() {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner || !isWindow()) return;
