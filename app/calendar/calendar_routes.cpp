@@ -4,8 +4,9 @@
 
 namespace kesto {
 
-void addCalendarRoutes(RouteRegistry& routes, Container&) {
-    routes.setBranchPage(ShellSection::calendar, [](const RouteState&) { return makeCalendarPage(); });
+void addCalendarRoutes(RouteRegistry& routes, Container& container) {
+    routes.setBranchPage(ShellSection::calendar, [&container](const RouteState&) { return makeCalendarPage(container); });
+    routes.setListPane(ShellSection::calendar, [](Container& c, const SectionPartArgs&) -> QWidget* { return new CalendarSidePanel(c); });
     routes.setWorkspacePiece(ShellSection::calendar,
                              {[](Container&, const SectionPartArgs&) { return makeCalendarWorkspacePiece(); }});
 }

@@ -21,18 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A rebuilt body hides its old widgets at once and deletes them later: the one under no widget
-// hidden on purpose.
-template <class W>
-W* shown(QWidget* in, const QString& key) {
-    for (W* w : in->findChildren<W*>(key)) {
-        bool gone = false;
-        for (QWidget* p = w; p && p != in; p = p->parentWidget())
-            gone = gone || (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide));
-        if (!gone) return w;
-    }
-    return nullptr;
-}
 
 EventEditorForm form(const char* title, const char* startDate, const char* startTime, const char* endDate, const char* endTime) {
     EventEditorForm f;

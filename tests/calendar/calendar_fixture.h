@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
 
 #include "calendar/calendar_api.h"
 #include "calendar/calendar_holders.h"
@@ -22,6 +23,20 @@ using Events = std::vector<CalendarEvent>;
 inline QDateTime wall(int y, int mo, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); }
 inline QDateTime kst(int y, int mo, int d, int h = 0, int mi = 0) { return kstWallClockToInstant(wall(y, mo, d, h, mi)); }
 inline const QString kEvents = QStringLiteral("/api/calendar/events");
+
+// A rebuilt body hides its old widgets at once and deletes them later: the one under no widget
+// hidden on purpose.
+template <class W = QWidget>
+W* shown(QWidget* in, const QString& key) {
+    for (W* w : in->findChildren<W*>(key)) {
+        bool gone = false;
+        for (QWidget* p = w; p && p != in; p = p->parentWidget())
+            gone = gone || (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        if (!gone) return w;
+    }
+    return nullptr;
+}
+inline bool shown(QWidget* in, const char* key) { return shown<QWidget>(in, QString::fromLatin1(key)) != nullptr; }
 
 class CalendarSessionTest : public SessionTest {
 protected:

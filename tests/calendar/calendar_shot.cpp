@@ -1,4 +1,5 @@
-// Screenshots of the calendar's dialogs over the signed-in frame (김민준, u001): the editor adding
+// Screenshots of the calendar's page (month, week, month-error) and dialogs over the signed-in
+// frame (김민준, u001): the editor adding
 // (editor-new), on a repeating event (editor-repeat), with an error (editor-error), a company
 // event's detail (detail), a colleague's busy week (busy, busy-error) and the team calendars
 // (teams, teams-error).
@@ -15,6 +16,10 @@
 #include "calendar/kst_time.h"
 #include "calendar/team_calendars_dialog.h"
 #include "chat_routes.h"
+#include "calendar/calendar_holders.h"
+#include "calendar/calendar_page_state.h"
+#include "composition/app_router.h"
+#include "core/router.h"
 #include "core/async.h"
 #include "link/chat_session.h"
 #include "support/coro_test.h"
@@ -27,7 +32,7 @@ using namespace kesto;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    test::addShotOptions(cli, QStringLiteral("editor-new, editor-repeat, editor-error, detail, busy, busy-error, teams or teams-error"),
+    test::addShotOptions(cli, QStringLiteral("month, week, month-error, editor-new, editor-repeat, editor-error, detail, busy, busy-error, teams or teams-error"),
                          QStringLiteral("editor-new"), QStringLiteral("calendar.png"));
     cli.process(app);
     installUiKit();
@@ -58,7 +63,11 @@ int main(int argc, char** argv) {
             if (pred(e)) return e;
         return std::nullopt;
     };
-    if (page == QLatin1String("editor-new") || page == QLatin1String("editor-error")) {
+    if (page == QLatin1String("month") || page == QLatin1String("week") || page == QLatin1String("month-error")) {
+        if (page == QLatin1String("month-error")) server.injectFault(QStringLiteral("/api/calendar/events"), dev::Fault::serverError());
+        if (page == QLatin1String("week")) c.read(calendarPageStateProvider.notifier()).setWeekMode(true);
+        c.read(routerProvider)->go(QStringLiteral("/calendar"));
+    } else if (page == QLatin1String("editor-new") || page == QLatin1String("editor-error")) {
         auto running = openEventEditor(c, root, today, std::nullopt);
         test::wait(300);
         if (page == QLatin1String("editor-error")) {

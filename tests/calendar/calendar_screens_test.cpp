@@ -1,0 +1,122 @@
+// The calendar page, its month grid and agenda, and the side panel against the dev server.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+
+#include "calendar/calendar_page.h"
+#include "calendar/calendar_page_state.h"
+#include "calendar/calendar_views.h"
+#include "calendar/event_editor_dialog.h"
+#include "calendar_fixture.h"
+#include "support/qt_printers.h"
+#include "ui/text_block.h"
+
+namespace kesto::test {
+namespace {
+
+class CalendarScreensTest : public CalendarSessionTest {
+protected:
+    void SetUp() override {
+        CalendarSessionTest::SetUp();
+        window.resize(1280, 720);
+    }
+    void showPage(bool compact = false) {
+        page = new CalendarPage(*container, compact, &window);
+        page->resize(window.size());
+        window.show();
+    }
+    // Months on from the shown one, as "다음" and "이전" go.
+    void stepMonths(int n) { stepCalendarPeriod(*container, n); }
+    QWidget window;
+    CalendarPage* page = nullptr;
+};
+
+TEST_F(CalendarScreensTest, TheMonthHasTheWeeksItTouchesAndHolidaysStayRed) {
+    setNow(wall(2026, 8, 5, 9));
+    addEvent(QStringLiteral("hol"), QStringLiteral("company"), kst(2026, 8, 15), kst(2026, 8, 16), true).holiday = true;
+    addEvent(QStringLiteral("trip"), QStringLiteral("personal"), kst(2026, 8, 12, 14), kst(2026, 8, 14, 11));
+    start();
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->data().events.size() == 2; }));
+    EXPECT_EQ(page->monthGrid()->rows(), 6);
+    // The three-day event has a chip in each of its cells.
+    for (int d = 12; d <= 14; ++d) {
+        const QRect cell = page->monthGrid()->cellRect(wall(2026, 8, d));
+        const MonthGridHit hit = page->monthGrid()->hitAt(cell.topLeft() + QPoint(20, 4 + 24 + 9));
+        EXPECT_EQ(hit.kind, MonthGridHit::chip) << d;
+        EXPECT_EQ(hit.event ? hit.event->id : QString(), QStringLiteral("trip"));
+    }
+    // The company calendar hidden: its events go, its holidays keep their colour.
+    hidden().toggleHiddenCalendar(QStringLiteral("company"));
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->data().events.size() == 1; }));
+    EXPECT_EQ(page->monthGrid()->data().holidays, (std::set<QDateTime>{wall(2026, 8, 15)}));
+
+    stepMonths(-6);
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->rows() == 4; }));
+    EXPECT_EQ(page->findChild<CalendarHeading*>(QStringLiteral("cal-heading"))->text(), QStringLiteral("2026년 2월"));
+}
+
+TEST_F(CalendarScreensTest, TheHeadTakesItsFormFromTheWidth) {
+    start();
+    showPage();
+    const struct {
+        int width;
+        bool wide, shared;
+    } cases[] = {{420, true, false}, {419, false, false}, {260, false, false}, {259, false, true}};
+    for (const auto& c : cases) {
+        page->resize(c.width, 600);
+        EXPECT_EQ(page->wideHead(), c.wide) << c.width;
+        EXPECT_EQ(page->sharedHeadRow(), c.shared) << c.width;
+    }
+    // The heading shrinks to fit, never grows past its size.
+    auto* heading = page->findChild<CalendarHeading*>(QStringLiteral("cal-heading"));
+    page->resize(200, 600);
+    EXPECT_LT(heading->fittedSize(), 20.0);
+    page->resize(1280, 600);
+    EXPECT_EQ(heading->fittedSize(), 20.0);
+}
+
+TEST_F(CalendarScreensTest, TheAgendaSaysLoadingEmptyOrFailedAndKeepsItsRowsOnAFailedReload) {
+    setNow(wall(2026, 10, 21, 9));
+    // The first load fails: the error line and no "일정이 없어요".
+    server.injectFault(kEvents, dev::Fault::serverError(500));
+    start();
+    auto* agenda = new DayAgenda(*container, true, &window);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return shown(agenda, "cal-agenda-error"); }));
+    EXPECT_FALSE(shown(agenda, "cal-agenda-empty"));
+    EXPECT_EQ(agenda->title(), QStringLiteral("오늘 · 10월 21일 (수) · 일정 0개"));
+
+    server.clearFaults();
+    addEvent(QStringLiteral("mine"), QStringLiteral("personal"), kst(2026, 10, 21, 10), kst(2026, 10, 21, 11));
+    agenda->findChild<QAbstractButton*>(QStringLiteral("cal-agenda-error-retry"))->click();
+    ASSERT_TRUE(waitFor([&] { return agenda->rows().size() == 1; }));
+    EXPECT_FALSE(shown(agenda, "cal-agenda-error"));
+
+    // A reload that fails keeps the rows and says they are the earlier ones.
+    server.injectFault(kEvents, dev::Fault::serverError(500));
+    refreshCalendarEvents(*container);
+    ASSERT_TRUE(waitFor([&] { return shown(agenda, "cal-agenda-error"); }));
+    EXPECT_EQ(agenda->rows().size(), 1u);
+    EXPECT_EQ(agenda->findChild<CalendarErrorBanner*>(QStringLiteral("cal-agenda-error"))->text(),
+              QStringLiteral("최신 일정을 받지 못했어요 · 보이는 일정은 앞서 받은 것입니다"));
+}
+
+TEST_F(CalendarScreensTest, TheSidePanelAddsOnTheAnchorDay) {
+    setNow(wall(2026, 10, 21, 9));
+    start();
+    auto* panel = new CalendarSidePanel(*container, &window);
+    window.show();
+    stepMonths(1);  // 21 November
+    container->read(selectedCalendarDayProvider.notifier()).select(wall(2026, 11, 20));
+    panel->findChild<QAbstractButton*>(QStringLiteral("cal-add"))->click();
+    EventEditorDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = window.findChild<EventEditorDialog*>()) != nullptr && editor->isVisible(); }));
+    EXPECT_EQ(editor->form().startDate, QStringLiteral("2026-11-21"));
+    editor->reject();
+    test::pump();
+}
+
+}  // namespace
+}  // namespace kesto::test
