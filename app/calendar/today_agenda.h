@@ -26,11 +26,12 @@ struct TodayAgenda {
 // focus, and when the day's events or the hidden calendars change.
 extern const Provider<TodayAgenda> todayAgendaProvider;
 
-// An agenda row: time label, calendar mark and the title on one line; keyed prefix + "-" + id.
-class AgendaRow : public QAbstractButton {
+// A row of today's agenda on the home page and its side panel, 36 high: the agenda time, the
+// calendar's mark and the title; keyed prefix + "-" + id; the tap is the owner's.
+class HomeAgendaRow : public QAbstractButton {
     Q_OBJECT
 public:
-    AgendaRow(const CalendarEvent& event, const QDateTime& today, std::function<void()> onTap, const QString& keyPrefix,
+    HomeAgendaRow(const CalendarEvent& event, const QDateTime& today, std::function<void()> onTap, const QString& keyPrefix,
               QWidget* parent = nullptr);
     const CalendarEvent& event() const { return event_; }
     QSize sizeHint() const override;
@@ -42,6 +43,7 @@ protected:
 
 private:
     CalendarEvent event_;
+    QDateTime day_;
     bool hovered_ = false;
 };
 

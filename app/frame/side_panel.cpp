@@ -503,7 +503,7 @@ private:
         } else if (events) {
             const size_t shown = std::min<size_t>(5, events->size());
             for (size_t i = 0; i < shown; ++i)
-                layout()->addWidget(new AgendaRow((*events)[i], agenda.today, openCalendar, QStringLiteral("panel-agenda"), this));
+                layout()->addWidget(new HomeAgendaRow((*events)[i], agenda.today, openCalendar, QStringLiteral("panel-agenda"), this));
             if (events->size() > 5) {
                 layout()->addWidget(paddedText(QStringLiteral("panel-agenda-more"),
                                                QStringLiteral("그 밖에 ") + QString::number(events->size() - 5) + QStringLiteral("개"),

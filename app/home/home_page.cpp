@@ -426,7 +426,7 @@ void HomeAgendaCard::refresh() {
     auto* col = bareColumn(list);
     for (std::size_t i = 0; i < events.size() && i < 5; ++i) {
         QPointer<QWidget> self = list;
-        col->addWidget(new AgendaRow(
+        col->addWidget(new HomeAgendaRow(
             events[i], agenda.today, [self] { if (self) goTo(self, QStringLiteral("/calendar")); }, QStringLiteral("home-agenda"),
             list));
     }

@@ -8,6 +8,7 @@
 #include "calendar/calendar_page_state.h"
 #include "calendar/calendar_views.h"
 #include "calendar/event_editor_dialog.h"
+#include "calendar/today_agenda.h"
 #include "calendar_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/text_block.h"
@@ -116,6 +117,21 @@ TEST_F(CalendarScreensTest, TheSidePanelAddsOnTheAnchorDay) {
     EXPECT_EQ(editor->form().startDate, QStringLiteral("2026-11-21"));
     editor->reject();
     test::pump();
+}
+
+TEST(HomeAgendaRowTest, SaysTheTimeOfTheDayAndIsKeyedByItsEvent) {
+    CalendarEvent since;
+    since.id = QStringLiteral("42");
+    since.title = QStringLiteral("야간 배포");
+    since.startsAt = since.occurrenceStart = kst(2026, 10, 20, 22);
+    since.endsAt = since.occurrenceEnd = kst(2026, 10, 21, 2);
+    HomeAgendaRow row(since, wall(2026, 10, 21), {}, QStringLiteral("home-agenda"));
+    EXPECT_EQ(row.objectName(), QStringLiteral("home-agenda-42"));
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("계속, 야간 배포, 캘린더 열기"));
+    EXPECT_EQ(row.height(), 36);
+    since.allDay = true;
+    EXPECT_EQ(HomeAgendaRow(since, wall(2026, 10, 21), {}, QStringLiteral("p")).accessibleName(),
+              QStringLiteral("종일, 야간 배포, 캘린더 열기"));
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"session", addSessionRoutes, {}, {}, {}, {}},
         {"chat", addChatRoutes, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {}},
         {"mail", addMailRoutes, {S::mail}, {}, {}, {S::mail}},
-        {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
+        {"calendar", addCalendarRoutes, {S::calendar}, {S::calendar}, {}, {S::calendar}},
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
         {"notices", addNoticesRoutes, {S::notices}, {}, {S::notices}, {S::notices}},
         {"people", addPeopleRoutes, {S::org}, {S::org}, {S::org}, {S::org}},
