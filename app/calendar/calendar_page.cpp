@@ -14,6 +14,7 @@
 #include "calendar/kst_time.h"
 #include "core/async.h"
 #include "core/bind.h"
+#include "core/section_events.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
 #include "ui/paint_utils.h"
@@ -279,8 +280,39 @@ CalendarSidePanel::CalendarSidePanel(Container& container, QWidget* parent) : QW
 
 QWidget* makeCalendarPage(Container& container) { return new CalendarPage(container, false); }
 
-QWidget* makeCalendarWorkspacePiece() {
-    return new EmptyPane(QStringLiteral("캘린더"), QStringLiteral("이 칸은 아직 준비 중이에요"));
+CalendarPiecePage::CalendarPiecePage(Container& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cal-piece-page"));
+    stack_ = new QStackedLayout(this);
+    full_ = new CalendarPage(container, false);
+    compact_ = new CalendarPage(container, true);
+    stack_->addWidget(full_);
+    stack_->addWidget(compact_);
+}
+
+bool CalendarPiecePage::compact() const { return stack_->currentWidget() == compact_; }
+
+void CalendarPiecePage::resizeEvent(QResizeEvent* event) {
+    stack_->setCurrentWidget(event->size().width() < 480 ? static_cast<QWidget*>(compact_) : full_);
+    QWidget::resizeEvent(event);
+}
+
+CalendarWorkspacePiece::CalendarWorkspacePiece(Container& container, QWidget* parent) : SurfaceFill(parent) {
+    setObjectName(QStringLiteral("piece-calendar"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto* month = new AppButton(ButtonKind::text, QStringLiteral("달력 보기"));
+    month->setObjectName(QStringLiteral("piece-calendar-month"));
+    month->setIcon(glyph::calendarDays);
+    Container* c = &container;
+    connect(month, &QAbstractButton::clicked, this, [this, c] { navigateInShell(this, *c, QStringLiteral("/calendar/month")); });
+    row->addWidget(month);
+    row->addStretch(1);
+    col->addWidget(bar);
+    col->addWidget(new CalendarSidePanel(container), 1);
 }
 
 }  // namespace kesto

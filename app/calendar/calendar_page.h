@@ -9,6 +9,7 @@
 
 #include "calendar/calendar_holders.h"
 #include "core/state_container.h"
+#include "ui/scaffolding.h"
 
 class QScrollArea;
 class QStackedLayout;
@@ -92,7 +93,29 @@ public:
     explicit CalendarSidePanel(Container& container, QWidget* parent = nullptr);
 };
 
+// The calendar page of a workspace block: compact while the block is narrower than 480.
+class CalendarPiecePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarPiecePage(Container& container, QWidget* parent = nullptr);
+    bool compact() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QStackedLayout* stack_;
+    CalendarPage* full_;
+    CalendarPage* compact_;
+};
+
+// The calendar block of the workspace: a bar with "달력 보기" over the side panel.
+class CalendarWorkspacePiece : public SurfaceFill {
+    Q_OBJECT
+public:
+    explicit CalendarWorkspacePiece(Container& container, QWidget* parent = nullptr);
+};
+
 QWidget* makeCalendarPage(Container& container);
-QWidget* makeCalendarWorkspacePiece();
 
 }  // namespace kesto

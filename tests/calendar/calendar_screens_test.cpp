@@ -119,6 +119,19 @@ TEST_F(CalendarScreensTest, TheSidePanelAddsOnTheAnchorDay) {
     test::pump();
 }
 
+TEST_F(CalendarScreensTest, TheWorkspacePageIsCompactBelow480) {
+    start();
+    auto* piece = new CalendarPiecePage(*container, &window);
+    window.show();
+    piece->resize(480, 600);
+    EXPECT_FALSE(piece->compact());
+    piece->resize(479, 600);
+    EXPECT_TRUE(piece->compact());
+    auto* block = new CalendarWorkspacePiece(*container, &window);
+    EXPECT_NE(block->findChild<QAbstractButton*>(QStringLiteral("piece-calendar-month")), nullptr);
+    EXPECT_NE(block->findChild<CalendarSidePanel*>(), nullptr);
+}
+
 TEST(HomeAgendaRowTest, SaysTheTimeOfTheDayAndIsKeyedByItsEvent) {
     CalendarEvent since;
     since.id = QStringLiteral("42");

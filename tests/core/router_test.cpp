@@ -407,7 +407,7 @@ TEST(RouteTableTest, TheFeaturesHandInEveryRoute) {
     const QStringList expected{
         "/restoring", "/login", "/change-password", "/chats/:roomId", "(shell)",
         "/dm", "/dm/:roomId", "/groups", "/groups/:roomId",
-        "/mail", "/mail/compose", "/mail/:folder/:uid", "/calendar",
+        "/mail", "/mail/compose", "/mail/:folder/:uid", "/calendar", "/calendar/month",
         "/approvals", "/approvals/:id", "/notices", "/notices/:id", "/org", "/org/:userId",
         "/settings", "/settings/profile", "/settings/account", "/settings/chat", "/settings/mail",
         "/settings/background", "/settings/login", "/settings/system",
