@@ -132,6 +132,44 @@ TEST_F(CalendarScreensTest, TheWorkspacePageIsCompactBelow480) {
     EXPECT_NE(block->findChild<CalendarSidePanel*>(), nullptr);
 }
 
+TEST(MonthGridTest, TapsGoWhereTheCellSays) {
+    std::vector<std::pair<const char*, QDateTime>> calls;
+    CalendarViewActions actions;
+    actions.onDay = [&](const QDateTime& d) { calls.emplace_back("day", d); };
+    actions.onSelect = [&](const QDateTime& d) { calls.emplace_back("select", d); };
+    actions.onEvent = [&](const CalendarEvent& e) { calls.emplace_back("event", e.startDay()); };
+    MonthGrid grid(false, actions);
+    grid.resize(700, 24 + 5 * 60);
+    CalendarViewData data;
+    data.state = {wall(2026, 10, 1), false};
+    for (int i = 0; i < 5; ++i) {
+        CalendarEvent e;
+        e.id = QString::number(i);
+        e.startsAt = e.occurrenceStart = kst(2026, 10, 14, 9 + i);
+        e.endsAt = e.occurrenceEnd = kst(2026, 10, 14, 10 + i);
+        data.events.push_back(e);
+    }
+    grid.setData(data);
+    ASSERT_EQ(grid.rows(), 5);
+    const QDateTime day = wall(2026, 10, 14);
+    const QRect cell = grid.cellRect(day);
+    // 60 high: 54 inside, 30 below the header: room for "+5개 더" alone.
+    EXPECT_EQ(grid.fitOf(day), (MonthCellFit{0, 5, false}));
+    grid.tap(grid.hitAt(cell.topLeft() + QPoint(12, 14)));                 // the day number
+    grid.tap(grid.hitAt(cell.topLeft() + QPoint(cell.width() / 2, 34)));  // the more-events button
+    grid.tap(grid.hitAt(cell.bottomRight() - QPoint(6, 3)));              // the background
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_STREQ(calls[0].first, "select");
+    EXPECT_STREQ(calls[1].first, "select");
+    EXPECT_STREQ(calls[2].first, "day");
+    EXPECT_EQ(calls[2].second, day);
+    // Taller: chips; a chip opens its event.
+    grid.resize(700, 24 + 5 * 140);
+    EXPECT_EQ(grid.fitOf(day).chips, 5);
+    grid.tap(grid.hitAt(grid.cellRect(day).topLeft() + QPoint(20, 4 + 24 + 9)));
+    EXPECT_STREQ(calls.back().first, "event");
+}
+
 TEST(HomeAgendaRowTest, SaysTheTimeOfTheDayAndIsKeyedByItsEvent) {
     CalendarEvent since;
     since.id = QStringLiteral("42");
