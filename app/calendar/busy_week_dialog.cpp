@@ -63,7 +63,7 @@ void BusyIntervalList::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    const QFont text = theme.font(13.0, 400);
+    const QFont text = theme.font(KitText::secondary);
     const QFont chip = theme.font(TextRole::labelMedium);
     const StatusChipColors colors = statusChipColors(pal, StatusMarkTone::progress);
     const double chipText = textLineAdvance(kChipLabel, chip);

@@ -36,7 +36,7 @@ void openEditor(Container& container, QWidget* context, const QDateTime& day, st
 }
 
 QWidget* kstNote() {
-    auto* note = new TextBlock(kKstNote, themeOf(nullptr).font(12.0, 400), &AppPalette::textTertiary);
+    auto* note = new TextBlock(kKstNote, themeOf(nullptr).font(TextRole::bodySmall), &AppPalette::textTertiary);
     note->setObjectName(QStringLiteral("cal-kst-note"));
     return note;
 }
@@ -60,19 +60,19 @@ void CalendarHeading::setText(const QString& text) {
 }
 
 double CalendarHeading::fittedSize() const {
-    const double natural = tabularTextWidth(text_, themeOf(this).font(kHeadingSize, 700));
+    const double natural = tabularTextWidth(text_, themeOf(this).font(KitText::paneTitle, kHeadingSize));
     if (natural <= width() || natural <= 0) return kHeadingSize;
     return std::max(8.0, kHeadingSize * width() / natural);
 }
 
 QSize CalendarHeading::sizeHint() const {
-    return {int(std::ceil(tabularTextWidth(text_, themeOf(this).font(kHeadingSize, 700)))) + 2, 32};
+    return {int(std::ceil(tabularTextWidth(text_, themeOf(this).font(KitText::paneTitle, kHeadingSize)))) + 2, 32};
 }
 
 void CalendarHeading::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    drawTabularText(p, QRectF(rect()), text_, themeOf(this).font(fittedSize(), 700), AppPalette::of(this).textPrimary,
+    drawTabularText(p, QRectF(rect()), text_, themeOf(this).font(KitText::paneTitle, fittedSize()), AppPalette::of(this).textPrimary,
                     Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -267,7 +267,7 @@ CalendarSidePanel::CalendarSidePanel(Container& container, QWidget* parent) : QW
     auto* v = new QVBoxLayout(list);
     v->setContentsMargins(12, 4, 12, 16);
     v->setSpacing(0);
-    v->addWidget(new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(this).font(13.0, 700), &AppPalette::textSecondary));
+    v->addWidget(new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary));
     v->addSpacing(4);
     v->addWidget(new VisibleCalendarsLegend(container));
     v->addSpacing(8);

@@ -166,7 +166,7 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
-    const QFont head = themeOf(this).font(12.0, 700);
+    const QFont head = themeOf(this).font(KitText::captionStrong);
     p.setFont(head);
     const double w = width() / 7.0;
     for (int j = 0; j < 7; ++j) {
@@ -191,7 +191,7 @@ void MonthGrid::paintFullCell(QPainter& p, int index, const QRect& cell) const {
     p.drawRoundedRect(box, 10, 10);
     const QRectF inner = QRectF(cell).adjusted(6, 4, -6, -2);
     // The day number on its pill.
-    const QFont number = theme.font(12.0, 700);
+    const QFont number = theme.font(KitText::captionStrong);
     const QString text = QString::number(day.date().day());
     const QRectF pill(inner.left(), inner.top(), std::max(28.0, tabularTextWidth(text, number) + 12), kHeader);
     QColor ink = toneColour(pal, tone);
@@ -213,7 +213,7 @@ void MonthGrid::paintFullCell(QPainter& p, int index, const QRect& cell) const {
     drawTabularText(p, pill, text, number, ink, Qt::AlignCenter);
     const std::vector<CalendarEvent>& events = days_[index];
     const MonthCellFit fit = fitOf(day);
-    const QFont small = theme.font(12.0, 700);
+    const QFont small = theme.font(KitText::captionStrong);
     if (fit.inHeader) {
         if (fit.more)
             drawTabularText(p, QRectF(inner.right() - 40, inner.top(), 40, kHeader), QStringLiteral("+") + QString::number(fit.more),
@@ -257,7 +257,7 @@ void MonthGrid::paintCompactCell(QPainter& p, int index, const QRect& cell) cons
         p.setBrush(day == data_.selected ? pal.selectedFill : pal.hoverFill);
         p.drawRoundedRect(box, 10, 10);
     }
-    const QFont number = themeOf(this).font(13.0, 700);
+    const QFont number = themeOf(this).font(TextRole::labelLarge);
     const QString text = QString::number(day.date().day());
     const std::vector<CalendarEvent> marks = compactDayMarks(days_[index]);
     const double blockHeight = 22 + (marks.empty() ? 0 : 4 + 6);
@@ -338,10 +338,10 @@ void WeekView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    const QFont number = theme.font(19.0, 700);
-    const QFont weekday = theme.font(12.0, 400);
-    const QFont time = theme.font(12.0, 400);
-    const QFont title = theme.font(13.0, 700);
+    const QFont number = theme.font(TextRole::titleLarge);
+    const QFont weekday = theme.font(TextRole::bodySmall);
+    const QFont time = theme.font(TextRole::bodySmall);
+    const QFont title = theme.font(TextRole::labelLarge);
     for (int d = 0; d < 7 && d < int(days_.size()); ++d) {
         const QDateTime day = kstAddDays(start_, d);
         const bool today = day == data_.today;
@@ -381,7 +381,7 @@ CalendarErrorBanner::CalendarErrorBanner(const QString& key, std::function<void(
     setObjectName(key);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 4, 8, 4);
-    text_ = new TextBlock(QString(), themeOf(this).font(13.0, 400), &AppPalette::dangerText);
+    text_ = new TextBlock(QString(), themeOf(this).font(KitText::secondary), &AppPalette::dangerText);
     row->addWidget(text_, 1);
     auto* again = new AppButton(ButtonKind::text, QStringLiteral("다시 시도"));
     again->setObjectName(key + QStringLiteral("-retry"));
@@ -402,9 +402,13 @@ QString CalendarErrorBanner::text() const { return text_->text(); }
 CalendarRunningLine::CalendarRunningLine(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cal-loading-line"));
     setFixedHeight(2);
-    timer_.setInterval(16);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        phase_ = std::fmod(phase_ + 0.012, 1.0);
+    // One sweep across every 1.4 s while it runs.
+    run_.setStartValue(0.0);
+    run_.setEndValue(1.0);
+    run_.setDuration(1400);
+    run_.setLoopCount(-1);
+    connect(&run_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        phase_ = v.toDouble();
         update();
     });
 }
@@ -412,8 +416,8 @@ CalendarRunningLine::CalendarRunningLine(QWidget* parent) : QWidget(parent) {
 void CalendarRunningLine::setRunning(bool running) {
     if (running_ == running) return;
     running_ = running;
-    if (running) timer_.start();
-    else timer_.stop();
+    if (running) run_.start();
+    else run_.stop();
     update();
 }
 
@@ -465,16 +469,16 @@ void AgendaEventRow::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(style.accent);
     p.drawRoundedRect(QRectF(4, mid - 20, 4, 40), 2, 2);
-    drawTabularText(p, QRectF(16, 0, 44, height()), agendaTimeText(event_, day_), theme.font(13.0, 700), pal.textPrimary,
+    drawTabularText(p, QRectF(16, 0, 44, height()), agendaTimeText(event_, day_), theme.font(TextRole::labelLarge), pal.textPrimary,
                     Qt::AlignLeft | Qt::AlignVCenter);
     const double x = 16 + 44 + 12;
     ShapeMark::paintMark(p, QRectF(x, mid - 16, 12, 12), style.mark, style.accent);
-    const QFont title = theme.font(14.0, 700);
+    const QFont title = theme.font(TextRole::titleSmall);
     p.setFont(title);
     p.setPen(pal.textPrimary);
     const QRectF t(x + 20, mid - 21, width() - x - 24, 22);
     drawTextLine(p, t, Qt::AlignLeft | Qt::AlignVCenter, elidedTextLine(event_.title, title, t.width()));
-    const QFont small = theme.font(12.0, 400);
+    const QFont small = theme.font(TextRole::bodySmall);
     p.setFont(small);
     p.setPen(pal.textSecondary);
     const QRectF l(x + 16, mid + 3, width() - x - 20, 18);
@@ -487,7 +491,7 @@ DayAgenda::DayAgenda(Container& container, bool compact, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    title_ = new TextBlock(QString(), themeOf(this).font(13.0, 700), &AppPalette::textSecondary);
+    title_ = new TextBlock(QString(), themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary);
     title_->setObjectName(QStringLiteral("cal-agenda-title"));
     col->addWidget(title_);
     Container* c = &container;
@@ -532,7 +536,7 @@ void DayAgenda::rebuild() {
     const AppTheme& theme = themeOf(this);
     if (events.empty()) {
         if (view.loading || !view.showError) {
-            auto* note = new TextBlock(view.loading ? QStringLiteral("불러오는 중…") : QStringLiteral("일정이 없어요"), theme.font(13.0, 400),
+            auto* note = new TextBlock(view.loading ? QStringLiteral("불러오는 중…") : QStringLiteral("일정이 없어요"), theme.font(KitText::secondary),
                                        &AppPalette::textTertiary);
             note->setObjectName(view.loading ? QStringLiteral("cal-agenda-loading") : QStringLiteral("cal-agenda-empty"));
             list_->addWidget(note);
@@ -602,7 +606,7 @@ protected:
         p.setBrush(style_.soft);
         p.drawEllipse(swatch);
         ShapeMark::paintMark(p, swatch.adjusted(10, 10, -10, -10), style_.mark, style_.accent);
-        const QFont font = themeOf(this).font(14.0, 400);
+        const QFont font = themeOf(this).font(TextRole::bodyLarge);
         p.setFont(font);
         p.setPen(pal.textPrimary);
         const QRectF text(52, 0, width() - 52 - switch_->width() - 12, height());

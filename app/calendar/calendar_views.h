@@ -6,7 +6,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -141,7 +141,7 @@ protected:
 private:
     bool running_ = false;
     double phase_ = 0;
-    QTimer timer_;
+    QVariantAnimation run_;
 };
 
 // One agenda event: colour bar, time, mark and title over the calendar's label.

@@ -69,7 +69,7 @@ public:
         repaintOnPaletteChange(this);
     }
     QSize sizeHint() const override {
-        const QFont f = themeOf(this).font(12.0, 700);
+        const QFont f = themeOf(this).font(KitText::captionStrong);
         return {10 + 12 + 6 + int(textLineAdvance(label_, f)) + 14, 28};
     }
 
@@ -82,7 +82,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(style.soft);
         p.drawRoundedRect(QRectF(rect()), 14, 14);
-        const QFont f = themeOf(this).font(12.0, 700);
+        const QFont f = themeOf(this).font(KitText::captionStrong);
         p.setFont(f);
         p.setPen(style.accent);
         const QRectF box = QRectF(text_->geometry());

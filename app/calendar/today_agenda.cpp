@@ -55,11 +55,11 @@ void HomeAgendaRow::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
     // "종일", the start time or "계속" in a column 42 wide, the calendar's mark, the title.
-    drawTabularText(p, QRectF(8, 0, 42, height()), agendaTimeText(event_, day_), theme.font(12.5, 700), pal.textPrimary,
+    drawTabularText(p, QRectF(8, 0, 42, height()), agendaTimeText(event_, day_), theme.font(KitText::note, {}, 700), pal.textPrimary,
                     Qt::AlignLeft | Qt::AlignVCenter);
     const CalendarKindStyle style = CalendarKindStyle::forEvent(event_, &pal);
     ShapeMark::paintMark(p, QRectF(8 + 42, height() / 2.0 - 6, 12, 12), style.mark, style.accent);
-    const QFont titleFont = theme.font(13.0, 400);
+    const QFont titleFont = theme.font(KitText::secondary);
     p.setFont(titleFont);
     p.setPen(pal.textPrimary);
     const QRectF titleBox(8 + 42 + 12 + 8, 0, width() - (8 + 42 + 12 + 8) - 6, height());
