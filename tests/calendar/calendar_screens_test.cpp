@@ -22,6 +22,11 @@ protected:
         CalendarSessionTest::SetUp();
         window.resize(1280, 720);
     }
+    // The views go before the container they follow.
+    void TearDown() override {
+        qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        CalendarSessionTest::TearDown();
+    }
     void showPage(bool compact = false) {
         page = new CalendarPage(*container, compact, &window);
         page->resize(window.size());
@@ -130,6 +135,24 @@ TEST_F(CalendarScreensTest, TheWorkspacePageIsCompactBelow480) {
     auto* block = new CalendarWorkspacePiece(*container, &window);
     EXPECT_NE(block->findChild<QAbstractButton*>(QStringLiteral("piece-calendar-month")), nullptr);
     EXPECT_NE(block->findChild<CalendarSidePanel*>(), nullptr);
+}
+
+TEST_F(CalendarScreensTest, TheLegendNamesEachCalendarAndItsSwitchHidesIt) {
+    start();
+    auto* legend = new VisibleCalendarsLegend(*container, &window);
+    window.show();
+    // u007 follows 서버개발팀 and 디자인팀.
+    ASSERT_TRUE(waitFor([&] { return legend->keys().size() == 5; }));
+    EXPECT_EQ(legend->keys(), (std::vector<QString>{"personal", "department", "company", "sub-d-dev-srv", "sub-d-design"}));
+    EXPECT_NE(shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-department")), nullptr);
+    EXPECT_EQ(shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-department"))->accessibleName(),
+              QStringLiteral("앱개발팀 공용"));
+    shown<QAbstractButton>(legend, QStringLiteral("cal-toggle-company"))->click();
+    EXPECT_EQ(container->read(hiddenCalendarsProvider), (HiddenCalendars{QStringLiteral("company")}));
+    test::pump();
+    shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-company"))->click();
+    EXPECT_TRUE(container->read(hiddenCalendarsProvider).empty());
+    EXPECT_NE(shown<QAbstractButton>(legend, QStringLiteral("cal-sub-add")), nullptr);
 }
 
 TEST(MonthGridTest, TapsGoWhereTheCellSays) {
