@@ -119,10 +119,8 @@ EventEditorDialog::EventEditorDialog(Container& container, QDateTime initialDay,
     scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("cal-editor-scroll"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int windowHeight = parent ? parent->window()->height() : 720;
     // The content's own width beside the scroll bar (a fixed width is not its size hint).
     scroll->setFixedWidth(editor->minimumWidth() + extent);
-    scroll->setFixedHeight(std::max(200, std::min(editor->sizeHint().height() + 4, windowHeight - 200)));
     setBody(scroll);
     DialogActions::Options o;
     o.confirmLabel = QStringLiteral("저장");
@@ -227,7 +225,9 @@ QWidget* EventEditorDialog::buildEditor(int width) {
     const double line = QFontMetricsF(memo_->font()).lineSpacing();
     memo_->setMinimumHeight(int(std::ceil(line * 2)) + 8);
     memo_->setMaximumHeight(int(std::ceil(line * 4)) + 8);
-    col->addWidget(new FieldBox(memo_));
+    auto* memoBox = new FieldBox(memo_);
+    memoBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    col->addWidget(memoBox);
 
     auto* repeatRow = new QWidget;
     auto* rr = new QHBoxLayout(repeatRow);
@@ -265,6 +265,7 @@ QWidget* EventEditorDialog::buildEditor(int width) {
     error_->setObjectName(QStringLiteral("cal-error"));
     error_->hide();
     col->addWidget(error_);
+    col->addStretch(1);  // room to spare stays below, the memo keeps its two to four lines
     return content;
 }
 
@@ -321,7 +322,12 @@ void EventEditorDialog::refresh() {
     allDayBox_->setChecked(allDay_);
     startTimeBox_->setVisible(!allDay_);
     endTimeBox_->setVisible(!allDay_);
+    const bool untilShown = !repeatUntilSection_->isHidden();
     repeatUntilSection_->setVisible(bool(repeat_));
+    // As high as the content (the repeat's last day comes and goes), scrolling when the window is lower.
+    const int windowHeight = parentWidget() ? parentWidget()->window()->height() : 720;
+    scroll_->setFixedHeight(std::max(200, std::min(scroll_->widget()->sizeHint().height() + 4, windowHeight - 200)));
+    if (untilShown != bool(repeat_)) QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
     actions_->confirmButton()->setEnabled(!busy_);
     if (actions_->leadingButton()) actions_->leadingButton()->setEnabled(!busy_);
 }
