@@ -130,8 +130,9 @@ QCoro::Task<void> BusyWeekDialog::fetch(int generation, QDateTime from, QDateTim
 
 void BusyWeekDialog::rebuild() {
     clearLayoutWidgets(column_);
-    // Once the new body is laid out: its size, centred again.
-    QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
+    // Once the new body is laid out: its size, centred again (before the first show, showing
+    // sizes and places it).
+    if (isVisible()) QMetaObject::invokeMethod(this, &DialogFrame::refit, Qt::QueuedConnection);
     const AppTheme& theme = themeOf(this);
     if (!result_) {
         auto* area = new QWidget;

@@ -93,6 +93,7 @@ protected:
 private:
     void centreOnOwner();
     bool recentre_ = false;
+    bool placeAgain_ = false;
     TextBlock* title_ = nullptr;
     QWidget* bodyHost_;
     QWidget* actionsHost_;
