@@ -1,6 +1,8 @@
 #include "calendar/calendar_views.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,9 +49,99 @@ void openEvent(Container& container, QWidget* context, const CalendarEvent& even
 
 // ---- month grid ------------------------------------------------------------------------------
 
+namespace {
+// One day cell of a month grid for assistive technology: a button with the cell's label.
+class MonthCellAccessible : public QAccessibleInterface {
+public:
+    MonthCellAccessible(MonthGrid* grid, int index) : grid_(grid), index_(index) {}
+    bool isValid() const override { return grid_ && index_ < grid_->dayCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? grid_->cellLabel(index_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = grid_->cellRect(grid_->dayAt(index_));
+        return QRect(grid_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.selectable = true;
+        s.selected = isValid() && grid_->dayAt(index_) == grid_->data().selected;
+        return s;
+    }
+
+private:
+    QPointer<MonthGrid> grid_;
+    int index_;
+};
+
+// The grid with its cells as children; they are made when first asked and go with it.
+class MonthGridAccessible : public QAccessibleWidget {
+public:
+    explicit MonthGridAccessible(MonthGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+    ~MonthGridAccessible() override {
+        for (QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return grid() ? grid()->dayCount() : 0; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        if (index >= int(ids_.size())) ids_.resize(std::size_t(index) + 1, 0);
+        if (!ids_[std::size_t(index)])
+            ids_[std::size_t(index)] = QAccessible::registerAccessibleInterface(new MonthCellAccessible(grid(), index));
+        return QAccessible::accessibleInterface(ids_[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            if (ids_[i] && QAccessible::accessibleInterface(ids_[i]) == child) return int(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        MonthGrid* g = grid();
+        if (!g) return nullptr;
+        const QPoint local = g->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (g->cellRect(g->dayAt(i)).contains(local)) return child(i);
+        return nullptr;
+    }
+
+private:
+    MonthGrid* grid() const { return static_cast<MonthGrid*>(widget()); }
+    mutable std::vector<QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* monthGridFactory(const QString&, QObject* object) {
+    if (auto* grid = qobject_cast<MonthGrid*>(object)) return new MonthGridAccessible(grid);
+    return nullptr;
+}
+}  // namespace
+
+QDateTime MonthGrid::dayAt(int index) const { return kstAddDays(start_, index); }
+
+QString MonthGrid::cellLabel(int index) const {
+    if (index < 0 || index >= dayCount()) return {};
+    const QDateTime day = dayAt(index);
+    if (compact_) return compactCellLabel(day, data_.today, int(days_[std::size_t(index)].size()));
+    return dayNumberLabel(day, data_.today);
+}
+
 MonthGrid::MonthGrid(bool compact, CalendarViewActions actions, QWidget* parent)
     : QWidget(parent), compact_(compact), actions_(std::move(actions)) {
     setObjectName(compact ? QStringLiteral("cal-month-compact") : QStringLiteral("cal-month"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(monthGridFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, compact ? QSizePolicy::Preferred : QSizePolicy::Expanding);
     repaintOnPaletteChange(this);

@@ -63,6 +63,10 @@ public:
     // How the day's cell fits its events at the present size (full grid).
     MonthCellFit fitOf(const QDateTime& day) const;
     MonthGridHit hitAt(const QPoint& point) const;
+    // For assistive technology: the cells in order, with the label each says.
+    int dayCount() const { return int(days_.size()); }
+    QDateTime dayAt(int index) const;
+    QString cellLabel(int index) const;
     // Taps as a click there would make them.
     void tap(const MonthGridHit& hit);
     QSize sizeHint() const override;

@@ -1,6 +1,7 @@
 // The calendar page, its month grid and agenda, and the side panel against the dev server.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -175,6 +176,13 @@ TEST(MonthGridTest, TapsGoWhereTheCellSays) {
     grid.setData(data);
     ASSERT_EQ(grid.rows(), 5);
     const QDateTime day = wall(2026, 10, 14);
+    // Painted, yet every cell is a button for assistive technology, with its label.
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->childCount(), 35);
+    EXPECT_EQ(cells->child(17)->text(QAccessible::Name), QStringLiteral("10월 14일 일정 보기"));
+    EXPECT_EQ(cells->child(17)->role(), QAccessible::Button);
+    EXPECT_EQ(cells->indexOfChild(cells->child(17)), 17);
     const QRect cell = grid.cellRect(day);
     // 60 high: 54 inside, 30 below the header: room for "+5개 더" alone.
     EXPECT_EQ(grid.fitOf(day), (MonthCellFit{0, 5, false}));
