@@ -60,9 +60,13 @@ void CalendarHeading::setText(const QString& text) {
 }
 
 double CalendarHeading::fittedSize() const {
-    const double natural = tabularTextWidth(text_, themeOf(this).font(KitText::paneTitle, kHeadingSize));
+    const AppTheme& theme = themeOf(this);
+    const double natural = tabularTextWidth(text_, theme.font(KitText::paneTitle, kHeadingSize));
     if (natural <= width() || natural <= 0) return kHeadingSize;
-    return std::max(8.0, kHeadingSize * width() / natural);
+    // Font sizes do not scale the width exactly: smaller until it fits.
+    double size = std::max(8.0, kHeadingSize * width() / natural);
+    while (size > 8.0 && tabularTextWidth(text_, theme.font(KitText::paneTitle, size)) > width()) size -= 0.5;
+    return size;
 }
 
 QSize CalendarHeading::sizeHint() const {
