@@ -561,7 +561,8 @@ void AgendaEventRow::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(style.accent);
     p.drawRoundedRect(QRectF(4, mid - 20, 4, 40), 2, 2);
-    drawTabularText(p, QRectF(16, 0, 44, height()), agendaTimeText(event_, day_), theme.font(TextRole::labelLarge), pal.textPrimary,
+    // The time on the title's line.
+    drawTabularText(p, QRectF(16, mid - 21, 44, 22), agendaTimeText(event_, day_), theme.font(TextRole::labelLarge), pal.textPrimary,
                     Qt::AlignLeft | Qt::AlignVCenter);
     const double x = 16 + 44 + 12;
     ShapeMark::paintMark(p, QRectF(x, mid - 16, 12, 12), style.mark, style.accent);
