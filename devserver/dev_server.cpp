@@ -9,6 +9,7 @@
 #include "frame_routes.h"
 #include "connection_routes.h"
 #include "people_routes.h"
+#include "calendar_routes.h"
 #include "room_routes.h"
 #include "update_routes.h"
 
@@ -184,6 +185,7 @@ void DevServer::addRoutes() {
     new DevUpdates(*this);  // a child of the server; DevUpdates::of finds it
     notices_ = std::make_unique<DevNotices>(*this);
     approvals_ = std::make_unique<DevApprovals>(*this);
+    calendar_ = std::make_unique<DevCalendar>(*this);
     // Qt 6.4 upgrades a websocket only when a route also handles the path.
     http_.route(QStringLiteral("/ws"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
     connect(&http_, &QAbstractHttpServer::newWebSocketConnection, this, &DevServer::acceptSockets);

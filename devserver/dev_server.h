@@ -33,6 +33,7 @@ class DevConnections;
 class DevPeople;
 class DevApprovals;
 class DevNotices;
+class DevCalendar;
 
 struct TlsIdentity {
     QSslCertificate certificate;
@@ -133,6 +134,8 @@ public:
     DevApprovals& approvals() { return *approvals_; }
     // The notices, their categories and the users' seen marks (made by start()).
     DevNotices& notices() { return *notices_; }
+    // The calendars, their events and the teams each user follows (made by start()).
+    DevCalendar& calendar() { return *calendar_; }
     // A token pair for a demo user, as sign-in would hand it out.
     IssuedTokens issueTokens(const QString& userId, const QString& deviceId = QStringLiteral("dev-device"));
     // The answer of a successful sign-in: {accessToken, refreshToken, mustChangePassword, user}.
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<DevMailData> mail_;
     std::unique_ptr<DevApprovals> approvals_;
     std::unique_ptr<DevNotices> notices_;
+    std::unique_ptr<DevCalendar> calendar_;
     std::map<QString, std::deque<Fault>> faults_;
     int abandoned_ = 0;
     static constexpr std::size_t kRecordLimit = 10000;  // a long demo run must not grow without end

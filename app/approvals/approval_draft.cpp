@@ -18,6 +18,7 @@
 #include "frame_model/phone_pages.h"
 #include "ui/buttons.h"
 #include "ui/dialogs.h"
+#include "ui/field_box.h"
 #include "ui/filter_chips.h"
 #include "ui/marks.h"
 #include "ui/morph_button.h"
@@ -60,37 +61,6 @@ const std::array<SampleDraftForm, 4> kForms{SampleDraftForm::cooperation, Sample
 void showDraftSnack(const QPointer<ToastPlacementScope>& scope, const QString& text) {
     if (scope) scope->toasts().show(text);
 }
-
-// A rounded field frame around a line edit or text edit.
-class FieldBox : public QWidget {
-public:
-    explicit FieldBox(QWidget* field, QWidget* trailing = nullptr) : field_(field) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 12, 8);
-        row->addWidget(field, 1);
-        if (trailing) row->addWidget(trailing);
-        field->installEventFilter(this);
-        repaintOnPaletteChange(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-        return QWidget::eventFilter(o, e);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppPalette& pal = AppPalette::of(this);
-        const bool focused = field_->hasFocus();
-        p.setPen(QPen(focused ? pal.accent : pal.border, focused ? 2 : 1));
-        p.setBrush(pal.fieldFill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-    }
-
-private:
-    QWidget* field_;
-};
 
 // The information box at the top of the form.
 class NoteBox : public QWidget {

@@ -7,42 +7,57 @@
 
 namespace kesto {
 
-const Provider<WeekEvents> weekEventsProvider{"weekEventsProvider", [](Ref& ref) {
+namespace {
+std::vector<CalendarEvent> visibleOnly(const std::vector<CalendarEvent>& events, const HiddenCalendars& hidden) {
+    std::vector<CalendarEvent> out;
+    for (const CalendarEvent& e : events)
+        if (!hidden.count(calendarSourceKey(e))) out.push_back(e);
+    return out;
+}
+}  // namespace
+
+const Provider<AsyncValue<std::int64_t>> todayRemainingCountProvider{"todayRemainingCountProvider", [](Ref& ref) {
+    const TodayAgenda& agenda = ref.watch(todayAgendaProvider);
+    AsyncValue<std::int64_t> out{AsyncValue<std::int64_t>::Kind(int(agenda.events.kind)), std::nullopt, agenda.events.error};
+    if (agenda.events.value) out.value = std::int64_t(agenda.events.value->size());
+    return out;
+}};
+
+const Provider<AsyncValue<PastAndTotal>> todayProgressProvider{"todayProgressProvider", [](Ref& ref) {
     ref.watch(mainWindowFocusedProvider);
-    const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
-    WeekEvents week;
-    week.firstDay = kstDateOnly(kstWallClock(clock->now()));
-    week.events = AsyncValue<std::vector<CalendarEvent>>::data({});
-    return week;
+    const TodayAgenda agenda = ref.watch(todayAgendaProvider);
+    const AsyncValue<std::vector<CalendarEvent>>& day = ref.watch(calendarRangeEventsProvider(agenda.range));
+    const HiddenCalendars& hidden = ref.watch(hiddenCalendarsProvider);
+    if (agenda.events.hasError()) return AsyncValue<PastAndTotal>::failure(agenda.events.error);
+    if (!agenda.events.hasValue() || !day.value) return AsyncValue<PastAndTotal>::loading();
+    const auto total = std::int64_t(visibleOnly(eventsOnDay(*day.value, agenda.today), hidden).size());
+    const auto remaining = std::int64_t(agenda.events.value->size());
+    return AsyncValue<PastAndTotal>::data({total - remaining, total});
 }};
 
-const Provider<AsyncValue<std::int64_t>> todayEventCountProvider{"todayEventCountProvider", [](Ref& ref) {
-    const TodayAgenda& agenda = ref.watch(todayAgendaProvider);
-    if (!agenda.events.hasValue()) return AsyncValue<std::int64_t>::loading();
-    return AsyncValue<std::int64_t>::data(std::int64_t(agenda.events.valueOrNull()->size()));
+const Provider<AsyncValue<std::vector<double>>> weekAheadCountsProvider{"weekAheadCountsProvider", [](Ref& ref) {
+    ref.watch(mainWindowFocusedProvider);
+    const QDateTime today = kstDateOnly(kstWallClock(ref.watch(clockProvider)->now()));
+    const HiddenCalendars& hidden = ref.watch(hiddenCalendarsProvider);
+    const AsyncValue<std::vector<CalendarEvent>>& week =
+        ref.watch(calendarRangeEventsProvider(calendarRangeOfDays(today, kstAddDays(today, 7))));
+    return convertLoadState<std::vector<double>>(week, [&](const std::vector<CalendarEvent>& events) {
+        std::vector<double> counts;
+        for (const std::vector<CalendarEvent>& day : eventsOnDays(visibleOnly(events, hidden), today, 7))
+            counts.push_back(double(day.size()));
+        return counts;
+    });
 }};
 
-const Provider<AsyncValue<std::vector<double>>> weekEventCountsProvider{"weekEventCountsProvider", [](Ref& ref) {
-    const WeekEvents& week = ref.watch(weekEventsProvider);
-    if (!week.events.hasValue()) return AsyncValue<std::vector<double>>::loading();
-    std::vector<double> counts;
-    for (const std::vector<CalendarEvent>& day : eventsOnDays(*week.events.valueOrNull(), week.firstDay, 7))
-        counts.push_back(double(day.size()));
-    return AsyncValue<std::vector<double>>::data(std::move(counts));
-}};
-
-const Provider<AsyncValue<PastAndTotal>> todayPastAndTotalProvider{"todayPastAndTotalProvider", [](Ref& ref) {
-    const TodayAgenda& agenda = ref.watch(todayAgendaProvider);
-    const WeekEvents& week = ref.watch(weekEventsProvider);
-    if (!agenda.events.hasValue() || !week.events.hasValue()) return AsyncValue<PastAndTotal>::loading();
-    const auto total = std::int64_t(eventsOnDay(*week.events.valueOrNull(), week.firstDay).size());
-    const auto remaining = std::int64_t(agenda.events.valueOrNull()->size());
-    return AsyncValue<PastAndTotal>::data({std::max<std::int64_t>(0, total - remaining), std::max(total, remaining)});
-}};
+const std::vector<const HolderBase*>& homeCalendarProviders() {
+    static const std::vector<const HolderBase*> holders{&todayAgendaProvider, &todayRemainingCountProvider,
+                                                        &todayProgressProvider, &weekAheadCountsProvider};
+    return holders;
+}
 
 void refreshCalendarEventsAction(Container& container) {
-    const TodayAgenda& agenda = container.read(todayAgendaProvider);
-    refreshCalendarEvents(container, agenda.rangeStart, agenda.rangeEnd);
+    const CalendarRange range = container.read(todayAgendaProvider).range;
+    refreshCalendarEvents(container, range);
 }
 
 }  // namespace kesto

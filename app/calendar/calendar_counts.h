@@ -1,9 +1,9 @@
 #pragma once
 
 // Counts of the visible calendars' events that the home page shows: today's remaining events,
-// the next seven days, and how many of today's have passed.
+// how many of today's have passed, and the next seven days. Each takes now from the clock when
+// it is computed and again on each change of the main window's focus.
 
-#include <QDateTime>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,24 +14,18 @@
 
 namespace kesto {
 
-// The visible calendars' events from today to six days on (Korea Standard Time). The calendar
-// screens give it their events; until then it holds none.
-struct WeekEvents {
-    AsyncValue<std::vector<CalendarEvent>> events;
-    QDateTime firstDay;  // today, a wall-clock date
-    bool operator==(const WeekEvents&) const = default;
-};
-extern const Provider<WeekEvents> weekEventsProvider;
-
-// The number of today's remaining events; none while they load or after a failure.
-extern const Provider<AsyncValue<std::int64_t>> todayEventCountProvider;
-// Seven counts: today and each of the six days after it.
-extern const Provider<AsyncValue<std::vector<double>>> weekEventCountsProvider;
-// (past, total) of today's events: total the events of today, past = total minus the remaining.
+// The number of today's remaining visible events.
+extern const Provider<AsyncValue<std::int64_t>> todayRemainingCountProvider;
+// (passed, total) of today's visible events; loading while the day's events have none.
 using PastAndTotal = std::pair<std::int64_t, std::int64_t>;
-extern const Provider<AsyncValue<PastAndTotal>> todayPastAndTotalProvider;
+extern const Provider<AsyncValue<PastAndTotal>> todayProgressProvider;
+// Seven counts of visible events: today and each of the six days after it.
+extern const Provider<AsyncValue<std::vector<double>>> weekAheadCountsProvider;
 
-// The agenda cards' retry: loads the events of today's agenda range again.
+// The home values in this order: the agenda, the remaining count, the progress, the seven counts.
+const std::vector<const HolderBase*>& homeCalendarProviders();
+
+// The agenda cards' retry: loads today's events again.
 void refreshCalendarEventsAction(Container& container);
 
 }  // namespace kesto

@@ -1,14 +1,322 @@
 #include "calendar/calendar_page.h"
 
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "calendar/calendar_page_state.h"
+#include "calendar/calendar_views.h"
+#include "calendar/event_editor_dialog.h"
+#include "calendar/kst_time.h"
+#include "core/async.h"
+#include "core/bind.h"
+#include "core/section_events.h"
+#include "ui/buttons.h"
+#include "ui/controls.h"
+#include "ui/paint_utils.h"
+#include "ui/panes.h"
 #include "ui/scaffolding.h"
+#include "ui/segmented_switch.h"
 #include "ui/surface_pages.h"
+#include "ui/text_block.h"
+#include "ui/theme.h"
 
 namespace kesto {
 
-QWidget* makeCalendarPage() { return new PlaceholderScreen(QStringLiteral("calendar-screen"), QStringLiteral("일정")); }
+namespace {
+constexpr double kHeadingSize = 20;
+const QString kKstNote = QStringLiteral("모든 시간은 한국 표준시(KST) 기준입니다");
 
-QWidget* makeCalendarWorkspacePiece() {
-    return new EmptyPane(QStringLiteral("캘린더"), QStringLiteral("이 칸은 아직 준비 중이에요"));
+void openEditor(Container& container, QWidget* context, const QDateTime& day, std::optional<CalendarEvent> event) {
+    runDetached(openEventEditor(container, context, day, std::move(event)), QStringLiteral("일정 열기"));
+}
+
+QWidget* kstNote() {
+    auto* note = new TextBlock(kKstNote, themeOf(nullptr).font(TextRole::bodySmall), &AppPalette::textTertiary);
+    note->setObjectName(QStringLiteral("cal-kst-note"));
+    return note;
+}
+}  // namespace
+
+// ---- heading ---------------------------------------------------------------------------------
+
+CalendarHeading::CalendarHeading(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cal-heading"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(32);
+    repaintOnPaletteChange(this);
+}
+
+void CalendarHeading::setText(const QString& text) {
+    if (text_ == text) return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+double CalendarHeading::fittedSize() const {
+    const AppTheme& theme = themeOf(this);
+    const double natural = tabularTextWidth(text_, theme.font(KitText::paneTitle, kHeadingSize));
+    if (natural <= width() || natural <= 0) return kHeadingSize;
+    // Font sizes do not scale the width exactly: smaller until it fits.
+    double size = std::max(8.0, kHeadingSize * width() / natural);
+    while (size > 8.0 && tabularTextWidth(text_, theme.font(KitText::paneTitle, size)) > width()) size -= 0.5;
+    return size;
+}
+
+QSize CalendarHeading::sizeHint() const {
+    return {int(std::ceil(tabularTextWidth(text_, themeOf(this).font(KitText::paneTitle, kHeadingSize)))) + 2, 32};
+}
+
+void CalendarHeading::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawTabularText(p, QRectF(rect()), text_, themeOf(this).font(KitText::paneTitle, fittedSize()), AppPalette::of(this).textPrimary,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// ---- page ------------------------------------------------------------------------------------
+
+CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
+    : QWidget(parent), container_(container), compact_(compact) {
+    setObjectName(QStringLiteral("calendar-page"));
+    Container* c = &container;
+    const bool phone = isPhoneWidth(this);
+
+    head_ = new QWidget(this);
+    head_->setObjectName(QStringLiteral("cal-head"));
+    heading_ = new CalendarHeading(head_);
+    nav_ = new QWidget(head_);
+    auto* nav = new QHBoxLayout(nav_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(4);
+    const auto arrow = [&](char32_t g, const QString& tip, const QString& key, int n) {
+        auto* b = new AppIconButton(g, tip, phone ? 48 : 36, 18);
+        b->setObjectName(key);
+        connect(b, &QAbstractButton::clicked, this, [c, n] { stepCalendarPeriod(*c, n); });
+        return b;
+    };
+    nav->addWidget(arrow(glyph::arrowLeft, QStringLiteral("이전"), QStringLiteral("cal-prev"), -1));
+    auto* today = new AppButton(ButtonKind::text, QStringLiteral("오늘"));
+    today->setObjectName(QStringLiteral("cal-today"));
+    today->setMinimumWidth(56);
+    today->setFixedHeight(phone ? 48 : 36);
+    connect(today, &QAbstractButton::clicked, this, [c] { c->read(calendarPageStateProvider.notifier()).goToToday(); });
+    nav->addWidget(today);
+    nav->addWidget(arrow(glyph::arrowRight, QStringLiteral("다음"), QStringLiteral("cal-next"), 1));
+    mode_ = new SegmentedSwitch({{QStringLiteral("cal-mode-month"), QStringLiteral("월"), QStringLiteral("month")},
+                                 {QStringLiteral("cal-mode-week"), QStringLiteral("주"), QStringLiteral("week")}},
+                                QStringLiteral("month"), [c](const QString& v) {
+                                    c->read(calendarPageStateProvider.notifier()).setWeekMode(v == QLatin1String("week"));
+                                },
+                                head_);
+    mode_->setFixedWidth(120);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(head_);
+    loading_ = new CalendarRunningLine;
+    col->addWidget(loading_);
+    error_ = new CalendarErrorBanner(QStringLiteral("cal-error"), [c] { refreshCalendarEvents(*c); });
+    col->addWidget(error_);
+
+    CalendarViewActions actions;
+    actions.onEvent = [this, c](const CalendarEvent& e) { openEditor(*c, this, e.startDay(), e); };
+    if (compact_) {
+        actions.onDay = [c](const QDateTime& d) { c->read(selectedCalendarDayProvider.notifier()).select(d); };
+    } else {
+        actions.onDay = [this, c](const QDateTime& d) { openEditor(*c, this, d, std::nullopt); };
+        actions.onSelect = [c](const QDateTime& d) { c->read(selectedCalendarDayProvider.notifier()).select(d); };
+    }
+    auto* bodyHost = new QWidget;
+    body_ = new QStackedLayout(bodyHost);
+    month_ = new MonthGrid(compact_, actions);
+    if (compact_) {
+        auto* list = new QWidget;
+        auto* v = new QVBoxLayout(list);
+        v->setContentsMargins(8, 0, 8, 88);
+        v->setSpacing(0);
+        v->addWidget(month_);
+        v->addSpacing(8);
+        v->addWidget(new Divider);
+        v->addSpacing(12);
+        v->addWidget(new DayAgenda(container, true));
+        v->addSpacing(8);
+        v->addWidget(kstNote());
+        v->addStretch(1);
+        monthHost_ = makeClearScrollArea(list);
+    } else {
+        monthHost_ = new QWidget;
+        auto* v = new QVBoxLayout(monthHost_);
+        v->setContentsMargins(14, 0, 14, 0);
+        v->addWidget(month_);
+    }
+    week_ = new WeekView(actions);
+    auto* weekList = new QWidget;
+    auto* wv = new QVBoxLayout(weekList);
+    wv->setContentsMargins(14, 4, 14, 8);
+    wv->addWidget(week_);
+    wv->addStretch(1);
+    weekHost_ = makeClearScrollArea(weekList);
+    body_->addWidget(monthHost_);
+    body_->addWidget(weekHost_);
+    col->addWidget(bodyHost, 1);
+    note_ = kstNote();
+    auto* noteRow = new QWidget;
+    auto* nr = new QHBoxLayout(noteRow);
+    nr->setContentsMargins(16, 6, 16, 8);
+    nr->addWidget(note_);
+    col->addWidget(noteRow);
+    note_ = noteRow;
+
+    bindViewAll(this, [this] { follow(); }, on(container, calendarPageStateProvider), on(container, selectedCalendarDayProvider),
+                on(container, hiddenCalendarsProvider), on(container, calendarSourcesProvider));
+    placeHead();
+}
+
+void CalendarPage::follow() {
+    const CalendarPageState state = container_.read(calendarPageStateProvider);
+    heading_->setText(calendarPeriodTitle(state));
+    mode_->setSelected(state.weekMode ? QStringLiteral("week") : QStringLiteral("month"));
+    body_->setCurrentWidget(state.weekMode ? weekHost_ : monthHost_);
+    // In the compact month the note scrolls with the agenda.
+    note_->setVisible(!compact_ || state.weekMode);
+    const CalendarRange range = calendarVisibleInstants(state);
+    if (range_ != range) {
+        range_ = range;
+        delete eventsBinding_;
+        eventsBinding_ = bindView(this, container_, calendarRangeEventsProvider(range),
+                                  [this](const AsyncValue<std::vector<CalendarEvent>>& v) { show(v); });
+        return;
+    }
+    show(container_.read(calendarRangeEventsProvider(range)));
+}
+
+void CalendarPage::show(const AsyncValue<std::vector<CalendarEvent>>& value) {
+    const CalendarPageState state = container_.read(calendarPageStateProvider);
+    CalendarViewData data;
+    data.state = state;
+    data.today = calendarToday(container_);
+    data.selected = container_.read(selectedCalendarDayProvider);
+    const std::vector<CalendarEvent> none;
+    const std::vector<CalendarEvent>& all = value.value ? *value.value : none;
+    data.holidays = companyHolidayDays(all);  // before the hidden calendars go: holidays stay red
+    data.events = visibleCalendarEvents(&all, container_.read(hiddenCalendarsProvider));
+    data.sources = container_.read(calendarSourcesProvider);
+    const CalendarLoadView view = calendarLoadView(value);
+    loading_->setRunning(value.isLoading());
+    if (view.showError) error_->show(view.stale, value.error);
+    else error_->hide();
+    if (state.weekMode) week_->setData(std::move(data));
+    else month_->setData(std::move(data));
+}
+
+void CalendarPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeHead();
+}
+
+void CalendarPage::placeHead() {
+    const int w = width();
+    wideHead_ = !compact_ && w >= 420;
+    sharedRow_ = !wideHead_ && w < 260;
+    const QSize navSize = nav_->sizeHint();
+    const int navHeight = navSize.height();
+    if (wideHead_) {
+        head_->setFixedHeight(56 + 8);
+        const int right = w - 16;
+        mode_->setGeometry(right - 120, (56 - 32) / 2, 120, 32);
+        nav_->setGeometry(right - 120 - 6 - navSize.width(), (56 - navHeight) / 2, navSize.width(), navHeight);
+        heading_->setGeometry(16, (56 - 32) / 2, std::max(40, nav_->x() - 16 - 12), 32);
+        return;
+    }
+    const int top = compact_ ? 8 : 16;
+    const int inner = w - 32;
+    const int rowHeight = std::max(32, navHeight);
+    if (!sharedRow_) {
+        nav_->setGeometry(16 + inner - navSize.width(), top, navSize.width(), navHeight);
+        heading_->setGeometry(16, top + (rowHeight - 32) / 2, std::max(40, inner - navSize.width() - 8), 32);
+    } else {
+        const int half = (inner - 8) / 2;
+        heading_->setGeometry(16, top + (rowHeight - 32) / 2, half, 32);
+        const int navWidth = std::min(half, navSize.width());
+        nav_->setGeometry(16 + inner - navWidth, top, navWidth, navHeight);
+    }
+    mode_->setGeometry(16, top + rowHeight + 8, 120, 32);
+    head_->setFixedHeight(top + rowHeight + 8 + 32 + 8);
+}
+
+// ---- side panel ------------------------------------------------------------------------------
+
+CalendarSidePanel::CalendarSidePanel(Container& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cal-side-panel"));
+    Container* c = &container;
+    auto* add = new AppIconButton(glyph::plus, QStringLiteral("일정 추가"), 36, 20);
+    add->setObjectName(QStringLiteral("cal-add"));
+    // A new event on the shown period's anchor day, whatever day is selected.
+    connect(add, &QAbstractButton::clicked, this, [this, c] {
+        openEditor(*c, this, c->read(calendarPageStateProvider).anchorDay, std::nullopt);
+    });
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PaneHeader(QStringLiteral("캘린더"), {add}));
+    auto* list = new QWidget;
+    auto* v = new QVBoxLayout(list);
+    v->setContentsMargins(12, 4, 12, 16);
+    v->setSpacing(0);
+    v->addWidget(new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(this).font(TextRole::labelLarge), &AppPalette::textSecondary));
+    v->addSpacing(4);
+    v->addWidget(new VisibleCalendarsLegend(container));
+    v->addSpacing(8);
+    v->addWidget(new Divider);
+    v->addSpacing(16);
+    v->addWidget(new DayAgenda(container, false));
+    v->addStretch(1);
+    col->addWidget(makeClearScrollArea(list), 1);
+}
+
+QWidget* makeCalendarPage(Container& container) { return new CalendarPage(container, false); }
+
+CalendarPiecePage::CalendarPiecePage(Container& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cal-piece-page"));
+    stack_ = new QStackedLayout(this);
+    full_ = new CalendarPage(container, false);
+    compact_ = new CalendarPage(container, true);
+    stack_->addWidget(full_);
+    stack_->addWidget(compact_);
+}
+
+bool CalendarPiecePage::compact() const { return stack_->currentWidget() == compact_; }
+
+void CalendarPiecePage::resizeEvent(QResizeEvent* event) {
+    stack_->setCurrentWidget(event->size().width() < 480 ? static_cast<QWidget*>(compact_) : full_);
+    QWidget::resizeEvent(event);
+}
+
+CalendarWorkspacePiece::CalendarWorkspacePiece(Container& container, QWidget* parent) : SurfaceFill(parent) {
+    setObjectName(QStringLiteral("piece-calendar"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto* month = new AppButton(ButtonKind::text, QStringLiteral("달력 보기"));
+    month->setObjectName(QStringLiteral("piece-calendar-month"));
+    month->setIcon(glyph::calendarDays);
+    Container* c = &container;
+    connect(month, &QAbstractButton::clicked, this, [this, c] { navigateInShell(this, *c, QStringLiteral("/calendar/month")); });
+    row->addWidget(month);
+    row->addStretch(1);
+    col->addWidget(bar);
+    col->addWidget(new CalendarSidePanel(container), 1);
 }
 
 }  // namespace kesto

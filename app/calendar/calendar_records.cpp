@@ -89,6 +89,23 @@ BusyInterval BusyInterval::fromJson(const Json& j) {
     return {requireInstant(j, "start"), requireInstant(j, "end")};
 }
 
+std::vector<CalendarEvent> readCalendarEventsReply(const Json& reply) {
+    return readCalendarEvents(json::field(json::requireObject(reply, "calendar events reply"), "events"));
+}
+
+std::vector<BusyInterval> readBusyReply(const Json& reply) {
+    return readJsonList<BusyInterval>(json::field(json::requireObject(reply, "busy reply"), "busy"), &BusyInterval::fromJson);
+}
+
+std::vector<CalendarDepartment> readDepartmentsReply(const Json& reply) {
+    if (!reply.is_array()) throw FormatError("calendar departments: expected a list");
+    return readCalendarDepartments(&reply);
+}
+
+std::vector<CalendarDepartment> readSubscriptionsReply(const Json& reply) {
+    return readCalendarDepartments(json::field(json::requireObject(reply, "subscriptions reply"), "departments"));
+}
+
 QString subscriptionSourceKey(const QString& departmentId) { return QStringLiteral("sub-") + departmentId; }
 
 QString calendarSourceKey(const CalendarEvent& event) {

@@ -69,6 +69,14 @@ struct BusyInterval {
     bool operator==(const BusyInterval&) const = default;
 };
 
+// The calendar server's replies, read whole: an object with "events" ("busy", "departments") of
+// which absent or null is an empty list, or the departments' bare list. A wrong shape anywhere is
+// a FormatError.
+std::vector<CalendarEvent> readCalendarEventsReply(const Json& reply);
+std::vector<BusyInterval> readBusyReply(const Json& reply);
+std::vector<CalendarDepartment> readDepartmentsReply(const Json& reply);
+std::vector<CalendarDepartment> readSubscriptionsReply(const Json& reply);
+
 // The calendar an event belongs to in the set of hidden calendars: "personal", "department",
 // "company", or "sub-" + the department for a subscribed team's event.
 QString calendarSourceKey(const CalendarEvent& event);

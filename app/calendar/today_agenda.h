@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "calendar/calendar_holders.h"
 #include "calendar/calendar_records.h"
 #include "core/async_value.h"
 #include "core/state_container.h"
@@ -14,25 +15,23 @@
 namespace kesto {
 
 struct TodayAgenda {
-    // Today's remaining events of the visible calendars: all-day ones and those ending after now.
+    // Today's remaining events of the visible calendars, in day order: all-day ones and those
+    // ending after now. Loading and failures of the day's events pass through.
     AsyncValue<std::vector<CalendarEvent>> events;
-    // Today to tomorrow, Korea Standard Time (wall-clock values).
-    QDateTime rangeStart;
-    QDateTime rangeEnd;
-    QDateTime today;
+    CalendarRange range;  // today, as instants
+    QDateTime today;      // a wall-clock day
     bool operator==(const TodayAgenda&) const = default;
 };
-// Computed again when the main window regains the focus or the clock moves to another day.
-// The calendar screens give it their events; until then the agenda is empty.
+// Takes now from the clock each time it is computed: when the main window gains or loses the
+// focus, and when the day's events or the hidden calendars change.
 extern const Provider<TodayAgenda> todayAgendaProvider;
-// Loads the events of a date range again (the agenda cards' retry).
-void refreshCalendarEvents(Container& container, const QDateTime& rangeStart, const QDateTime& rangeEnd);
 
-// An agenda row: time label, calendar mark and the title on one line; keyed prefix + "-" + id.
-class AgendaRow : public QAbstractButton {
+// A row of today's agenda on the home page and its side panel, 36 high: the agenda time, the
+// calendar's mark and the title; keyed prefix + "-" + id; the tap is the owner's.
+class HomeAgendaRow : public QAbstractButton {
     Q_OBJECT
 public:
-    AgendaRow(const CalendarEvent& event, const QDateTime& today, std::function<void()> onTap, const QString& keyPrefix,
+    HomeAgendaRow(const CalendarEvent& event, const QDateTime& today, std::function<void()> onTap, const QString& keyPrefix,
               QWidget* parent = nullptr);
     const CalendarEvent& event() const { return event_; }
     QSize sizeHint() const override;
@@ -44,6 +43,7 @@ protected:
 
 private:
     CalendarEvent event_;
+    QDateTime day_;
     bool hovered_ = false;
 };
 

@@ -240,20 +240,22 @@ void ArrivalPreviewHost::resizeEvent(QResizeEvent* event) {
 
 // ---- root chain entry -----------------------------------------------------------------------
 
-ArrivalPreviewOverlayEntry::ArrivalPreviewOverlayEntry(Container& container, QWidget* child, QWidget* parent)
+AppOverlayRoot::AppOverlayRoot(Container& container, QWidget* child, QWidget* parent)
     : QWidget(parent), container_(container), child_(child) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) layout->addWidget(child);
     bindViewAll(this, [this] { refresh(); }, on(container, arrivalPreviewProvider), on(container, sessionProvider),
-                on(container, chatSessionProvider));
+                on(container, chatSessionProvider), on(container, chatSessionFailure));
 }
 
-void ArrivalPreviewOverlayEntry::refresh() {
+void AppOverlayRoot::refresh() {
     const std::optional<ArrivalPreviewItem>& item = container_.read(arrivalPreviewProvider).item;
     const bool signedIn = container_.read(sessionProvider.notifier()).signedIn() != nullptr;
     const bool chat = container_.read(chatSessionProvider) != nullptr;
-    if (!item || !signedIn || !chat) {
+    // A recorded session failure shows its own screen: no card over it.
+    const bool failed = container_.read(chatSessionFailure).has_value();
+    if (!item || !signedIn || !chat || failed) {
         if (host_) {
             host_->card()->handFocusBack();  // before hiding moves it along the tab chain
             host_->hide();
@@ -276,7 +278,7 @@ void ArrivalPreviewOverlayEntry::refresh() {
     host_->show();
 }
 
-void ArrivalPreviewOverlayEntry::resizeEvent(QResizeEvent* event) {
+void AppOverlayRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (host_) host_->setGeometry(rect());  // over the laid-out content
 }

@@ -115,12 +115,13 @@ private:
     ArrivalPreviewOverlay* card_ = nullptr;
 };
 
-// The root chain's entry: holds the application's content and, while a user is signed in, a
-// chat session exists and the arrival preview has an item, the host over it.
-class ArrivalPreviewOverlayEntry : public QWidget {
+// The root chain's overlay entry: holds the application's content and, while a user is signed
+// in, a chat session exists without a recorded failure and the arrival preview has an item, the
+// host over it. The pages beneath stay in place.
+class AppOverlayRoot : public QWidget {
     Q_OBJECT
 public:
-    ArrivalPreviewOverlayEntry(Container& container, QWidget* child, QWidget* parent = nullptr);
+    AppOverlayRoot(Container& container, QWidget* child, QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
     ArrivalPreviewHost* host() const { return host_; }
 

@@ -53,7 +53,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, viewingRoomReporterProvider));
     subscriptions_.push_back(keepAlive(container, windowThemeSyncProvider));
     subscriptions_.push_back(keepAlive(container, messageArrivalProvider));
-    subscriptions_.push_back(keepAlive(container, calendarSessionRefreshProvider));
+    subscriptions_.push_back(keepAlive(container, calendarSessionRefresher));
     subscriptions_.push_back(keepAlive(container, userPrefsProvider));
     subscriptions_.push_back(keepAlive(container, badgeCountsProvider));
     // The update prompt activates automatic updates once it is on screen.
@@ -68,7 +68,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
 
     // From the innermost to the outermost; the views are made once and keep their state.
     QWidget* routed = router_->view();
-    auto* arrival = new ArrivalPreviewOverlayEntry(container, routed);
+    auto* arrival = new AppOverlayRoot(container, routed);
     auto* toasts = new ToastPlacementScope(arrival, nullptr, container.read(clockProvider));
     auto* update = new UpdatePromptOverlay(container, router_.get(), toasts);
     auto* lock = new AppLockGate(router_.get(), update);

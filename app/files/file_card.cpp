@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/format.h"
 #include "ui/morph_button.h"
+#include "files/file_card_icon_button.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
 #include "ui/progress_ring.h"
@@ -310,17 +311,18 @@ void FileAttachmentCard::buildRow() {
     row->addSpacing(phone ? 6 : 8);
     QPointer<FileAttachmentCard> self = this;
     if (!phone) {
-        openButton_ = new AppButton(ButtonKind::text, QStringLiteral("열기"), this);
-        openButton_->setObjectName(QStringLiteral("file-open-") + file_.id);
-        connect(openButton_, &QAbstractButton::clicked, this, [self] {
-            if (self) self->open();
-        });
+        openButton_ = new FileCardIconButton(QStringLiteral("file-open-") + file_.id, QStringLiteral("열기"), glyph::externalLink,
+                                             [self] {
+                                                 if (self) self->open();
+                                             },
+                                             this);
         row->addWidget(openButton_, 0, Qt::AlignVCenter);
-        revealButton_ = new AppButton(ButtonKind::text, QStringLiteral("폴더에서 보기"), this);
-        revealButton_->setObjectName(QStringLiteral("file-reveal-") + file_.id);
-        connect(revealButton_, &QAbstractButton::clicked, this, [self] {
-            if (self) self->reveal();
-        });
+        row->addSpacing(6);
+        revealButton_ = new FileCardIconButton(QStringLiteral("file-reveal-") + file_.id, QStringLiteral("폴더에서 보기"), glyph::folder,
+                                               [self] {
+                                                   if (self) self->reveal();
+                                               },
+                                               this);
         row->addWidget(revealButton_, 0, Qt::AlignVCenter);
         row->addSpacing(4);
     }
@@ -351,11 +353,18 @@ void FileAttachmentCard::follow() {
         const bool busy = e && e->phase == DownloadProgressState::busy;
         if (openButton_) {
             openButton_->setVisible(!done);
-            openButton_->setEnabled(!busy);
+            // No action while the file downloads: disabled, without hover.
+            QPointer<FileAttachmentCard> self = this;
+            openButton_->setAction(busy ? std::function<void()>() : [self] {
+                if (self) self->open();
+            });
         }
         if (revealButton_) {
             revealButton_->setVisible(done && canReveal);
-            revealButton_->setEnabled(!busy);
+            QPointer<FileAttachmentCard> self = this;
+            revealButton_->setAction(busy ? std::function<void()>() : [self] {
+                if (self) self->reveal();
+            });
         }
         MorphState state = MorphState::idle;
         if (busy) state = MorphState::busy;

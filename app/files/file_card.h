@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+#include "files/file_card_icon_button.h"
 #include "core/chat_records.h"
 #include "core/async.h"
 #include "core/state_container.h"
@@ -113,8 +114,8 @@ public:
     QCoro::Task<std::optional<QString>> downloadToFolder();
 
     MorphButton* downloadButton() const { return button_; }
-    AppButton* openButton() const { return openButton_; }
-    AppButton* revealButton() const { return revealButton_; }
+    FileCardIconButton* openButton() const { return openButton_; }
+    FileCardIconButton* revealButton() const { return revealButton_; }
     ThumbnailView* thumbnail() const { return thumb_; }
 
 private:
@@ -129,8 +130,8 @@ private:
     QString kind_;
     bool interactive_;
     MorphButton* button_ = nullptr;
-    AppButton* openButton_ = nullptr;
-    AppButton* revealButton_ = nullptr;
+    FileCardIconButton* openButton_ = nullptr;
+    FileCardIconButton* revealButton_ = nullptr;
     ThumbnailView* thumb_ = nullptr;
     TaskScope scope_;
 };

@@ -505,7 +505,7 @@ private:
         } else if (events) {
             const size_t shown = std::min<size_t>(5, events->size());
             for (size_t i = 0; i < shown; ++i)
-                layout()->addWidget(new AgendaRow((*events)[i], agenda.today, openCalendar, QStringLiteral("panel-agenda"), this));
+                layout()->addWidget(new HomeAgendaRow((*events)[i], agenda.today, openCalendar, QStringLiteral("panel-agenda"), this));
             if (events->size() > 5) {
                 layout()->addWidget(paddedText(QStringLiteral("panel-agenda-more"),
                                                QStringLiteral("그 밖에 ") + QString::number(events->size() - 5) + QStringLiteral("개"),
@@ -513,10 +513,9 @@ private:
             }
         } else if (agenda.events.hasError()) {
             Container* c = &container_;
-            const QDateTime from = agenda.rangeStart;
-            const QDateTime to = agenda.rangeEnd;
+            const CalendarRange range = agenda.range;
             auto* retry = new AppButton(ButtonKind::text, QStringLiteral("다시 시도"));
-            connect(retry, &QAbstractButton::clicked, this, [c, from, to] { refreshCalendarEvents(*c, from, to); });
+            connect(retry, &QAbstractButton::clicked, this, [c, range] { refreshCalendarEvents(*c, range); });
             layout()->addWidget(new InfoLine(QStringLiteral("panel-agenda-error"), QStringLiteral("일정을 불러오지 못했어요"), retry, this));
         } else {
             layout()->addWidget(new LoadingBars(QStringLiteral("panel-agenda-loading"), this));

@@ -253,7 +253,7 @@ HomeSummaryTile::HomeSummaryTile(Container& container, HomeSummaryKind kind, Mot
     bareColumn(this)->addWidget(card_);
     connect(card_, &QAbstractButton::clicked, this, [this, kind] { goTo(this, homeSummaryPath(kind)); });
     if (kind == HomeSummaryKind::todayEvents)
-        bindViewAll(this, [this] { refresh(); }, on(container, todayEventCountProvider), on(container, weekEventCountsProvider));
+        bindViewAll(this, [this] { refresh(); }, on(container, todayRemainingCountProvider), on(container, weekAheadCountsProvider));
     else if (homeSummaryUsesIntranet(kind))
         bindViewAll(this, [this] { refresh(); }, on(container, railCountsProvider), on(container, sampleDataFlagsProvider));
     else
@@ -263,8 +263,8 @@ HomeSummaryTile::HomeSummaryTile(Container& container, HomeSummaryKind kind, Mot
 void HomeSummaryTile::refresh() {
     const HomeSummaryKind kind = card_->kind();
     if (kind == HomeSummaryKind::todayEvents) {
-        const AsyncValue<std::int64_t>& count = container_.read(todayEventCountProvider);
-        const AsyncValue<std::vector<double>>& series = container_.read(weekEventCountsProvider);
+        const AsyncValue<std::int64_t>& count = container_.read(todayRemainingCountProvider);
+        const AsyncValue<std::vector<double>>& series = container_.read(weekAheadCountsProvider);
         card_->setData(count.hasValue() ? std::optional(*count.valueOrNull()) : std::nullopt, false,
                        series.hasValue() ? std::optional(*series.valueOrNull()) : std::nullopt);
         return;
@@ -426,7 +426,7 @@ void HomeAgendaCard::refresh() {
     auto* col = bareColumn(list);
     for (std::size_t i = 0; i < events.size() && i < 5; ++i) {
         QPointer<QWidget> self = list;
-        col->addWidget(new AgendaRow(
+        col->addWidget(new HomeAgendaRow(
             events[i], agenda.today, [self] { if (self) goTo(self, QStringLiteral("/calendar")); }, QStringLiteral("home-agenda"),
             list));
     }
@@ -489,7 +489,7 @@ HomeStatusPanel::HomeStatusPanel(Container& container, QWidget* parent) : QWidge
     ringLayout_->addWidget(caption, 0, Qt::AlignHCenter);
     layout_->addWidget(ringColumn_, 0, Qt::AlignCenter);
     repaintOnPaletteChange(this);
-    bindViewAll(this, [this] { rebuildRing(); }, on(container, todayPastAndTotalProvider), on(container, favoriteListsProvider));
+    bindViewAll(this, [this] { rebuildRing(); }, on(container, todayProgressProvider), on(container, favoriteListsProvider));
 }
 
 bool HomeStatusPanel::stacked() const { return layout_->direction() == QBoxLayout::TopToBottom; }
@@ -500,7 +500,7 @@ void HomeStatusPanel::setRingValue(std::optional<double> a) {
 }
 
 void HomeStatusPanel::rebuildRing() {
-    const AsyncValue<PastAndTotal>& pt = container_.read(todayPastAndTotalProvider);
+    const AsyncValue<PastAndTotal>& pt = container_.read(todayProgressProvider);
     const HomeRingText text = homeRingText(pt.hasValue() ? std::optional(*pt.valueOrNull()) : std::nullopt);
     const QFont font = themeOf(this).font(text.centreSize, 700);
     auto* centre = new QWidget;

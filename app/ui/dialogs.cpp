@@ -183,12 +183,28 @@ void DialogFrame::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void DialogFrame::refit() {
+    if (!isWindow() || !isVisible()) return;
+    adjustSize();
+    centreOnOwner();
+    placeAgain_ = true;  // once more after the next paint, when the window is surely mapped
+    recentre_ = true;
+    update();
+}
+
 void DialogFrame::centreOnOwner() {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner || !isWindow()) return;
     const QPoint centre = owner->mapToGlobal(owner->rect().center());
     const QPoint at = centre - QPoint(width() / 2, height() / 2);
     if (pos() != at) move(at);
+    // Where the window manager placed it by its own rule after a move asked while mapping, Qt
+    // still holds the asked place: asked once more, through a place of its own.
+    else if (placeAgain_) {
+        placeAgain_ = false;
+        move(at + QPoint(0, 1));
+        move(at);
+    }
 }
 
 void DialogFrame::hideEvent(QHideEvent* event) {

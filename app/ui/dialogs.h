@@ -81,6 +81,8 @@ public:
     // The actions: usually a DialogActions, or a single button.
     void setActions(QWidget* actions);
     bool hasTitle() const { return title_ != nullptr; }
+    // After the body changed its size while shown: the new size, centred on the owner again.
+    void refit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +93,7 @@ protected:
 private:
     void centreOnOwner();
     bool recentre_ = false;
+    bool placeAgain_ = false;
     TextBlock* title_ = nullptr;
     QWidget* bodyHost_;
     QWidget* actionsHost_;

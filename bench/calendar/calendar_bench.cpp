@@ -1,10 +1,16 @@
-// Placing 2,000 events of a six-week month on its 42 days, as the month grid does.
+// Placing 2,000 events of a six-week month on its 42 days, as the month grid does; and the
+// desktop month grid with those events offscreen (QT_QPA_PLATFORM=offscreen): its first paint,
+// and "다음" to a month whose events are loaded (the new month's data, laid out and painted).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QRandomGenerator>
 
+#include "calendar/calendar_page_state.h"
 #include "calendar/calendar_records.h"
+#include "calendar/calendar_views.h"
 #include "calendar/kst_time.h"
+#include "ui/ui_kit.h"
 
 using namespace kesto;
 
@@ -57,6 +63,61 @@ void BM_PlaceDayByDay(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceDayByDay)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+CalendarViewData monthData(const QDateTime& anchor, const std::vector<CalendarEvent>& events) {
+    CalendarViewData d;
+    d.state = {anchor, false};
+    d.today = d.selected = anchor;
+    d.events = events;
+    d.holidays = companyHolidayDays(events);
+    return d;
+}
+
+// The desktop page's body at 1280 by 720: about 1,100 by 600 for the grid.
+void BM_MonthGridFirstPaint(benchmark::State& state) {
+    const auto events = monthOfEvents(int(state.range(0)));
+    const QDateTime october(QDate(2026, 10, 1), QTime(0, 0), Qt::UTC);
+    for (auto _ : state) {
+        auto* grid = new MonthGrid(false, {});
+        grid->resize(1100, 600);
+        grid->setData(monthData(october, events));
+        benchmark::DoNotOptimize(grid->grab());
+        state.PauseTiming();
+        delete grid;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MonthGridFirstPaint)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_MonthGridNextLoadedMonth(benchmark::State& state) {
+    const auto events = monthOfEvents(int(state.range(0)));
+    const QDateTime october(QDate(2026, 10, 1), QTime(0, 0), Qt::UTC);
+    // The next month's events are already loaded: the same 2,000 moved on by five weeks.
+    std::vector<CalendarEvent> next = events;
+    for (CalendarEvent& e : next) {
+        e.occurrenceStart = e.occurrenceStart.addDays(35);
+        e.occurrenceEnd = e.occurrenceEnd.addDays(35);
+    }
+    MonthGrid grid(false, {});
+    grid.resize(1100, 600);
+    grid.setData(monthData(october, events));
+    grid.grab();
+    bool forward = true;
+    for (auto _ : state) {
+        const CalendarPageState stepped = steppedPageState({forward ? october : october.addMonths(1), false}, forward ? 1 : -1);
+        grid.setData(monthData(stepped.anchorDay, forward ? next : events));
+        benchmark::DoNotOptimize(grid.grab());
+        forward = !forward;
+    }
+}
+BENCHMARK(BM_MonthGridNextLoadedMonth)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    installUiKit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -62,11 +62,11 @@ struct Home {
                 a.events = AsyncValue<std::vector<CalendarEvent>>::data(events(6));
                 return a;
             }),
-            weekEventsProvider.overrideWith([](Ref&) {
-                WeekEvents w;
-                w.firstDay = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC);
-                w.events = AsyncValue<std::vector<CalendarEvent>>::data(events(20));
-                return w;
+            weekAheadCountsProvider.overrideWith([](Ref&) {
+                const QDateTime firstDay(QDate::currentDate(), QTime(0, 0), Qt::UTC);
+                std::vector<double> counts;
+                for (const std::vector<CalendarEvent>& day : eventsOnDays(events(20), firstDay, 7)) counts.push_back(double(day.size()));
+                return AsyncValue<std::vector<double>>::data(std::move(counts));
             })});
         UserProfile u;
         u.id = QStringLiteral("u1");

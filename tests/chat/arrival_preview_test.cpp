@@ -355,7 +355,7 @@ TEST(ArrivalPreviewOverlayTest, TheHostGivesTheFocusBackBeforeItHides) {
     auto* after = new QLineEdit(content);  // next in the tab chain after the card
     column->addWidget(composer);
     column->addWidget(after);
-    auto* entry = new ArrivalPreviewOverlayEntry(a.c, content);
+    auto* entry = new AppOverlayRoot(a.c, content);
     layout->addWidget(entry);
     window.resize(800, 600);
     window.show();

@@ -76,7 +76,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
     const char* names[] = {"kesto::SystemBarsAnnotation", "kesto::FocusRingOverlay",   "kesto::FocusWrapAround",
                            "kesto::NotificationRouteOpener", "kesto::PlainRootWrapper", "kesto::PhoneTouchTargets",
                            "kesto::TabGate",               "kesto::AppLockGate",      "kesto::UpdatePromptOverlay",
-                           "kesto::ToastPlacementScope",   "kesto::ArrivalPreviewOverlayEntry"};
+                           "kesto::ToastPlacementScope",   "kesto::AppOverlayRoot"};
     const auto& chain = root->wrapperChain();
     ASSERT_EQ(chain.size(), std::size(names));
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -96,7 +96,7 @@ TEST(AppRootTest, WrapsTheRoutedScreenInTheChainInItsOrder) {
     EXPECT_EQ(root->title(), QStringLiteral("KESTO v2"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("KESTO v2"));
     for (const auto* holder : {&sessionEventBridgeProvider, &viewingRoomReporterProvider, &windowThemeSyncProvider,
-                               &messageArrivalProvider, &calendarSessionRefreshProvider})
+                               &messageArrivalProvider, &calendarSessionRefresher})
         EXPECT_TRUE(c.exists(*holder));
 
     // "/restoring", then the login page once the session is known.

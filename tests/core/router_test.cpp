@@ -407,7 +407,7 @@ TEST(RouteTableTest, TheFeaturesHandInEveryRoute) {
     const QStringList expected{
         "/restoring", "/login", "/change-password", "/chats/:roomId", "(shell)",
         "/dm", "/dm/:roomId", "/groups", "/groups/:roomId",
-        "/mail", "/mail/compose", "/mail/:folder/:uid", "/calendar",
+        "/mail", "/mail/compose", "/mail/:folder/:uid", "/calendar", "/calendar/month",
         "/approvals", "/approvals/:id", "/notices", "/notices/:id", "/org", "/org/:userId",
         "/settings", "/settings/profile", "/settings/account", "/settings/chat", "/settings/mail",
         "/settings/background", "/settings/login", "/settings/system",
@@ -429,7 +429,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"session", addSessionRoutes, {}, {}, {}, {}},
         {"chat", addChatRoutes, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {S::dm, S::groups, S::talk}, {}},
         {"mail", addMailRoutes, {S::mail}, {S::mail}, {S::mail}, {S::mail}},
-        {"calendar", addCalendarRoutes, {S::calendar}, {}, {}, {S::calendar}},
+        {"calendar", addCalendarRoutes, {S::calendar}, {S::calendar}, {}, {S::calendar}},
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
         {"notices", addNoticesRoutes, {S::notices}, {S::notices}, {}, {S::notices}},
         {"people", addPeopleRoutes, {S::org}, {S::org}, {S::org}, {S::org}},

@@ -243,8 +243,14 @@ TEST_F(FileViewsTest, CancelFromTheButtonLeavesNoEntryAndNoFile) {
         auto e = downloads().entry(downloadKeyOf(f.id));
         return e && e->progress && *e->progress > 0;
     }));
+    // While it downloads, "열기" has no action: disabled, 32 by 32 all the same.
+    EXPECT_TRUE(waitFor([&] { return !c->openButton()->hasAction(); }));
+    EXPECT_FALSE(c->openButton()->isEnabled());
+    EXPECT_EQ(c->openButton()->size(), QSize(32, 32));
+    EXPECT_EQ(c->openButton()->toolTip(), QStringLiteral("열기"));
     c->cancel();
     ASSERT_TRUE(waitFor([&] { return !downloads().entry(downloadKeyOf(f.id)); }));
+    EXPECT_TRUE(waitFor([&] { return c->openButton()->hasAction() && c->openButton()->isEnabled(); }));
     EXPECT_TRUE(waitFor([&] { return folderEntries().isEmpty(); }));
 }
 

@@ -723,8 +723,8 @@ TEST(RightSidePanelTest, TheToDoCountCapsAndTheAgendaShowsFiveAndTheRest) {
     EXPECT_EQ(approvals->accessibleName(), QStringLiteral("결재할 문서 99+건, 결재 열기"));
     EXPECT_NE(panel.findChild<TaskRow*>(QStringLiteral("panel-todo-mail")), nullptr);
     EXPECT_EQ(panel.findChild<TaskRow*>(QStringLiteral("panel-todo-notices")), nullptr);
-    EXPECT_EQ(panel.findChildren<AgendaRow*>().size(), 5);
-    EXPECT_NE(panel.findChild<AgendaRow*>(QStringLiteral("panel-agenda-e4")), nullptr);
+    EXPECT_EQ(panel.findChildren<HomeAgendaRow*>().size(), 5);
+    EXPECT_NE(panel.findChild<HomeAgendaRow*>(QStringLiteral("panel-agenda-e4")), nullptr);
     auto* more = panel.findChild<QWidget*>(QStringLiteral("panel-agenda-more"));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->findChild<TextBlock*>()->text(), QStringLiteral("그 밖에 1개"));

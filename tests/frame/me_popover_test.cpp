@@ -576,7 +576,7 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     auto* col = new QVBoxLayout(&window);
     col->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
-    auto* entry = new ArrivalPreviewOverlayEntry(s.c, content);
+    auto* entry = new AppOverlayRoot(s.c, content);
     col->addWidget(entry);
     window.resize(1280, 720);
     window.show();
@@ -616,6 +616,31 @@ TEST(ArrivalPreviewHostTest, TheEntryStacksTheHostWhileAnItemExistsAndTheCardFol
     test::pump();
     EXPECT_EQ(entry->host(), nullptr);
     setReducedMotionOverride(std::nullopt);
+}
+
+TEST(ArrivalPreviewHostTest, ARecordedSessionFailureShowsNoCardAndThePagesStay) {
+    Signed s;
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* entry = new AppOverlayRoot(s.c, content);
+    col->addWidget(entry);
+    window.resize(1280, 720);
+    window.show();
+    s.c.read(arrivalPreviewProvider.notifier()).post(arrival(QStringLiteral("안녕하세요")));
+    test::viewTurn();
+    ASSERT_NE(entry->host(), nullptr);
+    const QString user = s.c.read(sessionProvider.notifier()).signedIn()->user.id;
+    s.c.read(chatSessionFailure.notifier()).set(ChatSessionFailure{user, std::make_exception_ptr(std::runtime_error("db"))});
+    test::viewTurn();
+    EXPECT_EQ(entry->host(), nullptr);
+    EXPECT_EQ(entry->child(), content);
+    EXPECT_TRUE(content->isVisible());
+    s.c.read(chatSessionFailure.notifier()).clear();
+    test::viewTurn();
+    EXPECT_NE(entry->host(), nullptr);
+    EXPECT_TRUE(content->isVisible());
 }
 
 // ---- quit -----------------------------------------------------------------------------------

@@ -109,11 +109,13 @@ int main(int argc, char** argv) {
             a.events = ref.watch(shotAgenda);
             return a;
         }),
-        weekEventsProvider.overrideWith([](Ref& ref) {
-            WeekEvents w;
-            w.firstDay = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC);
-            w.events = ref.watch(shotWeek);
-            return w;
+        weekAheadCountsProvider.overrideWith([](Ref& ref) {
+            const QDateTime firstDay(QDate::currentDate(), QTime(0, 0), Qt::UTC);
+            return convertLoadState<std::vector<double>>(ref.watch(shotWeek), [&](const std::vector<CalendarEvent>& events) {
+                std::vector<double> counts;
+                for (const std::vector<CalendarEvent>& day : eventsOnDays(events, firstDay, 7)) counts.push_back(double(day.size()));
+                return counts;
+            });
         })});
     const QString& out = start.out;
     const std::shared_ptr<Preferences>& prefs = start.prefs;

@@ -300,7 +300,7 @@ void ProfileBody::runAction(ProfileAction action, const UserProfile& profile) {
     switch (action) {
     case ProfileAction::edit: routerOf(this).go(QStringLiteral("/settings/profile")); break;
     case ProfileAction::chat: scope_.start(startChat(), QStringLiteral("대화를 열지 못했습니다")); break;
-    case ProfileAction::schedule: showBusyWeekDialog(this, profile.id, profile.name); break;
+    case ProfileAction::schedule: showBusyWeekDialog(container_, this, profile.id, profile.name); break;
     case ProfileAction::mail: {
         MailComposeDraft draft;
         draft.to = {profile.email.value_or(QString()).trimmed()};

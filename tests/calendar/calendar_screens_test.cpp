@@ -1,0 +1,220 @@
+// The calendar page, its month grid and agenda, and the side panel against the dev server.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+
+#include "calendar/calendar_page.h"
+#include "calendar/calendar_page_state.h"
+#include "calendar/calendar_views.h"
+#include "calendar/event_editor_dialog.h"
+#include "calendar/today_agenda.h"
+#include "calendar_fixture.h"
+#include "support/qt_printers.h"
+#include "ui/text_block.h"
+
+namespace kesto::test {
+namespace {
+
+class CalendarScreensTest : public CalendarSessionTest {
+protected:
+    void SetUp() override {
+        CalendarSessionTest::SetUp();
+        window.resize(1280, 720);
+    }
+    // The views go before the container they follow.
+    void TearDown() override {
+        qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        CalendarSessionTest::TearDown();
+    }
+    void showPage(bool compact = false) {
+        page = new CalendarPage(*container, compact, &window);
+        page->resize(window.size());
+        window.show();
+    }
+    // Months on from the shown one, as "다음" and "이전" go.
+    void stepMonths(int n) { stepCalendarPeriod(*container, n); }
+    QWidget window;
+    CalendarPage* page = nullptr;
+};
+
+TEST_F(CalendarScreensTest, TheMonthHasTheWeeksItTouchesAndHolidaysStayRed) {
+    setNow(wall(2026, 8, 5, 9));
+    addEvent(QStringLiteral("hol"), QStringLiteral("company"), kst(2026, 8, 15), kst(2026, 8, 16), true).holiday = true;
+    addEvent(QStringLiteral("trip"), QStringLiteral("personal"), kst(2026, 8, 12, 14), kst(2026, 8, 14, 11));
+    start();
+    showPage();
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->data().events.size() == 2; }));
+    EXPECT_EQ(page->monthGrid()->rows(), 6);
+    // The three-day event has a chip in each of its cells.
+    for (int d = 12; d <= 14; ++d) {
+        const QRect cell = page->monthGrid()->cellRect(wall(2026, 8, d));
+        const MonthGridHit hit = page->monthGrid()->hitAt(cell.topLeft() + QPoint(20, 4 + 24 + 9));
+        EXPECT_EQ(hit.kind, MonthGridHit::chip) << d;
+        EXPECT_EQ(hit.event ? hit.event->id : QString(), QStringLiteral("trip"));
+    }
+    // The company calendar hidden: its events go, its holidays keep their colour.
+    hidden().toggleHiddenCalendar(QStringLiteral("company"));
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->data().events.size() == 1; }));
+    EXPECT_EQ(page->monthGrid()->data().holidays, (std::set<QDateTime>{wall(2026, 8, 15)}));
+
+    stepMonths(-6);
+    ASSERT_TRUE(waitFor([&] { return page->monthGrid()->rows() == 4; }));
+    EXPECT_EQ(page->findChild<CalendarHeading*>(QStringLiteral("cal-heading"))->text(), QStringLiteral("2026년 2월"));
+}
+
+TEST_F(CalendarScreensTest, TheHeadTakesItsFormFromTheWidth) {
+    start();
+    showPage();
+    const struct {
+        int width;
+        bool wide, shared;
+    } cases[] = {{420, true, false}, {419, false, false}, {260, false, false}, {259, false, true}};
+    for (const auto& c : cases) {
+        page->resize(c.width, 600);
+        EXPECT_EQ(page->wideHead(), c.wide) << c.width;
+        EXPECT_EQ(page->sharedHeadRow(), c.shared) << c.width;
+    }
+    // The heading shrinks to fit, never grows past its size.
+    auto* heading = page->findChild<CalendarHeading*>(QStringLiteral("cal-heading"));
+    page->resize(200, 600);
+    EXPECT_LT(heading->fittedSize(), 20.0);
+    page->resize(1280, 600);
+    EXPECT_EQ(heading->fittedSize(), 20.0);
+}
+
+TEST_F(CalendarScreensTest, TheAgendaSaysLoadingEmptyOrFailedAndKeepsItsRowsOnAFailedReload) {
+    setNow(wall(2026, 10, 21, 9));
+    // The first load fails: the error line and no "일정이 없어요".
+    server.injectFault(kEvents, dev::Fault::serverError(500));
+    start();
+    auto* agenda = new DayAgenda(*container, true, &window);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return shown(agenda, "cal-agenda-error"); }));
+    EXPECT_FALSE(shown(agenda, "cal-agenda-empty"));
+    EXPECT_EQ(agenda->title(), QStringLiteral("오늘 · 10월 21일 (수) · 일정 0개"));
+
+    server.clearFaults();
+    addEvent(QStringLiteral("mine"), QStringLiteral("personal"), kst(2026, 10, 21, 10), kst(2026, 10, 21, 11));
+    agenda->findChild<QAbstractButton*>(QStringLiteral("cal-agenda-error-retry"))->click();
+    ASSERT_TRUE(waitFor([&] { return agenda->rows().size() == 1; }));
+    EXPECT_FALSE(shown(agenda, "cal-agenda-error"));
+
+    // A reload that fails keeps the rows and says they are the earlier ones.
+    server.injectFault(kEvents, dev::Fault::serverError(500));
+    refreshCalendarEvents(*container);
+    ASSERT_TRUE(waitFor([&] { return shown(agenda, "cal-agenda-error"); }));
+    EXPECT_EQ(agenda->rows().size(), 1u);
+    EXPECT_EQ(agenda->findChild<CalendarErrorBanner*>(QStringLiteral("cal-agenda-error"))->text(),
+              QStringLiteral("최신 일정을 받지 못했어요 · 보이는 일정은 앞서 받은 것입니다"));
+}
+
+TEST_F(CalendarScreensTest, TheSidePanelAddsOnTheAnchorDay) {
+    setNow(wall(2026, 10, 21, 9));
+    start();
+    auto* panel = new CalendarSidePanel(*container, &window);
+    window.show();
+    stepMonths(1);  // 21 November
+    container->read(selectedCalendarDayProvider.notifier()).select(wall(2026, 11, 20));
+    panel->findChild<QAbstractButton*>(QStringLiteral("cal-add"))->click();
+    EventEditorDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = window.findChild<EventEditorDialog*>()) != nullptr && editor->isVisible(); }));
+    EXPECT_EQ(editor->form().startDate, QStringLiteral("2026-11-21"));
+    editor->reject();
+    test::pump();
+}
+
+TEST_F(CalendarScreensTest, TheWorkspacePageIsCompactBelow480) {
+    start();
+    auto* piece = new CalendarPiecePage(*container, &window);
+    window.show();
+    piece->resize(480, 600);
+    EXPECT_FALSE(piece->compact());
+    piece->resize(479, 600);
+    EXPECT_TRUE(piece->compact());
+    auto* block = new CalendarWorkspacePiece(*container, &window);
+    EXPECT_NE(block->findChild<QAbstractButton*>(QStringLiteral("piece-calendar-month")), nullptr);
+    EXPECT_NE(block->findChild<CalendarSidePanel*>(), nullptr);
+}
+
+TEST_F(CalendarScreensTest, TheLegendNamesEachCalendarAndItsSwitchHidesIt) {
+    start();
+    auto* legend = new VisibleCalendarsLegend(*container, &window);
+    window.show();
+    // u007 follows 서버개발팀 and 디자인팀.
+    ASSERT_TRUE(waitFor([&] { return legend->keys().size() == 5; }));
+    EXPECT_EQ(legend->keys(), (std::vector<QString>{"personal", "department", "company", "sub-d-dev-srv", "sub-d-design"}));
+    EXPECT_NE(shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-department")), nullptr);
+    EXPECT_EQ(shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-department"))->accessibleName(),
+              QStringLiteral("앱개발팀 공용"));
+    shown<QAbstractButton>(legend, QStringLiteral("cal-toggle-company"))->click();
+    EXPECT_EQ(container->read(hiddenCalendarsProvider), (HiddenCalendars{QStringLiteral("company")}));
+    test::pump();
+    shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-company"))->click();
+    EXPECT_TRUE(container->read(hiddenCalendarsProvider).empty());
+    EXPECT_NE(shown<QAbstractButton>(legend, QStringLiteral("cal-sub-add")), nullptr);
+}
+
+TEST(MonthGridTest, TapsGoWhereTheCellSays) {
+    std::vector<std::pair<const char*, QDateTime>> calls;
+    CalendarViewActions actions;
+    actions.onDay = [&](const QDateTime& d) { calls.emplace_back("day", d); };
+    actions.onSelect = [&](const QDateTime& d) { calls.emplace_back("select", d); };
+    actions.onEvent = [&](const CalendarEvent& e) { calls.emplace_back("event", e.startDay()); };
+    MonthGrid grid(false, actions);
+    grid.resize(700, 24 + 5 * 60);
+    CalendarViewData data;
+    data.state = {wall(2026, 10, 1), false};
+    for (int i = 0; i < 5; ++i) {
+        CalendarEvent e;
+        e.id = QString::number(i);
+        e.startsAt = e.occurrenceStart = kst(2026, 10, 14, 9 + i);
+        e.endsAt = e.occurrenceEnd = kst(2026, 10, 14, 10 + i);
+        data.events.push_back(e);
+    }
+    grid.setData(data);
+    ASSERT_EQ(grid.rows(), 5);
+    const QDateTime day = wall(2026, 10, 14);
+    // Painted, yet every cell is a button for assistive technology, with its label.
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->childCount(), 35);
+    EXPECT_EQ(cells->child(17)->text(QAccessible::Name), QStringLiteral("10월 14일 일정 보기"));
+    EXPECT_EQ(cells->child(17)->role(), QAccessible::Button);
+    EXPECT_EQ(cells->indexOfChild(cells->child(17)), 17);
+    const QRect cell = grid.cellRect(day);
+    // 60 high: 54 inside, 30 below the header: room for "+5개 더" alone.
+    EXPECT_EQ(grid.fitOf(day), (MonthCellFit{0, 5, false}));
+    grid.tap(grid.hitAt(cell.topLeft() + QPoint(12, 14)));                 // the day number
+    grid.tap(grid.hitAt(cell.topLeft() + QPoint(cell.width() / 2, 34)));  // the more-events button
+    grid.tap(grid.hitAt(cell.bottomRight() - QPoint(6, 3)));              // the background
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_STREQ(calls[0].first, "select");
+    EXPECT_STREQ(calls[1].first, "select");
+    EXPECT_STREQ(calls[2].first, "day");
+    EXPECT_EQ(calls[2].second, day);
+    // Taller: chips; a chip opens its event.
+    grid.resize(700, 24 + 5 * 140);
+    EXPECT_EQ(grid.fitOf(day).chips, 5);
+    grid.tap(grid.hitAt(grid.cellRect(day).topLeft() + QPoint(20, 4 + 24 + 9)));
+    EXPECT_STREQ(calls.back().first, "event");
+}
+
+TEST(HomeAgendaRowTest, SaysTheTimeOfTheDayAndIsKeyedByItsEvent) {
+    CalendarEvent since;
+    since.id = QStringLiteral("42");
+    since.title = QStringLiteral("야간 배포");
+    since.startsAt = since.occurrenceStart = kst(2026, 10, 20, 22);
+    since.endsAt = since.occurrenceEnd = kst(2026, 10, 21, 2);
+    HomeAgendaRow row(since, wall(2026, 10, 21), {}, QStringLiteral("home-agenda"));
+    EXPECT_EQ(row.objectName(), QStringLiteral("home-agenda-42"));
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("계속, 야간 배포, 캘린더 열기"));
+    EXPECT_EQ(row.height(), 36);
+    since.allDay = true;
+    EXPECT_EQ(HomeAgendaRow(since, wall(2026, 10, 21), {}, QStringLiteral("p")).accessibleName(),
+              QStringLiteral("종일, 야간 배포, 캘린더 열기"));
+}
+
+}  // namespace
+}  // namespace kesto::test
