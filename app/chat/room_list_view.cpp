@@ -16,10 +16,12 @@ namespace kesto {
 namespace {
 constexpr qint64 kPulseMs = 150;
 
-// The painted row changed (rooms are shared: a room kept as it was is the same object).
+// The painted row changed (rooms are shared: a room kept as it was is the same object). Every
+// update of the list carries the clock's time: a row changes with it only when its label does.
 bool roomRowChanged(const RoomListRow& a, const RoomListRow& b) {
-    return !((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone && a.now == b.now &&
-             a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines);
+    return !((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone &&
+             a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines &&
+             (a.now == b.now || a.timeLabel() == b.timeLabel()));
 }
 }  // namespace
 
@@ -45,8 +47,42 @@ RoomListDelegate::RoomListDelegate(RoomListView* view) : QStyledItemDelegate(vie
 void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const RoomListRow* r = view_->roomModel()->row(index.row());
     if (!r) return;
-    r->paint(*painter, QRectF(option.rect), AppPalette::of(view_), themeOf(view_), view_->hovered(index.row()),
-             view_->badgeScale(r->room->room.id), view_->paintingArea());
+    const AppPalette& pal = AppPalette::of(view_);
+    const AppTheme& theme = themeOf(view_);
+    const bool hovered = view_->hovered(index.row());
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : view_->devicePixelRatioF();
+    // A theme scope may change its text sizes in place: the sizes are part of what was painted with.
+    const std::pair<double, double> textSizes(theme.style(TextRole::titleSmall).size, theme.style(KitText::secondary).size);
+    if (&theme != keptTheme_ || textSizes != keptTextSizes_ || ratio != keptRatio_ || !keptPalette_ || !(*keptPalette_ == pal)) {
+        kept_.clear();
+        keptTheme_ = &theme;
+        keptTextSizes_ = textSizes;
+        keptRatio_ = ratio;
+        keptPalette_ = pal;
+    }
+    Kept& k = kept_[r->room->room.id];
+    const QSize size = option.rect.size();
+    if (k.picture.isNull() || k.picture.deviceIndependentSize().toSize() != size || k.hovered != hovered ||
+        roomRowChanged(k.row, *r)) {
+        k.row = *r;
+        k.hovered = hovered;
+        k.picture = QPixmap((QSizeF(size) * ratio).toSize());
+        k.picture.setDevicePixelRatio(ratio);
+        k.picture.fill(view_->backdrop());
+        QPainter p(&k.picture);
+        r->paint(p, QRectF(QPointF(0, 0), QSizeF(size)), pal, theme, hovered);
+    }
+    painter->drawPixmap(option.rect.topLeft(), k.picture);
+    // A pulsing badge grows over the one at rest in the picture: each frame draws the badge alone.
+    if (const double scale = view_->badgeScale(r->room->room.id); scale != 1.0)
+        r->paintBadge(*painter, QRectF(option.rect), pal, theme, scale);
+}
+
+void RoomListDelegate::keepOnly(const QSet<QString>& roomIds) {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (roomIds.contains(it.key())) ++it;
+        else it = kept_.erase(it);
+    }
 }
 
 QSize RoomListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -60,9 +96,11 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     setObjectName(o_.key);
     model_ = new RoomListModel(this);
     setModel(model_);
-    setItemDelegate(new RoomListDelegate(this));
+    delegate_ = new RoomListDelegate(this);
+    setItemDelegate(delegate_);
     setUniformItemSizes(true);
     setUpRowList(this);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (!o_.scrolls) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, o_.spaceBelow);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
@@ -112,9 +150,10 @@ void RoomListView::updateBadge(const QString& roomId) {
     // Rows are all one height and span the viewport (at least the delegate's width): the row's
     // place without asking the view's item layout on every frame.
     const int top = pos * r->height() - verticalOffset();
+    const AppTheme& theme = themeOf(this);
     for (const int w : {viewport()->width(), std::max(viewport()->width(), 200)}) {
         const QRect row(0, top, w, r->height());
-        const QRectF badge = r->badgeRect(QRectF(row), themeOf(this));
+        const QRectF badge = r->badgeRect(QRectF(row), theme);
         if (badge.isEmpty()) {
             viewport()->update(row);
             continue;
@@ -154,10 +193,20 @@ QSize RoomListView::sizeHint() const {
 }
 
 void RoomListView::paintEvent(QPaintEvent* event) {
-    // The rows draw only what the repaint touches (a pulsing badge repaints the badge alone).
-    paintingArea_ = QRectF(event->region().boundingRect());
+    {
+        QPainter p(viewport());
+        for (const QRect& r : event->region()) p.fillRect(r, backdrop());
+    }
     QListView::paintEvent(event);
-    paintingArea_ = QRectF();
+    // Pictures of rows scrolled away are let go once there are more than the viewport holds.
+    const int first = std::max(0, indexAt(QPoint(0, 0)).row());
+    const QModelIndex lastShown = indexAt(QPoint(0, viewport()->height() - 1));
+    const int last = lastShown.isValid() ? lastShown.row() : model_->rowCount() - 1;
+    if (delegate_->keptCount() <= 2 * (last - first + 1) + 4) return;
+    QSet<QString> shown;
+    for (int i = first; i <= last; ++i)
+        if (const RoomListRow* r = model_->row(i)) shown.insert(r->room->room.id);
+    delegate_->keepOnly(shown);
 }
 
 void RoomListView::mouseMoveEvent(QMouseEvent* event) {

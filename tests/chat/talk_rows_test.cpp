@@ -149,6 +149,30 @@ TEST(RoomListModelTest, RowsKeepTheirIdentityThroughAReorderAndANewSetResets) {
     EXPECT_EQ(model.positionOf(QStringLiteral("a")), -1);
 }
 
+// The view keeps each row's picture: a reorder with changed rows shows what a new view of the
+// same rows shows, and a later change of one row alone reaches the screen.
+TEST(RoomListViewTest, KeptRowPicturesFollowChangedRowsAndANewOrder) {
+    RoomListView::Options o;
+    o.pulseEnabled = false;
+    const auto shot = [&o](const std::vector<RoomListRow>& rows) {
+        RoomListView fresh(o);
+        fresh.resize(320, 280);
+        fresh.setRows(rows);
+        return fresh.grab().toImage();
+    };
+    RoomListView list(o);
+    list.resize(320, 280);
+    list.setRows(rowsOf({{"a", 0}, {"b", 0}, {"c", 2}}));
+    const QImage before = list.grab().toImage();
+    EXPECT_EQ(before, shot(rowsOf({{"a", 0}, {"b", 0}, {"c", 2}})));
+    list.setRows(rowsOf({{"b", 5}, {"a", 0}, {"c", 2}}));
+    const QImage moved = list.grab().toImage();
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, shot(rowsOf({{"b", 5}, {"a", 0}, {"c", 2}})));
+    list.setRows(rowsOf({{"b", 5}, {"a", 0}, {"c", 120}}));
+    EXPECT_EQ(list.grab().toImage(), shot(rowsOf({{"b", 5}, {"a", 0}, {"c", 120}})));
+}
+
 // ---- the people picker --------------------------------------------------------------------------
 
 Person person(const char* id, bool active = true) {
