@@ -15,6 +15,7 @@ namespace kesto {
 
 namespace {
 constexpr qint64 kPulseMs = 150;
+constexpr double kPulseLargest = 1.25;  // the badge's size at the pulse's height
 
 // The painted row changed (rooms are shared: a room kept as it was is the same object). Every
 // update of the list carries the clock's time: a row changes with it only when its label does.
@@ -69,13 +70,33 @@ void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         k.picture = QPixmap((QSizeF(size) * ratio).toSize());
         k.picture.setDevicePixelRatio(ratio);
         k.picture.fill(view_->backdrop());
+        k.pulse = QPixmap();
         QPainter p(&k.picture);
         r->paint(p, QRectF(QPointF(0, 0), QSizeF(size)), pal, theme, hovered);
     }
     painter->drawPixmap(option.rect.topLeft(), k.picture);
-    // A pulsing badge grows over the one at rest in the picture: each frame draws the badge alone.
-    if (const double scale = view_->badgeScale(r->room->room.id); scale != 1.0)
-        r->paintBadge(*painter, QRectF(option.rect), pal, theme, scale);
+    const double scale = view_->badgeScale(r->room->room.id);
+    if (scale == 1.0) return;
+    // A pulsing badge grows over the one at rest in the picture. Each frame draws the badge at
+    // its largest, painted once per pulse, brought down to the frame's size.
+    const QRectF rest = r->badgeRect(QRectF(QPointF(0, 0), QSizeF(size)), theme);
+    if (rest.isEmpty()) return;
+    const QRectF largest(QPointF(0, 0), rest.size() * kPulseLargest + QSizeF(2, 2));
+    if (k.pulse.isNull()) {
+        k.pulse = QPixmap((largest.size() * ratio).toSize());
+        k.pulse.setDevicePixelRatio(ratio);
+        k.pulse.fill(Qt::transparent);
+        QPainter p(&k.pulse);
+        // paintBadge scales about the badge's centre: a row rectangle that puts it in the middle.
+        const QPointF shift = largest.center() - rest.center();
+        r->paintBadge(p, QRectF(QPointF(0, 0), QSizeF(size)).translated(shift), pal, theme, kPulseLargest);
+    }
+    QRectF shown(QPointF(0, 0), largest.size() * (scale / kPulseLargest));
+    shown.moveCenter(rest.center() + QPointF(option.rect.topLeft()));
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(shown, k.pulse, QRectF(k.pulse.rect()));
+    painter->restore();
 }
 
 void RoomListDelegate::keepOnly(const QSet<QString>& roomIds) {
@@ -100,6 +121,8 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
     setUpRowList(this);
+    // The viewport paints its backdrop itself: no style sheet needed for a see-through one.
+    setStyleSheet({});
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (!o_.scrolls) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, o_.spaceBelow);
@@ -150,24 +173,29 @@ void RoomListView::updateBadge(const QString& roomId) {
     // Rows are all one height and span the viewport (at least the delegate's width): the row's
     // place without asking the view's item layout on every frame.
     const int top = pos * r->height() - verticalOffset();
+    const int width = viewport()->width();
+    if (top >= viewport()->height() || top + r->height() <= 0) return;  // scrolled away
     const AppTheme& theme = themeOf(this);
-    for (const int w : {viewport()->width(), std::max(viewport()->width(), 200)}) {
+    QRect area;
+    for (const int w : {width, std::max(width, 200)}) {
         const QRect row(0, top, w, r->height());
         const QRectF badge = r->badgeRect(QRectF(row), theme);
         if (badge.isEmpty()) {
-            viewport()->update(row);
-            continue;
+            area |= row;
+        } else {
+            const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
+            area |= badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row;
         }
-        const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
-        viewport()->update(badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row);
+        if (w == std::max(width, 200)) break;  // one width when the viewport is wide enough
     }
+    viewport()->update(area);
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {
     const auto it = pulses_.find(roomId);
     if (it == pulses_.end()) return 1.0;
     const double t = std::clamp(double(pulseClock_.elapsed() - it.value()) / kPulseMs, 0.0, 1.0);
-    return 1.0 + 0.25 * std::sin(t * M_PI);
+    return 1.0 + (kPulseLargest - 1.0) * std::sin(t * M_PI);
 }
 
 QRect RoomListView::rowRect(const QString& roomId) const {

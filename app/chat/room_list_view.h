@@ -49,6 +49,7 @@ private:
         RoomListRow row;
         bool hovered = false;
         QPixmap picture;
+        QPixmap pulse;  // the badge at the pulse's largest, while it pulses
     };
     RoomListView* view_;
     mutable QHash<QString, Kept> kept_;

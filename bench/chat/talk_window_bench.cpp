@@ -50,7 +50,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (on && event->type() == QEvent::Paint && watched->isWidgetType()) {
-            Count& c = counts[QString::fromLatin1(watched->metaObject()->className())];
+            // Plain widgets by their parent's class too (a list's viewport, a page's column).
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (watched->metaObject() == &QWidget::staticMetaObject && watched->parent())
+                name += QStringLiteral(" in ") + QString::fromLatin1(watched->parent()->metaObject()->className());
+            Count& c = counts[name];
             ++c.events;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) c.pixels += qint64(r.width()) * r.height();
         }
