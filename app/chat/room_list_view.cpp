@@ -17,10 +17,19 @@ namespace {
 constexpr qint64 kPulseMs = 150;
 constexpr double kPulseLargest = 1.25;  // the badge's size at the pulse's height
 
+// What a row shows of its room (and what its accessible text reads). The cache advances a room's
+// sync marks after each arrival; those alone repaint nothing.
+bool sameOnScreen(const RoomWithMembers& a, const RoomWithMembers& b) {
+    const RoomRow &x = a.room, &y = b.room;
+    return x.id == y.id && x.type == y.type && x.name == y.name && x.unreadCount == y.unreadCount && x.pinned == y.pinned &&
+           x.muted == y.muted && x.lastMessageAt == y.lastMessageAt && x.lastMessagePreview == y.lastMessagePreview &&
+           a.members == b.members;
+}
+
 // The painted row changed (rooms are shared: a room kept as it was is the same object). Every
 // update of the list carries the clock's time: a row changes with it only when its label does.
 bool roomRowChanged(const RoomListRow& a, const RoomListRow& b) {
-    return !((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone &&
+    return !((a.room == b.room || sameOnScreen(*a.room, *b.room)) && a.selected == b.selected && a.phone == b.phone &&
              a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines &&
              (a.now == b.now || a.timeLabel() == b.timeLabel()));
 }

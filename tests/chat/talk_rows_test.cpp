@@ -149,6 +149,32 @@ TEST(RoomListModelTest, RowsKeepTheirIdentityThroughAReorderAndANewSetResets) {
     EXPECT_EQ(model.positionOf(QStringLiteral("a")), -1);
 }
 
+// A room whose sync marks alone moved (as after each arrival) is not painted again; what the row
+// shows is.
+TEST(RoomListModelTest, OnlyWhatTheRowShowsRepaintsIt) {
+    RoomListModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    std::vector<RoomListRow> rows = rowsOf({{"a", 1}});
+    model.setRows(rows);
+    const auto with = [&rows](auto change) {
+        RoomWithMembers room = *rows[0].room;
+        change(room.room);
+        std::vector<RoomListRow> next = rows;
+        next[0].room = std::make_shared<const RoomWithMembers>(std::move(room));
+        return next;
+    };
+    model.setRows(with([](RoomRow& r) {
+        r.syncedSeq = 9;
+        r.changeSeq = 9;
+        r.myLastReadSeq = 3;
+    }));
+    EXPECT_EQ(changed.count(), 0);
+    model.setRows(with([](RoomRow& r) { r.lastMessagePreview = QStringLiteral("새 글"); }));
+    EXPECT_EQ(changed.count(), 1);
+    model.setRows(with([](RoomRow& r) { r.muted = true; }));
+    EXPECT_EQ(changed.count(), 2);
+}
+
 // The view keeps each row's picture: a reorder with changed rows shows what a new view of the
 // same rows shows, and a later change of one row alone reaches the screen.
 TEST(RoomListViewTest, KeptRowPicturesFollowChangedRowsAndANewOrder) {
