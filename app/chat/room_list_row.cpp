@@ -85,9 +85,10 @@ const RoomList::Row& RoomListRow::noRoom() {
 
 QString RoomListRow::timeLabel() const {
     if (!room->room.lastMessageAt) return {};
-    // Every paint of a row asks again: the labels of recent times and days are kept.
+    // Every paint of a row asks again: the labels of recent times and days are kept. The label
+    // reads only the local date of `now`.
     static QCache<QPair<qint64, qint64>, QString> kept(512);
-    const QPair<qint64, qint64> key(room->room.lastMessageAt->toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+    const QPair<qint64, qint64> key(room->room.lastMessageAt->toMSecsSinceEpoch(), now.toLocalTime().date().toJulianDay());
     if (const QString* hit = kept.object(key)) return *hit;
     const QString label = roomRowTimeLabel(*room->room.lastMessageAt, now);
     kept.insert(key, new QString(label));
@@ -116,9 +117,7 @@ QRectF RoomListRow::badgeRect(const QRectF& r, const AppTheme& theme) const {
     return {r.right() - kPadX - w, y, w, 20};
 }
 
-void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, const AppTheme& theme, bool hovered,
-                        double badgeScale, const QRectF& dirty) const {
-    const auto touched = [&dirty](const QRectF& part) { return dirty.isEmpty() || dirty.intersects(part.adjusted(-2, -2, 2, 2)); };
+void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, const AppTheme& theme, bool hovered) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = r.adjusted(4, 2, -4, -2);
@@ -131,9 +130,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const double titleLine = 20;
     const double titleTop = phone ? r.center().y() - 21 : r.top() + 10;
     const QRectF face(r.left() + kPadX, phone ? r.center().y() - a / 2 : titleTop + (titleLine - a) / 2, a, a);
-    if (!touched(face.adjusted(0, 0, 4, 4))) {
-        // the face and its presence dot are as they were
-    } else if (isGroup()) {
+    if (isGroup()) {
         paintGroupRoomTile(p, face, room->room.name.value_or(title()), pal, theme);
     } else {
         const UserRow* who = partner();
@@ -150,8 +147,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const double left = face.right() + kGap;
     const double right = r.right() - kPadX;
     const QFont timeFont = theme.font(KitText::fine, {}, 500);
-    const QRectF titleBand(left, titleTop, right - left, titleLine);
-    if (touched(titleBand)) {
+    {
         const QString time = timeLabel();
         const double timeWidth = time.isEmpty() ? 0 : tabularTextWidth(time, timeFont) + 8;
         if (!time.isEmpty()) drawTabularText(p, QRectF(right - timeWidth + 8, titleTop, timeWidth - 8, titleLine), time, timeFont, tertiary);
@@ -191,9 +187,7 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
     const QRectF previewBox(left, titleTop + titleLine + 4, std::max(0.0, previewRight - left), lineHeight * lineCount);
     p.setFont(previewFont);
     p.setPen(secondary);
-    if (!touched(previewBox)) {
-        // the preview is as it was
-    } else if (lineCount == 1) {
+    if (lineCount == 1) {
         drawTextLine(p, previewBox, Qt::AlignTop | Qt::AlignLeft, elidedTextLine(preview().simplified(), previewFont, previewBox.width()));
     } else {
         // Wrapped, the last line that fits cut with an ellipsis.
@@ -213,16 +207,24 @@ void RoomListRow::paint(QPainter& p, const QRectF& r, const AppPalette& pal, con
         }
     }
 
-    if (!badge.isEmpty()) {
-        QRectF b = badge;
-        if (badgeScale != 1.0) {
-            const QPointF c = b.center();
-            b = QRectF(0, 0, b.width() * badgeScale, b.height() * badgeScale);
-            b.moveCenter(c);
-        }
-        paintCountBadge(p, b, badgeText(), room->room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
-                        theme.font(KitText::captionStrong, theme.style(KitText::captionStrong).size * badgeScale));
+    if (!badge.isEmpty()) paintBadge(p, r, pal, theme);
+    p.restore();
+}
+
+void RoomListRow::paintBadge(QPainter& p, const QRectF& r, const AppPalette& pal, const AppTheme& theme, double scale) const {
+    QRectF b = badgeRect(r, theme);
+    if (b.isEmpty()) return;
+    if (scale != 1.0) {
+        const QPointF c = b.center();
+        b = QRectF(0, 0, b.width() * scale, b.height() * scale);
+        b.moveCenter(c);
     }
+    // The pulse's text grows in whole pixels: a handful of font sizes, each shaped and
+    // rasterised once, rather than a new fractional one every frame.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCountBadge(p, b, badgeText(), room->room.muted ? pal.unreadBadgeMuted : pal.unreadBadge, pal.onBadge,
+                    theme.font(KitText::captionStrong, std::round(theme.style(KitText::captionStrong).size * scale)));
     p.restore();
 }
 

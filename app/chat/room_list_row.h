@@ -79,10 +79,11 @@ struct RoomListRow {
     // An empty room, until one is given.
     static const RoomList::Row& noRoom();
 
-    // badgeScale > 1 while the badge pulses. With `dirty` (in the painter's coordinates) only the
-    // parts it touches are drawn: the rest is left as painted before.
-    void paint(QPainter& p, const QRectF& rect, const AppPalette& palette, const AppTheme& theme, bool hovered,
-               double badgeScale = 1.0, const QRectF& dirty = {}) const;
+    // The row with its badge at rest.
+    void paint(QPainter& p, const QRectF& rect, const AppPalette& palette, const AppTheme& theme, bool hovered) const;
+    // The badge alone, `scale` times its size about its centre (> 1 while it pulses: it covers the
+    // badge at rest).
+    void paintBadge(QPainter& p, const QRectF& rect, const AppPalette& palette, const AppTheme& theme, double scale = 1.0) const;
     // Where the badge sits in a row of that rectangle (empty without one).
     QRectF badgeRect(const QRectF& rect, const AppTheme& theme) const;
 };

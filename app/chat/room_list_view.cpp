@@ -15,11 +15,23 @@ namespace kesto {
 
 namespace {
 constexpr qint64 kPulseMs = 150;
+constexpr double kPulseLargest = 1.25;  // the badge's size at the pulse's height
 
-// The painted row changed (rooms are shared: a room kept as it was is the same object).
+// What a row shows of its room (and what its accessible text reads). The cache advances a room's
+// sync marks after each arrival; those alone repaint nothing.
+bool sameOnScreen(const RoomWithMembers& a, const RoomWithMembers& b) {
+    const RoomRow &x = a.room, &y = b.room;
+    return x.id == y.id && x.type == y.type && x.name == y.name && x.unreadCount == y.unreadCount && x.pinned == y.pinned &&
+           x.muted == y.muted && x.lastMessageAt == y.lastMessageAt && x.lastMessagePreview == y.lastMessagePreview &&
+           a.members == b.members;
+}
+
+// The painted row changed (rooms are shared: a room kept as it was is the same object). Every
+// update of the list carries the clock's time: a row changes with it only when its label does.
 bool roomRowChanged(const RoomListRow& a, const RoomListRow& b) {
-    return !((a.room == b.room || *a.room == *b.room) && a.selected == b.selected && a.phone == b.phone && a.now == b.now &&
-             a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines);
+    return !((a.room == b.room || sameOnScreen(*a.room, *b.room)) && a.selected == b.selected && a.phone == b.phone &&
+             a.myId == b.myId && a.partnerPresence == b.partnerPresence && a.previewLines == b.previewLines &&
+             (a.now == b.now || a.timeLabel() == b.timeLabel()));
 }
 }  // namespace
 
@@ -45,8 +57,62 @@ RoomListDelegate::RoomListDelegate(RoomListView* view) : QStyledItemDelegate(vie
 void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const RoomListRow* r = view_->roomModel()->row(index.row());
     if (!r) return;
-    r->paint(*painter, QRectF(option.rect), AppPalette::of(view_), themeOf(view_), view_->hovered(index.row()),
-             view_->badgeScale(r->room->room.id), view_->paintingArea());
+    const AppPalette& pal = AppPalette::of(view_);
+    const AppTheme& theme = themeOf(view_);
+    const bool hovered = view_->hovered(index.row());
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : view_->devicePixelRatioF();
+    // A theme scope may change its text sizes in place: the sizes are part of what was painted with.
+    const std::pair<double, double> textSizes(theme.style(TextRole::titleSmall).size, theme.style(KitText::secondary).size);
+    if (&theme != keptTheme_ || textSizes != keptTextSizes_ || ratio != keptRatio_ || !keptPalette_ || !(*keptPalette_ == pal)) {
+        kept_.clear();
+        keptTheme_ = &theme;
+        keptTextSizes_ = textSizes;
+        keptRatio_ = ratio;
+        keptPalette_ = pal;
+    }
+    Kept& k = kept_[r->room->room.id];
+    const QSize size = option.rect.size();
+    if (k.picture.isNull() || k.picture.deviceIndependentSize().toSize() != size || k.hovered != hovered ||
+        roomRowChanged(k.row, *r)) {
+        k.row = *r;
+        k.hovered = hovered;
+        k.picture = QPixmap((QSizeF(size) * ratio).toSize());
+        k.picture.setDevicePixelRatio(ratio);
+        k.picture.fill(view_->backdrop());
+        k.pulse = QPixmap();
+        QPainter p(&k.picture);
+        r->paint(p, QRectF(QPointF(0, 0), QSizeF(size)), pal, theme, hovered);
+    }
+    painter->drawPixmap(option.rect.topLeft(), k.picture);
+    const double scale = view_->badgeScale(r->room->room.id);
+    if (scale == 1.0) return;
+    // A pulsing badge grows over the one at rest in the picture. Each frame draws the badge at
+    // its largest, painted once per pulse, brought down to the frame's size.
+    const QRectF rest = r->badgeRect(QRectF(QPointF(0, 0), QSizeF(size)), theme);
+    if (rest.isEmpty()) return;
+    const QRectF largest(QPointF(0, 0), rest.size() * kPulseLargest + QSizeF(2, 2));
+    if (k.pulse.isNull()) {
+        k.pulse = QPixmap((largest.size() * ratio).toSize());
+        k.pulse.setDevicePixelRatio(ratio);
+        k.pulse.fill(Qt::transparent);
+        QPainter p(&k.pulse);
+        // paintBadge scales about the badge's centre: a row rectangle that puts it in the middle.
+        const QPointF shift = largest.center() - rest.center();
+        r->paintBadge(p, QRectF(QPointF(0, 0), QSizeF(size)).translated(shift), pal, theme, kPulseLargest);
+    }
+    QRectF shown(QPointF(0, 0), largest.size() * (scale / kPulseLargest));
+    shown.moveCenter(rest.center() + QPointF(option.rect.topLeft()));
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(shown, k.pulse, QRectF(k.pulse.rect()));
+    painter->restore();
+}
+
+void RoomListDelegate::keepOnly(const QSet<QString>& roomIds) {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (roomIds.contains(it.key())) ++it;
+        else it = kept_.erase(it);
+    }
 }
 
 QSize RoomListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -60,9 +126,13 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
     setObjectName(o_.key);
     model_ = new RoomListModel(this);
     setModel(model_);
-    setItemDelegate(new RoomListDelegate(this));
+    delegate_ = new RoomListDelegate(this);
+    setItemDelegate(delegate_);
     setUniformItemSizes(true);
     setUpRowList(this);
+    // The viewport paints its backdrop itself: no style sheet needed for a see-through one.
+    setStyleSheet({});
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (!o_.scrolls) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, o_.spaceBelow);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
@@ -112,23 +182,29 @@ void RoomListView::updateBadge(const QString& roomId) {
     // Rows are all one height and span the viewport (at least the delegate's width): the row's
     // place without asking the view's item layout on every frame.
     const int top = pos * r->height() - verticalOffset();
-    for (const int w : {viewport()->width(), std::max(viewport()->width(), 200)}) {
+    const int width = viewport()->width();
+    if (top >= viewport()->height() || top + r->height() <= 0) return;  // scrolled away
+    const AppTheme& theme = themeOf(this);
+    QRect area;
+    for (const int w : {width, std::max(width, 200)}) {
         const QRect row(0, top, w, r->height());
-        const QRectF badge = r->badgeRect(QRectF(row), themeOf(this));
+        const QRectF badge = r->badgeRect(QRectF(row), theme);
         if (badge.isEmpty()) {
-            viewport()->update(row);
-            continue;
+            area |= row;
+        } else {
+            const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
+            area |= badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row;
         }
-        const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
-        viewport()->update(badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row);
+        if (w == std::max(width, 200)) break;  // one width when the viewport is wide enough
     }
+    viewport()->update(area);
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {
     const auto it = pulses_.find(roomId);
     if (it == pulses_.end()) return 1.0;
     const double t = std::clamp(double(pulseClock_.elapsed() - it.value()) / kPulseMs, 0.0, 1.0);
-    return 1.0 + 0.25 * std::sin(t * M_PI);
+    return 1.0 + (kPulseLargest - 1.0) * std::sin(t * M_PI);
 }
 
 QRect RoomListView::rowRect(const QString& roomId) const {
@@ -154,10 +230,20 @@ QSize RoomListView::sizeHint() const {
 }
 
 void RoomListView::paintEvent(QPaintEvent* event) {
-    // The rows draw only what the repaint touches (a pulsing badge repaints the badge alone).
-    paintingArea_ = QRectF(event->region().boundingRect());
+    {
+        QPainter p(viewport());
+        for (const QRect& r : event->region()) p.fillRect(r, backdrop());
+    }
     QListView::paintEvent(event);
-    paintingArea_ = QRectF();
+    // Pictures of rows scrolled away are let go once there are more than the viewport holds.
+    const int first = std::max(0, indexAt(QPoint(0, 0)).row());
+    const QModelIndex lastShown = indexAt(QPoint(0, viewport()->height() - 1));
+    const int last = lastShown.isValid() ? lastShown.row() : model_->rowCount() - 1;
+    if (delegate_->keptCount() <= 2 * (last - first + 1) + 4) return;
+    QSet<QString> shown;
+    for (int i = first; i <= last; ++i)
+        if (const RoomListRow* r = model_->row(i)) shown.insert(r->room->room.id);
+    delegate_->keepOnly(shown);
 }
 
 void RoomListView::mouseMoveEvent(QMouseEvent* event) {

@@ -7,13 +7,17 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
+#include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "chat/room_list_row.h"
 #include "ui/input_timers.h"
 #include "ui/keyed_list_model.h"
+#include "ui/palette.h"
 
 namespace kesto {
 
@@ -34,9 +38,26 @@ public:
     explicit RoomListDelegate(RoomListView* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The rows whose pictures are kept, and letting go of all others.
+    int keptCount() const { return int(kept_.size()); }
+    void keepOnly(const QSet<QString>& roomIds);
 
 private:
+    // A row as last painted: a list that moves its rows (an arrival puts its room on top) draws
+    // the picture again instead of shaping and drawing its texts.
+    struct Kept {
+        RoomListRow row;
+        bool hovered = false;
+        QPixmap picture;
+        QPixmap pulse;  // the badge at the pulse's largest, while it pulses
+    };
     RoomListView* view_;
+    mutable QHash<QString, Kept> kept_;
+    // What every kept picture was painted with; another one lets them all go.
+    mutable const AppTheme* keptTheme_ = nullptr;
+    mutable std::pair<double, double> keptTextSizes_;
+    mutable std::optional<AppPalette> keptPalette_;
+    mutable qreal keptRatio_ = 0;
 };
 
 class RoomListView : public QListView {
@@ -51,6 +72,9 @@ public:
         // The room and where the menu opens, in global coordinates.
         std::function<void(const QString& roomId, const QPoint& global)> onMenu;
         bool pulseEnabled = true;
+        // The colour the list lies on: the rows and the space around them are painted opaque
+        // with it, so a repaint of the list leaves what lies beneath alone.
+        QColor AppPalette::*backdrop = &AppPalette::surface;
     };
     explicit RoomListView(Options options, QWidget* parent = nullptr);
 
@@ -66,8 +90,7 @@ public:
     void activateRoom(const QString& roomId);
     void openMenuAt(const QString& roomId, std::optional<QPoint> global);
     QSize sizeHint() const override;
-    // While the viewport paints: the bounds of what it repaints (viewport coordinates); else empty.
-    QRectF paintingArea() const { return paintingArea_; }
+    QColor backdrop() const { return AppPalette::of(this).*(o_.backdrop); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,8 +105,8 @@ private:
     void updateRow(int position);
     Options o_;
     RoomListModel* model_;
+    RoomListDelegate* delegate_;
     int hovered_ = -1;
-    QRectF paintingArea_;
     QHash<QString, qint64> pulses_;  // room id -> start on the view's timer
     QElapsedTimer pulseClock_;
     FrameTicker* pulseTick_;

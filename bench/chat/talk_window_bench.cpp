@@ -2,13 +2,17 @@
 // receiving messages in rooms other than the open one: the process's CPU time per message
 // (getrusage, user + system, every thread: the client, its database thread and the server's
 // work), with a quiet stretch before for comparison.
-//   build/bin/talk_window_bench [messages=200] [interval ms=300] [--reduced-motion]
+//   build/bin/talk_window_bench [messages=200] [interval ms=300] [--reduced-motion] [--paints]
+// --paints adds the widgets painted while receiving: paint events and pixels per class.
 // Offscreen unless QT_QPA_PLATFORM says otherwise (under xvfb-run it may be xcb).
 
 #include <QApplication>
+#include <QMap>
+#include <QPaintEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -34,6 +38,39 @@ double cpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// Paint events and their pixels per widget class, while on.
+class PaintCensus : public QObject {
+public:
+    bool on = false;
+    struct Count {
+        int events = 0;
+        qint64 pixels = 0;
+    };
+    QMap<QString, Count> counts;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (on && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            // Plain widgets by their parent's class too (a list's viewport, a page's column).
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (watched->metaObject() == &QWidget::staticMetaObject && watched->parent())
+                name += QStringLiteral(" in ") + QString::fromLatin1(watched->parent()->metaObject()->className());
+            Count& c = counts[name];
+            ++c.events;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) c.pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+
+    void print(int messages) const {
+        std::vector<std::pair<QString, Count>> rows(counts.keyValueBegin(), counts.keyValueEnd());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
+        std::printf("painted while receiving, per message:\n");
+        for (const auto& [name, c] : rows)
+            std::printf("  %-40s %7.1f paints %10.0f pixels\n", qPrintable(name), double(c.events) / messages,
+                        double(c.pixels) / messages);
+    }
+};
+
 struct Sender {
     const char* user;
     const char* room;
@@ -47,10 +84,11 @@ int main(int argc, char** argv) {
     keepLargeBlocksApart();  // as the program's start-up does
     installUiKit();
     int messages = 200, intervalMs = 300;
-    bool reduced = false;
+    bool reduced = false, paints = false;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reduced-motion") == 0) reduced = true;
+        else if (std::strcmp(argv[i], "--paints") == 0) paints = true;
         else if (positional++ == 0) messages = std::max(1, atoi(argv[i]));
         else intervalMs = std::max(0, atoi(argv[i]));
     }
@@ -84,6 +122,9 @@ int main(int argc, char** argv) {
     test::wait(3000);
     const double quietMs = cpuMs() - quietStart;
 
+    PaintCensus census;
+    if (paints) app.installEventFilter(&census);
+    census.on = true;
     const double start = cpuMs();
     QElapsedTimer wall;
     wall.start();
@@ -100,6 +141,7 @@ int main(int argc, char** argv) {
     while (sent < messages) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     test::wait(1000);  // the last arrival taken in, its animations over
     const double busyMs = cpuMs() - start;
+    census.on = false;
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double quietPerSecond = quietMs / 3.0;
     std::printf("%d messages every %d ms%s, whole window 1280x720 on the chat list\n", messages, intervalMs,
@@ -107,5 +149,6 @@ int main(int argc, char** argv) {
     std::printf("quiet: %.2f ms CPU per second\n", quietPerSecond);
     std::printf("receiving: %.0f ms CPU over %.1f s: %.2f ms per message   [target <= 10]\n", busyMs, seconds, busyMs / messages);
     std::printf("  less the quiet rate: %.2f ms per message\n", (busyMs - quietPerSecond * seconds) / messages);
+    if (paints) census.print(messages);
     return 0;
 }

@@ -149,6 +149,56 @@ TEST(RoomListModelTest, RowsKeepTheirIdentityThroughAReorderAndANewSetResets) {
     EXPECT_EQ(model.positionOf(QStringLiteral("a")), -1);
 }
 
+// A room whose sync marks alone moved (as after each arrival) is not painted again; what the row
+// shows is.
+TEST(RoomListModelTest, OnlyWhatTheRowShowsRepaintsIt) {
+    RoomListModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    std::vector<RoomListRow> rows = rowsOf({{"a", 1}});
+    model.setRows(rows);
+    const auto with = [&rows](auto change) {
+        RoomWithMembers room = *rows[0].room;
+        change(room.room);
+        std::vector<RoomListRow> next = rows;
+        next[0].room = std::make_shared<const RoomWithMembers>(std::move(room));
+        return next;
+    };
+    model.setRows(with([](RoomRow& r) {
+        r.syncedSeq = 9;
+        r.changeSeq = 9;
+        r.myLastReadSeq = 3;
+    }));
+    EXPECT_EQ(changed.count(), 0);
+    model.setRows(with([](RoomRow& r) { r.lastMessagePreview = QStringLiteral("새 글"); }));
+    EXPECT_EQ(changed.count(), 1);
+    model.setRows(with([](RoomRow& r) { r.muted = true; }));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// The view keeps each row's picture: a reorder with changed rows shows what a new view of the
+// same rows shows, and a later change of one row alone reaches the screen.
+TEST(RoomListViewTest, KeptRowPicturesFollowChangedRowsAndANewOrder) {
+    RoomListView::Options o;
+    o.pulseEnabled = false;
+    const auto shot = [&o](const std::vector<RoomListRow>& rows) {
+        RoomListView fresh(o);
+        fresh.resize(320, 280);
+        fresh.setRows(rows);
+        return fresh.grab().toImage();
+    };
+    RoomListView list(o);
+    list.resize(320, 280);
+    list.setRows(rowsOf({{"a", 0}, {"b", 0}, {"c", 2}}));
+    const QImage before = list.grab().toImage();
+    EXPECT_EQ(before, shot(rowsOf({{"a", 0}, {"b", 0}, {"c", 2}})));
+    list.setRows(rowsOf({{"b", 5}, {"a", 0}, {"c", 2}}));
+    const QImage moved = list.grab().toImage();
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, shot(rowsOf({{"b", 5}, {"a", 0}, {"c", 2}})));
+    list.setRows(rowsOf({{"b", 5}, {"a", 0}, {"c", 120}}));
+    EXPECT_EQ(list.grab().toImage(), shot(rowsOf({{"b", 5}, {"a", 0}, {"c", 120}})));
+}
+
 // ---- the people picker --------------------------------------------------------------------------
 
 Person person(const char* id, bool active = true) {
