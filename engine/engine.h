@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/plugin_registrar.h"
+#include "engine/engine_export.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ namespace kesto::engine {
 
 // What the host hands the engine: three paths relative to the executable's folder
 // ("data\<name>") and the program's arguments without the program path.
-struct Project {
+struct KESTO_ENGINE_API Project {
     QString assetsPath;
     QString icuDataPath;
     QString aotLibraryPath;
@@ -34,7 +35,7 @@ using AppEntry = int (*)(int argc, const char* const* argv);
 using MessageHook = std::function<std::optional<bool>(QObject* target, QEvent* event)>;
 
 // Runs the application library and carries what it shows.
-class Engine : public QObject {
+class KESTO_ENGINE_API Engine : public QObject {
     Q_OBJECT
 public:
     explicit Engine(Project project, QString baseFolder, QObject* parent = nullptr);

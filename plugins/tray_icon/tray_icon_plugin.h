@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "tray_icon/tray_icon_export.h"
 #include <QIcon>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -10,7 +11,7 @@
 namespace kesto::plugins {
 
 // The notification-area icon.
-class TrayIconPlugin : public QObject {
+class KESTO_TRAY_ICON_API TrayIconPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "tray_icon";
@@ -22,6 +23,6 @@ private:
     QPointer<QSystemTrayIcon> icon_;
 };
 
-void registerTrayIconPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_TRAY_ICON_API void registerTrayIconPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

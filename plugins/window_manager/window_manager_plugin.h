@@ -3,13 +3,14 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "window_manager/window_manager_export.h"
 #include <QPointer>
 #include <QWidget>
 
 namespace kesto::plugins {
 
 // Shows, hides and titles the main window.
-class WindowManagerPlugin : public QObject {
+class KESTO_WINDOW_MANAGER_API WindowManagerPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "window_manager";
@@ -26,6 +27,6 @@ private:
     QPointer<QWidget> window_;
 };
 
-void registerWindowManagerPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_WINDOW_MANAGER_API void registerWindowManagerPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins
