@@ -33,6 +33,9 @@ struct KESTO_ENGINE_API Project {
 
 using AppEntry = int (*)(int argc, const char* const* argv);
 using MessageHook = std::function<std::optional<bool>(QObject* target, QEvent* event)>;
+// A message of the host's top-level window as the window system gives it (on Windows: HWND,
+// UINT, WPARAM, LPARAM); an answer means the message is handled with that result.
+using NativeMessageHook = std::function<std::optional<qintptr>(void* window, unsigned message, quintptr wparam, qintptr lparam)>;
 
 // Runs the application library and carries what it shows.
 class KESTO_ENGINE_API Engine : public QObject {
@@ -74,6 +77,9 @@ public:
     // Top-level window messages reach the plug-ins first; the first that answers wins.
     void addMessageHook(MessageHook hook) { hooks_.push_back(std::move(hook)); }
     std::optional<bool> handleTopLevelMessage(QObject* target, QEvent* event);
+    // The same for the native messages of a host that owns its window (the Windows host).
+    void addNativeMessageHook(NativeMessageHook hook) { nativeHooks_.push_back(std::move(hook)); }
+    std::optional<qintptr> handleNativeMessage(void* window, unsigned message, quintptr wparam, qintptr lparam);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +106,7 @@ private:
     bool firstFrameDrawn_ = false;
     int firstFrameDeferrals_ = 0;
     std::vector<MessageHook> hooks_;
+    std::vector<NativeMessageHook> nativeHooks_;
 };
 
 }  // namespace kesto::engine
