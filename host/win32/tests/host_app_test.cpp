@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -70,7 +71,11 @@ protected:
         ASSERT_TRUE(server && *server) << "KESTO_DEV_SERVER_URL names the dev server (scripts/test-windows starts one)";
         // The application's settings, database and files in a folder of this run's own.
         config_ = makeTempFolder();
-        writeFile(config_ + L"\\preferences.json", std::string("{\"serverUrl\":\"") + server + "\"}");
+        // KESTO_SHOT_THEME ("light", "dark") picks the theme for the pictures.
+        const char* theme = std::getenv("KESTO_SHOT_THEME");
+        theme_ = theme && *theme ? theme : "";
+        writeFile(config_ + L"\\preferences.json", std::string("{\"serverUrl\":\"") + server + "\"" +
+                                                      (theme_.empty() ? "" : ",\"themeMode\":\"" + theme_ + "\"") + "}");
         ASSERT_EQ(_wputenv_s(L"KESTO_CONFIG_DIR", config_.c_str()), 0);
         ASSERT_EQ(_wputenv_s(L"APPDATA", config_.c_str()), 0);
     }
@@ -83,10 +88,12 @@ protected:
         const char* dir = std::getenv("KESTO_SHOT_DIR");
         if (!dir || !*dir) return;
         QWidget* view = window_->controller()->view()->widget();
-        EXPECT_TRUE(view->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name)));
+        const QString file = QString::fromLatin1(name) + (theme_.empty() ? QString() : QLatin1Char('-') + QString::fromStdString(theme_));
+        EXPECT_TRUE(view->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + file + QStringLiteral(".png")));
     }
 
     std::wstring config_;
+    std::string theme_;
     std::unique_ptr<AppWindow> window_;
 };
 
@@ -96,8 +103,11 @@ TEST_F(HostApplication, ShowsTheSignInCardSignsInAndOpensARoom) {
     ASSERT_TRUE(pumpUntil([] { return shown(QStringLiteral("login-submit")) != nullptr; }, 60000)) << "shown: " << visibleNames();
     EXPECT_TRUE(IsWindowVisible(window_->handle()));
     EXPECT_GE(window_->controller()->engine()->framesDrawn(), 1);
+    // The library brought its resources: the line icons' font and shapes (the logo's glyph).
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/lucide.ttf")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/lucide-shapes.txt")));
     pumpFor(500);
-    shot("sign-in.png");
+    shot("sign-in");
 
     QLineEdit* employeeNo = editorIn(QStringLiteral("login-employee-no"));
     QLineEdit* password = editorIn(QStringLiteral("login-password"));
@@ -125,7 +135,7 @@ TEST_F(HostApplication, ShowsTheSignInCardSignsInAndOpensARoom) {
     QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, row.center());
     ASSERT_TRUE(pumpUntil([] { return shown(QStringLiteral("room-header-title")) != nullptr; }, 30000)) << "shown: " << visibleNames();
     pumpFor(1000);
-    shot("room.png");
+    shot("room");
 }
 
 }  // namespace
