@@ -15,6 +15,7 @@
 #include "core/certificate_pins.h"
 #include "core/token_store.h"
 #include "link/web_socket.h"
+#include "link/web_socket_frames.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
 
@@ -155,6 +156,49 @@ TEST_F(DevServerLink, TheWebSocketRefusesAKeyOutsideThePinsBeforeTheUpgrade) {
     ASSERT_TRUE(frames.waitFor(1));
     EXPECT_EQ(frames.type(0), QStringLiteral("hello"));
     await(channel->close(1000));
+}
+
+// A scripted peer (tests/windows/ws_peer.py, KESTO_WS_PEER_URL) for what the dev server cannot be
+// made to do from outside: the incoming limit and a connection cut without a close frame.
+class WebSocketPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = QUrl(qEnvironmentVariable("KESTO_WS_PEER_URL"));
+        ASSERT_EQ(base_.scheme(), QStringLiteral("ws")) << "scripts/test-windows starts the peer";
+    }
+    std::shared_ptr<WebSocketChannel> open(const QString& path) {
+        QUrl url = base_;
+        url.setPath(path);
+        return await(connectWebSocket(url, {}));
+    }
+    QUrl base_;
+};
+
+TEST_F(WebSocketPeer, FourMebibytesArriveAndOneByteMoreClosesWith1009) {
+    auto channel = open(QStringLiteral("/limit"));
+    Frames frames;
+    frames.follow(*channel);
+    ASSERT_TRUE(frames.waitFor(1));
+    EXPECT_EQ(frames.texts[0].size(), kMaxIncomingWebSocketMessage);
+    for (int waited = 0; !frames.ended && waited < 20000; waited += 10) pump(10ms);
+    EXPECT_TRUE(frames.ended);
+    EXPECT_EQ(frames.texts.size(), 1u);
+    // The close code the peer received.
+    auto next = open(QStringLiteral("/last-close"));
+    Frames report;
+    report.follow(*next);
+    ASSERT_TRUE(report.waitFor(1));
+    EXPECT_EQ(report.texts[0], QStringLiteral("1009"));
+}
+
+TEST_F(WebSocketPeer, ACutConnectionEndsWithoutACloseCode) {
+    auto channel = open(QStringLiteral("/drop"));
+    Frames frames;
+    frames.follow(*channel);
+    for (int waited = 0; !frames.ended && waited < 20000; waited += 10) pump(10ms);
+    EXPECT_TRUE(frames.ended);
+    EXPECT_EQ(frames.texts, std::vector<QString>{QStringLiteral("hello")});
+    EXPECT_EQ(channel->closeCode(), std::nullopt);
 }
 
 }  // namespace
