@@ -177,4 +177,11 @@ std::optional<bool> Engine::handleTopLevelMessage(QObject* target, QEvent* event
     return std::nullopt;
 }
 
+std::optional<qintptr> Engine::handleNativeMessage(void* window, unsigned message, quintptr wparam, qintptr lparam) {
+    for (auto& hook : nativeHooks_) {
+        if (auto answer = hook(window, message, wparam, lparam)) return answer;
+    }
+    return std::nullopt;
+}
+
 }  // namespace kesto::engine

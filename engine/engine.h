@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/plugin_registrar.h"
+#include "engine/engine_export.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ namespace kesto::engine {
 
 // What the host hands the engine: three paths relative to the executable's folder
 // ("data\<name>") and the program's arguments without the program path.
-struct Project {
+struct KESTO_ENGINE_API Project {
     QString assetsPath;
     QString icuDataPath;
     QString aotLibraryPath;
@@ -32,9 +33,12 @@ struct Project {
 
 using AppEntry = int (*)(int argc, const char* const* argv);
 using MessageHook = std::function<std::optional<bool>(QObject* target, QEvent* event)>;
+// A message of the host's top-level window as the window system gives it (on Windows: HWND,
+// UINT, WPARAM, LPARAM); an answer means the message is handled with that result.
+using NativeMessageHook = std::function<std::optional<qintptr>(void* window, unsigned message, quintptr wparam, qintptr lparam)>;
 
 // Runs the application library and carries what it shows.
-class Engine : public QObject {
+class KESTO_ENGINE_API Engine : public QObject {
     Q_OBJECT
 public:
     explicit Engine(Project project, QString baseFolder, QObject* parent = nullptr);
@@ -73,6 +77,9 @@ public:
     // Top-level window messages reach the plug-ins first; the first that answers wins.
     void addMessageHook(MessageHook hook) { hooks_.push_back(std::move(hook)); }
     std::optional<bool> handleTopLevelMessage(QObject* target, QEvent* event);
+    // The same for the native messages of a host that owns its window (the Windows host).
+    void addNativeMessageHook(NativeMessageHook hook) { nativeHooks_.push_back(std::move(hook)); }
+    std::optional<qintptr> handleNativeMessage(void* window, unsigned message, quintptr wparam, qintptr lparam);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +106,7 @@ private:
     bool firstFrameDrawn_ = false;
     int firstFrameDeferrals_ = 0;
     std::vector<MessageHook> hooks_;
+    std::vector<NativeMessageHook> nativeHooks_;
 };
 
 }  // namespace kesto::engine

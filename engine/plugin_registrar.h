@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QString>
 
+#include "engine/engine_export.h"
+
 namespace kesto::engine {
 
 class Engine;
 
 // One per plug-in name: a plug-in registers its service object through it.
-class PluginRegistrar {
+class KESTO_ENGINE_API PluginRegistrar {
 public:
     PluginRegistrar(Engine& engine, QString name) : engine_(engine), name_(std::move(name)) {}
 

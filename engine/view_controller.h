@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/engine_export.h"
 
 namespace kesto::engine {
 
 // Made from the client area's size and the project: starts the engine and gives its view.
-class ViewController {
+class KESTO_ENGINE_API ViewController {
 public:
     ViewController(int width, int height, const Project& project, const QString& baseFolder);
     ~ViewController();

@@ -3,12 +3,13 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "file_drop/file_drop_export.h"
 #include <QStringList>
 
 namespace kesto::plugins {
 
 // Files dropped on the main window, handed to whoever listens.
-class FileDropPlugin : public QObject {
+class KESTO_FILE_DROP_API FileDropPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "file_drop";
@@ -17,6 +18,6 @@ signals:
     void filesDropped(const QStringList& paths);
 };
 
-void registerFileDropPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_FILE_DROP_API void registerFileDropPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

@@ -3,12 +3,13 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "file_selector/file_selector_export.h"
 #include <QStringList>
 
 namespace kesto::plugins {
 
 // Native open and save dialogs.
-class FileSelectorPlugin : public QObject {
+class KESTO_FILE_SELECTOR_API FileSelectorPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "file_selector";
@@ -17,6 +18,6 @@ public:
     QString saveFile(const QString& title, const QString& suggestedName) const;
 };
 
-void registerFileSelectorPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_FILE_SELECTOR_API void registerFileSelectorPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

@@ -3,13 +3,14 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "screen_retriever/screen_retriever_export.h"
 #include <QRect>
 #include <QList>
 
 namespace kesto::plugins {
 
 // Screens, their geometry and scale.
-class ScreenRetrieverPlugin : public QObject {
+class KESTO_SCREEN_RETRIEVER_API ScreenRetrieverPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "screen_retriever";
@@ -18,6 +19,6 @@ public:
     QList<Display> displays() const;
 };
 
-void registerScreenRetrieverPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_SCREEN_RETRIEVER_API void registerScreenRetrieverPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "secure_storage/secure_store.h"
+#include "secure_storage/secure_storage_export.h"
 
 namespace kesto {
 
@@ -29,11 +30,11 @@ public:
 };
 
 // The system's vault: the Windows credential API with the data protection API. Null elsewhere.
-std::unique_ptr<CredentialVault> systemCredentialVault();
+KESTO_SECURE_STORAGE_API std::unique_ptr<CredentialVault> systemCredentialVault();
 
 // Secret texts in the credential vault as generic credentials "<service>/<key>"; each blob
 // holds the text's UTF-8 sealed to the user, never the text itself.
-class CredentialSecureStore final : public SecureStore {
+class KESTO_SECURE_STORAGE_API CredentialSecureStore final : public SecureStore {
 public:
     // The vault's limit for one credential blob.
     static constexpr int kMaxBlobBytes = 5 * 512;

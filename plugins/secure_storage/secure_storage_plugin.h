@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "secure_storage/secure_storage_export.h"
 #include <memory>
 
 #include "secure_storage/secure_store.h"
@@ -11,7 +12,7 @@ namespace kesto::plugins {
 
 // The secure key store: Secret Service through QtKeychain; on Windows the credential vault
 // with the data protection API.
-class SecureStoragePlugin : public QObject {
+class KESTO_SECURE_STORAGE_API SecureStoragePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "secure_storage";
@@ -22,6 +23,6 @@ private:
     std::shared_ptr<SecureStore> store_;
 };
 
-void registerSecureStoragePlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_SECURE_STORAGE_API void registerSecureStoragePlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

@@ -3,12 +3,13 @@
 #include <QObject>
 
 #include "engine/plugin_registrar.h"
+#include "share/share_export.h"
 #include <QString>
 
 namespace kesto::plugins {
 
 // Hands a file or a text to the desktop's own handler.
-class SharePlugin : public QObject {
+class KESTO_SHARE_API SharePlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kName = "share";
@@ -16,6 +17,6 @@ public:
     bool shareFile(const QString& path) const;
 };
 
-void registerSharePlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_SHARE_API void registerSharePlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

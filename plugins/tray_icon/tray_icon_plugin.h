@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/plugin_registrar.h"
+#include "tray_icon/tray_icon_export.h"
 
 
 
@@ -47,7 +48,7 @@ public:
     virtual void destroy() = 0;
 };
 
-class TrayIconPlugin : public QObject, public TrayIcon {
+class KESTO_TRAY_ICON_API TrayIconPlugin : public QObject, public TrayIcon {
     Q_OBJECT
 public:
     static constexpr const char* kName = "tray_icon";
@@ -71,6 +72,6 @@ private:
     Listener listener_;
 };
 
-void registerTrayIconPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_TRAY_ICON_API void registerTrayIconPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

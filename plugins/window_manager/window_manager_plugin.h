@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "engine/plugin_registrar.h"
+#include "window_manager/window_manager_export.h"
 #include "window_manager/title_bar.h"
 
 namespace kesto::plugins {
 
 // What the main window reports, by the names the application's controller knows them.
 enum class WindowEvent { close, focus, blur, maximize, unmaximize, minimize, restore, resized, moved };
-const char* windowEventName(WindowEvent event);
+KESTO_WINDOW_MANAGER_API const char* windowEventName(WindowEvent event);
 
 // The operations on the main window the application uses. Any of them may throw where the window
 // system refuses; sizes and positions are logical pixels.
@@ -65,7 +66,7 @@ public:
 // The main window of the host, as a Qt widget (X11, offscreen). The close prevention and the
 // events come from an event filter on the window, so the host's own close handling only runs once
 // the prevention is off.
-class WindowManagerPlugin : public QObject, public WindowManager {
+class KESTO_WINDOW_MANAGER_API WindowManagerPlugin : public QObject, public WindowManager {
     Q_OBJECT
 public:
     static constexpr const char* kName = "window_manager";
@@ -118,6 +119,6 @@ private:
     bool minimizeOnExpose_ = false;
 };
 
-void registerWindowManagerPlugin(kesto::engine::PluginRegistrar* registrar);
+KESTO_WINDOW_MANAGER_API void registerWindowManagerPlugin(kesto::engine::PluginRegistrar* registrar);
 
 }  // namespace kesto::plugins

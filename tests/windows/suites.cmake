@@ -1,7 +1,8 @@
 # The suites that run under Wine, included by the Windows build (scripts/test-windows; not a
 # folder of the Linux tests): records, the log, file names with Windows' reserved names,
 # the program's folders, the store over SQLite3MC, the key store against the system's own
-# credential vault, and the platform layer's Windows forms against the system.
+# credential vault, the platform layer's Windows forms against the system, and the API client, the
+# pins and the websocket client against the Linux dev server over schannel.
 # GoogleTest from its Debian source package.
 find_path(KESTO_GTEST_SOURCE_DIR googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH)
@@ -20,7 +21,7 @@ add_executable(windows_suite_test
   "${_t}/store/open_test.cpp"
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp"
-  "${_t}/plugins/shell_launch_test.cpp")
+  "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
 target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage
   kesto_plugin_file_drop kesto_plugin_url_launcher kesto_plugin_window_manager kesto_plugin_screen_retriever shell32)
@@ -35,22 +36,21 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll O
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll OUTPUT_VARIABLE _pthread OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_stdcxx_dir "${_stdcxx}" DIRECTORY)
 get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
-set(_winepath "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
+set(KESTO_WINEPATH "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
 gtest_add_tests(TARGET windows_suite_test SOURCES
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
   "${_t}/files/file_names_test.cpp" "${_t}/core/known_folders_test.cpp" "${_t}/store/open_test.cpp"
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp"
-  "${_t}/plugins/shell_launch_test.cpp" TEST_LIST _tests)
-set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${_winepath}")
+  "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp"
+  TEST_LIST _tests)
+set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${KESTO_WINEPATH}")
 
-# The application library loaded by the engine under Wine, its first screen saved as a PNG
-# (scripts/test-windows runs it).
-add_executable(kesto-windows-app-shot "${CMAKE_CURRENT_LIST_DIR}/app_library_shot.cpp")
-target_link_libraries(kesto-windows-app-shot PRIVATE kesto_engine)
-foreach(p IN LISTS KESTO_PLUGINS)
-  target_link_libraries(kesto-windows-app-shot PRIVATE kesto_plugin_${p})
-endforeach()
-add_dependencies(kesto-windows-app-shot app_module)
-string(REPLACE "\\;" ";" _winepath_plain "${_winepath}")
+# Puts the dev server's certificate into the prefix's ROOT store (scripts/test-windows).
+add_executable(kesto-windows-trust-root "${CMAKE_CURRENT_LIST_DIR}/trust_root.cpp")
+set_target_properties(kesto-windows-trust-root PROPERTIES AUTOMOC OFF)
+target_link_libraries(kesto-windows-trust-root PRIVATE crypt32)
+target_link_options(kesto-windows-trust-root PRIVATE -municode)
+
+string(REPLACE "\\;" ";" _winepath_plain "${KESTO_WINEPATH}")
 file(WRITE "${CMAKE_BINARY_DIR}/winepath.txt" "${_winepath_plain}")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 
@@ -27,7 +28,8 @@ protected:
         const std::wstring data = folder_ + L"\\data";
         std::filesystem::create_directories(data + L"\\assets");
         writeFile(data + L"\\icudtl.dat", "");
-        writeFile(data + L"\\app.so", "");
+        // The tests' small application library (the real one has tests of its own).
+        ASSERT_TRUE(CopyFileW((executableFolder() + L"\\host-test-data\\app.so").c_str(), (data + L"\\app.so").c_str(), FALSE));
         exe_ = folder_ + L"\\kesto_v2.exe";
         ASSERT_TRUE(CopyFileW((executableFolder() + L"\\kesto_v2.exe").c_str(), exe_.c_str(), FALSE));
         setUserDword(kDesktopKey, L"LogPixels", 96);
@@ -244,6 +246,14 @@ TEST_F(HostProgram, ExitCodeOneWhenTheEngineCannotMakeItsView) {
     EXPECT_EQ(mainWindow(), nullptr);
 }
 
+TEST_F(HostProgram, ExitCodeOneWhenTheApplicationLibraryDoesNotLoad) {
+    writeFile(folder_ + L"\\data\\app.so", "not a library");
+    const Process& p = start({});
+    EXPECT_EQ(exitCode(p), 1u);
+    EXPECT_TRUE(logHas(p, "engine not started", 0));
+    EXPECT_EQ(mainWindow(), nullptr);
+}
+
 TEST_F(HostProgram, ClosingTheWindowEndsTheProgramAndFreesTheInstance) {
     const Process& first = start({});
     ASSERT_NE(waitForMainWindow(true), nullptr);
@@ -258,6 +268,31 @@ TEST_F(HostProgram, ClosingTheWindowEndsTheProgramAndFreesTheInstance) {
     EXPECT_NE(waitForMainWindow(true), nullptr);
     EXPECT_TRUE(logHas(again, "frame"));
     closeMainWindow(again);
+}
+
+TEST_F(HostProgram, TheRealApplicationRunsAndASecondStartHandsOverToIt) {
+    const char* server = std::getenv("KESTO_DEV_SERVER_URL");
+    ASSERT_TRUE(server && *server) << "KESTO_DEV_SERVER_URL names the dev server (scripts/test-windows starts one)";
+    ASSERT_TRUE(CopyFileW((executableFolder() + L"\\data\\app.so").c_str(), (folder_ + L"\\data\\app.so").c_str(), FALSE));
+    const std::wstring config = folder_ + L"\\config";
+    std::filesystem::create_directories(config);
+    writeFile(config + L"\\preferences.json", std::string("{\"serverUrl\":\"") + server + "\"}");
+    SetEnvironmentVariableW(L"KESTO_CONFIG_DIR", config.c_str());
+    const Process& first = start({});
+    SetEnvironmentVariableW(L"KESTO_CONFIG_DIR", nullptr);
+    HWND w = waitForMainWindow(true);
+    ASSERT_NE(w, nullptr) << testing::PrintToString(readLines(first.log));
+    EXPECT_TRUE(logHas(first, "frame", 60000));
+    EXPECT_TRUE(logHas(first, "plugin window_manager", 0));
+
+    foreground_ = makeForegroundWindow();
+    SetForegroundWindow(foreground_);
+    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == foreground_; }));
+    const Process& second = start({});
+    EXPECT_EQ(exitCode(second), 0u);
+    EXPECT_EQ(readLines(second.log), (std::vector<std::string>{"second-instance activate 1 found 1", "exit 0"}));
+    EXPECT_TRUE(pumpUntil([&] { return GetForegroundWindow() == w; }));
+    closeMainWindow(first);
 }
 
 std::wstring versionString(const std::vector<BYTE>& block, const wchar_t* name) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <filesystem>
 
 #include "app_window.h"
+#include "engine/engine.h"
 #include "command_line.h"
 #include "engine/host_names.h"
 #include "host_rules.h"
@@ -257,14 +259,9 @@ TEST_F(WindowTest, DestroyRemovesThePropertyAndQuitsOnlyWithQuitOnClose) {
 
 class AppWindowTest : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        // The engine's files beside this test program.
-        const std::wstring data = executableFolder() + L"\\data";
-        std::filesystem::create_directories(data + L"\\assets");
-        writeFile(data + L"\\icudtl.dat", "");
-        writeFile(data + L"\\app.so", "");
-    }
-    static toolkit::Project project() { return toolkit::Project::fromDataFolder(L"data", {"--flag"}); }
+    // The tests' application library and the engine's files, laid out by the build beside
+    // this program.
+    static toolkit::Project project() { return toolkit::Project::fromDataFolder(L"host-test-data", {"--flag"}); }
     static bool visible(const AppWindow& w) { return IsWindowVisible(w.handle()) != 0; }
 };
 
@@ -337,6 +334,48 @@ TEST_F(AppWindowTest, CreateFailsWhenTheEngineCannotStart) {
     }
     EXPECT_EQ(FindWindowW(hostClassName().c_str(), L"KESTO v2"), nullptr);
     EXPECT_FALSE(classRegistered());
+}
+
+TEST_F(AppWindowTest, CreateFailsWhenTheLibraryDoesNotLoad) {
+    const std::wstring folder = L"host-test-broken";
+    const std::wstring data = executableFolder() + L"\\" + folder;
+    std::filesystem::create_directories(data + L"\\assets");
+    writeFile(data + L"\\icudtl.dat", "");
+    writeFile(data + L"\\app.so", "not a library");
+    {
+        AppWindow window(toolkit::Project::fromDataFolder(folder, {}));
+        EXPECT_FALSE(window.create(L"KESTO v2", {10, 10}, {400, 300}));
+        EXPECT_EQ(window.controller()->engine(), nullptr);
+        EXPECT_EQ(window.controller()->view(), nullptr);
+    }
+    EXPECT_EQ(log_.count("engine not started"), 1);
+    EXPECT_EQ(FindWindowW(hostClassName().c_str(), L"KESTO v2"), nullptr);
+    removeFolder(data);
+}
+
+TEST_F(AppWindowTest, TheApplicationRunsInTheViewInsideTheHostWindow) {
+    AppWindow window(project());
+    ASSERT_TRUE(window.create(L"KESTO v2", {10, 10}, {400, 300}));
+    toolkit::ViewController* controller = window.controller();
+    ASSERT_TRUE(pumpUntil([&] { return controller->engine()->framesDrawn() >= 1; }));
+    QWidget* root = controller->engine()->engine().rootWidget();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->objectName(), "host-test-root");
+    // The Qt view's own window is a child of the engine's view window, which the host holds.
+    HWND qtWindow = reinterpret_cast<HWND>(controller->view()->widget()->winId());
+    EXPECT_EQ(GetParent(qtWindow), controller->view()->nativeWindow());
+    EXPECT_EQ(GetAncestor(qtWindow, GA_ROOT), window.handle());
+    EXPECT_NE(GetWindowLongW(qtWindow, GWL_STYLE) & WS_CHILD, 0);
+    // It follows the client area, and Qt knows where it is on the screen.
+    SetWindowPos(window.handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    RECT q{}, client = window.clientRect();
+    GetClientRect(qtWindow, &q);
+    EXPECT_TRUE(sameRect(q, client));
+    ASSERT_TRUE(pumpUntil([&] { return root->width() == client.right - client.left; }));
+    POINT origin{0, 0};
+    ClientToScreen(window.handle(), &origin);
+    const QPoint global = controller->view()->widget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(global, QPoint(origin.x, origin.y));
 }
 
 TEST_F(AppWindowTest, DestroyReleasesTheViewController) {

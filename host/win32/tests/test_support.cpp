@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,5 +118,11 @@ std::wstring hostClassName() { return host::wideFromAscii(kHostWindowClassName);
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // Under Wine a process that signed in over schannel sometimes spins at exit, in the libraries'
+    // detach; the results are written, so the test ends here without it. The program's own exit
+    // is checked by the tests that start it.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(rc));
+    return rc;
 }

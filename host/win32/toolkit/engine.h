@@ -1,17 +1,28 @@
 #pragma once
 
-// Our stand-in for the Windows toolkit engine: the interface the host relies on, with a
-// child window for a view and frames delivered through the message loop. It runs no
-// application; docs/windows.md says what takes its place in a full Windows build.
+// The host's view of the toolkit engine: a thin adapter over engine/ (the Qt engine that runs
+// the application library) with the names the host uses. The engine's view is a Qt window
+// inside a plain child window of ours, which is the native window the host re-parents into
+// its client area.
 
 #include <windows.h>
 
+#include <QMetaObject>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QWidget;
+class QWindow;
+
+namespace kesto::engine {
+class Engine;
+class PluginRegistrar;
+class ViewController;
+}  // namespace kesto::engine
 
 namespace kesto::toolkit {
 
@@ -32,28 +43,25 @@ using TopLevelMessageHook = std::function<std::optional<LRESULT>(HWND, UINT, WPA
 
 class Engine;
 
-// A native plug-in's object, kept by the engine for its life.
-class Plugin {
-public:
-    virtual ~Plugin() = default;
-};
-
-// One per plug-in name.
+// One per plug-in name: the engine's own registrar, which the plug-in libraries take. Hooks on
+// the host window's messages go to the engine's, where the plug-ins add theirs.
 class PluginRegistrar {
 public:
-    PluginRegistrar(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+    PluginRegistrar(Engine& engine, engine::PluginRegistrar* registrar, std::string name)
+        : engine_(engine), registrar_(registrar), name_(std::move(name)) {}
     const std::string& pluginName() const { return name_; }
-    void addPlugin(std::unique_ptr<Plugin> plugin);
+    engine::PluginRegistrar* engineRegistrar() const { return registrar_; }
     void addTopLevelMessageHook(TopLevelMessageHook hook);
 
 private:
     Engine& engine_;
+    engine::PluginRegistrar* registrar_;
     std::string name_;
 };
 
 class Engine {
 public:
-    explicit Engine(Project project);
+    explicit Engine(engine::Engine& engine);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -63,42 +71,41 @@ public:
     void setNextFrameCallback(std::function<void()> callback);
     void reloadSystemFonts();
 
-    const Project& project() const { return project_; }
+    engine::Engine& engine() const { return engine_; }
     // Plug-in names in the order they registered.
-    const std::vector<std::string>& registeredPlugins() const { return pluginOrder_; }
+    std::vector<std::string> registeredPlugins() const;
     int framesDrawn() const { return frames_; }
     int systemFontReloads() const { return fontReloads_; }
 
 private:
     friend class PluginRegistrar;
     friend class ViewController;
-    void addPlugin(const std::string& name, std::unique_ptr<Plugin> plugin);
-    void addHook(TopLevelMessageHook hook) { hooks_.push_back(std::move(hook)); }
     std::optional<LRESULT> handleTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void frameDrawn();
 
-    Project project_;
+    engine::Engine& engine_;
     std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars_;
-    std::vector<std::unique_ptr<Plugin>> plugins_;
-    std::vector<std::string> pluginOrder_;
-    std::vector<TopLevelMessageHook> hooks_;
-    std::function<void()> nextFrame_;
+    QMetaObject::Connection frameDrawn_;
     int frames_ = 0;
     int fontReloads_ = 0;
 };
 
-// The engine's view: a child window, parented by the host.
+// The engine's view: its native window, parented by the host.
 class View {
 public:
-    explicit View(HWND window) : window_(window) {}
+    View(HWND window, QWidget* widget) : window_(window), widget_(widget) {}
     HWND nativeWindow() const { return window_; }
+    // The Qt view inside the native window.
+    QWidget* widget() const { return widget_; }
 
 private:
     HWND window_;
+    QWidget* widget_;
 };
 
-// Made from the client area's size and the project. Without the project's files (an
-// installation without "data\app.so", say) there is no engine and no view.
+// Made from the client area's size and the project: makes the application object when the
+// process has none, starts the engine with the application library and gives its view.
+// Without the project's files, or when the library does not load, there is no engine and no
+// view.
 class ViewController {
 public:
     ViewController(int width, int height, const Project& project);
@@ -115,11 +122,12 @@ public:
 
 private:
     static LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void scheduleFrame();
+    void fitView();
 
+    std::unique_ptr<engine::ViewController> controller_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<View> view_;
-    bool framePending_ = false;
+    QWindow* host_ = nullptr;  // Qt's handle on our native window, the view's parent
 };
 
 // The DPI of a monitor (the system DPI where per-monitor DPI is unavailable).

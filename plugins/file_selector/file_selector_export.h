@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the file selector plug-in library gives out (imported by every other module; see
+// engine/engine_export.h).
+#if defined(kesto_plugin_file_selector_EXPORTS)
+#define KESTO_FILE_SELECTOR_API Q_DECL_EXPORT
+#else
+#define KESTO_FILE_SELECTOR_API Q_DECL_IMPORT
+#endif
