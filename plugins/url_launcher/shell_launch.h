@@ -7,13 +7,15 @@
 #include <QUrl>
 #include <functional>
 
+#include "url_launcher/url_launcher_export.h"
+
 namespace kesto::plugins {
 
 // Hands one encoded address to the system's open verb; true when the system took it.
 using ShellOpen = std::function<bool(const QString& address)>;
 
 // http, https and mailto addresses that are valid reach `open`; anything else answers false.
-bool launchAddress(const QUrl& url, const ShellOpen& open);
+KESTO_URL_LAUNCHER_API bool launchAddress(const QUrl& url, const ShellOpen& open);
 
 #ifdef _WIN32
 // The shell's open verb on the address (ShellExecuteW), with no parameters.

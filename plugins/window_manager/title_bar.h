@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "window_manager/window_manager_export.h"
+
 class QWidget;
 
 namespace kesto::plugins {
@@ -14,10 +16,10 @@ using NativeWindow = std::uintptr_t;
 
 // Asks the window system for a dark or light title bar. False when the call failed; a platform
 // without such a switch (offscreen) answers true and does nothing.
-bool setTitleBarDark(NativeWindow window, bool dark, bool redraw = true);
-void setTitleBarDark(QWidget* window, bool dark);
+KESTO_WINDOW_MANAGER_API bool setTitleBarDark(NativeWindow window, bool dark, bool redraw = true);
+KESTO_WINDOW_MANAGER_API void setTitleBarDark(QWidget* window, bool dark);
 
 // "KestoTitleBar" = value on the window. False when the window system refused it.
-bool writeTitleBarProperty(NativeWindow window, int value);
+KESTO_WINDOW_MANAGER_API bool writeTitleBarProperty(NativeWindow window, int value);
 
 }  // namespace kesto::plugins
