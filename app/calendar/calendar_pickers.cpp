@@ -9,35 +9,13 @@
 #include <memory>
 
 #include "core/async.h"
+#include "ui/confirm_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
 namespace kesto {
 
 namespace {
-// Opens the dialog and waits for its answer; false when it went without one.
-QCoro::Task<bool> awaitAccepted(QPointer<DialogFrame> dialog) {
-    struct Answer {
-        bool done = false;
-        bool accepted = false;
-        Wakeup wake;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::function<void(int)> finished = [answer](int result) {
-        answer->accepted = result == QDialog::Accepted;
-        answer->done = true;
-        answer->wake.fire();
-    };
-    std::function<void()> gone = [answer] {
-        answer->done = true;
-        answer->wake.fire();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, finished);
-    QObject::connect(dialog, &QObject::destroyed, gone);
-    dialog->open();
-    while (!answer->done) co_await answer->wake.wait();
-    co_return answer->accepted;
-}
 
 void addChoiceActions(DialogFrame* dialog, const QString& keyPrefix) {
     DialogActions::Options o;
@@ -65,7 +43,7 @@ QCoro::Task<std::optional<ClockTime>> pickTime(QWidget* context, ClockTime initi
     edit->setFont(themeOf(dialog).font(TextRole::titleMedium));
     dialog->setBody(edit);
     addChoiceActions(dialog, QStringLiteral("pick-time"));
-    const bool accepted = co_await awaitAccepted(dialog);
+    const bool accepted = co_await awaitDialogAccepted(dialog.data());
     std::optional<ClockTime> out;
     if (dialog) {
         if (accepted) out = ClockTime{edit->time().hour(), edit->time().minute()};
@@ -88,7 +66,7 @@ QCoro::Task<std::optional<QDateTime>> pickDate(QWidget* context, QDateTime first
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, [d = QPointer<DialogFrame>(dialog)] {
         if (d) d->accept();
     });
-    const bool accepted = co_await awaitAccepted(dialog);
+    const bool accepted = co_await awaitDialogAccepted(dialog.data());
     std::optional<QDateTime> out;
     if (dialog) {
         if (accepted) out = QDateTime(calendar->selectedDate(), QTime(0, 0), Qt::UTC);

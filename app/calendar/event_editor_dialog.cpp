@@ -460,27 +460,9 @@ QCoro::Task<void> EventEditorDialog::pickDateFor(QLineEdit* field) {
 QCoro::Task<bool> openEventEditor(Container& container, QWidget* context, QDateTime day, std::optional<CalendarEvent> event) {
     QPointer<EventEditorDialog> dialog =
         new EventEditorDialog(container, std::move(day), std::move(event), context ? context->window() : nullptr);
-    struct Answer {
-        bool done = false;
-        bool changed = false;
-        Wakeup wake;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::function<void(int)> finished = [answer](int result) {
-        answer->changed = result == QDialog::Accepted;
-        answer->done = true;
-        answer->wake.fire();
-    };
-    std::function<void()> gone = [answer] {
-        answer->done = true;
-        answer->wake.fire();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, finished);
-    QObject::connect(dialog, &QObject::destroyed, gone);
-    dialog->open();
-    while (!answer->done) co_await answer->wake.wait();
+    const bool changed = co_await awaitDialogAccepted(dialog.data());
     if (dialog) dialog->deleteLater();
-    co_return answer->changed;
+    co_return changed;
 }
 
 }  // namespace kesto

@@ -37,16 +37,22 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
         if (dialog) dialog->reject();
     };
     dialog->setActions(new DialogActions(o, dialog));
-    // Ends with the dialog's answer, or when the dialog goes without one (its window closed).
+    const bool confirmed = co_await awaitDialogAccepted(dialog.data());
+    if (dialog) dialog->deleteLater();
+    co_return confirmed;
+}
+
+QCoro::Task<bool> awaitDialogAccepted(QPointer<QDialog> dialog) {
+    if (!dialog) co_return false;
     struct Answer {
         bool done = false;
-        bool confirmed = false;
+        bool accepted = false;
         Wakeup wake;
     };
     auto answer = std::make_shared<Answer>();
     // Named, not written in the calls: g++ 12 may destroy a lambda argument twice in a coroutine.
     std::function<void(int)> finished = [answer](int result) {
-        answer->confirmed = result == QDialog::Accepted;
+        answer->accepted = result == QDialog::Accepted;
         answer->done = true;
         answer->wake.fire();
     };
@@ -58,8 +64,7 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QString confirmLabel, QStr
     QObject::connect(dialog, &QObject::destroyed, gone);
     dialog->open();
     while (!answer->done) co_await answer->wake.wait();
-    if (dialog) dialog->deleteLater();
-    co_return answer->confirmed;
+    co_return answer->accepted;
 }
 
 }  // namespace kesto
