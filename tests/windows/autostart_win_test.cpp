@@ -11,6 +11,7 @@
 #include "support/coro_test.h"
 
 using namespace kesto;
+using kesto::test::await;
 
 namespace {
 
