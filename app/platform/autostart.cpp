@@ -12,6 +12,7 @@
 
 namespace kesto {
 
+#ifndef _WIN32   // the Windows form: autostart_win.cpp
 namespace {
 
 const QString kEntryName = QStringLiteral("kesto_v2.desktop");
@@ -140,6 +141,7 @@ QCoro::Task<std::optional<bool>> AutostartService::readInstallerAutostartChoice(
     }
     co_return value != 0;
 }
+#endif
 
 std::shared_ptr<AutostartService> makeAutostartService() {
     const QString exe = QCoreApplication::applicationFilePath();

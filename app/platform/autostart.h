@@ -1,8 +1,10 @@
 #pragma once
 
-// Start with the desktop session, hidden in the tray. On this desktop the entry is the XDG
-// autostart file "kesto_v2.desktop" in $XDG_CONFIG_HOME/autostart; a package may leave the user's
-// choice beside it ("kesto_v2.installer-choice"), applied once at the next start.
+// Start with the desktop session, hidden in the tray. On Linux the entry is the XDG autostart
+// file "kesto_v2.desktop" in $XDG_CONFIG_HOME/autostart; a package may leave the user's choice
+// beside it ("kesto_v2.installer-choice"), applied once at the next start. On Windows
+// (autostart_win.cpp) it is the per-user Run value "KESTO v2", and the installer's choice the
+// DWORD "InstallerAutostart" under HKCU\Software\KESTO v2.
 
 #include <QCoroTask>
 #include <QString>
@@ -21,16 +23,23 @@ inline const QString kAutostartFailed = QStringLiteral("시작 프로그램 설�
 
 class AutostartService {
 public:
+#ifdef _WIN32
+    explicit AutostartService(QString executablePath);
+#else
     // `configHome` empty: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
     explicit AutostartService(QString executablePath, QString configHome = {});
+#endif
     virtual ~AutostartService() = default;
 
     const QString& executablePath() const { return executablePath_; }
-    // The quoted path and "--minimized", escaped as a desktop entry's Exec wants it inside quotes
-    // (", `, $ and \ behind a backslash, % doubled).
+    // The quoted path and "--minimized". On Linux escaped as a desktop entry's Exec wants it
+    // inside quotes (", `, $ and \ behind a backslash, % doubled); on Windows the native path as
+    // `windowsCommandLine` writes it.
     QString commandLine() const;
+#ifndef _WIN32
     QString entryPath() const;
     QString installerChoicePath() const;
+#endif
 
     // The entry is there, not hidden, and its Exec is the command line (letter case aside).
     virtual QCoro::Task<bool> isRegistered() const;
@@ -41,9 +50,11 @@ public:
     virtual QCoro::Task<std::optional<bool>> readInstallerAutostartChoice();
 
 private:
-    QString folder() const;
     QString executablePath_;
+#ifndef _WIN32
+    QString folder() const;
     QString configHome_;
+#endif
 };
 
 // The running executable's, symbolic links followed.
