@@ -4,6 +4,8 @@
 // and the side panel of the list pane with the visible calendars and the day's agenda. Both keep
 // no state of their own: the period, the selection and the hidden calendars are shared holders.
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -93,6 +95,28 @@ public:
     explicit CalendarSidePanel(Container& container, QWidget* parent = nullptr);
 };
 
+// The phone form of "/calendar": a bar with "뒤로", "캘린더" and "보이는 캘린더" over the compact
+// page, and the floating "일정 추가" on the selected day. Back, by button or key, goes to "/talk".
+class CalendarPhoneScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarPhoneScreen(Container& container, QWidget* parent = nullptr);
+    CalendarPage* page() const { return page_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    BackOrGoTalk back_;
+    CalendarPage* page_;
+    QWidget* add_;
+};
+
+// The phone's "보이는 캘린더" sheet: the title over the legend.
+QCoro::Task<> showVisibleCalendarsSheet(QPointer<QWidget> context, Container* container);
+
 // The calendar page of a workspace block: compact while the block is narrower than 480.
 class CalendarPiecePage : public QWidget {
     Q_OBJECT
@@ -116,6 +140,7 @@ public:
     explicit CalendarWorkspacePiece(Container& container, QWidget* parent = nullptr);
 };
 
+// "/calendar": the phone screen on a phone-sized window, else the full page.
 QWidget* makeCalendarPage(Container& container);
 
 }  // namespace kesto
