@@ -355,7 +355,7 @@ QCoro::Task<> showVisibleCalendarsSheet(QPointer<QWidget> context, Container* co
         auto* v = new QVBoxLayout(body);
         v->setContentsMargins(16, 8, 16, 16);
         v->setSpacing(8);
-        auto* title = new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(body).font(16, 700), &AppPalette::textPrimary);
+        auto* title = new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(body).font(KitText::sheetTitle, 16), &AppPalette::textPrimary);
         v->addWidget(title);
         v->addWidget(new VisibleCalendarsLegend(*container));
         return makeClearScrollArea(body);
