@@ -165,7 +165,8 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     week_ = new WeekView(actions);
     auto* weekList = new QWidget;
     auto* wv = new QVBoxLayout(weekList);
-    wv->setContentsMargins(14, 4, 14, 8);
+    // On the phone the floating add button stands over the end of the list.
+    wv->setContentsMargins(14, 4, 14, compact_ ? 88 : 8);
     wv->addWidget(week_);
     wv->addStretch(1);
     weekHost_ = makeClearScrollArea(weekList);
