@@ -29,6 +29,7 @@
 #include "ui/surface_pages.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
+#include "ui/window_size_watch.h"
 
 namespace kesto {
 
@@ -91,8 +92,6 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     : QWidget(parent), container_(container), compact_(compact) {
     setObjectName(QStringLiteral("calendar-page"));
     Container* c = &container;
-    const bool phone = isPhoneWidth(this);
-
     head_ = new QWidget(this);
     head_->setObjectName(QStringLiteral("cal-head"));
     heading_ = new CalendarHeading(head_);
@@ -101,8 +100,9 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(4);
     const auto arrow = [&](char32_t g, const QString& tip, const QString& key, int n) {
-        auto* b = new AppIconButton(g, tip, phone ? 48 : 36, 18);
+        auto* b = new AppIconButton(g, tip, 36, 18);
         b->setObjectName(key);
+        arrows_.push_back(b);
         connect(b, &QAbstractButton::clicked, this, [c, n] { stepCalendarPeriod(*c, n); });
         return b;
     };
@@ -110,7 +110,8 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     auto* today = new AppButton(ButtonKind::text, QStringLiteral("오늘"));
     today->setObjectName(QStringLiteral("cal-today"));
     today->setMinimumWidth(56);
-    today->setFixedHeight(phone ? 48 : 36);
+    today->setFixedHeight(36);
+    today_ = today;
     connect(today, &QAbstractButton::clicked, this, [c] { c->read(calendarPageStateProvider.notifier()).goToToday(); });
     nav->addWidget(today);
     nav->addWidget(arrow(glyph::arrowRight, QStringLiteral("다음"), QStringLiteral("cal-next"), 1));
@@ -183,6 +184,16 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
 
     bindViewAll(this, [this] { follow(); }, on(container, calendarPageStateProvider), on(container, selectedCalendarDayProvider),
                 on(container, hiddenCalendarsProvider), on(container, calendarSourcesProvider));
+    // The page is made before it has a window: the touch sizes follow the window it gets.
+    auto* watch = new WindowSizeWatch(this, [this](QSize s) { setPhoneSized(s.isValid() && isPhoneWidth(s.width())); });
+    setPhoneSized(watch->windowSize().isValid() && isPhoneWidth(watch->windowSize().width()));
+}
+
+void CalendarPage::setPhoneSized(bool phone) {
+    const int n = phone ? 48 : 36;
+    for (QWidget* b : arrows_) b->setFixedSize(n, n);
+    today_->setFixedHeight(n);
+    nav_->adjustSize();
     placeHead();
 }
 

@@ -67,6 +67,8 @@ private:
     void follow();
     void show(const AsyncValue<std::vector<CalendarEvent>>& value);
     void placeHead();
+    // The touch sizes of the navigation on a phone-sized window.
+    void setPhoneSized(bool phone);
 
     Container& container_;
     bool compact_;
@@ -77,6 +79,8 @@ private:
     QWidget* head_;
     CalendarHeading* heading_;
     QWidget* nav_;
+    std::vector<QWidget*> arrows_;
+    QWidget* today_;
     SegmentedSwitch* mode_;
     CalendarRunningLine* loading_;
     CalendarErrorBanner* error_;

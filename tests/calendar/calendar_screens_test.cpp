@@ -176,6 +176,9 @@ TEST_F(CalendarScreensTest, AtPhoneWidthTheSectionShowsThePhoneScreenThatAddsOnT
     EXPECT_NE(shown<QAbstractButton>(phone, QStringLiteral("cal-visible")), nullptr);
     // The compact page: the month stacks over the day's agenda.
     EXPECT_NE(phone->page()->findChild<DayAgenda*>(), nullptr);
+    // Touch sizes on a phone-sized window, though the page was made before it had one.
+    for (const char* key : {"cal-prev", "cal-next", "cal-today"})
+        EXPECT_EQ(phone->findChild<QWidget*>(QString::fromLatin1(key))->height(), 48) << key;
     EXPECT_NE(qobject_cast<CalendarPage*>(forms->desktop()), nullptr);
     window.resize(1280, 720);
     test::pump();
