@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 #include <QLineEdit>
 
 #include "calendar/calendar_page.h"
@@ -12,6 +13,7 @@
 #include "calendar/event_editor_dialog.h"
 #include "calendar/today_agenda.h"
 #include "calendar_fixture.h"
+#include "core/router.h"
 #include "support/qt_printers.h"
 #include "ui/anchored_popover.h"
 #include "ui/floating_create_button.h"
@@ -232,6 +234,38 @@ TEST_F(CalendarScreensTest, ThePhonesVisibleCalendarsSheetTogglesTheSharedHidden
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(route, &escape);
     ASSERT_TRUE(waitFor([&] { return topPopoverRoute(&window) == nullptr; }));
+}
+
+TEST_F(CalendarScreensTest, ThePhoneScreenGoesBackToTalkByButtonAndByKey) {
+    start();
+    RouterConfig config;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/talk"), [](const RouteState&) { return new QWidget; }, {}});
+    config.routes.emplace_back(RouteDef{QStringLiteral("/calendar"),
+                                        [this](const RouteState&) { return new CalendarPhoneScreen(*container); }, {}});
+    config.initialLocation = QStringLiteral("/calendar");
+    Router router(std::move(config));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(router.view());
+    window.resize(390, 780);
+    window.show();
+    test::pump();
+    // Nothing to pop: the button still goes to "/talk".
+    auto* screen = window.findChild<CalendarPhoneScreen*>();
+    ASSERT_NE(screen, nullptr);
+    shown<QAbstractButton>(screen, QStringLiteral("cal-back"))->click();
+    test::pump();
+    EXPECT_EQ(router.location(), QStringLiteral("/talk"));
+    // The system back never pops the screen by itself; it goes to "/talk" too.
+    router.go(QStringLiteral("/calendar"));
+    test::pump();
+    screen = window.findChild<CalendarPhoneScreen*>();
+    ASSERT_NE(screen, nullptr);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(screen, &back);
+    test::pump();
+    EXPECT_EQ(router.location(), QStringLiteral("/talk"));
+    delete layout;
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 TEST(MonthGridTest, TapsGoWhereTheCellSays) {
