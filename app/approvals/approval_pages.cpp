@@ -14,10 +14,11 @@
 #include "ui/filter_chips.h"
 #include "ui/window_size_watch.h"
 #include "approvals/approvals_api.h"
-#include "chat/route_wrappers.h"
+#include "chat/room_back.h"
 #include "connections/sample_data_flags.h"
 #include "core/bind.h"
 #include "ui/content_header.h"
+#include "ui/page_forms.h"
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
 #include "ui/surface_pages.h"
@@ -138,7 +139,7 @@ ApprovalDocumentPage::ApprovalDocumentPage(Container& container, const QString& 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    bar->addWidget(new BackButton);
+    bar->addWidget(new BackButton([](QWidget* b) { goBackFromRoom(b); }));
     phoneTitle_ = new TextBlock(QString(), themeOf(phone).font(KitText::sheetTitle), &AppPalette::textPrimary);
     phoneTitle_->setObjectName(QStringLiteral("appr-page-title"));
     phoneTitle_->setMaximumLines(1);

@@ -1,6 +1,7 @@
 #include "calendar/calendar_page.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -14,9 +15,13 @@
 #include "calendar/kst_time.h"
 #include "core/async.h"
 #include "core/bind.h"
+#include "core/router.h"
 #include "core/section_events.h"
+#include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/floating_create_button.h"
+#include "ui/page_forms.h"
 #include "ui/paint_utils.h"
 #include "ui/panes.h"
 #include "ui/scaffolding.h"
@@ -24,6 +29,7 @@
 #include "ui/surface_pages.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
+#include "ui/window_size_watch.h"
 
 namespace kesto {
 
@@ -86,8 +92,6 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     : QWidget(parent), container_(container), compact_(compact) {
     setObjectName(QStringLiteral("calendar-page"));
     Container* c = &container;
-    const bool phone = isPhoneWidth(this);
-
     head_ = new QWidget(this);
     head_->setObjectName(QStringLiteral("cal-head"));
     heading_ = new CalendarHeading(head_);
@@ -96,8 +100,9 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(4);
     const auto arrow = [&](char32_t g, const QString& tip, const QString& key, int n) {
-        auto* b = new AppIconButton(g, tip, phone ? 48 : 36, 18);
+        auto* b = new AppIconButton(g, tip, 36, 18);
         b->setObjectName(key);
+        arrows_.push_back(b);
         connect(b, &QAbstractButton::clicked, this, [c, n] { stepCalendarPeriod(*c, n); });
         return b;
     };
@@ -105,7 +110,8 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     auto* today = new AppButton(ButtonKind::text, QStringLiteral("오늘"));
     today->setObjectName(QStringLiteral("cal-today"));
     today->setMinimumWidth(56);
-    today->setFixedHeight(phone ? 48 : 36);
+    today->setFixedHeight(36);
+    today_ = today;
     connect(today, &QAbstractButton::clicked, this, [c] { c->read(calendarPageStateProvider.notifier()).goToToday(); });
     nav->addWidget(today);
     nav->addWidget(arrow(glyph::arrowRight, QStringLiteral("다음"), QStringLiteral("cal-next"), 1));
@@ -160,7 +166,8 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
     week_ = new WeekView(actions);
     auto* weekList = new QWidget;
     auto* wv = new QVBoxLayout(weekList);
-    wv->setContentsMargins(14, 4, 14, 8);
+    // On the phone the floating add button stands over the end of the list.
+    wv->setContentsMargins(14, 4, 14, compact_ ? 88 : 8);
     wv->addWidget(week_);
     wv->addStretch(1);
     weekHost_ = makeClearScrollArea(weekList);
@@ -177,6 +184,16 @@ CalendarPage::CalendarPage(Container& container, bool compact, QWidget* parent)
 
     bindViewAll(this, [this] { follow(); }, on(container, calendarPageStateProvider), on(container, selectedCalendarDayProvider),
                 on(container, hiddenCalendarsProvider), on(container, calendarSourcesProvider));
+    // The page is made before it has a window: the touch sizes follow the window it gets.
+    auto* watch = new WindowSizeWatch(this, [this](QSize s) { setPhoneSized(s.isValid() && isPhoneWidth(s.width())); });
+    setPhoneSized(watch->windowSize().isValid() && isPhoneWidth(watch->windowSize().width()));
+}
+
+void CalendarPage::setPhoneSized(bool phone) {
+    const int n = phone ? 48 : 36;
+    for (QWidget* b : arrows_) b->setFixedSize(n, n);
+    today_->setFixedHeight(n);
+    nav_->adjustSize();
     placeHead();
 }
 
@@ -282,7 +299,92 @@ CalendarSidePanel::CalendarSidePanel(Container& container, QWidget* parent) : QW
     col->addWidget(makeClearScrollArea(list), 1);
 }
 
-QWidget* makeCalendarPage(Container& container) { return new CalendarPage(container, false); }
+// ---- phone -----------------------------------------------------------------------------------
+
+CalendarPhoneScreen::CalendarPhoneScreen(Container& container, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cal-phone-screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    Container* c = &container;
+    QPointer<QWidget> self(this);
+    back_ = backOrGoTalk([self](const QString& location) {
+        if (self) routerOf(self).go(location);
+    });
+    auto* col = plainColumn(this);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("cal-phone-bar"));
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    auto* back = new BackButton([this](QWidget*) { back_.onBack(); }, bar);
+    back->setObjectName(QStringLiteral("cal-back"));
+    row->addWidget(back);
+    auto* title = new TextBlock(QStringLiteral("캘린더"), themeOf(this).font(KitText::panelTitle), &AppPalette::textPrimary, bar);
+    title->setMaximumLines(1);
+    row->addWidget(title, 1);
+    auto* visible = new AppIconButton(glyph::eye, QStringLiteral("보이는 캘린더"), 48, 22, &AppPalette::textPrimary, bar);
+    visible->setObjectName(QStringLiteral("cal-visible"));
+    connect(visible, &QAbstractButton::clicked, this, [self, c] {
+        runDetached(showVisibleCalendarsSheet(self, c), QStringLiteral("보이는 캘린더"));
+    });
+    row->addWidget(visible);
+    col->addWidget(bar);
+    page_ = new CalendarPage(container, true, this);
+    col->addWidget(page_, 1);
+    // The new event starts on the selected day, not the period's anchor.
+    add_ = new FloatingCreateButton(QStringLiteral("일정 추가"), glyph::plus, [this, c] {
+        openEditor(*c, this, c->read(selectedCalendarDayProvider), std::nullopt);
+    }, QStringLiteral("cal-add"), this);
+    add_->raise();
+    repaintOnPaletteChange(this);
+}
+
+void CalendarPhoneScreen::keyPressEvent(QKeyEvent* event) {
+    // The screen is never popped by the system back: it goes to "/talk" instead.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        back_.onPop(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CalendarPhoneScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), AppPalette::of(this).background); }
+
+void CalendarPhoneScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize s = add_->sizeHint();
+    add_->setGeometry(width() - s.width() - 16, height() - s.height() - 16, s.width(), s.height());
+}
+
+QCoro::Task<> showVisibleCalendarsSheet(QPointer<QWidget> context, Container* container) {
+    BottomSheetOptions options;
+    options.key = QStringLiteral("cal-visible-sheet");
+    options.barrierLabel = QStringLiteral("보이는 캘린더 닫기");
+    std::function<QWidget*()> content = [container]() -> QWidget* {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("cal-visible-body"));
+        auto* v = new QVBoxLayout(body);
+        v->setContentsMargins(16, 8, 16, 16);
+        v->setSpacing(8);
+        auto* title = new TextBlock(QStringLiteral("보이는 캘린더"), themeOf(body).font(KitText::sheetTitle, 16), &AppPalette::textPrimary);
+        v->addWidget(title);
+        v->addWidget(new VisibleCalendarsLegend(*container));
+        return makeClearScrollArea(body);
+    };
+    std::function<int(const QWidget*, int)> height = [](const QWidget* area, int width) {
+        const auto* body = area->findChild<QWidget*>(QStringLiteral("cal-visible-body"));
+        if (!body) return 0;
+        return (body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height()) + 2;
+    };
+    co_await showBottomSheet(context, std::move(options), std::move(content), std::move(height));
+}
+
+QWidget* makeCalendarPage(Container& container) {
+    auto* page = new PhoneOrDesktop(new CalendarPhoneScreen(container), new CalendarPage(container, false));
+    page->setObjectName(QStringLiteral("calendar-section-page"));
+    return page;
+}
 
 CalendarPiecePage::CalendarPiecePage(Container& container, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cal-piece-page"));

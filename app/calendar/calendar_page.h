@@ -4,6 +4,8 @@
 // and the side panel of the list pane with the visible calendars and the day's agenda. Both keep
 // no state of their own: the period, the selection and the hidden calendars are shared holders.
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -65,6 +67,8 @@ private:
     void follow();
     void show(const AsyncValue<std::vector<CalendarEvent>>& value);
     void placeHead();
+    // The touch sizes of the navigation on a phone-sized window.
+    void setPhoneSized(bool phone);
 
     Container& container_;
     bool compact_;
@@ -75,6 +79,8 @@ private:
     QWidget* head_;
     CalendarHeading* heading_;
     QWidget* nav_;
+    std::vector<QWidget*> arrows_;
+    QWidget* today_;
     SegmentedSwitch* mode_;
     CalendarRunningLine* loading_;
     CalendarErrorBanner* error_;
@@ -92,6 +98,28 @@ class CalendarSidePanel : public QWidget {
 public:
     explicit CalendarSidePanel(Container& container, QWidget* parent = nullptr);
 };
+
+// The phone form of "/calendar": a bar with "뒤로", "캘린더" and "보이는 캘린더" over the compact
+// page, and the floating "일정 추가" on the selected day. Back, by button or key, goes to "/talk".
+class CalendarPhoneScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalendarPhoneScreen(Container& container, QWidget* parent = nullptr);
+    CalendarPage* page() const { return page_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    BackOrGoTalk back_;
+    CalendarPage* page_;
+    QWidget* add_;
+};
+
+// The phone's "보이는 캘린더" sheet: the title over the legend.
+QCoro::Task<> showVisibleCalendarsSheet(QPointer<QWidget> context, Container* container);
 
 // The calendar page of a workspace block: compact while the block is narrower than 480.
 class CalendarPiecePage : public QWidget {
@@ -116,6 +144,7 @@ public:
     explicit CalendarWorkspacePiece(Container& container, QWidget* parent = nullptr);
 };
 
+// "/calendar": the phone screen on a phone-sized window, else the full page.
 QWidget* makeCalendarPage(Container& container);
 
 }  // namespace kesto

@@ -4,12 +4,13 @@
 #include <QLabel>
 #include <QStackedLayout>
 
-#include "chat/route_wrappers.h"
+#include "chat/room_back.h"
 #include "connections/sample_data_flags.h"
 #include "frame_model/phone_pages.h"
 #include "mail/mail_compose_view.h"
 #include "mail/mail_list_pane.h"
 #include "mail/mail_reader.h"
+#include "ui/page_forms.h"
 #include "ui/paint_utils.h"
 #include "ui/scaffolding.h"
 #include "ui/surface_pages.h"
@@ -27,7 +28,7 @@ MailRoutePage::MailRoutePage(Container& container, const QString& title, QWidget
     auto* bar = new QHBoxLayout(bar_);
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    bar->addWidget(new BackButton(bar_));
+    bar->addWidget(new BackButton([](QWidget* b) { goBackFromRoom(b); }, bar_));
     auto* text = new TextBlock(title, themeOf(this).font(KitText::sheetTitle), &AppPalette::textPrimary, bar_);
     text->setObjectName(QStringLiteral("mail-page-title"));
     text->setMaximumLines(1);

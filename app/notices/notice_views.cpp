@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "chat/route_wrappers.h"
+#include "chat/room_back.h"
 #include "connections/sample_data_flags.h"
 #include "core/chat_records.h"
 #include "core/clock.h"
@@ -22,6 +22,7 @@
 #include "ui/panes.h"
 #include "ui/content_header.h"
 #include "ui/filter_chips.h"
+#include "ui/page_forms.h"
 #include "ui/paint_utils.h"
 #include "ui/palette.h"
 #include "ui/progress_ring.h"
@@ -642,7 +643,7 @@ NoticeDetailPage::NoticeDetailPage(Container& container, const QString& noticeId
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    bar->addWidget(new BackButton);
+    bar->addWidget(new BackButton([](QWidget* b) { goBackFromRoom(b); }));
     bar->addWidget(new TextBlock(QStringLiteral("공지"), themeOf(phone).font(KitText::sheetTitle), &AppPalette::textPrimary), 1);
     col->addLayout(bar);
     phoneView_ = new NoticeView(container, noticeId);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
 #include <QLineEdit>
 
 #include "calendar/calendar_page.h"
@@ -11,7 +13,11 @@
 #include "calendar/event_editor_dialog.h"
 #include "calendar/today_agenda.h"
 #include "calendar_fixture.h"
+#include "core/router.h"
 #include "support/qt_printers.h"
+#include "ui/anchored_popover.h"
+#include "ui/floating_create_button.h"
+#include "ui/page_forms.h"
 #include "ui/text_block.h"
 
 namespace kesto::test {
@@ -154,6 +160,112 @@ TEST_F(CalendarScreensTest, TheLegendNamesEachCalendarAndItsSwitchHidesIt) {
     shown<QAbstractButton>(legend, QStringLiteral("cal-legend-row-company"))->click();
     EXPECT_TRUE(container->read(hiddenCalendarsProvider).empty());
     EXPECT_NE(shown<QAbstractButton>(legend, QStringLiteral("cal-sub-add")), nullptr);
+}
+
+TEST_F(CalendarScreensTest, AtPhoneWidthTheSectionShowsThePhoneScreenThatAddsOnTheSelectedDay) {
+    setNow(wall(2026, 10, 21, 9));
+    start();
+    window.resize(390, 780);
+    auto* forms = qobject_cast<PhoneOrDesktop*>(makeCalendarPage(*container));
+    ASSERT_NE(forms, nullptr);
+    forms->setParent(&window);
+    forms->resize(window.size());
+    window.show();
+    test::pump();
+    EXPECT_TRUE(forms->showsPhone());
+    auto* phone = qobject_cast<CalendarPhoneScreen*>(forms->phone());
+    ASSERT_NE(phone, nullptr);
+    EXPECT_NE(shown<QAbstractButton>(phone, QStringLiteral("cal-visible")), nullptr);
+    // The compact page: the month stacks over the day's agenda.
+    EXPECT_NE(phone->page()->findChild<DayAgenda*>(), nullptr);
+    // Touch sizes on a phone-sized window, though the page was made before it had one.
+    for (const char* key : {"cal-prev", "cal-next", "cal-today"})
+        EXPECT_EQ(phone->findChild<QWidget*>(QString::fromLatin1(key))->height(), 48) << key;
+    EXPECT_NE(qobject_cast<CalendarPage*>(forms->desktop()), nullptr);
+    window.resize(1280, 720);
+    test::pump();
+    EXPECT_FALSE(forms->showsPhone());
+    window.resize(390, 780);
+    test::pump();
+    ASSERT_TRUE(forms->showsPhone());
+
+    // Unlike the side panel, the phone adds on the selected day rather than the anchor.
+    container->read(selectedCalendarDayProvider.notifier()).select(wall(2026, 10, 9));
+    auto* add = phone->findChild<FloatingCreateButton*>();
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(waitFor([&] { return add->pill() && add->pill()->isVisible(); }));
+    add->pill()->click();
+    EventEditorDialog* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = window.findChild<EventEditorDialog*>()) != nullptr && editor->isVisible(); }));
+    EXPECT_EQ(editor->form().startDate, QStringLiteral("2026-10-09"));
+    editor->reject();
+    test::pump();
+}
+
+TEST_F(CalendarScreensTest, ThePhonesVisibleCalendarsSheetTogglesTheSharedHiddenSet) {
+    setNow(wall(2026, 8, 5, 9));
+    addEvent(QStringLiteral("hol"), QStringLiteral("company"), kst(2026, 8, 15), kst(2026, 8, 16), true).holiday = true;
+    addEvent(QStringLiteral("mine"), QStringLiteral("personal"), kst(2026, 8, 12, 14), kst(2026, 8, 12, 15));
+    start();
+    window.resize(390, 780);
+    auto* phone = new CalendarPhoneScreen(*container, &window);
+    phone->resize(window.size());
+    // The desktop page beside it follows the same hidden set.
+    showPage();
+    page->hide();
+    ASSERT_TRUE(waitFor([&] { return phone->page()->monthGrid()->data().events.size() == 2; }));
+
+    shown<QAbstractButton>(phone, QStringLiteral("cal-visible"))->click();
+    PopoverRoute* route = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (route = topPopoverRoute(&window)) != nullptr; }));
+    EXPECT_EQ(route->objectName(), QStringLiteral("cal-visible-sheet-barrier"));
+    ASSERT_TRUE(waitFor([&] { return shown<QAbstractButton>(route, QStringLiteral("cal-toggle-company")) != nullptr; }));
+    shown<QAbstractButton>(route, QStringLiteral("cal-toggle-company"))->click();
+    EXPECT_EQ(container->read(hiddenCalendarsProvider), (HiddenCalendars{QStringLiteral("company")}));
+    ASSERT_TRUE(waitFor([&] { return phone->page()->monthGrid()->data().events.size() == 1; }));
+    EXPECT_EQ(page->monthGrid()->data().events.size(), 1u);
+    EXPECT_EQ(phone->page()->monthGrid()->data().holidays, (std::set<QDateTime>{wall(2026, 8, 15)}));
+    // The row itself toggles back, and the sheet's legend stays open on it.
+    test::pump();
+    shown<QAbstractButton>(route, QStringLiteral("cal-legend-row-company"))->click();
+    EXPECT_TRUE(container->read(hiddenCalendarsProvider).empty());
+    ASSERT_TRUE(waitFor([&] { return phone->page()->monthGrid()->data().events.size() == 2; }));
+    EXPECT_EQ(topPopoverRoute(&window), route);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(route, &escape);
+    ASSERT_TRUE(waitFor([&] { return topPopoverRoute(&window) == nullptr; }));
+}
+
+TEST_F(CalendarScreensTest, ThePhoneScreenGoesBackToTalkByButtonAndByKey) {
+    start();
+    RouterConfig config;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/talk"), [](const RouteState&) { return new QWidget; }, {}});
+    config.routes.emplace_back(RouteDef{QStringLiteral("/calendar"),
+                                        [this](const RouteState&) { return new CalendarPhoneScreen(*container); }, {}});
+    config.initialLocation = QStringLiteral("/calendar");
+    Router router(std::move(config));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(router.view());
+    window.resize(390, 780);
+    window.show();
+    test::pump();
+    // Nothing to pop: the button still goes to "/talk".
+    auto* screen = window.findChild<CalendarPhoneScreen*>();
+    ASSERT_NE(screen, nullptr);
+    shown<QAbstractButton>(screen, QStringLiteral("cal-back"))->click();
+    test::pump();
+    EXPECT_EQ(router.location(), QStringLiteral("/talk"));
+    // The system back never pops the screen by itself; it goes to "/talk" too.
+    router.go(QStringLiteral("/calendar"));
+    test::pump();
+    screen = window.findChild<CalendarPhoneScreen*>();
+    ASSERT_NE(screen, nullptr);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(screen, &back);
+    test::pump();
+    EXPECT_EQ(router.location(), QStringLiteral("/talk"));
+    delete layout;
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 TEST(MonthGridTest, TapsGoWhereTheCellSays) {

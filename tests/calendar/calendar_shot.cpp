@@ -1,4 +1,5 @@
-// Screenshots of the calendar's page (month, week, month-error) and dialogs over the signed-in
+// Screenshots of the calendar's page (month, week, month-error; at 390x780 the phone screen, and
+// "visible" its visible calendars sheet) and dialogs over the signed-in
 // frame (김민준, u001): the editor adding
 // (editor-new), on a repeating event (editor-repeat), with an error (editor-error), a company
 // event's detail (detail), a colleague's busy week (busy, busy-error) and the team calendars
@@ -32,7 +33,7 @@ using namespace kesto;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    test::addShotOptions(cli, QStringLiteral("month, week, month-error, editor-new, editor-repeat, editor-error, detail, busy, busy-error, teams or teams-error"),
+    test::addShotOptions(cli, QStringLiteral("month, week, month-error, visible, editor-new, editor-repeat, editor-error, detail, busy, busy-error, teams or teams-error"),
                          QStringLiteral("editor-new"), QStringLiteral("calendar.png"));
     cli.process(app);
     installUiKit();
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
         if (page == QLatin1String("month-error")) server.injectFault(QStringLiteral("/api/calendar/events"), dev::Fault::serverError());
         if (page == QLatin1String("week")) c.read(calendarPageStateProvider.notifier()).setWeekMode(true);
         c.read(routerProvider)->go(QStringLiteral("/calendar"));
+    } else if (page == QLatin1String("visible")) {
+        c.read(routerProvider)->go(QStringLiteral("/calendar"));
+        test::wait(800);
+        QAbstractButton* open = nullptr;
+        for (auto* b : root->window()->findChildren<QAbstractButton*>(QStringLiteral("cal-visible")))
+            if (b->isVisible()) open = b;
+        if (!open) return 2;
+        open->click();
     } else if (page == QLatin1String("editor-new") || page == QLatin1String("editor-error")) {
         auto running = openEventEditor(c, root, today, std::nullopt);
         test::wait(300);

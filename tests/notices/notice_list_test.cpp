@@ -8,7 +8,7 @@
 #include <QLayout>
 
 #include "approvals/intranet_fixture.h"
-#include "chat/route_wrappers.h"
+#include "ui/page_forms.h"
 #include "files/intranet_views.h"
 #include "notice_routes.h"
 #include "notices/notice_views.h"

@@ -9,9 +9,10 @@
 
 #include "platform/window_content_frame.h"
 #include "settings/list_pieces.h"
-#include "chat/route_wrappers.h"
+#include "chat/room_back.h"
 #include "support/screenshot.h"
 #include "ui/buttons.h"
+#include "ui/page_forms.h"
 #include "ui/paint_utils.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -99,7 +100,7 @@ QWidget* gallery() {
     right->setSpacing(4);
     right->addWidget(heading(QStringLiteral("SidePanelSection / InfoLine / BackButton")));
     auto* back = new QHBoxLayout;
-    back->addWidget(new BackButton);
+    back->addWidget(new BackButton([](QWidget* b) { goBackFromRoom(b); }));
     back->addStretch();
     right->addLayout(back);
     right->addWidget(new SidePanelSection(QStringLiteral("panel-today"), QStringLiteral("오늘 처리할 것"),

@@ -12,6 +12,7 @@
 #include "frame/shortcut_dispatcher.h"
 #include "frame/route_shell.h"
 #include "chat/route_wrappers.h"
+#include "ui/page_forms.h"
 #include "../core/routing_test_support.h"
 #include "support/coro_test.h"
 #include "support/qt_printers.h"
@@ -149,7 +150,7 @@ TEST(BackButtonTest, RunsTheBackStep) {
     ShellRouter r;
     r.router->go(QStringLiteral("/org/u1"));
     test::pump();
-    auto* button = new BackButton(r.currentGuard());
+    auto* button = new BackButton([](QWidget* b) { goBackFromRoom(b); }, r.currentGuard());
     EXPECT_EQ(button->toolTip(), QStringLiteral("뒤로"));
     EXPECT_TRUE(button->isEnabled());
     button->click();
