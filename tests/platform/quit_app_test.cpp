@@ -21,8 +21,14 @@ using namespace std::chrono_literals;
 
 struct Steps {
     QStringList log;
-    Wakeup never;  // a step that hangs waits here for good
+    Wakeup never;  // a step that hangs waits here until the test ends
 };
+
+// A hanging step and the limit around it hold each other; at the end of a test they are let go.
+void releaseHangs(const std::shared_ptr<Steps>& steps) {
+    steps->never.fire();
+    pump();
+}
 
 QCoro::Task<void> recordStep(std::shared_ptr<Steps> steps, QString name, bool hang) {
     steps->log << name;
@@ -53,6 +59,7 @@ struct QuitFixture {
         clock->advance(by);
         pump();
     }
+    ~QuitFixture() { releaseHangs(steps); }
 };
 
 TEST(QuitAppTest, StepsRunInOrderThenTheWindowEnds) {
@@ -134,6 +141,7 @@ TEST(QuitAppTest, TheExitWithACodeEndsWithinItsLimitsWhenEverythingHangs) {
     EXPECT_EQ(f.steps->log, (QStringList{"save", "close"}));
     EXPECT_TRUE(f.wm.destroyed);
     EXPECT_EQ(codes, std::vector<int>{3});
+    releaseHangs(hangingTray);
 }
 
 TEST(QuitAppTest, TheSaveStepRunsACopyOfTheQuitHooksEachLimitedButNotTheSignOutOnes) {
@@ -156,6 +164,7 @@ TEST(QuitAppTest, TheSaveStepRunsACopyOfTheQuitHooksEachLimitedButNotTheSignOutO
     pump();
     EXPECT_TRUE(done);
     EXPECT_FALSE(steps->log.contains("sign-out hook"));
+    releaseHangs(steps);
 
     // Before the container is there, the steps do nothing.
     bool ran = false;
