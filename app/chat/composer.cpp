@@ -23,6 +23,7 @@
 #include "ui/panes.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
+#include "file_drop/dropped_files.h"
 
 namespace kesto {
 
@@ -78,11 +79,8 @@ std::vector<QString> mentionedIds(const QString& body, const MentionPicks& menti
 }
 
 QStringList droppedLocalPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls()) return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
-    return paths;
+    if (!mime || !mime->hasUrls()) return {};
+    return plugins::localPathsOf(mime->urls());
 }
 
 // ---- field -----------------------------------------------------------------------------------

@@ -56,7 +56,7 @@ std::optional<MentionQuery> mentionQueryBefore(const QString& text, int caret);
 std::vector<UserRow> filterMentionCandidates(const std::vector<UserRow>& candidates, const QString& query);
 // The ids of picked names that the body still mentions as "@" + name, in picking order.
 std::vector<QString> mentionedIds(const QString& body, const MentionPicks& mentions);
-// The paths of the local files among dropped items, in drop order.
+// The paths of the local files among dropped items, in drop order (the file drop plug-in's rule).
 QStringList droppedLocalPaths(const QMimeData* mime);
 
 // What the composer hands over: the trimmed body and mentioned ids to send, and the text and
