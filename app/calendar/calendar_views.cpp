@@ -50,11 +50,12 @@ void openEvent(Container& container, QWidget* context, const CalendarEvent& even
 // ---- month grid ------------------------------------------------------------------------------
 
 namespace {
-// One day cell of a month grid for assistive technology: a button with the cell's label.
-class MonthCellAccessible : public QAccessibleInterface {
+// One item of a month grid for assistive technology (a day cell, a chip or a more-events
+// button): a button with the item's label and key that a press taps as a click would.
+class MonthItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    MonthCellAccessible(MonthGrid* grid, int index) : grid_(grid), index_(index) {}
-    bool isValid() const override { return grid_ && index_ < grid_->dayCount(); }
+    MonthItemAccessible(MonthGrid* grid, int index) : grid_(grid), index_(index) {}
+    bool isValid() const override { return item().has_value(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
@@ -64,40 +65,64 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && isValid() ? grid_->cellLabel(index_) : QString();
+        const std::optional<MonthGridItem> it = item();
+        if (!it) return {};
+        if (t == QAccessible::Name) return it->label;
+        if (t == kAccessibleKeyText) return it->key;
+        return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect r = grid_->cellRect(grid_->dayAt(index_));
-        return QRect(grid_->mapToGlobal(r.topLeft()), r.size());
+        const std::optional<MonthGridItem> it = item();
+        if (!it) return {};
+        return QRect(grid_->mapToGlobal(it->rect.topLeft()), it->rect.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        s.selectable = true;
-        s.selected = isValid() && grid_->dayAt(index_) == grid_->data().selected;
+        const std::optional<MonthGridItem> it = item();
+        if (it && index_ < grid_->dayCount()) {
+            s.selectable = true;
+            s.selected = it->hit.day == grid_->data().selected;
+        }
         return s;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) return;
+        if (const std::optional<MonthGridItem> it = item()) grid_->tap(it->hit);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    // Asked afresh each time: the items follow the grid's data and size.
+    std::optional<MonthGridItem> item() const {
+        if (!grid_) return std::nullopt;
+        std::vector<MonthGridItem> items = grid_->accessibleItems();
+        if (index_ < 0 || index_ >= int(items.size())) return std::nullopt;
+        return std::move(items[std::size_t(index_)]);
+    }
+
     QPointer<MonthGrid> grid_;
     int index_;
 };
 
-// The grid with its cells as children; they are made when first asked and go with it.
+// The grid with its items as children; they are made when first asked and go with it.
 class MonthGridAccessible : public QAccessibleWidget {
 public:
     explicit MonthGridAccessible(MonthGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
     ~MonthGridAccessible() override {
         for (QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
     }
-    int childCount() const override { return grid() ? grid()->dayCount() : 0; }
+    int childCount() const override { return grid() ? int(grid()->accessibleItems().size()) : 0; }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         if (index >= int(ids_.size())) ids_.resize(std::size_t(index) + 1, 0);
         if (!ids_[std::size_t(index)])
-            ids_[std::size_t(index)] = QAccessible::registerAccessibleInterface(new MonthCellAccessible(grid(), index));
+            ids_[std::size_t(index)] = QAccessible::registerAccessibleInterface(new MonthItemAccessible(grid(), index));
         return QAccessible::accessibleInterface(ids_[std::size_t(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -109,8 +134,10 @@ public:
         MonthGrid* g = grid();
         if (!g) return nullptr;
         const QPoint local = g->mapFromGlobal(QPoint(x, y));
-        for (int i = 0; i < childCount(); ++i)
-            if (g->cellRect(g->dayAt(i)).contains(local)) return child(i);
+        const std::vector<MonthGridItem> items = g->accessibleItems();
+        // Chips and more-events buttons lie on their cells: they come first.
+        for (int i = int(items.size()) - 1; i >= 0; --i)
+            if (items[std::size_t(i)].rect.contains(local)) return child(i);
         return nullptr;
     }
 
@@ -132,6 +159,31 @@ QString MonthGrid::cellLabel(int index) const {
     const QDateTime day = dayAt(index);
     if (compact_) return compactCellLabel(day, data_.today, int(days_[std::size_t(index)].size()));
     return dayNumberLabel(day, data_.today);
+}
+
+std::vector<MonthGridItem> MonthGrid::accessibleItems() const {
+    std::vector<MonthGridItem> items;
+    for (int i = 0; i < dayCount(); ++i) {
+        const QDateTime day = dayAt(i);
+        MonthGridHit hit{compact_ ? MonthGridHit::background : MonthGridHit::dayNumber, day, std::nullopt};
+        items.push_back({hit, cellRect(day), cellLabel(i), (compact_ ? QStringLiteral("cal-cell-") : QStringLiteral("cal-day-")) + formatDateField(day)});
+    }
+    if (compact_) return items;
+    for (int i = 0; i < dayCount(); ++i) {
+        const QDateTime day = dayAt(i);
+        const QRect cell = cellRect(day);
+        const MonthCellFit fit = fitOf(day);
+        const QString dayKey = formatDateField(day);
+        for (int line = 0; line < fit.chips; ++line) {
+            const CalendarEvent& e = days_[std::size_t(i)][std::size_t(line)];
+            items.push_back({{MonthGridHit::chip, day, e}, chipRect(cell, line).toAlignedRect(), eventSemanticLabel(data_.sources, e),
+                             QStringLiteral("cal-ev-") + e.id + QStringLiteral("-") + dayKey});
+        }
+        if (fit.more)
+            items.push_back({{MonthGridHit::more, day, std::nullopt}, moreRect(cell, fit).toAlignedRect(), moreEventsLabel(day, fit.more),
+                             QStringLiteral("cal-more-") + dayKey});
+    }
+    return items;
 }
 
 MonthGrid::MonthGrid(bool compact, CalendarViewActions actions, QWidget* parent)
@@ -179,6 +231,15 @@ QRectF MonthGrid::chipRect(const QRect& cell, int line) const {
     return {inner.left(), inner.top() + kHeader + line * 20.0, inner.width(), 18};
 }
 
+QRectF MonthGrid::moreRect(const QRect& cell, const MonthCellFit& fit) const {
+    if (!fit.more) return {};
+    if (fit.inHeader) {
+        const QRectF inner = QRectF(cell).adjusted(6, 4, -6, -2);
+        return {inner.right() - 40, inner.top(), 40, double(kHeader)};
+    }
+    return chipRect(cell, fit.chips).adjusted(0, 0, 0, 6);
+}
+
 MonthCellFit MonthGrid::fitOf(const QDateTime& day) const {
     const int i = indexOf(day);
     if (i < 0) return {};
@@ -204,7 +265,7 @@ MonthGridHit MonthGrid::hitAt(const QPoint& point) const {
         }
         const MonthCellFit fit = fitOf(day);
         if (fit.inHeader) {
-            if (QRectF(inner.right() - 40, inner.top(), 40, kHeader).contains(point) && fit.more) hit.kind = MonthGridHit::more;
+            if (moreRect(cell, fit).contains(point)) hit.kind = MonthGridHit::more;
             return hit;
         }
         for (int line = 0; line < fit.chips; ++line)
@@ -213,7 +274,7 @@ MonthGridHit MonthGrid::hitAt(const QPoint& point) const {
                 hit.event = days_[i][line];
                 return hit;
             }
-        if (fit.more && chipRect(cell, fit.chips).adjusted(0, 0, 0, 6).contains(point)) hit.kind = MonthGridHit::more;
+        if (moreRect(cell, fit).contains(point)) hit.kind = MonthGridHit::more;
         return hit;
     }
     return hit;
@@ -308,7 +369,7 @@ void MonthGrid::paintFullCell(QPainter& p, int index, const QRect& cell) const {
     const QFont small = theme.font(KitText::captionStrong);
     if (fit.inHeader) {
         if (fit.more)
-            drawTabularText(p, QRectF(inner.right() - 40, inner.top(), 40, kHeader), QStringLiteral("+") + QString::number(fit.more),
+            drawTabularText(p, moreRect(cell, fit), QStringLiteral("+") + QString::number(fit.more),
                             small, pal.textSecondary, Qt::AlignRight | Qt::AlignVCenter);
         return;
     }
@@ -328,7 +389,7 @@ void MonthGrid::paintFullCell(QPainter& p, int index, const QRect& cell) const {
         }
     }
     if (fit.more) {
-        const QRectF more = chipRect(cell, fit.chips).adjusted(0, 0, 0, 6);
+        const QRectF more = moreRect(cell, fit);
         if (more.contains(hover_)) {
             p.setPen(Qt::NoPen);
             p.setBrush(pal.hoverFill);

@@ -5,6 +5,7 @@
 // calendars. They show what the page gives them or what the shared state holds; taps call back.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDateTime>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -50,6 +51,17 @@ struct MonthGridHit {
     std::optional<CalendarEvent> event;
 };
 
+// One item of the month grid for assistive technology: a day cell, an event chip or a
+// more-events button, with what a tap on it does.
+struct MonthGridItem {
+    MonthGridHit hit;
+    QRect rect;
+    QString label, key;
+};
+
+// The text role that carries an assistive item's key (the platform has no identifier role yet).
+inline constexpr QAccessible::Text kAccessibleKeyText = QAccessible::UserText;
+
 class MonthGrid : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +79,8 @@ public:
     int dayCount() const { return int(days_.size()); }
     QDateTime dayAt(int index) const;
     QString cellLabel(int index) const;
+    // The day cells in order, then each day's chips and more-events button as painted now.
+    std::vector<MonthGridItem> accessibleItems() const;
     // Taps as a click there would make them.
     void tap(const MonthGridHit& hit);
     QSize sizeHint() const override;
@@ -85,6 +99,8 @@ private:
     void paintFullCell(QPainter& p, int index, const QRect& cell) const;
     void paintCompactCell(QPainter& p, int index, const QRect& cell) const;
     QRectF chipRect(const QRect& cell, int line) const;
+    // Where the day's more-events button stands; empty when it has none.
+    QRectF moreRect(const QRect& cell, const MonthCellFit& fit) const;
 
     bool compact_;
     CalendarViewActions actions_;

@@ -11,6 +11,7 @@
 #include "calendar/calendar_page_state.h"
 #include "calendar/calendar_views.h"
 #include "calendar/event_editor_dialog.h"
+#include "calendar/kst_time.h"
 #include "calendar/today_agenda.h"
 #include "calendar_fixture.h"
 #include "core/router.h"
@@ -291,7 +292,8 @@ TEST(MonthGridTest, TapsGoWhereTheCellSays) {
     // Painted, yet every cell is a button for assistive technology, with its label.
     QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(&grid);
     ASSERT_NE(cells, nullptr);
-    ASSERT_EQ(cells->childCount(), 35);
+    ASSERT_EQ(grid.dayCount(), 35);
+    ASSERT_EQ(cells->childCount(), 35 + 1);  // the cells, then the 14th's more-events button
     EXPECT_EQ(cells->child(17)->text(QAccessible::Name), QStringLiteral("10월 14일 일정 보기"));
     EXPECT_EQ(cells->child(17)->role(), QAccessible::Button);
     EXPECT_EQ(cells->indexOfChild(cells->child(17)), 17);
@@ -311,6 +313,74 @@ TEST(MonthGridTest, TapsGoWhereTheCellSays) {
     EXPECT_EQ(grid.fitOf(day).chips, 5);
     grid.tap(grid.hitAt(grid.cellRect(day).topLeft() + QPoint(20, 4 + 24 + 9)));
     EXPECT_STREQ(calls.back().first, "event");
+}
+
+// Painted chips and more-events buttons are still items for assistive technology: keyed, labelled,
+// where they are painted, and a press does what a tap there does.
+TEST(MonthGridTest, ChipsAndMoreButtonsAreKeyedAccessibleItems) {
+    std::vector<QString> calls;
+    CalendarViewActions actions;
+    actions.onDay = [&](const QDateTime& d) { calls.push_back(QStringLiteral("day ") + formatDateField(d)); };
+    actions.onSelect = [&](const QDateTime& d) { calls.push_back(QStringLiteral("select ") + formatDateField(d)); };
+    actions.onEvent = [&](const CalendarEvent& e) { calls.push_back(QStringLiteral("event ") + e.id); };
+    MonthGrid grid(false, actions);
+    grid.resize(700, 24 + 5 * 60);
+    CalendarViewData data;
+    data.state = {wall(2026, 10, 1), false};
+    CalendarEvent span;  // two days: a chip on each
+    span.id = QStringLiteral("span");
+    span.title = QStringLiteral("워크숍");
+    span.startsAt = span.occurrenceStart = kst(2026, 10, 13, 9);
+    span.endsAt = span.occurrenceEnd = kst(2026, 10, 14, 18);
+    data.events.push_back(span);
+    for (int i = 0; i < 5; ++i) {
+        CalendarEvent e;
+        e.id = QString::number(i);
+        e.title = QStringLiteral("회의 ") + e.id;
+        e.startsAt = e.occurrenceStart = kst(2026, 10, 14, 10 + i);
+        e.endsAt = e.occurrenceEnd = kst(2026, 10, 14, 11 + i);
+        data.events.push_back(e);
+    }
+    grid.setData(data);
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(a11y, nullptr);
+    const auto find = [&](const QString& key) -> QAccessibleInterface* {
+        for (int i = 0; i < a11y->childCount(); ++i)
+            if (QAccessibleInterface* c = a11y->child(i); c && c->text(kAccessibleKeyText) == key) return c;
+        return nullptr;
+    };
+    EXPECT_EQ(a11y->child(17)->text(kAccessibleKeyText), QStringLiteral("cal-day-2026-10-14"));
+    // 60 high: the 13th fits its one chip, the 14th only "+6개 더".
+    QAccessibleInterface* chip = find(QStringLiteral("cal-ev-span-2026-10-13"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(find(QStringLiteral("cal-ev-span-2026-10-14")), nullptr);
+    EXPECT_EQ(chip->role(), QAccessible::Button);
+    EXPECT_EQ(chip->text(QAccessible::Name), eventSemanticLabel(data.sources, span));
+    EXPECT_GE(a11y->indexOfChild(chip), grid.dayCount());  // after the day cells
+    // Its rect is where the chip is painted: a click at its centre lands on the chip.
+    const QPoint centre = grid.mapFromGlobal(chip->rect().center());
+    const MonthGridHit hit = grid.hitAt(centre);
+    EXPECT_EQ(hit.kind, MonthGridHit::chip);
+    ASSERT_TRUE(hit.event);
+    EXPECT_EQ(hit.event->id, span.id);
+    EXPECT_EQ(a11y->childAt(chip->rect().center().x(), chip->rect().center().y()), chip);
+    QAccessibleInterface* more = find(QStringLiteral("cal-more-2026-10-14"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(QAccessible::Name), moreEventsLabel(wall(2026, 10, 14), 6));
+    EXPECT_EQ(grid.hitAt(grid.mapFromGlobal(more->rect().center())).kind, MonthGridHit::more);
+    ASSERT_NE(chip->actionInterface(), nullptr);
+    chip->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    more->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    a11y->child(17)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("event span"), QStringLiteral("select 2026-10-14"),
+                                           QStringLiteral("select 2026-10-14")}));
+    // Taller: the 14th shows all six chips, its own chip of the span among them, and no more button.
+    grid.resize(700, 24 + 5 * 160);
+    ASSERT_NE(find(QStringLiteral("cal-ev-span-2026-10-14")), nullptr);
+    EXPECT_NE(find(QStringLiteral("cal-ev-4-2026-10-14")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("cal-more-2026-10-14")), nullptr);
+    find(QStringLiteral("cal-ev-4-2026-10-14"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls.back(), QStringLiteral("event 4"));
 }
 
 TEST(HomeAgendaRowTest, SaysTheTimeOfTheDayAndIsKeyedByItsEvent) {
