@@ -19,6 +19,7 @@
 #include "core/section_events.h"
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
+#include "ui/content_header.h"
 #include "ui/controls.h"
 #include "ui/floating_create_button.h"
 #include "ui/page_forms.h"
@@ -246,12 +247,32 @@ void CalendarPage::placeHead() {
     const QSize navSize = nav_->sizeHint();
     const int navHeight = navSize.height();
     if (wideHead_) {
+        if (!bar_) {
+            // The kit's header takes the heading as its title and the navigation and switch as one action.
+            auto* actions = new QWidget;
+            auto* row = new QHBoxLayout(actions);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            row->addWidget(nav_, 0, Qt::AlignVCenter);
+            row->addSpacing(6);
+            row->addWidget(mode_, 0, Qt::AlignVCenter);
+            mode_->setFixedHeight(32);
+            actions->setFixedHeight(std::max(navHeight, 32));
+            bar_ = new ContentHeader({heading_->text(), heading_, {actions}, {}, {}}, head_);
+            bar_->show();
+        }
         head_->setFixedHeight(56 + 8);
-        const int right = w - 16;
-        mode_->setGeometry(right - 120, (56 - 32) / 2, 120, 32);
-        nav_->setGeometry(right - 120 - 6 - navSize.width(), (56 - navHeight) / 2, navSize.width(), navHeight);
-        heading_->setGeometry(16, (56 - 32) / 2, std::max(40, nav_->x() - 16 - 12), 32);
+        bar_->setGeometry(0, 0, w, 56);
         return;
+    }
+    if (bar_) {
+        // Back to the two rows: the pieces leave the header before it goes.
+        for (QWidget* piece : {static_cast<QWidget*>(heading_), nav_, static_cast<QWidget*>(mode_)}) {
+            piece->setParent(head_);
+            piece->show();
+        }
+        delete bar_;
+        bar_ = nullptr;
     }
     const int top = compact_ ? 8 : 16;
     const int inner = w - 32;

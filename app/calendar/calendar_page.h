@@ -24,6 +24,7 @@ class DayAgenda;
 class CalendarErrorBanner;
 class CalendarRunningLine;
 class SegmentedSwitch;
+class ContentHeader;
 class TextBlock;
 
 // The period's title, made smaller to fit its width, never larger.
@@ -77,6 +78,7 @@ private:
     std::optional<CalendarRange> range_;
     QObject* eventsBinding_ = nullptr;
     QWidget* head_;
+    ContentHeader* bar_ = nullptr;  // the wide form's header; made when the page turns wide
     CalendarHeading* heading_;
     QWidget* nav_;
     std::vector<QWidget*> arrows_;

@@ -17,6 +17,7 @@
 #include "core/router.h"
 #include "support/qt_printers.h"
 #include "ui/anchored_popover.h"
+#include "ui/content_header.h"
 #include "ui/floating_create_button.h"
 #include "ui/page_forms.h"
 #include "ui/text_block.h"
@@ -82,6 +83,15 @@ TEST_F(CalendarScreensTest, TheHeadTakesItsFormFromTheWidth) {
         page->resize(c.width, 600);
         EXPECT_EQ(page->wideHead(), c.wide) << c.width;
         EXPECT_EQ(page->sharedHeadRow(), c.shared) << c.width;
+        // Wide, the kit's header holds the heading and the navigation; narrow, the page's rows do.
+        auto* bar = page->findChild<ContentHeader*>();
+        EXPECT_EQ(bar != nullptr, c.wide) << c.width;
+        for (const char* key : {"cal-heading", "cal-today", "cal-mode-week"}) {
+            auto* piece = page->findChild<QWidget*>(QLatin1String(key));
+            ASSERT_NE(piece, nullptr) << key;
+            EXPECT_EQ(bar != nullptr && bar->isAncestorOf(piece), c.wide) << key << " at " << c.width;
+            EXPECT_TRUE(piece->isVisibleTo(page)) << key << " at " << c.width;
+        }
     }
     // The heading shrinks to fit, never grows past its size.
     auto* heading = page->findChild<CalendarHeading*>(QStringLiteral("cal-heading"));
