@@ -439,8 +439,15 @@ TEST_F(MailScreensTest, ASavedAttachmentOpensAndADeletedOneLoadsAgain) {
     EXPECT_EQ(server.mailAttachments().requests(QStringLiteral("inbox"), 1010, QStringLiteral("2")), 1);
     // Pressed again: opened, not fetched.
     ASSERT_TRUE(press(QStringLiteral("mail-file-download-2")));
-    if (QAbstractButton* confirm = button(QStringLiteral("unmarked-open-confirm"))) confirm->click();
-    ASSERT_TRUE(waitFor([&] { return opener->opened.size() == 1; }));
+    // The question about a file without its origin mark may come a turn later: answered once seen.
+    bool confirmed = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (QAbstractButton* confirm = button(QStringLiteral("unmarked-open-confirm")); confirm && !confirmed) {
+            confirmed = true;
+            confirm->click();
+        }
+        return opener->opened.size() == 1;
+    }));
     EXPECT_EQ(server.mailAttachments().requests(QStringLiteral("inbox"), 1010, QStringLiteral("2")), 1);
     // Gone from the folder: saved again.
     const QString first = saved();
