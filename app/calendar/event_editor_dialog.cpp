@@ -34,6 +34,24 @@ namespace {
 const QString kKstNote = QStringLiteral("모든 시간은 한국 표준시(KST) 기준입니다");
 const QString kSaveFailed = QStringLiteral("저장하지 못했어요. 다시 해 주세요.");
 
+// Awaits a change sent to the server: none when it went through, else the text to show. The
+// server's refusal is shown in its own words; anything else (an answer that does not read as an
+// event) is said plainly and logged, so the dialog is never left busy.
+template <class T>
+QCoro::Task<std::optional<QString>> changeFailure(QCoro::Task<T> call, QString logLine) {
+    try {
+        co_await std::move(call);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (const ApiError& e) {
+        co_return e.message();
+    } catch (...) {
+        logDebugLine(logLine, describeException(std::current_exception()));
+        co_return kSaveFailed;
+    }
+    co_return std::nullopt;
+}
+
 QString repeatValue(const std::optional<QString>& repeat) { return repeat ? *repeat : QStringLiteral("none"); }
 
 QLineEdit* lineEdit(const QString& key, const QString& label, const QString& hint = {}) {
@@ -372,26 +390,19 @@ QCoro::Task<void> EventEditorDialog::send(EventEditorForm form, CalendarEventFie
     const std::shared_ptr<ChatSession> session = container.read(chatSessionProvider);
     if (!session) co_return;
     const CalendarApi api(session->chatApi);
-    std::optional<QString> failure;
-    try {
-        if (event_) co_await api.updateEvent(event_->id, std::move(fields));
-        else co_await api.createEvent(form.kind, std::move(fields));
-    } catch (const CancelledError&) {
-        throw;
-    } catch (const ApiError& e) {
-        failure = e.message();
-    } catch (...) {
-        // Not the server's refusal (an answer that does not read as an event): said plainly,
-        // never left busy.
-        logDebugLine(QStringLiteral("일정을 저장하지 못했습니다: "), describeException(std::current_exception()));
-        failure = kSaveFailed;
-    }
+    QCoro::Task<CalendarEvent> call =
+        event_ ? api.updateEvent(event_->id, std::move(fields)) : api.createEvent(form.kind, std::move(fields));
+    const std::optional<QString> failure =
+        co_await changeFailure(std::move(call), QStringLiteral("일정을 저장하지 못했습니다: "));
+    if (!failure) refreshCalendarEvents(container);
+    if (alive) finishChange(failure);
+}
+
+void EventEditorDialog::finishChange(const std::optional<QString>& failure) {
     if (!failure) {
-        refreshCalendarEvents(container);
-        if (alive) accept();
-        co_return;
+        accept();
+        return;
     }
-    if (!alive) co_return;
     busy_ = false;
     setError(failure);
     refresh();
@@ -418,26 +429,10 @@ QCoro::Task<void> EventEditorDialog::confirmAndDelete() {
     busy_ = true;
     setError(std::nullopt);
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await CalendarApi(session->chatApi).deleteEvent(event_->id);
-    } catch (const CancelledError&) {
-        throw;
-    } catch (const ApiError& e) {
-        failure = e.message();
-    } catch (...) {
-        logDebugLine(QStringLiteral("일정을 지우지 못했습니다: "), describeException(std::current_exception()));
-        failure = kSaveFailed;
-    }
-    if (!failure) {
-        refreshCalendarEvents(container);
-        if (alive) accept();
-        co_return;
-    }
-    if (!alive) co_return;
-    busy_ = false;
-    setError(failure);
-    refresh();
+    const std::optional<QString> failure = co_await changeFailure(CalendarApi(session->chatApi).deleteEvent(event_->id),
+                                                                  QStringLiteral("일정을 지우지 못했습니다: "));
+    if (!failure) refreshCalendarEvents(container);
+    if (alive) finishChange(failure);
 }
 
 QCoro::Task<void> EventEditorDialog::pickTimeFor(QLineEdit* field) {

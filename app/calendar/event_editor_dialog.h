@@ -44,6 +44,8 @@ private:
     void setError(std::optional<QString> error);
     QCoro::Task<void> send(EventEditorForm form, CalendarEventFields fields);
     QCoro::Task<void> confirmAndDelete();
+    // After a save or a delete: closes the dialog, or shows why not and takes input again.
+    void finishChange(const std::optional<QString>& failure);
     QCoro::Task<void> pickTimeFor(QLineEdit* field);
     QCoro::Task<void> pickDateFor(QLineEdit* field);
 
