@@ -22,6 +22,9 @@ std::optional<QString> ChatWindowRegistry::focusedRoomId() const {
     return std::nullopt;
 }
 
+// Until the registry holds its windows, the window in front is the one that last reported focus.
+std::optional<QString> ChatWindowRegistry::foregroundRoomKey() const { return focusedRoomId(); }
+
 bool ChatWindowRegistry::isOpen(const QString& key) const {
     for (const ChatWindowEntry& w : state())
         if (w.roomKey == key) return true;

@@ -24,6 +24,8 @@ public:
     explicit ChatWindowRegistry(Container* container = nullptr) : Notifier({}), container_(container) {}
     // The room key of the window in front; none when no pop-out window has the focus.
     std::optional<QString> focusedRoomId() const;
+    // The key of the pop-out window that is the foreground window now; none when it is another.
+    std::optional<QString> foregroundRoomKey() const;
     // What the windows report (opened, closed, came to the front).
     void setWindows(std::vector<ChatWindowEntry> windows) { setState(std::move(windows)); }
 

@@ -24,6 +24,11 @@ public:
     // Never fails: a toast the platform refuses is logged, not passed on.
     virtual QCoro::Task<void> show(QString title, QString body, std::optional<QString> payload,
                                    std::optional<QString> messageId);
+    // Withdraw one message's notification, every notification of a payload (a room, a page), or
+    // all of them. Never fail: a refusal is logged.
+    virtual QCoro::Task<void> cancelForMessage(QString messageId);
+    virtual QCoro::Task<void> cancelForPayload(QString payload);
+    virtual QCoro::Task<void> cancelAll();
 
 protected:
     std::function<void(QString)> openHandler_;

@@ -241,6 +241,8 @@ const NotifierProvider<PrefsSelectionNotifier> storedSendKeyProvider{
     "storedSendKeyProvider", [](Ref& ref) { return selectUserPrefs(ref, PreferenceSection::chat, "sendKey"); }};
 const NotifierProvider<PrefsSelectionNotifier> storedArrivalMotionProvider{
     "storedArrivalMotionProvider", [](Ref& ref) { return selectUserPrefs(ref, PreferenceSection::chat, "arrivalMotion"); }};
+const NotifierProvider<PrefsSelectionNotifier> storedCardSoundProvider{
+    "storedCardSoundProvider", [](Ref& ref) { return selectUserPrefs(ref, PreferenceSection::chat, "cardSound"); }};
 
 }  // namespace
 
@@ -254,6 +256,12 @@ const Provider<ArrivalMotion> arrivalMotionProvider{"arrivalMotionProvider", [](
     if (text == QLatin1String("all")) return ArrivalMotion::all;
     if (text == QLatin1String("off")) return ArrivalMotion::off;
     return ArrivalMotion::direct;
+}};
+
+// Only a stored false turns the sound off; any other value, or none, keeps it on.
+const Provider<bool> cardSoundProvider{"cardSoundProvider", [](Ref& ref) {
+    const Json& value = ref.watch(storedCardSoundProvider);
+    return !(value.is_boolean() && !value.get<bool>());
 }};
 
 const NotifierProvider<ScreenShapeNotifier> screenShapeProvider{"screenShapeProvider", [](Ref& ref) {

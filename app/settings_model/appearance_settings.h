@@ -87,9 +87,11 @@ Brightness brightnessOfScheme(std::optional<DesktopColorScheme> scheme);
 // Light or dark: the theme mode, with `system` following the platform.
 extern const Provider<Brightness> brightnessProvider;
 
-// From the synced chat section: "sendKey" and "arrivalMotion".
+// From the synced chat section: "sendKey", "arrivalMotion" and "cardSound".
 extern const Provider<ComposerSendKey> sendKeyProvider;
 extern const Provider<ArrivalMotion> arrivalMotionProvider;
+// "cardSound": the arrival card's sound, off only for exactly false.
+extern const Provider<bool> cardSoundProvider;
 
 // The screen shape from the synced shape section ("mode"); `set` reshapes the window first.
 class ScreenShapeNotifier : public Notifier<ScreenLayoutShape> {
