@@ -225,4 +225,8 @@ AppInfoContent::AppInfoContent(Container& container, QWidget* parent) : QWidget(
     });
 }
 
+ShortcutSettingsSection::ShortcutSettingsSection(Container&, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settings-shortcuts"));
+}
+
 }  // namespace kesto

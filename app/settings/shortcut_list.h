@@ -84,6 +84,13 @@ private:
     AppButton* resetAll_ = nullptr;
 };
 
+// The settings entry "단축키": one row leading to the shortcuts screen.
+class ShortcutSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShortcutSettingsSection(Container& container, QWidget* parent = nullptr);
+};
+
 // The application information: its version.
 class AppInfoContent : public QWidget {
     Q_OBJECT
