@@ -25,6 +25,7 @@
 #include "platform/chat_window_scope.h"
 #include "platform/main_window_controller.h"
 #include "platform/notification_dispatcher.h"
+#include "platform/notification_state.h"
 #include "platform/tray_controller.h"
 #include "platform/window_backdrop.h"
 #include "platform/window_geometry_sync.h"
@@ -96,9 +97,9 @@ void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
     s->container = &c;
     s->life = c.lifetime();
     std::weak_ptr<ShellState> weak = s;
-    s->notifications->onOpen([weak](QString) {
-        // A notice without a message behind it brings the window back.
-        if (auto state = weak.lock(); state && state->window) runDetached(state->window->show(), QStringLiteral("알림 열기"));
+    s->notifications->onOpen([weak](QString payload) {
+        auto state = weak.lock();
+        if (Container* container = state ? state->current() : nullptr) openFromNotification(*container, payload);
     });
     if (s->startedMinimized) c.read(mainWindowFocusedProvider.notifier()).set(false);
     // Signing out, or in as someone else, closes every pop-out window.
@@ -210,6 +211,11 @@ QCoro::Task<std::optional<DesktopShell>> startDesktopShell(QStringList arguments
     }));
     shell.overrides.push_back(notificationDispatcherProvider.overrideWithValue(s->dispatcher));
     shell.overrides.push_back(notificationsUnavailableProvider.overrideWithValue(!notificationsOk));
+    // The desktop's own answers on being disturbed, and its card sound.
+    std::shared_ptr<NotificationStateProbe> probe = platformNotificationStateProbe();
+    shell.overrides.push_back(cardSoundPlayerProvider.overrideWithValue(platformCardSoundPlayer(probe)));
+    std::function<bool()> screenAlertBlocked = [probe] { return userNotPresentOrPresenting(*probe); };
+    shell.overrides.push_back(screenAlertBlockedProvider.overrideWithValue(screenAlertBlocked));
     shell.overrides.push_back(trayControllerProvider.overrideWithValue(s->tray));
     shell.overrides.push_back(quitAppProvider.overrideWithValue(QuitAction([quit] { quit->quitNow(); })));
     shell.overrides.push_back(appExitProvider.overrideWithValue(AppExit([quit](int code) { quit->exitWithCode(code); })));

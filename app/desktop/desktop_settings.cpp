@@ -29,13 +29,15 @@ QString slot(const QString& ns, const QString& key) { return ns + QLatin1Char('\
 
 #ifndef _WIN32
 const QStringList& watchedNamespaces() {
-    static const QStringList all{QString::fromLatin1(kAppearanceNamespace), QString::fromLatin1(kGnomeInterfaceNamespace)};
+    static const QStringList all{QString::fromLatin1(kAppearanceNamespace), QString::fromLatin1(kGnomeInterfaceNamespace),
+                                 QString::fromLatin1(kGnomeNotificationsNamespace)};
     return all;
 }
 
 bool watched(const QString& ns, const QString& key) {
     return (ns == QLatin1String(kAppearanceNamespace) && key == QLatin1String(kColorSchemeKey)) ||
-           (ns == QLatin1String(kGnomeInterfaceNamespace) && key == QLatin1String(kEnableAnimationsKey));
+           (ns == QLatin1String(kGnomeInterfaceNamespace) && key == QLatin1String(kEnableAnimationsKey)) ||
+           (ns == QLatin1String(kGnomeNotificationsNamespace) && key == QLatin1String(kShowBannersKey));
 }
 
 // Older portals wrap Read's answer in a second variant; unwrap all of them.
@@ -111,7 +113,8 @@ void DesktopSettingsPortal::readAll() {
 
 void DesktopSettingsPortal::readEach() {
     const std::pair<const char*, const char*> keys[] = {{kAppearanceNamespace, kColorSchemeKey},
-                                                        {kGnomeInterfaceNamespace, kEnableAnimationsKey}};
+                                                        {kGnomeInterfaceNamespace, kEnableAnimationsKey},
+                                                        {kGnomeNotificationsNamespace, kShowBannersKey}};
     pendingReads_ = int(std::size(keys));
     auto answered = std::make_shared<bool>(false);
     for (const auto& [ns, key] : keys) {
@@ -185,6 +188,12 @@ std::optional<DesktopColorScheme> DesktopSettingsPortal::colorScheme() const {
 
 std::optional<bool> DesktopSettingsPortal::animationsEnabled() const {
     const auto v = value(QString::fromLatin1(kGnomeInterfaceNamespace), QString::fromLatin1(kEnableAnimationsKey));
+    if (!v || v->metaType().id() != QMetaType::Bool) return std::nullopt;
+    return v->toBool();
+}
+
+std::optional<bool> DesktopSettingsPortal::showBanners() const {
+    const auto v = value(QString::fromLatin1(kGnomeNotificationsNamespace), QString::fromLatin1(kShowBannersKey));
     if (!v || v->metaType().id() != QMetaType::Bool) return std::nullopt;
     return v->toBool();
 }

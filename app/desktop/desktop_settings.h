@@ -1,7 +1,8 @@
 #pragma once
 
 // The desktop's own settings as the freedesktop settings portal (org.freedesktop.portal.Settings)
-// hands them out: the light-or-dark wish and whether animations are on. One reader per process;
+// hands them out: the light-or-dark wish, whether animations are on and whether notification
+// banners show (off while do-not-disturb is on). One reader per process;
 // without a portal (no session bus, no portal service, a refused call) every value stays unknown.
 // On Windows the same reader holds the user's apps theme ("AppsUseLightTheme" under the
 // personalize key) as the colour scheme and the client-area animations as "enable-animations",
@@ -29,6 +30,8 @@ inline constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance"
 inline constexpr const char* kColorSchemeKey = "color-scheme";
 inline constexpr const char* kGnomeInterfaceNamespace = "org.gnome.desktop.interface";
 inline constexpr const char* kEnableAnimationsKey = "enable-animations";
+inline constexpr const char* kGnomeNotificationsNamespace = "org.gnome.desktop.notifications";
+inline constexpr const char* kShowBannersKey = "show-banners";
 inline constexpr const char* kPersonalizeKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 inline constexpr const char* kAppsUseLightThemeValue = "AppsUseLightTheme";
 
@@ -57,6 +60,8 @@ public:
     // None while unknown: no portal, no such key, or a value of another type.
     std::optional<DesktopColorScheme> colorScheme() const;
     std::optional<bool> animationsEnabled() const;
+    // False while the desktop's do-not-disturb is on; none where the desktop has no such key.
+    std::optional<bool> showBanners() const;
     std::optional<QVariant> value(const QString& ns, const QString& key) const;
 
 signals:
