@@ -52,7 +52,7 @@ FreedesktopToastPlugin::FreedesktopToastPlugin(const QDBusConnection& bus, std::
 
 FreedesktopToastPlugin::~FreedesktopToastPlugin() {
     *alive_ = false;
-    if (!ready_) return;
+    if (!bus_.isConnected()) return;
     bus_.disconnect(QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
                     QString::fromLatin1(kNotificationsInterface), QStringLiteral("ActionInvoked"), this,
                     SLOT(onActionInvoked(uint, QString)));
