@@ -87,7 +87,9 @@ TEST_F(DesktopSettingsTest, ChangesAreFollowedAndValuesOfAnotherTypeAreUnknown) 
 }
 
 TEST_F(DesktopSettingsTest, AnOldPortalIsReadKeyByKey) {
-    FakeSettingsPortal fake(bus.connect(), {{kAppearance, {{kScheme, QVariant::fromValue(uint(1))}}}});
+    FakeSettingsPortal fake(bus.connect(), {{kAppearance, {{kScheme, QVariant::fromValue(uint(1))}}},
+                                            {QString::fromLatin1(kGnomeNotificationsNamespace),
+                                             {{QString::fromLatin1(kShowBannersKey), false}}}});
     fake.setOldStyle(true);
     ASSERT_TRUE(fake.start());
     DesktopSettingsPortal portal(bus.connect());
@@ -95,6 +97,7 @@ TEST_F(DesktopSettingsTest, AnOldPortalIsReadKeyByKey) {
     EXPECT_TRUE(portal.isAvailable());
     EXPECT_EQ(portal.colorScheme(), DesktopColorScheme::preferDark);
     EXPECT_EQ(portal.animationsEnabled(), std::nullopt);  // that portal does not know the key
+    EXPECT_EQ(portal.showBanners(), false);  // do not disturb
 }
 
 TEST_F(DesktopSettingsTest, WithoutAPortalEverythingStaysUnknown) {

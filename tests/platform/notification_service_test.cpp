@@ -531,6 +531,22 @@ TEST(CardSoundRuleTest, WhenTheCardMayMakeASound) {
     }
 }
 
+TEST(CardSoundPlayerTest, ASoundTheStateForbidsIsNotPlayedAndAFailingOneLogsOnce) {
+    LogCapture log;
+    auto quiet = std::make_shared<ScriptedProbe>();
+    quiet->state = 6;
+    platformCardSoundPlayer(quiet)->play();
+    EXPECT_EQ(quiet->otherReads, 0);
+    // Here the sound may or may not reach a device; a failure is told once however often it plays.
+    auto open = std::make_shared<ScriptedProbe>();
+    open->state = 5;
+    std::shared_ptr<CardSoundPlayer> player = platformCardSoundPlayer(open);
+    player->play();
+    player->play();
+    EXPECT_EQ(open->otherReads, 4);
+    EXPECT_LE(log.count(QStringLiteral("[카드 소리를 내지 못했습니다]")), 1);
+}
+
 TEST(StateFailureLogTest, EachKindIsLoggedOnce) {
     LogCapture log;
     FailureMarks marks;
