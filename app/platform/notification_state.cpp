@@ -71,7 +71,7 @@ void logUserStateFailureOnce(const QString& error, FailureMarks& marks) {
 FreedesktopNotificationState::FreedesktopNotificationState(const QDBusConnection& bus, DesktopSettingsPortal& portal)
     : bus_(bus), portal_(portal) {
     connect(&portal_, &DesktopSettingsPortal::settingChanged, this, [this](const QString& ns, const QString& key) {
-        if (ns == QLatin1String(kGnomeNotificationsNamespace) && key == QLatin1String(kShowBannersKey)) emit changed();
+        if (ns == QLatin1String(kGnomeNotificationsNamespace) && key == QLatin1String(kShowBannersKey)) changes_.notify();
     });
     if (!bus_.isConnected()) return;
     // Subscribed before the first read, so no change between the two is lost; only the screen
@@ -87,7 +87,7 @@ FreedesktopNotificationState::FreedesktopNotificationState(const QDBusConnection
         // No screen saver on the bus: it is never on.
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && !screenSaverRead_) {
             screenSaverActive_ = reply.arguments().constFirst().toBool();
-            if (screenSaverActive_) emit changed();
+            if (screenSaverActive_) changes_.notify();
         }
         screenSaverRead_ = true;
     });
@@ -105,7 +105,7 @@ void FreedesktopNotificationState::onActiveChanged(bool active) {
     screenSaverRead_ = true;
     if (active == screenSaverActive_) return;
     screenSaverActive_ = active;
-    emit changed();
+    changes_.notify();
 }
 
 std::optional<int> FreedesktopNotificationState::queryUserNotificationState() {

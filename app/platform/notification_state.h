@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #endif
 
+#include "core/bind.h"
 #include "platform/notification_service.h"
 
 namespace kesto {
@@ -100,8 +101,8 @@ public:
     // True once the screen saver answered GetActive (or refused it).
     bool screenSaverRead() const { return screenSaverRead_; }
 
-signals:
-    void changed();
+    // Told whenever the answer may have changed (the screen saver or the switch moved).
+    Changes& changes() { return changes_; }
 
 private slots:
     void onActiveChanged(bool active);
@@ -111,6 +112,7 @@ private:
     DesktopSettingsPortal& portal_;
     bool screenSaverActive_ = false;
     bool screenSaverRead_ = false;
+    Changes changes_;
 };
 #endif
 

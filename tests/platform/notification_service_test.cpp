@@ -443,19 +443,20 @@ TEST_F(FreedesktopToastTest, TheStateFollowsTheScreenSaverAndDoNotDisturb) {
     EXPECT_EQ(state.queryUserNotificationState(), 5);
     EXPECT_FALSE(userNotPresentOrPresenting(state));
 
-    QSignalSpy changes(&state, &FreedesktopNotificationState::changed);
+    int heard = 0;
+    const Subscription hearing = state.changes().listen([&] { ++heard; });
     portalService.change(ns, key, false);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(waitFor([&] { return heard >= 1; }));
     EXPECT_EQ(state.queryUserNotificationState(), 6);
     EXPECT_FALSE(cardSoundAllowedNow(state));
     EXPECT_FALSE(userNotPresentOrPresenting(state));
 
     saver.setActive(true);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(waitFor([&] { return heard >= 2; }));
     EXPECT_EQ(state.queryUserNotificationState(), 1);
     EXPECT_TRUE(userNotPresentOrPresenting(state));
     saver.setActive(false);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(waitFor([&] { return heard >= 3; }));
     EXPECT_EQ(state.queryUserNotificationState(), 6);
 }
 
