@@ -68,7 +68,11 @@ ShortcutKeyBox::ShortcutKeyBox(QWidget* parent) : QAbstractButton(parent) {
 
 void ShortcutKeyBox::showKeys(const ShortcutEntry& entry, bool capturing) {
     capturing_ = capturing;
-    clearLayoutWidgets(content_);
+    // The faces only show: gone at once, so the box never holds two.
+    while (QLayoutItem* item = content_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     QWidget* face = nullptr;
     if (capturing) {
         auto* prompt = new TextBlock(QStringLiteral("새 키 조합을 누르세요"), themeOf(this).font(13, 700), &AppPalette::accent, this);
@@ -290,8 +294,19 @@ void ShortcutEditRow::stopCapture(bool refocus, std::optional<QString> error) {
     shortcutCaptureRegistry().remove(this);
     capturing_ = false;
     error_ = std::move(error);
+    if (!refocus) {
+        // From a focus change, which may come from the window going: redrawn in the next turn.
+        QPointer<ShortcutEditRow> self = this;
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self) self->refresh();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     refresh();
-    if (refocus && isVisible()) keyBox_->setFocus(Qt::OtherFocusReason);
+    if (isVisible()) keyBox_->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<QString> ShortcutEditRow::applyCapturedCombo(const KeyCombo& combo) {
