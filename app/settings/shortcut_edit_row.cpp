@@ -14,6 +14,7 @@
 #include "settings/shortcut_list.h"
 #include "ui/buttons.h"
 #include "ui/controls.h"
+#include "ui/focus_ring.h"
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
@@ -99,7 +100,7 @@ void ShortcutKeyBox::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppPalette& pal = AppPalette::of(this);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    const bool lit = capturing_ || hasFocus();
+    const bool lit = capturing_ || (hasFocus() && FocusRingOverlay::keyboardMode());
     p.setPen(QPen(lit ? pal.accent : pal.border, lit ? 1.5 : 1));
     p.setBrush(capturing_ ? pal.accentSoft : underMouse() ? pal.hoverFill : pal.surface);
     p.drawRoundedRect(box, 8, 8);
@@ -115,6 +116,7 @@ public:
         setObjectName(QStringLiteral("shortcut-capture"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_InputMethodEnabled);
+        FocusRingOptOut::apply(this);  // the key box shows its focus itself
     }
 
 protected:
