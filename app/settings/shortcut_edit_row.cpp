@@ -118,20 +118,22 @@ public:
         setAttribute(Qt::WA_InputMethodEnabled);
         FocusRingOptOut::apply(this);  // the key box shows its focus itself
     }
+    // The row is going: events that reach the area while it is taken apart are not its.
+    void detach() { row_ = nullptr; }
 
 protected:
     bool event(QEvent* event) override {
-        if (row_->captureEvent(event)) return true;
+        if (row_ && row_->captureEvent(event)) return true;
         return QWidget::event(event);
     }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
-        if (query == Qt::ImEnabled) return row_->capturing();
+        if (query == Qt::ImEnabled) return row_ && row_->capturing();
         return QWidget::inputMethodQuery(query);
     }
     void focusOutEvent(QFocusEvent* event) override {
         QWidget::focusOutEvent(event);
         // A press on the row's own key box is the toggle: its click stops the recording.
-        if (!row_->capturing() || QApplication::focusWidget() == row_->keyBox()) return;
+        if (!row_ || !row_->capturing() || QApplication::focusWidget() == row_->keyBox()) return;
         row_->stopCapture(false, std::nullopt);
     }
 
@@ -207,7 +209,10 @@ ShortcutEditRow::ShortcutEditRow(Container& container, ShortcutEditInputs inputs
     refresh();
 }
 
-ShortcutEditRow::~ShortcutEditRow() { shortcutCaptureRegistry().remove(this); }
+ShortcutEditRow::~ShortcutEditRow() {
+    shortcutCaptureRegistry().remove(this);
+    if (captureFocus_) static_cast<ShortcutCaptureArea*>(captureFocus_)->detach();
+}
 
 void ShortcutEditRow::setInputs(ShortcutEditInputs inputs) {
     inputs_ = std::move(inputs);
