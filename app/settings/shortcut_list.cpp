@@ -3,13 +3,19 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/bind.h"
 #include "core/helpers.h"
+#include "core/router.h"
 #include "frame_model/rail_menu_layout.h"
+#include "settings/shortcut_edit_row.h"
 #include "settings_model/appearance_settings.h"
 #include "ui/buttons.h"
+#include "ui/icons/animated_line_icon.h"
+#include "ui/marks.h"
+#include "ui/paint_utils.h"
 #include "ui/rows.h"
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
@@ -150,6 +156,11 @@ ShortcutList::ShortcutList(Container& container, bool settingsForm, QWidget* par
 
 void ShortcutList::rebuild() {
     Container& c = container_;
+    // The editing rows live on across rebuilds, so a recording and its message survive them.
+    std::map<QString, QPointer<ShortcutEditRow>> previous;
+    previous.swap(editRows_);
+    for (const auto& [id, row] : previous)
+        if (row) column_->removeWidget(row);
     clearLayoutWidgets(column_);
     switch_ = nullptr;
     resetAll_ = nullptr;
@@ -160,6 +171,9 @@ void ShortcutList::rebuild() {
     std::erase_if(entries, [](const ShortcutEntry& e) { return e.keyLabels.empty(); });
     const AppTheme& theme = themeOf(this);
     Container* container = &c;
+    std::shared_ptr<const std::vector<ShortcutEntry>> allEntries;
+    if (settingsForm_)
+        allEntries = std::make_shared<const std::vector<ShortcutEntry>>(applyCustomBindings(shortcutCatalog(false, ComposerSendKey::enter), settings));
 
     if (settingsForm_) {
         auto* title = new TextBlock(QStringLiteral("단축키 사용"), theme.font(TextRole::titleSmall), &AppPalette::textPrimary, this);
@@ -192,8 +206,23 @@ void ShortcutList::rebuild() {
             if (e->menuIndex)
                 target = *e->menuIndex < int(railEntries.size()) ? railMenuItemLabel(railEntries[std::size_t(*e->menuIndex)])
                                                                   : QStringLiteral("없음");
+            const bool blocked = isShortcutBlockedInBrowser(platform, settings, id);
+            if (settingsForm_) {
+                ShortcutEditInputs inputs{*e, settings, allEntries, target, blocked};
+                QPointer<ShortcutEditRow> row;
+                if (auto it = previous.find(id); it != previous.end() && it->second) {
+                    row = it->second;
+                    previous.erase(it);
+                    row->setInputs(std::move(inputs));
+                } else {
+                    row = new ShortcutEditRow(c, std::move(inputs), this);
+                }
+                column_->addWidget(row);
+                editRows_[id] = row;
+                continue;
+            }
             const bool shown = e->fixed || ShortcutSettings::isActionEnabled(settings, id);
-            column_->addWidget(new ShortcutViewRow(*e, shown, target, isShortcutBlockedInBrowser(platform, settings, id), this));
+            column_->addWidget(new ShortcutViewRow(*e, shown, target, blocked, this));
         }
     }
 
@@ -205,6 +234,17 @@ void ShortcutList::rebuild() {
         connect(resetAll_, &QAbstractButton::clicked, this, [container, settings] { resetAllShortcuts(*container, settings); });
         column_->addWidget(resetAll_, 0, Qt::AlignLeft);
     }
+    // Rows whose shortcut is no longer listed.
+    for (const auto& [id, row] : previous)
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
+}
+
+ShortcutEditRow* ShortcutList::editRow(const QString& id) const {
+    auto it = editRows_.find(id);
+    return it == editRows_.end() ? nullptr : it->second.data();
 }
 
 // ---- application information -----------------------------------------------------------------
@@ -225,8 +265,36 @@ AppInfoContent::AppInfoContent(Container& container, QWidget* parent) : QWidget(
     });
 }
 
-ShortcutSettingsSection::ShortcutSettingsSection(Container&, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("settings-shortcuts"));
+ShortcutSettingsSection::ShortcutSettingsSection(Container& container, QWidget* parent)
+    : SettingsCard(QStringLiteral("단축키"), {}, parent) {
+    setObjectName(QStringLiteral("settings-shortcuts-section"));
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(new GlyphMark(glyph::keyboard, 18, &AppPalette::accent, 36, content), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new TextBlock(QStringLiteral("단축키 설정"), themeOf(this).font(14, 700), &AppPalette::textPrimary, content));
+    hint_ = new ShortcutHint(container, true, content);
+    texts->addWidget(hint_);
+    line->addLayout(texts, 1);
+    auto* chevron = new AnimatedLineIcon(lineIcon(glyph::chevronRight), content);
+    chevron->setIconSize(16);
+    chevron->setFixedSize(16, 16);
+    chevron->setColorRole(&AppPalette::textTertiary);
+    line->addWidget(chevron, 0, Qt::AlignVCenter);
+    SelectableRow::Options o;
+    o.child = content;
+    o.key = QStringLiteral("settings-shortcuts");
+    o.insets = QMargins(8, 8, 8, 8);
+    QPointer<ShortcutSettingsSection> self = this;
+    o.onTap = [self] {
+        if (self) routerOf(self).go(QStringLiteral("/more/shortcuts"));
+    };
+    row_ = new SelectableRow(std::move(o), this);
+    row_->setAccessibleName(QStringLiteral("단축키 설정"));
+    addChild(row_);
 }
 
 }  // namespace kesto

@@ -4,12 +4,15 @@
 // switch, the hint line and "모두 기본값으로"), its key caps, the hint line, and the application
 // information the more pane shows.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 #include "core/platform_kind.h"
 #include "core/state_container.h"
+#include "settings/settings_frame.h"
 #include "settings_model/shortcut_settings.h"
 
 class QVBoxLayout;
@@ -17,6 +20,8 @@ class QVBoxLayout;
 namespace kesto {
 
 class AppButton;
+class SelectableRow;
+class ShortcutEditRow;
 class SwitchRow;
 class TextBlock;
 
@@ -74,6 +79,8 @@ public:
     ShortcutList(Container& container, bool settingsForm, QWidget* parent = nullptr);
     SwitchRow* enabledSwitch() const { return switch_; }
     AppButton* resetAllButton() const { return resetAll_; }
+    // The settings form's editing row of a shortcut.
+    ShortcutEditRow* editRow(const QString& id) const;
 
 private:
     void rebuild();
@@ -82,13 +89,20 @@ private:
     QVBoxLayout* column_;
     SwitchRow* switch_ = nullptr;
     AppButton* resetAll_ = nullptr;
+    std::map<QString, QPointer<ShortcutEditRow>> editRows_;
 };
 
-// The settings entry "단축키": one row leading to the shortcuts screen.
-class ShortcutSettingsSection : public QWidget {
+// The settings card "단축키": one row ("settings-shortcuts") leading to the shortcuts screen.
+class ShortcutSettingsSection : public SettingsCard {
     Q_OBJECT
 public:
     explicit ShortcutSettingsSection(Container& container, QWidget* parent = nullptr);
+    SelectableRow* row() const { return row_; }
+    ShortcutHint* hint() const { return hint_; }
+
+private:
+    SelectableRow* row_;
+    ShortcutHint* hint_;
 };
 
 // The application information: its version.

@@ -1,11 +1,16 @@
-// Screenshots of the more section ("/more/shortcuts" and "/more/about", wide, small and on a
-// phone width) and of the shortcut list dialog with shortcuts on and off, light and dark.
+// Screenshots of the more section ("/more/shortcuts" idle, recording and with a refusal, and
+// "/more/about", wide, small and on a phone width), of the shortcut list dialog with shortcuts on
+// and off, and of the settings card that leads to the shortcuts, light and dark.
 //   kesto-more-shot <out-dir>
 // Run under xvfb-run with openbox for whole-screen shots.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "../core/routing_test_support.h"
 #include "core/api_facade.h"
@@ -23,6 +28,8 @@
 #include "settings_model/appearance_settings.h"
 #include "settings_model/shortcut_settings.h"
 #include "link/chat_session.h"
+#include "settings/shortcut_edit_row.h"
+#include "settings/shortcut_list.h"
 #include "support/chat_sessions.h"
 #include "support/offline_shot.h"
 #include "support/screenshot.h"
@@ -79,6 +86,55 @@ int main(int argc, char** argv) {
         openShortcutList(dispatcher ? static_cast<QWidget*>(dispatcher) : root, c);
         wait(400);
     };
+    // The visible list's editing row of the search shortcut.
+    auto searchRow = [&]() -> ShortcutEditRow* {
+        for (ShortcutList* list : root->findChildren<ShortcutList*>())
+            if (list->isVisible()) return list->editRow(QStringLiteral("search"));
+        return nullptr;
+    };
+    // Idle, recording, then Ctrl+1 refused as menu1's keys.
+    auto shootEditing = [&](const QString& name) {
+        shoot(*root, out + QStringLiteral("/more-shortcuts-") + name + QStringLiteral(".png"));
+        ShortcutEditRow* row = searchRow();
+        if (!row) return;
+        row->toggleCapture();
+        wait(300);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-capturing-") + name + QStringLiteral(".png"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier);
+        QApplication::sendEvent(row->captureFocus(), &press);
+        wait(300);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-conflict-") + name + QStringLiteral(".png"));
+        // The end of the list: the fixed rows and "모두 기본값으로".
+        for (QWidget* w = row; w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                break;
+            }
+        wait(300);
+        shoot(*root, out + QStringLiteral("/more-shortcuts-end-") + name + QStringLiteral(".png"));
+        router.go(QStringLiteral("/more/about"));  // the next visit starts without the message
+        wait(300);
+        router.go(QStringLiteral("/more/shortcuts"));
+        wait(400);
+    };
+    // The settings card alone on the page's background.
+    auto shootEntry = [&](const QString& name, QSize size, const ShortcutSettings& settings) {
+        shortcuts.set(settings);
+        QWidget page;
+        page.setObjectName(QStringLiteral("shot-page"));
+        page.setAutoFillBackground(true);
+        QPalette pal = page.palette();
+        pal.setColor(QPalette::Window, AppPalette::of(root).background);
+        page.setPalette(pal);
+        auto* col = new QVBoxLayout(&page);
+        col->setContentsMargins(24, 24, 24, 24);
+        col->addWidget(new ShortcutSettingsSection(c, &page));
+        col->addStretch();
+        page.resize(size);
+        page.show();
+        wait(400);
+        shoot(page, out + QStringLiteral("/settings-shortcuts-entry-") + name + QStringLiteral(".png"));
+    };
     for (const AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         const QString t = mode == AppThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
         theme.set(mode);
@@ -87,7 +143,7 @@ int main(int argc, char** argv) {
         root->resize(1280, 720);
         router.go(QStringLiteral("/more/shortcuts"));
         wait(500);
-        shoot(*root, out + QStringLiteral("/more-shortcuts-1280-") + t + QStringLiteral(".png"));
+        shootEditing(QStringLiteral("1280-") + t);
         router.go(QStringLiteral("/more/about"));
         wait(400);
         shoot(*root, out + QStringLiteral("/more-about-1280-") + t + QStringLiteral(".png"));
@@ -95,9 +151,9 @@ int main(int argc, char** argv) {
         root->resize(760, 520);
         wait(500);
         shoot(*root, out + QStringLiteral("/more-shortcuts-small-") + t + QStringLiteral(".png"));
-        root->resize(390, 844);
+        root->resize(390, 780);
         wait(500);
-        shoot(*root, out + QStringLiteral("/more-shortcuts-390-") + t + QStringLiteral(".png"));
+        shootEditing(QStringLiteral("390-") + t);
         root->showMaximized();
         wait(600);
         shoot(*root, out + QStringLiteral("/more-shortcuts-max-") + t + QStringLiteral(".png"));
@@ -118,6 +174,13 @@ int main(int argc, char** argv) {
         openList();
         shoot(*root, out + QStringLiteral("/shortcut-dialog-off-small-") + t + QStringLiteral(".png"));
         closeDialogs();
+        root->resize(390, 780);
+        wait(400);
+        openList();
+        shoot(*root, out + QStringLiteral("/shortcut-dialog-off-390-") + t + QStringLiteral(".png"));
+        closeDialogs();
+        shootEntry(QStringLiteral("1280-") + t, {1280, 720}, ShortcutSettings{});
+        shootEntry(QStringLiteral("390-") + t, {390, 780}, on);
     }
     return 0;
 }

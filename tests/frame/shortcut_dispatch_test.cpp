@@ -23,6 +23,7 @@
 #include "frame_model/rail_menu_layout.h"
 #include "frame/shortcut_dispatcher.h"
 #include "session/session_notifier.h"
+#include "settings/shortcut_edit_row.h"
 #include "settings/shortcut_list.h"
 #include "link/chat_session.h"
 #include "support/coro_test.h"
@@ -481,4 +482,35 @@ TEST(ShortcutListTest, SettingsFormHasTheSwitchHintAndReset) {
     EXPECT_FALSE(list->resetAllButton()->isEnabled());  // nothing switched off or rebound
     for (const char* group : {"basic", "navigate", "chat", "input"})
         EXPECT_NE(list->findChild<QWidget*>(QStringLiteral("shortcut-group-") + group), nullptr) << group;
+}
+
+// While a row of the shortcuts screen records keys, the frame finds no shortcut: the key is the
+// row's, and the frame's keys come back once it ends.
+TEST(ShortcutListTest, NoShortcutRunsWhileARowRecords) {
+    ShortcutFrame f;
+    f.go(QStringLiteral("/more/shortcuts"));
+    auto* list = f.window.findChild<ShortcutList*>(QStringLiteral("shortcut-list"));
+    ASSERT_NE(list, nullptr);
+    ShortcutEditRow* help = list->editRow(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help->keyBox(), Qt::LeftButton);
+    test::pump();
+    ASSERT_TRUE(help->capturing());
+    f.press(Qt::Key_Comma);  // settings' keys: refused, and no move
+    EXPECT_EQ(f.router().location(), QStringLiteral("/more/shortcuts"));
+    EXPECT_EQ(help->error(), QStringLiteral("Ctrl+,는 이미 ‘설정’에 쓰고 있어요"));
+    QTest::mouseClick(help->keyBox(), Qt::LeftButton);
+    test::pump();
+    ASSERT_TRUE(help->capturing());
+    f.press(Qt::Key_K);
+    EXPECT_EQ(topPopoverRoute(&f.window), nullptr);
+    EXPECT_EQ(help->error(), QStringLiteral("Ctrl+K는 이미 ‘전체 검색’에 쓰고 있어요"));
+    QTest::mouseClick(help->keyBox(), Qt::LeftButton);
+    test::pump();
+    f.press(Qt::Key_Slash);  // its own keys: taken, and no list opens
+    EXPECT_FALSE(help->capturing());
+    EXPECT_EQ(f.shortcutList(), nullptr);
+    EXPECT_FALSE(isCapturingShortcut());
+    f.press(Qt::Key_Slash);
+    EXPECT_NE(f.shortcutList(), nullptr);
 }
