@@ -76,7 +76,7 @@ void ShortcutKeyBox::showKeys(const ShortcutEntry& entry, bool capturing) {
     }
     QWidget* face = nullptr;
     if (capturing) {
-        auto* prompt = new TextBlock(QStringLiteral("새 키 조합을 누르세요"), themeOf(this).font(13, 700), &AppPalette::accent, this);
+        auto* prompt = new TextBlock(QStringLiteral("새 키 조합을 누르세요"), themeOf(this).font(TextRole::labelLarge), &AppPalette::accent, this);
         prompt->setObjectName(QStringLiteral("shortcut-capturing"));
         prompt->setMaximumLines(1);
         face = prompt;
@@ -162,8 +162,8 @@ ShortcutEditRow::ShortcutEditRow(Container& container, ShortcutEditInputs inputs
     lineLayout_->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new TextBlock({}, theme.font(14, 400), &AppPalette::textPrimary, line_);
-    remark_ = new TextBlock({}, theme.font(12, 400), &AppPalette::textSecondary, line_);
+    title_ = new TextBlock({}, theme.font(TextRole::bodyLarge), &AppPalette::textPrimary, line_);
+    remark_ = new TextBlock({}, theme.font(TextRole::bodySmall), &AppPalette::textSecondary, line_);
     texts->addWidget(title_);
     texts->addWidget(remark_);
     lineLayout_->addLayout(texts, 1);
@@ -200,7 +200,7 @@ ShortcutEditRow::ShortcutEditRow(Container& container, ShortcutEditInputs inputs
         controlsLayout_->addWidget(switch_);
     }
 
-    errorText_ = new TextBlock({}, theme.font(12, 400), &AppPalette::dangerText, body);
+    errorText_ = new TextBlock({}, theme.font(TextRole::bodySmall), &AppPalette::dangerText, body);
     errorText_->setObjectName(QStringLiteral("shortcut-error-") + id_);
     errorText_->hide();
     column_->addWidget(errorText_);

@@ -275,7 +275,7 @@ ShortcutSettingsSection::ShortcutSettingsSection(Container& container, QWidget* 
     line->addWidget(new GlyphMark(glyph::keyboard, 18, &AppPalette::accent, 36, content), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new TextBlock(QStringLiteral("단축키 설정"), themeOf(this).font(14, 700), &AppPalette::textPrimary, content));
+    texts->addWidget(new TextBlock(QStringLiteral("단축키 설정"), themeOf(this).font(TextRole::titleSmall), &AppPalette::textPrimary, content));
     hint_ = new ShortcutHint(container, true, content);
     texts->addWidget(hint_);
     line->addLayout(texts, 1);
