@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,7 +21,20 @@ namespace kesto {
 
 namespace {
 const QString kRouteKey = QStringLiteral("licenses-page");
+
+// Notices come wrapped at 80 columns: their paragraphs are joined again, so a narrow page wraps
+// them at its own width.
+QString reflowed(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList paragraphs;
+    for (const QString& part : text.trimmed().split(QRegularExpression(QStringLiteral("\n[ \t]*\n")), Qt::SkipEmptyParts)) {
+        QStringList lines = part.split(QLatin1Char('\n'));
+        for (QString& l : lines) l = l.trimmed();
+        paragraphs << lines.join(QLatin1Char(' '));
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
+}  // namespace
 
 LicencesPage::LicencesPage(Container& container, std::function<void()> onBack, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("licenses"));
@@ -59,7 +73,7 @@ LicencesPage::LicencesPage(Container& container, std::function<void()> onBack, Q
         auto* title = new TextBlock(e.labels.join(QStringLiteral(", ")), theme.font(TextRole::titleSmall), &AppPalette::textPrimary, body);
         title->setObjectName(QStringLiteral("licenses-entry-%1").arg(i++));
         bodyCol->addWidget(title);
-        auto* text = new TextBlock(e.text.trimmed(), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, body);
+        auto* text = new TextBlock(reflowed(e.text), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, body);
         text->setLineHeight(1.4);
         bodyCol->addWidget(text);
     }
