@@ -537,6 +537,25 @@ TEST_F(MailScreensTest, LinkingChecksTheFieldsAndKeepsWhatWasTyped) {
     EXPECT_EQ(bodyOf(puts.back()).value(QStringLiteral("address")).toString(), QStringLiteral("me@kesto.example"));
 }
 
+TEST_F(MailScreensTest, ALinkThatEndsAfterItsSectionWentStillReloadsTheAccount) {
+    server.mail().seedDemoAccounts();
+    open(QStringLiteral("u059"), QStringLiteral("/settings/mail"));
+    auto* section = window->findChild<MailAccountSection*>();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("form"); }));
+    // Something else still shows the account: it must learn of the link.
+    bool verified = false;
+    Subscription account = container->listen(mailAccountProvider, [&](const AsyncValue<MailAccount>*, const AsyncValue<MailAccount>& v) {
+        verified = v.value && v.value->verified;
+    });
+    ASSERT_FALSE(container->read(mailAccountProvider).value->verified);
+    section->passwordField()->setText(dev::DevMailData::kPassword);
+    runDetached(linkMailAccount(section), QStringLiteral("test"));
+    delete section;
+    ASSERT_TRUE(waitFor([&] { return verified; }));
+    EXPECT_EQ(requests("PUT", QStringLiteral("/api/me/mail-account")), 1);
+}
+
 TEST_F(MailScreensTest, AnAccountThatCannotBeReadShowsItsErrorAndRetry) {
     server.injectFault(QStringLiteral("/api/me/mail-account"), dev::Fault{});
     open(QStringLiteral("u001"), QStringLiteral("/settings/mail"));
