@@ -273,9 +273,10 @@ TEST_F(SystemGeneralCardTest, TheLicencesPageShowsTheVersionAndTheRegistry) {
     make({appVersionProvider.overrideWithValue(QStringLiteral("2.0.1"))});
     QWidget window;
     window.resize(800, 600);
-    card->setParent(&window);
+    card.release()->setParent(&window);  // the window owns it now
+    auto* general = window.findChild<SystemGeneralCard*>();
     window.show();
-    auto* entry = card->findChild<QAbstractButton*>(QStringLiteral("open-licenses"));
+    auto* entry = general->findChild<QAbstractButton*>(QStringLiteral("open-licenses"));
     ASSERT_TRUE(entry);
     QTest::mouseClick(entry, Qt::LeftButton);
     LicencesPage* page = nullptr;
@@ -288,14 +289,13 @@ TEST_F(SystemGeneralCardTest, TheLicencesPageShowsTheVersionAndTheRegistry) {
         EXPECT_EQ(title->text(), licenceRegistry()[i].labels.join(QStringLiteral(", ")));
     }
     // Once only; its back button closes it.
-    showLicencesPage(card.get(), *container);
+    showLicencesPage(general, *container);
     test::viewTurn();
     EXPECT_EQ(window.findChildren<LicencesPage*>().size(), 1);
     auto* back = page->findChild<QAbstractButton*>(QStringLiteral("licenses-back"));
     ASSERT_TRUE(back);
     back->click();
     ASSERT_TRUE(waitFor([&] { return !window.findChild<LicencesPage*>(); }));
-    card->setParent(nullptr);
 }
 
 namespace {
