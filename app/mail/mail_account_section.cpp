@@ -251,10 +251,10 @@ QCoro::Task<void> linkMailAccount(MailAccountSection* section) {
     try {
         MailApi api = sessionMailApi(container);
         co_await api.linkAccount(address, password);
-        if (self && life.alive()) {
-            self->passwordField()->clear();
-            refreshMailProviders(container);
-        }
+        // setText, not clear: it also drops the field's undo history, which would keep the text.
+        if (self) self->passwordField()->setText(QString());
+        // Linked on the server: the app's mail state follows even when the section has gone.
+        if (life.alive()) refreshMailProviders(container);
     } catch (const ApiError& e) {
         if (self) self->setErrorText(e.message());
     } catch (...) {
@@ -279,7 +279,8 @@ QCoro::Task<void> unlinkMailAccount(MailAccountSection* section) {
     try {
         MailApi api = sessionMailApi(container);
         co_await api.disconnectAccount();
-        if (self && life.alive()) {
+        // The count goes at once, before the reload; both also when the section has gone.
+        if (life.alive()) {
             container.read(badgeCountsProvider.notifier()).setMailUnseen(0);
             refreshMailProviders(container);
         }

@@ -7,6 +7,7 @@
 namespace kesto {
 
 const Provider<bool> guestTrialBuild{"guestTrialBuild", [](Ref&) { return buildGuestTrial(); }};
+const Provider<bool> demoBuildProvider{"demoBuildProvider", [](Ref&) { return false; }};
 
 QString guestErrorText(const ApiError& error) {
     if (dynamic_cast<const InsecureServerError*>(&error) || dynamic_cast<const TlsInterceptedError*>(&error))

@@ -15,6 +15,8 @@ namespace kesto {
 
 // Fixed at build time: the login screen asks the server for the trial (true when delivered).
 extern const Provider<bool> guestTrialBuild;
+// Fixed at build time: a demonstration build says so beside its version (none is made yet).
+extern const Provider<bool> demoBuildProvider;
 
 inline const QString kGuestStartFailed = QStringLiteral("게스트 체험을 시작하지 못했습니다. 잠시 후 다시 시도해 주세요");
 

@@ -79,7 +79,8 @@ void SettingsStatusRow::setStatus(const QString& label, StatusMarkTone tone) {
         return;
     }
     auto* chip = new StatusChip(label, tone, this);
-    layout()->replaceWidget(status_, chip);
+    // The layout hands back the old chip's item, which is ours to delete.
+    delete layout()->replaceWidget(status_, chip);
     delete status_;
     status_ = chip;
 }

@@ -498,6 +498,13 @@ TEST_F(MailScreensTest, LinkingChecksTheFieldsAndKeepsWhatWasTyped) {
     EXPECT_EQ(section->errorText(), std::optional<QString>(QStringLiteral("메일 주소와 비밀번호를 입력해 주세요")));
     EXPECT_EQ(requests("PUT", QStringLiteral("/api/me/mail-account")), 0);
 
+    // A password of blanks is a password: sent as typed (and refused).
+    section->addressField()->setText(QStringLiteral("  me@kesto.example "));
+    section->passwordField()->setText(QStringLiteral("  "));
+    runDetached(linkMailAccount(section), QStringLiteral("test"));
+    ASSERT_TRUE(waitFor([&] { return !section->busy(); }));
+    EXPECT_EQ(section->passwordField()->text(), QStringLiteral("  "));
+
     // A refused password keeps both fields, also across a rebuild.
     section->addressField()->setText(QStringLiteral("me@kesto.example"));
     section->passwordField()->setText(QStringLiteral("wrong"));
@@ -517,12 +524,36 @@ TEST_F(MailScreensTest, LinkingChecksTheFieldsAndKeepsWhatWasTyped) {
     section->passwordField()->setText(dev::DevMailData::kPassword);
     ASSERT_TRUE(press(QStringLiteral("mail-link")));
     ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("linked"); }));
+    // Only the password goes; nothing of it is left to undo back.
     EXPECT_TRUE(section->passwordField()->text().isEmpty());
+    EXPECT_FALSE(section->passwordField()->isUndoAvailable());
+    EXPECT_EQ(section->addressField()->text(), QStringLiteral("me@kesto.example"));
     std::vector<dev::RecordedRequest> puts;
     for (const auto& r : requestsTo(QStringLiteral("/api/me/mail-account")))
         if (r.method == "PUT") puts.push_back(r);
-    ASSERT_EQ(puts.size(), 2u);
+    ASSERT_EQ(puts.size(), 3u);
+    EXPECT_EQ(bodyOf(puts.front()).value(QStringLiteral("address")).toString(), QStringLiteral("me@kesto.example"));
+    EXPECT_EQ(bodyOf(puts.front()).value(QStringLiteral("password")).toString(), QStringLiteral("  "));
     EXPECT_EQ(bodyOf(puts.back()).value(QStringLiteral("address")).toString(), QStringLiteral("me@kesto.example"));
+}
+
+TEST_F(MailScreensTest, ALinkThatEndsAfterItsSectionWentStillReloadsTheAccount) {
+    server.mail().seedDemoAccounts();
+    open(QStringLiteral("u059"), QStringLiteral("/settings/mail"));
+    auto* section = window->findChild<MailAccountSection*>();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("form"); }));
+    // Something else still shows the account: it must learn of the link.
+    bool verified = false;
+    Subscription account = container->listen(mailAccountProvider, [&](const AsyncValue<MailAccount>*, const AsyncValue<MailAccount>& v) {
+        verified = v.value && v.value->verified;
+    });
+    ASSERT_FALSE(container->read(mailAccountProvider).value->verified);
+    section->passwordField()->setText(dev::DevMailData::kPassword);
+    runDetached(linkMailAccount(section), QStringLiteral("test"));
+    delete section;
+    ASSERT_TRUE(waitFor([&] { return verified; }));
+    EXPECT_EQ(requests("PUT", QStringLiteral("/api/me/mail-account")), 1);
 }
 
 TEST_F(MailScreensTest, AnAccountThatCannotBeReadShowsItsErrorAndRetry) {
@@ -552,9 +583,16 @@ TEST_F(MailScreensTest, ACancelledUnlinkChangesNothingAndAConfirmedOneClearsTheC
     test::pump(20ms);
     EXPECT_EQ(requests("DELETE", QStringLiteral("/api/me/mail-account")), 0);
     EXPECT_EQ(section->shownState(), QStringLiteral("linked"));
+    // The count as the account starts loading again: already 0.
+    std::optional<std::optional<std::int64_t>> atReload;
+    Subscription reloads = container->listen(mailAccountProvider, [&](const AsyncValue<MailAccount>*, const AsyncValue<MailAccount>& v) {
+        if (v.isLoading() && !atReload) atReload = counts().mail;
+    });
     ASSERT_TRUE(press(QStringLiteral("mail-unlink")));
     ASSERT_TRUE(press(QStringLiteral("mail-unlink-confirm")));
     ASSERT_TRUE(waitFor([&] { return section->shownState() == QLatin1String("form"); }));
+    ASSERT_TRUE(atReload);
+    EXPECT_EQ(*atReload, std::optional<std::int64_t>(0));
     EXPECT_EQ(requests("DELETE", QStringLiteral("/api/me/mail-account")), 1);
     EXPECT_EQ(counts().mail, std::optional<std::int64_t>(0));
     EXPECT_FALSE(button(QStringLiteral("mail-unlink")));

@@ -2,7 +2,8 @@
 # folder of the Linux tests): records, the log, file names with Windows' reserved names,
 # the program's folders, the store over SQLite3MC, the key store against the system's own
 # credential vault, the platform layer's Windows forms against the system, and the API client, the
-# pins and the websocket client against the Linux dev server over schannel.
+# pins and the websocket client against the Linux dev server over schannel, and the settings card's
+# start switch over the registry.
 # GoogleTest from its Debian source package.
 find_path(KESTO_GTEST_SOURCE_DIR googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH)
@@ -22,6 +23,7 @@ add_executable(windows_suite_test
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/notification_win_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/system_card_win_test.cpp"
   "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
 target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage
@@ -44,6 +46,7 @@ gtest_add_tests(TARGET windows_suite_test SOURCES
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/notification_win_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/system_card_win_test.cpp"
   "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp"
   TEST_LIST _tests)
 set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${KESTO_WINEPATH}")
