@@ -17,7 +17,7 @@ namespace kesto {
 
 namespace {
 
-constexpr int kShadow = 8;  // room for the shadow inside the card's own rectangle
+constexpr int kShadow = 10;  // room for the shadow inside the card's own rectangle
 constexpr int kPadLeft = 14;
 constexpr int kPadRight = 6;
 constexpr int kPadY = 12;
@@ -124,7 +124,11 @@ void ArrivalCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    paintBoxShadows(p, box, kRadius, pal.shadowPopover);
+    // The raised shadow made to fit the margin: one cut at the card's edge shows as a box.
+    const double reach = shadowReach(pal.shadowRaised);
+    ShadowList shadow;
+    for (const BoxShadow& s : pal.shadowRaised) shadow.push_back(reach > kShadow ? s.scaled(kShadow / reach) : s);
+    paintBoxShadows(p, box, kRadius, shadow);
     // The light theme's raised surfaces have no outline; over a white page the card needs one.
     const QColor outline = pal.raisedOutline.alpha() > 0 ? pal.raisedOutline : pal.border;
     const bool focused = body_->hasFocus();
