@@ -15,6 +15,7 @@
 #include "core/platform_kind.h"
 #include "core/router.h"
 #include "link/chat_session.h"
+#include "platform/chat_window_registry.h"
 #include "platform/idle_watcher.h"
 #include "platform/message_arrival.h"
 #include "platform/notification_dispatcher.h"
@@ -269,6 +270,15 @@ TEST_F(FeedTest, AMessageInTheFocusedWindowsRoomGetsNeitherAndANewCardPlaysOnce)
     emit session->realtime->deletedMessages(DeletedMessageRef{QStringLiteral("v3"), QStringLiteral("dm")});
     ASSERT_TRUE(eventually([&] { return service->cancelledMessages == QStringList{QStringLiteral("v3")}; }));
     EXPECT_TRUE(isMessageHandled(*c, QStringLiteral("v3")));
+
+    // A pop-out window in front counts as viewing its room, whatever the main window shows.
+    c->read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("team"), true}});
+    arrive(message("v4", "team", "u002"));
+    ASSERT_TRUE(settled("v4"));
+    EXPECT_EQ(service->shown.size(), 1u);
+    arrive(message("v5", "dm", "u002"));
+    ASSERT_TRUE(settled("v5"));
+    EXPECT_EQ(service->shown.size(), 2u);
 }
 
 TEST_F(FeedTest, ApprovalRequestsNotifyUnlessTheFocusedWindowShowsTheApprovals) {
