@@ -19,6 +19,7 @@
 #include "platform/idle_watcher.h"
 #include "platform/message_arrival.h"
 #include "platform/notification_dispatcher.h"
+#include "session/app_lock_state.h"
 #include "session/session_notifier.h"
 #include "store/room_store.h"
 #include "support/chat_sessions.h"
@@ -53,6 +54,15 @@ public:
     QCoro::Task<void> cancelAll() override {
         ++cancelAlls;
         co_return;
+    }
+};
+
+class CoveringLock : public AppLockNotifier {
+public:
+    explicit CoveringLock(bool locked) {
+        AppLockState s;
+        s.locked = locked;
+        setState(s);
     }
 };
 
@@ -130,6 +140,7 @@ protected:
             notificationDispatcherProvider.overrideWithValue(std::make_shared<NotificationDispatcher>(service)),
             arrivalMotionProvider.overrideWithValue(motion), cardSoundProvider.overrideWithValue(true),
             cardSoundPlayerProvider.overrideWithValue(std::static_pointer_cast<CardSoundPlayer>(player)),
+            appLockProvider.overrideWith([this](Ref&) { return std::make_shared<CoveringLock>(locked); }),
             screenAlertBlockedProvider.overrideWithValue(std::function<bool()>([this] {
                 if (blockedThrows) throw std::runtime_error("no answer");
                 return blocked;
@@ -172,6 +183,7 @@ protected:
     std::shared_ptr<ChatSession> session;
     bool blocked = false;
     bool blockedThrows = false;
+    bool locked = false;
 };
 
 TEST_F(FeedTest, EachNewMessageIsAnnouncedOnceAsTheTableSays) {
@@ -240,6 +252,16 @@ TEST_F(FeedTest, TheCardGivesWayWhenTheScreenCheckFailsOrTheUserIsAway) {
     ASSERT_TRUE(settled("b"));
     EXPECT_EQ(service->shown.size(), 1u);
     EXPECT_FALSE(arrivals().item);
+    EXPECT_EQ(player->plays, 0);
+}
+
+TEST_F(FeedTest, UnderTheAppLockTheNotificationShowsAndTheWindowStaysAsItWas) {
+    locked = true;
+    start(ArrivalMotion::all, true);
+    arrive(message("l1", "dm", "u002"));
+    ASSERT_TRUE(settled("l1"));
+    EXPECT_EQ(service->shown.size(), 1u);
+    EXPECT_EQ(arrivals(), ArrivalPreviewState{});
     EXPECT_EQ(player->plays, 0);
 }
 
