@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 
+#include "chat_routes.h"
 #include "dev_server.h"
 #include "encoded_path_rule.h"
 #include "frame_routes.h"
@@ -514,6 +515,10 @@ void DevApprovals::addRoutes() {
             }();
             response.write(std::move(responder));
         });
+}
+
+void DevApprovals::announceRequests(const QString& userId, int count) {
+    server_.chat().hub().push(userId, QStringLiteral("approval.requested"), QJsonObject{{QStringLiteral("count"), count}});
 }
 
 }  // namespace kesto::dev

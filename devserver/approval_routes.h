@@ -72,6 +72,8 @@ public:
     // `n` more documents in the user's box (todo: the user's turn after the drafter), newest
     // first, ids "<user>-bench-<box>-<i>" (benchmarks).
     void seedApprovals(const QString& userId, const QString& box, int n);
+    // "approval.requested" {"count"} to the user's connections, as the intranet reports new requests.
+    void announceRequests(const QString& userId, int count);
 
 private:
     void addRoutes();

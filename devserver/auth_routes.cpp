@@ -46,8 +46,11 @@ QByteArray DevAuth::sign(const QByteArray& signingInput) const {
 IssuedTokens DevAuth::startSession(DeviceSession session) {
     const qint64 id = nextSession_++;
     session.lastSeenAt = QDateTime::currentDateTimeUtc();
+    const QString userId = session.userId;
     sessions_[id] = std::move(session);
-    return issueFor(id);
+    IssuedTokens tokens = issueFor(id);
+    if (onSessionStarted) onSessionStarted(userId);
+    return tokens;
 }
 
 IssuedTokens DevAuth::issueFor(qint64 sessionId) {

@@ -57,6 +57,8 @@ public:
     void endSession(qint64 sessionId);
     // Told of every session that ends (the realtime side tells its sockets).
     std::function<void(qint64 sessionId)> onSessionEnded;
+    // Told of every session that starts (the demo's arrivals after a sign-in).
+    std::function<void(const QString& userId)> onSessionStarted;
     // Every session of the user on that device.
     void endDeviceSessions(const QString& userId, const QString& deviceId);
     // Every session of the user but the one kept (0: all).

@@ -12,6 +12,7 @@
 #include "connection_routes.h"
 #include "mail_routes.h"
 #include "chat_routes.h"
+#include "demo_arrivals.h"
 #include "dev_server.h"
 #include "file_routes.h"
 #include "state_file.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("draft-scheme"))) server.approvals().setDraftUrlScheme(parser.value(QStringLiteral("draft-scheme")));
     if (parser.isSet(QStringLiteral("real-intranet")))
         server.connections().setSample(QJsonObject{{QStringLiteral("intranet"), false}, {QStringLiteral("mail"), true}});
+    kesto::dev::startDemoArrivals(server);
     kesto::dev::DevUpdates::of(server).publishDemoRelease();
     if (parser.isSet(QStringLiteral("big-installer")))
         kesto::dev::DevUpdates::of(server).publishBigDemoRelease(parser.value(QStringLiteral("big-installer")).toLongLong());

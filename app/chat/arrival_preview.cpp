@@ -38,7 +38,7 @@ ArrivalPreviewOverlay::ArrivalPreviewOverlay(Container& container, ArrivalPrevie
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<ArrivalPreviewOverlay> self = this;
     card_ = new ArrivalCard(
-        item_, [self] { if (self) self->openRoom(); },
+        &container_, item_, [self] { if (self) self->openRoom(); },
         [self] {  // at once, without the slide-out
             if (self) self->container_.read(arrivalPreviewProvider.notifier()).dismiss();
         },

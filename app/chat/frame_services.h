@@ -1,6 +1,7 @@
 #pragma once
 
-// What the frame uses of chat: the arrival preview's state and the step that opens a direct room.
+// What the frame uses of chat: the arrival preview's state, the follower that announces new
+// messages in the window, and the step that opens a direct room.
 
 #include <QCoroTask>
 #include <QString>
@@ -10,12 +11,14 @@
 
 #include "core/chat_records.h"
 #include "core/state_container.h"
+#include "platform/message_arrival.h"
 
 namespace kesto {
 
 class ChatSession;
 
-// A message the arrival preview announces. `number` is unique per posting (the notifier's counter).
+// A message the arrival card announces. `number` comes from the notifier's counter, which room
+// pulses share.
 struct ArrivalPreviewItem {
     int number = 0;
     QString messageId{};
@@ -40,9 +43,13 @@ struct ArrivalPreviewState {
 class ArrivalPreviewNotifier : public Notifier<ArrivalPreviewState> {
 public:
     ArrivalPreviewNotifier() : Notifier(ArrivalPreviewState{}) {}
-    // One arrival in one step: the card (numbered here) when given, the room's pulse token and the
-    // rail bump when asked. Refused (none) while the session state blocks announcements.
+    // One arrival in one step: the card (numbered here) when given, the room's pulse token (the
+    // next number) and the rail bump when asked. Gives the card's number, else the pulse's; refused
+    // (none) while the session state blocks announcements.
     std::optional<int> post(std::optional<ArrivalPreviewItem> card, const QString& pulseRoomId = {}, bool bump = false);
+    // The user it was built for; none when signed out.
+    const std::optional<QString>& userId() const { return userId_; }
+    void setUserId(std::optional<QString> id) { userId_ = std::move(id); }
     // The card goes; pulses and bump stay.
     void dismiss();
     // Dismisses only the card with this number.
@@ -54,12 +61,20 @@ public:
 private:
     int counter_ = 0;
     bool blocked_ = false;
+    std::optional<QString> userId_;
 };
 // Starts again for each signed-in user; cleared when the session state blocks, the card dismissed
 // when the main window stops being visible (and, off Windows, when it loses the focus).
 extern const NotifierProvider<ArrivalPreviewNotifier> arrivalPreviewProvider;
 // The rail bump alone: a shown or dismissed card changes nothing for its readers.
 extern const Provider<int> arrivalCounterProvider;
+
+// A classified arrival in the window: nothing for another user, under the app lock or without
+// motion; else the card, the room's pulse and the rail bump as decided.
+void applyArrival(ArrivalPreviewNotifier& notifier, const MessageArrival& arrival, bool lockCovers);
+// Follows the current chat session: each new message classified and applied (a new card with its
+// sound), the card dismissed when its room is read or its message deleted. The root view keeps it.
+extern const BackgroundHolder messageArrivalProvider;
 
 // A room by its key.
 struct RoomRef {

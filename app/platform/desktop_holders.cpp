@@ -64,7 +64,6 @@ const BackgroundHolder windowThemeSyncProvider{"windowThemeSyncProvider", [](Ref
     });
     return std::monostate{};
 }};
-const BackgroundHolder messageArrivalProvider{"messageArrivalProvider", [](Ref&) { return std::monostate{}; }};
 
 QString chatWindowTitleFor(const RoomWithMembers& room, const std::optional<UserProfile>& account) {
     return room.title(account ? account->id : QString()) + QStringLiteral(" - KESTO v2");

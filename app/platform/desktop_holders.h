@@ -17,15 +17,13 @@
 
 namespace kesto {
 
-// They work by themselves once created: the title bars follow the app's brightness (at once, and
-// 300 ms after the last flip of the desktop's own setting), new messages are announced. The root
-// view keeps them alive.
+// Works by itself once created: the title bars follow the app's brightness (at once, and 300 ms
+// after the last flip of the desktop's own setting). The root view keeps it alive.
 extern const BackgroundHolder windowThemeSyncProvider;
 // How a pop-out window's title bar is coloured; tests put a recording one here.
 extern const Provider<TitleBarWriter*> popOutTitleBarWriterProvider;
 // The pop-out windows' delay after a flip of the desktop's light-or-dark setting.
 inline constexpr std::chrono::milliseconds kPlatformBrightnessSettle{300};
-extern const BackgroundHolder messageArrivalProvider;
 
 // A pop-out window's title: the room's title followed by " - KESTO v2".
 QString chatWindowTitleFor(const RoomWithMembers& room, const std::optional<UserProfile>& account);

@@ -82,7 +82,8 @@ TEST(ArrivalPreviewNotifierTest, PostingNumbersEachArrivalAndDismissingKeepsPuls
     ASSERT_TRUE(first && second);
     EXPECT_LT(*first, *second);
     EXPECT_EQ(a.state().item->number, *second);
-    EXPECT_EQ(a.state().pulses, (std::map<QString, int>{{QStringLiteral("r1"), *first}, {QStringLiteral("r2"), *second}}));
+    // One counter: each room's pulse takes the number after its card's.
+    EXPECT_EQ(a.state().pulses, (std::map<QString, int>{{QStringLiteral("r1"), *first + 1}, {QStringLiteral("r2"), *second + 1}}));
     EXPECT_EQ(a.state().bump, 2);
     EXPECT_EQ(a.c.read(arrivalCounterProvider), 2);
 
@@ -268,8 +269,8 @@ TEST(ArrivalPreviewOverlayTest, OpeningPrefersTheRoomsOwnWindowElseNavigates) {
     MotionOff off;
     Arrivals a;
     auto overlay = a.show(QStringLiteral("안녕"));
-    EXPECT_EQ(overlay->card()->accessibleName(), QStringLiteral("이서준님의 새 메시지: 안녕, 눌러서 대화 열기"));
-    QTest::keyClick(overlay->card(), Qt::Key_Return);  // activating the card opens
+    EXPECT_EQ(overlay->card()->body()->accessibleName(), QStringLiteral("이서준님의 새 메시지: 안녕, 눌러서 대화 열기"));
+    QTest::keyClick(overlay->card()->body(), Qt::Key_Return);  // activating the body opens
     EXPECT_FALSE(a.state().item);
     EXPECT_EQ(a.navigated, QStringList{QStringLiteral("/dm/r1")});
 

@@ -2,7 +2,8 @@
 //   kesto-room-shot --page room|buttons|bubbles|card-scrolled|narrow-block|opening|missing|composer|composer-keys|composer-limit|composer-drop|header-menu|
 //                   participants|files|members|direct|empty|message-menu|action-sheet|delete-confirm|leave-confirm|
 //                   invite-note|pin-refused|uploads|attach-sheet|attach-camera|info-owner|info-direct|info-dept|
-//                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list [--hover client-id]
+//                   info-rename|info-refused|info-hand-over|info-text-size|camera-photo|arrival|arrival-list|
+//                   arrival-nophoto|arrival-list-nophoto [--hover client-id]
 //                   [--text-size small|normal|large|larger|largest] --theme light|dark
 //                   --size 1280x720 --shot out.png
 // Run under a real X server with a window manager (xvfb-run, openbox) for whole-screen shots.
@@ -394,16 +395,16 @@ int main(int argc, char** argv) {
         }
     }
     if (page.startsWith(QLatin1String("arrival"))) {
-        // A new-message card: in the room clear of the composer, else at the bottom right.
-        if (page == QLatin1String("arrival-list")) router.go(QStringLiteral("/talk"));
+        // A new message that mentions the user in another room, as the server delivers it: the
+        // card in the room clear of the composer, else at the bottom right; "-nophoto" from a
+        // sender without a photo.
+        if (page.startsWith(QLatin1String("arrival-list"))) router.go(QStringLiteral("/talk"));
         test::wait(600);
-        c.read(arrivalPreviewProvider.notifier())
-            .post(ArrivalPreviewItem{.messageId = QStringLiteral("m-shot"), .roomId = QStringLiteral("r-all"),
-                                     .roomKind = QStringLiteral("group"), .senderId = QStringLiteral("u002"),
-                                     .senderName = QStringLiteral("이서연"),
-                                     .previewText = QStringLiteral("내일 회의 자료 올려 두었어요. 표 3번은 수정본이니 확인 부탁드립니다.")},
-                  QStringLiteral("r-all"), true);
-        test::wait(700);
+        const QString sender = page.endsWith(QLatin1String("-nophoto")) ? QStringLiteral("u007") : QStringLiteral("u002");
+        server.chat().post(sender, QStringLiteral("r-all"), QStringLiteral("shot-arrival"), QStringLiteral("text"),
+                           QStringLiteral("@김민준 내일 회의 자료 올려 두었어요. 표 3번은 수정본이니 확인 부탁드립니다."), std::nullopt,
+                           {QStringLiteral("u001")});
+        test::wait(1500);
     }
     if (page == QLatin1String("camera-photo")) {
         // A photo handed back for this room: the room asks whether to send it.

@@ -19,6 +19,7 @@
 #include "core/router.h"
 #include "calendar/calendar_holders.h"
 #include "chat/chat_holders.h"
+#include "chat/frame_services.h"
 #include "chat/session_event_bridge.h"
 #include "link/chat_session.h"
 #include "settings_model/appearance_settings.h"

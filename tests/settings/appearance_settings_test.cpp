@@ -97,6 +97,16 @@ TEST_F(SyncedChoicesTest, SendKeyAndArrivalMotionReadTheChatSection) {
     EXPECT_EQ(container->read(sendKeyProvider), ComposerSendKey::enter);
 }
 
+TEST_F(SyncedChoicesTest, CardSoundIsOffOnlyForAStoredFalse) {
+    startSignedIn();
+    EXPECT_TRUE(container->read(cardSoundProvider));  // no key yet
+    const std::pair<Json, bool> values[] = {{false, false}, {"false", true}, {0, true}, {nullptr, true}, {true, true}};
+    for (const auto& [value, expected] : values) {
+        prefsNotifier().setChatValue("cardSound", value);
+        EXPECT_EQ(container->read(cardSoundProvider), expected) << value.dump();
+    }
+}
+
 TEST_F(SyncedChoicesTest, MobileShapeRemembersTheNormalRectangleAndComesBackMaximised) {
     startSignedIn();
     window->geometry = WindowGeometry{{0, 0, 1920, 1040}, true};
