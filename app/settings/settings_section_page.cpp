@@ -120,8 +120,8 @@ SettingsSectionPage::SettingsSectionPage(Container& container, SettingsSection s
     setObjectName(QStringLiteral("settings-page-") + settingsSectionName(section));
     if (passwordCard_) bindView(this, container, sessionProvider, [this](const SessionState&) { refresh(); });
     if (layoutEditCard_) {
-        bindView(this, container, layoutEditAvailableProvider, [this](const bool&) { refresh(); });
         watch_ = new WindowSizeWatch(this, [this](QSize) { refresh(); });
+        bindView(this, container, layoutEditAvailableProvider, [this](const bool&) { refresh(); });
     }
     refresh();
 }
