@@ -145,10 +145,10 @@ ChatTextSizeControl::ChatTextSizeControl(Container& container, QWidget* parent) 
 
     auto* sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(12);
-    sliderRow->addWidget(new TextBlock(QStringLiteral("가"), theme.font(13, 400), &AppPalette::textSecondary, this), 0, Qt::AlignVCenter);
+    sliderRow->addWidget(new TextBlock(QStringLiteral("가"), theme.font(KitText::secondary), &AppPalette::textSecondary, this), 0, Qt::AlignVCenter);
     slider_ = new TextSizeSlider(this);
     sliderRow->addWidget(slider_, 1);
-    sliderRow->addWidget(new TextBlock(QStringLiteral("가"), theme.font(22, 700), &AppPalette::textPrimary, this), 0, Qt::AlignVCenter);
+    sliderRow->addWidget(new TextBlock(QStringLiteral("가"), theme.font(TextRole::headlineSmall, 22), &AppPalette::textPrimary, this), 0, Qt::AlignVCenter);
     col->addLayout(sliderRow);
 
     auto* labelRow = new QHBoxLayout;

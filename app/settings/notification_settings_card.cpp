@@ -76,7 +76,7 @@ NotificationSettingsCard::NotificationSettingsCard(Container& container, QWidget
     unavailable_ = new SettingsNote(
         QStringLiteral("이 PC에서 알림을 띄울 수 없습니다. Windows 설정 > 알림에서 KESTO v2이(가) 켜져 있는지 확인하고 앱을 다시 켜 주세요."), true, this);
     unavailable_->setObjectName(QStringLiteral("notify-unavailable"));
-    unavailable_->textBlock()->setTextFont(themeOf(this).font(13, 400));
+    unavailable_->textBlock()->setTextFont(themeOf(this).font(KitText::secondary));
     addChild(unavailable_);
 
     arrival_ = new ArrivalMotionChoice(container, this);
@@ -171,6 +171,10 @@ QCoro::Task<void> NotificationSettingsCard::saveDoNotDisturb(std::optional<QStri
         if (life) c->read(sessionProvider.notifier()).updateSignedInProfile(profile);
     } catch (const ApiError& e) {
         failure = e.message();
+    } catch (const std::exception&) {
+        // An answer that does not read as a profile: the save ends all the same, so the switch
+        // is not left disabled.
+        failure = QStringLiteral("알 수 없는 오류가 발생했습니다");
     }
     if (!self || !life) co_return;
     self->error_ = failure;

@@ -30,6 +30,8 @@ QColor panelBackgroundDecoration(const QWidget* widget) {
 
 // ---- card, note, status row ------------------------------------------------------------------
 
+SettingsChevron::SettingsChevron(QWidget* parent) : GlyphMark(glyph::chevronRight, 16, &AppPalette::textSecondary, 16, parent) {}
+
 SettingsCard::SettingsCard(const QString& title, std::vector<QWidget*> children, QWidget* parent) : QWidget(parent) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(20, 18, 20, 20);

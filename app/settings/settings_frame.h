@@ -35,6 +35,13 @@ inline constexpr int kSettingsHomeMaxWidth = 720;
 // page background.
 QColor panelBackgroundDecoration(const QWidget* widget);
 
+// The settings' small trailing icon: a chevron at 16 in the muted text colour.
+class SettingsChevron : public GlyphMark {
+    Q_OBJECT
+public:
+    explicit SettingsChevron(QWidget* parent = nullptr);
+};
+
 // A card of the settings pages: the theme's card (surface, border, the panels' radius) with its
 // title in the title style at 700, then its children. Cards stand 16 apart in a page.
 class SettingsCard : public QWidget {

@@ -258,6 +258,21 @@ TEST_F(SettingsScreensTest, OnlyBothTimesTurnDoNotDisturbOnAndAFailedSaveKeepsTh
     EXPECT_TRUE(card->errorNote()->isVisibleTo(window.get()));
     EXPECT_FALSE(card->dndSwitch()->value());
     EXPECT_EQ(me().dndEnd, std::nullopt);
+
+    // An answer that is no profile ends the save too: the switch is usable again.
+    server.clearFaults();
+    dev::Fault notProfile;
+    notProfile.status = 200;
+    notProfile.body = R"({"id": 7})";
+    server.injectFault(QStringLiteral("/api/me"), notProfile);
+    QTest::mouseClick(card->dndSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(card->busy());
+    ASSERT_TRUE(waitFor([&] { return !card->busy(); }));
+    test::viewTurn();
+    EXPECT_TRUE(card->dndSwitch()->isEnabled());
+    EXPECT_TRUE(card->error().has_value());
+    EXPECT_EQ(me().dndStart, QStringLiteral("22:00"));
+    EXPECT_EQ(me().dndEnd, std::nullopt);
 }
 
 TEST_F(SettingsScreensTest, TheUnavailableWarningFollowsTheNotificationLayer) {
