@@ -1,6 +1,7 @@
 #include "settings/settings_section_page.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "chat/chat_text_size_sheet.h"
 #include "core/bind.h"
@@ -18,14 +19,13 @@
 #include "ui/scaffolding.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
-#include "ui/toast.h"
 #include "ui/window_size_watch.h"
 
 namespace kesto {
 
 SignOutButton::SignOutButton(Container& container, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
-    // 8 above it in the card column's own gap, 24 below.
+    // 24 below it; above it the cards' own gap.
     row->setContentsMargins(0, 0, 0, 24);
     button_ = new AppButton(ButtonKind::outlined, QStringLiteral("로그아웃"), this);
     button_->setObjectName(QStringLiteral("logout-button"));

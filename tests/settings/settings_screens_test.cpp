@@ -9,6 +9,7 @@
 
 #include "../store/session_fixture.h"
 #include "chat/chat_text_size_sheet.h"
+#include "core/api_error.h"
 #include "core/api_facade.h"
 #include "core/platform_kind.h"
 #include "core/service_holders.h"
@@ -365,4 +366,22 @@ TEST_F(SettingsScreensTest, TheChoicesWriteTheSyncedChatSectionAndTheTilesFollow
     test::viewTurn();
     EXPECT_EQ(background->tile(ChatPaneColor::white)->label(), QStringLiteral("검정"));
     container->read(themeModeProvider.notifier()).set(AppThemeMode::light);
+}
+
+TEST_F(SettingsScreensTest, UpdateMeSendsOnlyWhatItIsGivenAndAnswersTheProfile) {
+    std::shared_ptr<ChatApi> api = container->read(chatApiProvider);
+    const UserProfile message = test::await(api->updateMe(QStringLiteral("회의 중"), std::nullopt, std::nullopt));
+    EXPECT_EQ(lastPatchBody(), (QJsonObject{{"statusMessage", "회의 중"}}));
+    EXPECT_EQ(message.statusMessage, QStringLiteral("회의 중"));
+    EXPECT_EQ(message.id, QStringLiteral("u001"));
+    const UserProfile times = test::await(api->updateMe(std::nullopt, QStringLiteral("23:00"), QStringLiteral("07:30")));
+    EXPECT_EQ(lastPatchBody(), (QJsonObject{{"dndStart", "23:00"}, {"dndEnd", "07:30"}}));
+    EXPECT_EQ(times.statusMessage, QStringLiteral("회의 중"));
+    EXPECT_EQ(times.dndEnd, QStringLiteral("07:30"));
+    // Clearing wins over times given beside it.
+    const UserProfile cleared = test::await(api->updateMe(std::nullopt, QStringLiteral("23:00"), std::nullopt, true));
+    EXPECT_EQ(lastPatchBody(), (QJsonObject{{"dndStart", QJsonValue::Null}, {"dndEnd", QJsonValue::Null}}));
+    EXPECT_EQ(cleared.dndStart, std::nullopt);
+    // The server refuses a time that is no time of day, as an ApiError.
+    EXPECT_THROW(test::await(api->updateMe(std::nullopt, QStringLiteral("25:00"), QStringLiteral("08:00"))), ApiError);
 }
