@@ -56,6 +56,36 @@ void addAccountRoutes(DevServer& server) {
                                   return QHttpServerResponse(user->profile);
                               });
 
+    // The status message and the do-not-disturb times; a null time clears it. Answers the profile.
+    server.addAuthorizedRoute(
+        QStringLiteral("/api/me"), QHttpServerRequest::Method::Patch,
+        [&server](const QHttpServerRequest& request, const AccessClaims& claims) {
+            DemoUser* user = server.data().userById(claims.userId);
+            if (!user) return DevServer::invalidToken();
+            const QJsonDocument doc = QJsonDocument::fromJson(request.body());
+            if (!doc.isObject())
+                return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("잘못된 요청입니다"));
+            const QJsonObject body = doc.object();
+            static const QRegularExpression timeOfDay(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+            for (const char* key : {"dndStart", "dndEnd"}) {
+                const QJsonValue v = body.value(QLatin1String(key));
+                if (v.isUndefined() || v.isNull()) continue;
+                if (!v.isString() || !timeOfDay.match(v.toString()).hasMatch())
+                    return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("시간 형식이 맞지 않습니다"));
+            }
+            const QJsonValue message = body.value(QStringLiteral("statusMessage"));
+            if (!message.isUndefined() && !message.isString())
+                return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("잘못된 요청입니다"));
+            if (message.isString()) user->profile.insert(QStringLiteral("statusMessage"), message.toString());
+            for (const char* key : {"dndStart", "dndEnd"}) {
+                const QJsonValue v = body.value(QLatin1String(key));
+                if (v.isUndefined()) continue;
+                if (v.isNull()) user->profile.remove(QLatin1String(key));
+                else user->profile.insert(QLatin1String(key), v.toString());
+            }
+            return QHttpServerResponse(user->profile);
+        });
+
     server.addAuthorizedRoute(
         QStringLiteral("/api/me/password"), QHttpServerRequest::Method::Post,
         [&server](const QHttpServerRequest& request, const AccessClaims& claims) {

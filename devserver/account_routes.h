@@ -29,7 +29,7 @@ private:
     int guests_ = 0;
 };
 
-// GET "/api/me", POST "/api/me/password", GET "/api/demo" and POST "/api/demo/guest".
+// GET and PATCH "/api/me", POST "/api/me/password", GET "/api/demo" and POST "/api/demo/guest".
 void addAccountRoutes(DevServer& server);
 
 }  // namespace kesto::dev

@@ -24,7 +24,6 @@
 #include "core/router.h"
 #include "core/snack.h"
 #include "ui/confirm_dialog.h"
-#include "ui/bottom_sheet.h"
 #include "session/device_chooser.h"
 #include "chat/chat_text_size_sheet.h"
 #include "link/chat_session.h"
@@ -449,16 +448,7 @@ void RoomInfoPanel::rebuild() {
 }
 
 void RoomInfoPanel::openTextSizeSheet() {
-    BottomSheetOptions options;
-    options.key = QStringLiteral("chat-text-size");
-    options.barrierLabel = QStringLiteral("대화 글자 크기 닫기");
-    Container* c = &container_;
-    std::function<QWidget*()> content = [c]() -> QWidget* { return new ChatTextSizeSheet(*c); };
-    std::function<int(const QWidget*, int)> height = [](const QWidget* sheet, int) { return sheet->sizeHint().height(); };
-    runDetached([](QPointer<QWidget> context, BottomSheetOptions o, std::function<QWidget*()> make,
-                   std::function<int(const QWidget*, int)> measure) -> QCoro::Task<void> {
-        co_await showBottomSheet(context, std::move(o), std::move(make), std::move(measure));
-    }(this, std::move(options), std::move(content), std::move(height)), QStringLiteral("글자 크기를 열지 못했습니다"));
+    runDetached(showChatTextSizeSheet(this, container_), QStringLiteral("글자 크기를 열지 못했습니다"));
 }
 
 QCoro::Task<void> RoomInfoPanel::runGuarded(QWidget* context, std::function<QCoro::Task<void>()> action) {

@@ -16,6 +16,7 @@ struct MessagePage;
 struct RoomDetail;
 struct RoomSummary;
 struct UpdateManifest;
+struct UserProfile;
 
 // The body of a message post; optional parts are left out of the JSON when absent.
 struct MessagePost {
@@ -37,6 +38,10 @@ public:
 
     // POST "/api/me/password". Any 2xx answer is success, whatever its body.
     QCoro::Task<void> changePassword(QString currentPassword, QString newPassword);
+    // PATCH "/api/me": the status message and the do-not-disturb times, each sent only when
+    // given; `clearDnd` sends both times as null. Answers the updated profile.
+    QCoro::Task<UserProfile> updateMe(std::optional<QString> statusMessage, std::optional<QString> dndStart,
+                                      std::optional<QString> dndEnd, bool clearDnd = false);
 
     // Chat's calls (defined with the chat records). Every id in a path is one encoded segment.
     // GET "/api/rooms": the user's rooms, a JSON list.

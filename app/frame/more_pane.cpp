@@ -10,6 +10,7 @@
 #include "core/bind.h"
 #include "core/router.h"
 #include "frame_model/layout_edit.h"
+#include "settings/appearance_cards.h"
 #include "settings/shortcut_list.h"
 #include "ui/buttons.h"
 #include "ui/content_header.h"
@@ -187,7 +188,7 @@ protected:
 };
 
 QWidget* moreEntryContent(Container& container, MoreEntry entry) {
-    if (entry != MoreEntry::shortcuts) return new AppInfoContent(container);
+    if (entry != MoreEntry::shortcuts) return new SystemSectionBody(container);
     auto* card = new SectionCard;
     card->setObjectName(QStringLiteral("more-section-card"));
     auto* col = new QVBoxLayout(card);

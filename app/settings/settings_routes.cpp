@@ -1,55 +1,31 @@
 #include "settings/settings_routes.h"
 
-#include <QVBoxLayout>
-
-#include "core/bind.h"
-#include "frame_model/layout_edit.h"
-#include "mail/mail_account_section.h"
-#include "settings/layout_edit_entry.h"
+#include "frame_model/phone_pages.h"
+#include "settings/settings_frame.h"
 #include "settings/settings_section_page.h"
+#include "ui/page_forms.h"
 
 namespace kesto {
 
-namespace {
-
-// The chat settings page until its own cards exist: the title and the layout-editing section,
-// shown while layout editing is available.
-QWidget* makeChatSettingsPage(Container& container) {
-    auto* page = makeSettingsSectionPage(SettingsPage::chat);
-    auto* entry = new LayoutEditEntrySection(container, page);
-    if (auto* col = qobject_cast<QVBoxLayout*>(page->layout())) {
-        col->insertSpacing(1, 20);
-        col->insertWidget(2, entry);
-    }
-    bindView(entry, container, layoutEditAvailableProvider, [entry](bool available) { entry->setVisible(available); });
-    return page;
-}
-
-// The mail settings page until its own frame exists: the title and the mail account section alone.
-QWidget* makeMailSettingsPage(Container& container) {
-    auto* page = makeSettingsSectionPage(SettingsPage::mail);
-    if (auto* col = qobject_cast<QVBoxLayout*>(page->layout())) {
-        col->insertSpacing(1, 20);
-        col->insertWidget(2, new MailAccountSection(container, page));
-    }
-    return page;
-}
-
-}  // namespace
-
 void addSettingsRoutes(RouteRegistry& routes, Container& container) {
-    routes.setBranchPage(ShellSection::settings, [](const RouteState&) { return makeSettingsSectionPage(SettingsPage::account); });
-    routes.addBranchRoute(ShellSection::settings, {QStringLiteral("profile"), [](const RouteState&) { return makeMyInfoPage(); }, {}});
     Container* c = &container;
-    for (SettingsPage p : settingsPages())
+    // Phones have no list pane beside the page: "/settings" lists the sections there.
+    routes.setBranchPage(ShellSection::settings, [c](const RouteState&) -> QWidget* {
+        PhoneListPageOptions o;
+        o.title = QStringLiteral("설정");
+        o.backToChat = true;
+        o.card = false;
+        o.body = new SettingsHome(*c);
+        return new PhoneOrDesktop(new PhoneListPage(*c, std::move(o)), new SettingsSectionPage(*c, SettingsSection::account));
+    });
+    routes.addBranchRoute(ShellSection::settings, {QStringLiteral("profile"), [c](const RouteState&) -> QWidget* { return new MyInfoPage(*c); }, {}});
+    for (SettingsSection s : settingsSections())
         routes.addBranchRoute(ShellSection::settings,
-                              {settingsPageName(p),
-                               [p, c](const RouteState&) {
-                                   if (p == SettingsPage::chat) return makeChatSettingsPage(*c);
-                                   if (p == SettingsPage::mail) return makeMailSettingsPage(*c);
-                                   return makeSettingsSectionPage(p);
-                               },
-                               {}});
+                              {settingsSectionName(s), [s, c](const RouteState&) -> QWidget* { return new SettingsSectionPage(*c, s); }, {}});
+    // The section list follows the location the frame hands it as its "location" property.
+    routes.setListPane(ShellSection::settings, [](Container& pc, const SectionPartArgs& args) -> QWidget* {
+        return new SettingsPane(pc, args.location);
+    });
 }
 
 }  // namespace kesto

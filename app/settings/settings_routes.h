@@ -1,6 +1,7 @@
 #pragma once
 
-// The settings' branch: the account page first, the profile editor and one page per settings page.
+// The settings' branch: "/settings" (the account section; on phones the start page), the page
+// "내 정보" at "profile", one page per section, and the section list as the list pane.
 
 #include "core/route_registry.h"
 #include "core/state_container.h"

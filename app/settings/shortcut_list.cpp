@@ -247,24 +247,6 @@ ShortcutEditRow* ShortcutList::editRow(const QString& id) const {
     return it == editRows_.end() ? nullptr : it->second.data();
 }
 
-// ---- application information -----------------------------------------------------------------
-
-AppInfoContent::AppInfoContent(Container& container, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("app-info"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    const AppTheme& theme = themeOf(this);
-    auto* name = new TextBlock(QStringLiteral("KESTO v2"), theme.font(TextRole::titleMedium), &AppPalette::textPrimary, this);
-    col->addWidget(name);
-    auto* version = new TextBlock({}, theme.font(TextRole::bodyLarge), &AppPalette::textSecondary, this);
-    version->setObjectName(QStringLiteral("app-info-version"));
-    col->addWidget(version);
-    bindView(this, container, appVersionProvider, [version](const AsyncValue<QString>& v) {
-        version->setText(QStringLiteral("버전 ") + (v.value ? *v.value : QStringLiteral("…")));
-    });
-}
-
 ShortcutSettingsSection::ShortcutSettingsSection(Container& container, QWidget* parent)
     : SettingsCard(QStringLiteral("단축키"), {}, parent) {
     setObjectName(QStringLiteral("settings-shortcuts-section"));

@@ -105,11 +105,4 @@ private:
     ShortcutHint* hint_;
 };
 
-// The application information: its version.
-class AppInfoContent : public QWidget {
-    Q_OBJECT
-public:
-    explicit AppInfoContent(Container& container, QWidget* parent = nullptr);
-};
-
 }  // namespace kesto

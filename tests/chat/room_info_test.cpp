@@ -608,7 +608,7 @@ TEST_F(RoomInfoFlowTest, ThePanelEmptiesWhenTheRoomLeavesTheList) {
     EXPECT_NE(window->findChild<RoomInfoSlot*>(), nullptr);
 }
 
-TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseChipsStoreTheSize) {
+TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseSliderStoresTheSize) {
     start();
     auto* row = panel()->findChild<QAbstractButton*>(QStringLiteral("room-text-size"));
     ASSERT_NE(row, nullptr);
@@ -618,8 +618,7 @@ TEST_F(RoomInfoFlowTest, TheTextSizeRowOpensTheSheetWhoseChipsStoreTheSize) {
     auto* title = sizes->findChild<TextBlock*>(QStringLiteral("chat-text-size-sheet"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("대화 글자 크기"));
-    ASSERT_NE(sizes->chips()->chip(QStringLiteral("larger")), nullptr);
-    QTest::mouseClick(sizes->chips()->chip(QStringLiteral("larger")), Qt::LeftButton);
+    sizes->control()->slider()->setValue(3);
     test::viewTurn();
     EXPECT_EQ(container->read(chatTextSizeProvider), TextScale::larger);
 }

@@ -433,7 +433,7 @@ TEST(RouteTableTest, EverySectionBringsItsPartsFromItsOwnFolder) {
         {"approvals", addApprovalsRoutes, {S::approvals}, {S::approvals}, {S::approvals}, {S::approvals}},
         {"notices", addNoticesRoutes, {S::notices}, {S::notices}, {}, {S::notices}},
         {"people", addPeopleRoutes, {S::org}, {S::org}, {S::org}, {S::org}},
-        {"settings", addSettingsRoutes, {S::settings}, {}, {}, {}},
+        {"settings", addSettingsRoutes, {S::settings}, {S::settings}, {}, {}},
         {"home", addHomeRoutes, {S::home}, {}, {}, {}},
     };
     Sections paged;

@@ -24,6 +24,7 @@
 #include "frame/shortcut_dispatcher.h"
 #include "session/session_notifier.h"
 #include "settings/shortcut_edit_row.h"
+#include "settings/appearance_cards.h"
 #include "settings/shortcut_list.h"
 #include "link/chat_session.h"
 #include "support/coro_test.h"
@@ -365,7 +366,7 @@ TEST(MorePaneTest, PaneAndDetailFollowTheLocation) {
     auto* about = f.window.findChild<MoreDetailPane*>(QStringLiteral("more-detail-about"));
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
-    EXPECT_NE(about->findChild<AppInfoContent*>(), nullptr);
+    EXPECT_NE(about->findChild<SystemSectionBody*>(), nullptr);
 
     // The layout edit row starts editing and leaves the location alone.
     QTest::mouseClick(pane->row(MoreEntry::layoutEdit), Qt::LeftButton);
