@@ -58,6 +58,7 @@ protected:
     void make(std::vector<Override> overrides = {}) {
         overrides.push_back(cachedRooms());
         overrides.push_back(test::sessionWithoutRestore());
+        overrides.push_back(test::scratchPreferences());
         c = std::make_unique<Container>(std::move(overrides));
     }
     Router& router() { return *c->read(routerProvider); }

@@ -2,9 +2,13 @@
 
 // Small pieces the router and root-view tests share.
 
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 
+#include "core/config.h"
 #include "core/person.h"
+#include "core/preferences.h"
 #include "core/state_container.h"
 #include "session/session_notifier.h"
 
@@ -21,6 +25,14 @@ inline UserProfile demoUser() {
 // The session holder without the start-up restore: these tests set the state themselves.
 inline Override sessionWithoutRestore() {
     return sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); });
+}
+
+// The preferences the app loads at start-up, in a folder of its own for each container.
+inline Override scratchPreferences() {
+    static QTemporaryDir dir;
+    static int next = 0;
+    return preferencesProvider.overrideWithValue(
+        Preferences::load(QDir(dir.path()).filePath(QStringLiteral("prefs-%1.json").arg(++next))));
 }
 
 // A state value a test sets by hand.

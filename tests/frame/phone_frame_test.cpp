@@ -55,6 +55,7 @@ struct PhoneWindow {
     explicit PhoneWindow(int width = 390, int height = 844, std::vector<Override> extra = {})
         : c([&] {
               extra.push_back(test::sessionWithoutRestore());
+              extra.push_back(test::scratchPreferences());
               extra.push_back(railCountsProvider.overrideWith([](Ref& ref) { return ref.watch(phoneCounts); }));
               return extra;
           }()) {

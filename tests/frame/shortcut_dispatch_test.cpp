@@ -59,6 +59,7 @@ struct ShortcutFrame {
     explicit ShortcutFrame(int width = 1280, std::vector<Override> extra = {}, ShortcutSettings settings = shortcutsOn())
         : c([&] {
               extra.push_back(test::sessionWithoutRestore());
+              extra.push_back(test::scratchPreferences());
               extra.push_back(workspaceLayoutsEnabledProvider.overrideWithValue(true));
               extra.push_back(shortcutSettingsProvider.overrideWithValue(settings));
               extra.push_back(linkOpenerProvider.overrideWithValue(LinkOpener([this](const QUrl& url) {

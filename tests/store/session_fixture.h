@@ -45,6 +45,7 @@ protected:
     Container& makeContainer(std::vector<Override> extra = {}) {
         std::vector<Override> o = std::move(extra);
         o.push_back(appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)));
+        o.push_back(preferencesProvider.overrideWithValue(prefs));
         o.push_back(secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store_)));
         // The tests set the session state themselves: no start-up restore.
         o.push_back(sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); }));
