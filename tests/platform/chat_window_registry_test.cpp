@@ -10,6 +10,7 @@
 #include "core/routing_test_support.h"
 #include "platform/chat_window_registry.h"
 #include "platform/fake_window_manager.h"
+#include "platform/quit_app.h"
 #include "settings_model/appearance_settings.h"
 #include "support/coro_test.h"
 #include "support/test_chat_windows.h"
@@ -148,6 +149,18 @@ TEST(ChatWindowRegistryTest, SigningOutClosesEveryWindowAndAProfileChangeNone) {
     r.registry().openOrFocus(QStringLiteral("r1"), QStringLiteral("a"));
     r.signIn(QStringLiteral("u2"));
     EXPECT_TRUE(r.keys().empty());
+}
+
+// The quit's close step: the pop-out windows go first, torn down within the step.
+TEST(ChatWindowRegistryTest, TheQuitClosesOpenWindowsFirst) {
+    Registry r;
+    r.registry().openOrFocus(QStringLiteral("r1"), QStringLiteral("a"));
+    r.registry().openNewChat();
+    Container* c = &r.c;
+    test::await(makeCloseStep([c] { return c; })());
+    EXPECT_TRUE(r.keys().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<ChatWindow>& w : r.windows.made) EXPECT_TRUE(w.isNull());
 }
 
 TEST(ChatWindowRegistryTest, AnEmptyNameIsTheRoomsOwnAndGivesTheBareTitle) {
