@@ -126,16 +126,16 @@ PopOutChatApp::PopOutChatApp(Container& container, QString roomKey, QWidget* par
     setWindowTitle(kDefaultTitle);
     std::shared_ptr<const RouteRegistry> routes = container.read(appRoutesProvider);
     const QString key = key_;
+    QPointer<PopOutChatApp> self = this;
     RouterConfig config;
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [key, routes](const RouteState&) -> QWidget* {
-                                            QWidget* content = routes->makePopOutPage(key);
-                                            auto* layer = new WindowBackdropLayer(content);
-                                            if (ChatWindowScope* scope = qobject_cast<ChatWindowScope*>(content))
-                                                if (ChatWindow* w = scope->chatWindow()) layer->setBackdrop(w->backdrop());
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [self, key, routes](const RouteState&) -> QWidget* {
+                                            auto* layer = new WindowBackdropLayer(routes->makePopOutPage(key));
+                                            // The window's own backdrop; the gradient outside a pop-out window.
+                                            if (auto* w = self ? qobject_cast<ChatWindow*>(self->window()) : nullptr)
+                                                layer->setBackdrop(w->backdrop());
                                             return layer;
                                         }, {}});
     // This window shows its room only: every other location goes to the main window.
-    QPointer<PopOutChatApp> self = this;
     config.redirect = [self](const RouterContext&, const RouteState& state, Navigation& navigation) -> std::optional<QString> {
         if (state.fullPath == QStringLiteral("/room")) return std::nullopt;
         const QString location = state.location;
