@@ -5,7 +5,10 @@
 #include "chat/new_chat_screen.h"
 #include "chat/talk_page.h"
 #include "chat/room_open_transition.h"
+#include "link/chat_session.h"
+#include "platform/chat_window_registry.h"
 #include "platform/chat_window_scope.h"
+#include "platform/desktop_holders.h"
 #include "ui/scaffolding.h"
 
 namespace kesto {
@@ -43,18 +46,17 @@ void addChatRoutes(RouteRegistry& routes, Container& container) {
     routes.addBranchRoute(ShellSection::talk, {QStringLiteral("new"), [c](const RouteState&) { return makeNewChatRoutePage(*c); }, {}});
     routes.setPopOutPage([c](const QString& windowKey) -> QWidget* {
         if (isDraftRoomId(windowKey)) {
-            // A draft window: the made room opens in it through its own router.
-            auto self = std::make_shared<QPointer<QWidget>>();
+            // A draft window: the made room becomes this window's room.
             NewChatScreen::Options o;
-            o.onCreated = [self](const RoomRef& room) {
-                if (!*self) return;
-                try {
-                    routerOf(*self).go(roomRoutePath(room.id, room.kind == RoomKind::direct ? QStringLiteral("direct") : QStringLiteral("group")));
-                } catch (const std::logic_error&) {
-                }
+            o.onCreated = [c, windowKey](const RoomRef& room) {
+                QString title = QStringLiteral("KESTO v2");
+                const std::shared_ptr<ChatSession> session = c->read(chatSessionProvider);
+                if (const AsyncValue<RoomList>& rooms = c->read(roomListProvider); rooms.value && session)
+                    for (const RoomWithMembers& r : *rooms.value)
+                        if (r.room.id == room.id) title = chatWindowTitleFor(r, session->account);
+                c->read(chatWindowRegistryProvider.notifier()).rekey(windowKey, room.id, title);
             };
             auto* screen = new NewChatScreen(*c, std::move(o));
-            *self = screen;
             return new ChatWindowScope(windowKey, screen);
         }
         return new ChatWindowScope(windowKey, new RoomView(*c, windowKey));

@@ -134,7 +134,7 @@ void reportViewedRoom(Container& c) {
     const std::shared_ptr<ChatSession> session = c.read(chatSessionProvider);
     if (!session || !session->realtime) return;
     const std::optional<QString> viewed =
-        currentlyViewedRoomId(c.read(userActiveProvider), c.read(chatWindowRegistryProvider.notifier()).focusedRoomId(),
+        currentlyViewedRoomId(c.read(userActiveProvider), c.read(chatWindowRegistryProvider.notifier()).foregroundRoomKey(),
                               c.read(mainWindowFocusedProvider), c.read(mainLocationProvider));
     try {
         session->realtime->setViewingRoom(viewed);

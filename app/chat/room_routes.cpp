@@ -28,7 +28,7 @@ QString sectionRootLocation(const QString& locationPath) {
 }
 
 bool isMainWindowChatActive(Container& container) {
-    return container.read(mainWindowFocusedProvider) && !container.read(chatWindowRegistryProvider.notifier()).focusedRoomId();
+    return container.read(mainWindowFocusedProvider) && !container.read(chatWindowRegistryProvider.notifier()).foregroundRoomKey();
 }
 
 // ---- opening page ----------------------------------------------------------------------------

@@ -22,7 +22,6 @@
 #include "desktop/window_controller.h"
 #include "platform/desktop_holders.h"
 #include "platform/chat_window.h"
-#include "platform/chat_window_scope.h"
 #include "platform/main_window_controller.h"
 #include "platform/notification_dispatcher.h"
 #include "platform/notification_state.h"
@@ -69,7 +68,6 @@ struct ShellState {
     std::shared_ptr<MainWindowController> window;
     std::shared_ptr<TrayController> tray;
     std::shared_ptr<DesktopQuit> quit;
-    Subscription userChange;
     // None until the attach step ran (and after the container is gone).
     Container* current() const { return container && life ? container : nullptr; }
 };
@@ -102,12 +100,6 @@ void attachShell(const std::shared_ptr<ShellState>& s, Container& c) {
         if (Container* container = state ? state->current() : nullptr) openFromNotification(*container, payload);
     });
     if (s->startedMinimized) c.read(mainWindowFocusedProvider.notifier()).set(false);
-    // Signing out, or in as someone else, closes every pop-out window.
-    Container* container = &c;
-    s->userChange = c.listen(currentUserIdProvider, [container](const std::optional<QString>* before,
-                                                                const std::optional<QString>& now) {
-        if (before && *before != now) container->read(chatWindowRegistryProvider.notifier()).closeAll();
-    });
     // Built once, they stay with the container for the whole process.
     for (const BackgroundHolder* holder : {&notificationFeedProvider, &autoAwayProvider, &userPresentWatcherProvider,
                                            &trayUnreadSyncProvider, &presenceCarryOverProvider, &windowGeometrySyncProvider})
@@ -249,64 +241,29 @@ QWidget* mainAppWindow() {
 }  // namespace
 
 ChatWindowOpener makeChatWindowOpener() {
-    return [](std::function<void()> onClosed, QString key, QString title) {
+    return [](std::function<void()> onCloseRequested, QString title) -> ChatWindow* {
+        Container* c = appContainer();
         // The toolkit's several-windows switch is on only while a pop-out window is made.
         setMultiWindowEnabled(true);
+        ChatWindow* w = nullptr;
         try {
-            Container* c = appContainer();
-            // Until the registry holds its windows, the close button closes the window itself.
-            auto closing = std::make_shared<QPointer<ChatWindow>>();
-            auto* w = new ChatWindow(
-                key, title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title,
-                [closing] {
-                    if (*closing) (*closing)->closeAfterFrame();
-                },
-                c ? c->read(popOutTitleBarWriterProvider) : nullptr);
-            *closing = w;
-            QPointer<ChatWindow> self = w;
-            QObject::connect(w, &QObject::destroyed, [onClosed] {
-                if (onClosed) onClosed();
-            });
-            if (c) {
-                auto* layout = new QVBoxLayout(w);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(makePopOutRootView(*c, key));
-            }
-            // The registry's focused key is the pop-out window in front, if any.
-            if (c) {
-                LifeGuard life = c->lifetime();
-                w->setActivationHandler([c, life, key](bool active) {
-                    if (!life) return;
-                    ChatWindowRegistry& registry = c->read(chatWindowRegistryProvider.notifier());
-                    std::vector<ChatWindowEntry> next = registry.state();
-                    for (ChatWindowEntry& e : next) {
-                        if (e.roomKey == key) e.focused = active;
-                        else if (active) e.focused = false;
-                    }
-                    registry.setWindows(std::move(next));
-                });
-            }
-            // Files dropped anywhere on the window go to its room, as if dropped on the room view.
-            w->setDropHandler([self](const QStringList& paths) {
-                if (!self) return;
-                if (auto* scope = self->findChild<ChatWindowScope*>()) scope->dropPaths(paths);
-            });
-            // Near the main window, not where the window manager happens to put a new window.
-            QWidget* main = mainAppWindow();
-            QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-            std::optional<QRect> mainRect;
-            if (main && main->isVisible() && !main->isMinimized()) mainRect = main->frameGeometry();
-            if (screen) w->setGeometry(popOutWindowRect(mainRect, screen->availableGeometry(), openPopOutWindows));
-            ++openPopOutWindows;
-            QObject::connect(w, &QObject::destroyed, [] { --openPopOutWindows; });
-            w->applyBackdrop();
-            if (c) w->setTitleBarBrightness(c->read(brightnessProvider));
-            w->show();
+            w = ChatWindow::create(title.isEmpty() ? QString::fromLatin1(kMainWindowTitle) : title, std::move(onCloseRequested),
+                                   c ? c->read(popOutTitleBarWriterProvider) : nullptr);
         } catch (...) {
             setMultiWindowEnabled(false);
             throw;
         }
         setMultiWindowEnabled(false);
+        // Near the main window, not where the window manager happens to put a new window.
+        QWidget* main = mainAppWindow();
+        QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+        std::optional<QRect> mainRect;
+        if (main && main->isVisible() && !main->isMinimized()) mainRect = main->frameGeometry();
+        if (screen) w->setGeometry(popOutWindowRect(mainRect, screen->availableGeometry(), openPopOutWindows));
+        ++openPopOutWindows;
+        QObject::connect(w, &QObject::destroyed, [] { --openPopOutWindows; });
+        w->show();
+        return w;
     };
 }
 

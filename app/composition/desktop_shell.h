@@ -40,7 +40,8 @@ extern const BackgroundHolder trayUnreadSyncProvider;
 // no exit of its own); a failure is logged. Nothing while `container` gives none.
 QuitStep makeInstallStep(std::function<Container*()> container);
 
-// The pop-out window opener of the desktop.
+// The pop-out window opener of the desktop: a shown ChatWindow placed near the main window, made
+// with the toolkit's several-windows switch on.
 ChatWindowOpener makeChatWindowOpener();
 
 // Where a pop-out window opens: 420 by 680 over the main window's right half, each further one

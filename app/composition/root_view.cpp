@@ -13,7 +13,14 @@
 #include "chat/chat_holders.h"
 #include "chat/session_event_bridge.h"
 #include "link/chat_session.h"
+#include "platform/chat_window.h"
+#include "platform/chat_window_registry.h"
+#include "platform/chat_window_scope.h"
 #include "platform/desktop_holders.h"
+#include "platform/window_backdrop.h"
+#include "desktop/window_controller.h"
+#include "core/async.h"
+#include "core/route_registry.h"
 #include "composition/desktop_shell.h"
 #include "settings_model/appearance_settings.h"
 #include "settings_model/user_prefs.h"
@@ -58,6 +65,7 @@ AppRoot::AppRoot(Container& container, QWidget* parent) : QWidget(parent), conta
     subscriptions_.push_back(keepAlive(container, badgeCountsProvider));
     // The update prompt activates automatic updates once it is on screen.
     subscriptions_.push_back(keepAlive(container, autoUpdateControllerProvider));
+    subscriptions_.push_back(keepAlive(container, popOutHostProvider));
 
     title_ = container.read(windowTitleProvider);
     setWindowTitle(title_);
@@ -112,45 +120,51 @@ void AppRoot::showEvent(QShowEvent* event) {
     if (window() != this) window()->setWindowTitle(title_);
 }
 
-PopOutRoot::PopOutRoot(Container& container, QString windowKey, QWidget* parent)
-    : QWidget(parent), container_(container), key_(std::move(windowKey)), shownKey_(key_) {
-    setObjectName(QStringLiteral("pop-out-root"));
+PopOutChatApp::PopOutChatApp(Container& container, QString roomKey, QWidget* parent)
+    : QWidget(parent), container_(container), key_(std::move(roomKey)) {
+    setObjectName(QStringLiteral("pop-out-chat-app"));
     setWindowTitle(kDefaultTitle);
-    RouterConfig config;
-    const QString key = key_;
     std::shared_ptr<const RouteRegistry> routes = container.read(appRoutesProvider);
-    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [this, key, routes](const RouteState&) {
-                                            shownKey_ = key;
-                                            return routes->makePopOutPage(key);
+    const QString key = key_;
+    QPointer<PopOutChatApp> self = this;
+    RouterConfig config;
+    config.routes.emplace_back(RouteDef{QStringLiteral("/room"), [self, key, routes](const RouteState&) -> QWidget* {
+                                            auto* layer = new WindowBackdropLayer(routes->makePopOutPage(key));
+                                            // The window's own backdrop; the gradient outside a pop-out window.
+                                            if (auto* w = self ? qobject_cast<ChatWindow*>(self->window()) : nullptr)
+                                                layer->setBackdrop(w->backdrop());
+                                            return layer;
                                         }, {}});
-    // The room paths the main window routes show that room in this window: a draft window goes
-    // to the room it made, and a room shown in its normal route stays in its window.
-    for (const QString& path : {QStringLiteral("/chats/:roomId"), QStringLiteral("/dm/:roomId"), QStringLiteral("/groups/:roomId")})
-        config.routes.emplace_back(RouteDef{path, [this, routes](const RouteState& s) {
-                                                shownKey_ = s.param(QStringLiteral("roomId"));
-                                                QTimer::singleShot(0, this, [this] { rebuild(); });
-                                                return routes->makePopOutPage(shownKey_);
-                                            }, {}});
+    // This window shows its room only: every other location goes to the main window.
+    config.redirect = [self](const RouterContext&, const RouteState& state, Navigation& navigation) -> std::optional<QString> {
+        if (state.fullPath == QStringLiteral("/room")) return std::nullopt;
+        const QString location = state.location;
+        navigation.whenDone([self, location] {
+            if (self) self->handOff(location);
+        });
+        return QStringLiteral("/room");
+    };
     config.initialLocation = QStringLiteral("/room");
     router_ = std::make_unique<Router>(std::move(config));
     auto* toasts = new ToastPlacementScope(router_->view(), nullptr, container.read(clockProvider));
     new FocusRingOverlay(toasts);
     fill(this, toasts);
 
-    bindViewAll(this, [this] { rebuild(); }, on(container, chatSessionActiveProvider), on(container, roomListProvider),
-            on(container, sessionProvider));
+    if (!isDraftRoomId(key_))
+        bindViewAll(this, [this] { retitle(); }, on(container, chatSessionActiveProvider), on(container, roomListProvider),
+                    on(container, sessionProvider));
 }
 
-PopOutRoot::~PopOutRoot() = default;
+PopOutChatApp::~PopOutChatApp() = default;
 
-QString PopOutRoot::title() const { return stored_.value_or(kDefaultTitle); }
+QString PopOutChatApp::title() const { return stored_.value_or(kDefaultTitle); }
 
-void PopOutRoot::rebuild() {
+void PopOutChatApp::retitle() {
     const AsyncValue<RoomList>& rooms = container_.read(roomListProvider);
     const RoomWithMembers* room = nullptr;
     if (rooms.value)
         for (const RoomWithMembers& r : *rooms.value)
-            if (r.room.id == shownKey_) {
+            if (r.room.id == key_) {
                 room = &r;
                 break;
             }
@@ -160,16 +174,70 @@ void PopOutRoot::rebuild() {
     const QString next = chatWindowTitleFor(*room, account);
     if (next == stored_) return;
     stored_ = next;
-    // The native window of this view takes the title after the current event.
+    // After the frame, on the window this app sits in.
     QTimer::singleShot(0, this, [this] {
-        if (stored_) window()->setWindowTitle(*stored_);
+        if (!stored_) return;
+        if (auto* w = qobject_cast<ChatWindow*>(window())) w->setTitle(*stored_);
+        else window()->setWindowTitle(*stored_);
     });
 }
 
-QWidget* makeRootView(Container& container) { return new AppRoot(container); }
-
-QWidget* makePopOutRootView(Container& container, const QString& windowKey) {
-    return new PopOutRoot(container, windowKey);
+void PopOutChatApp::handOff(const QString& location) {
+    if (std::exchange(handedOff_, true)) return;
+    QPointer<PopOutChatApp> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self, location] {
+            if (!self) return;
+            Container& c = self->container_;
+            if (std::shared_ptr<WindowController> main = c.read(windowControllerProvider))
+                runDetached(main->show(), QStringLiteral("대화창에서 주 창 열기"));
+            c.read(routerProvider)->go(location);
+            c.read(chatWindowRegistryProvider.notifier()).close(self->key_);
+        },
+        Qt::QueuedConnection);
 }
+
+namespace {
+
+// The app a window holds now, if any.
+PopOutChatApp* appOf(ChatWindow* window) { return window->findChild<PopOutChatApp*>(QString(), Qt::FindDirectChildrenOnly); }
+
+void fillPopOutWindows(Container& c, const std::vector<ChatWindowEntry>& entries) {
+    for (const ChatWindowEntry& e : entries) {
+        ChatWindow* window = e.window.data();
+        if (!window || window->closing()) continue;
+        PopOutChatApp* app = appOf(window);
+        if (app && app->roomKey() == e.roomKey) continue;
+        delete app;
+        auto* layout = qobject_cast<QVBoxLayout*>(window->layout());
+        if (!layout) {
+            layout = new QVBoxLayout(window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
+        layout->addWidget(new PopOutChatApp(c, e.roomKey, window));
+        // Files dropped anywhere on the window go to its room, as if dropped on the room view.
+        QPointer<ChatWindow> self = window;
+        window->setDropHandler([self](const QStringList& paths) {
+            if (!self) return;
+            if (auto* scope = self->findChild<ChatWindowScope*>()) scope->dropPaths(paths);
+        });
+    }
+}
+
+}  // namespace
+
+const BackgroundHolder popOutHostProvider{"popOutHostProvider", [](Ref& ref) {
+    Container* c = &ref.container();
+    // At once, so a new window is never shown empty.
+    ref.listen(
+        chatWindowRegistryProvider,
+        [c](const std::vector<ChatWindowEntry>*, const std::vector<ChatWindowEntry>& entries) { fillPopOutWindows(*c, entries); },
+        true);
+    return std::monostate{};
+}};
+
+QWidget* makeRootView(Container& container) { return new AppRoot(container); }
 
 }  // namespace kesto

@@ -42,36 +42,40 @@ private:
     bool signedIn_ = false;
 };
 
-// The root of a pop-out chat window for its key (a room id, or "draft:..."): its own router with
-// the route "/room" and the room paths of the main window, inside the toast placement scope and the focus ring. The window takes
-// the room's title once the room is known.
-class PopOutRoot : public QWidget {
+// What a pop-out chat window shows for its key (a room id, or "draft:..."): its own router with
+// the one route "/room", inside the toast placement scope and the focus ring. Any other location,
+// a link followed inside the window, is handed to the main window once, and this window closes.
+// The window takes the room's title after the frame once the room is known; a draft keeps its own.
+class PopOutChatApp : public QWidget {
     Q_OBJECT
 public:
-    PopOutRoot(Container& container, QString windowKey, QWidget* parent = nullptr);
-    ~PopOutRoot() override;
+    PopOutChatApp(Container& container, QString roomKey, QWidget* parent = nullptr);
+    ~PopOutChatApp() override;
 
-    QString windowKey() const { return key_; }
-    // The room the window shows: its key, or the room a routed room path named.
-    QString shownKey() const { return shownKey_; }
-    // The stored title, else "KESTO v2".
+    QString roomKey() const { return key_; }
+    // The last title set, else "KESTO v2".
     QString title() const;
     std::optional<QString> storedTitle() const { return stored_; }
+    bool handedOff() const { return handedOff_; }
     Router& router() const { return *router_; }
 
 private:
-    void rebuild();
+    void retitle();
+    void handOff(const QString& location);
 
     Container& container_;
     QString key_;
-    QString shownKey_;
     std::unique_ptr<Router> router_;
     std::optional<QString> stored_;
+    bool handedOff_ = false;
 };
+
+// Puts a PopOutChatApp in each window of ChatWindowRegistry, keyed by its room key (a draft that
+// became a room gets a new one), and the window's dropped files to the room shown. Kept alive by
+// the main window's root while pop-out windows exist.
+extern const BackgroundHolder popOutHostProvider;
 
 // The view start-up mounts in the main window.
 QWidget* makeRootView(Container& container);
-// The view of a pop-out window, for its key.
-QWidget* makePopOutRootView(Container& container, const QString& windowKey);
 
 }  // namespace kesto

@@ -35,8 +35,7 @@ namespace kesto {
 
 bool mainWindowShortcutFallback(Container& container) {
     if (!container.read(mainWindowFocusedProvider)) return false;
-    const std::vector<ChatWindowEntry> windows = container.read(chatWindowRegistryProvider);
-    return std::none_of(windows.begin(), windows.end(), [](const ChatWindowEntry& w) { return w.focused; });
+    return !container.read(chatWindowRegistryProvider.notifier()).foregroundRoomKey();
 }
 
 std::optional<NeighbourRoom> pickNeighbourRoom(const std::vector<NeighbourRoom>& rooms, const std::optional<QString>& currentId,

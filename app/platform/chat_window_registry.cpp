@@ -1,44 +1,44 @@
 #include "platform/chat_window_registry.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "core/errors.h"
+#include "settings_model/appearance_settings.h"
+#include "session/session_notifier.h"
 
 namespace kesto {
 
-namespace {
-
-// The pop-out window the desktop opener made for the key (it carries the key as "windowKey").
-QWidget* windowOfKey(const QString& key) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->property("windowKey").toString() == key) return w;
-    return nullptr;
+bool isWindowForeground(const ChatWindow& window) {
+    if (window.closing()) throw StateError("the pop-out window is already closed");
+    return window.isForeground();
 }
 
-}  // namespace
-
-std::optional<QString> ChatWindowRegistry::focusedRoomId() const {
-    for (const ChatWindowEntry& w : state())
-        if (w.focused) return w.roomKey;
+std::optional<QString> ChatWindowRegistry::foregroundRoomKey() const {
+    for (const ChatWindowEntry& e : state())
+        if (e.window && !e.window->closing() && isWindowForeground(*e.window)) return e.roomKey;
     return std::nullopt;
 }
 
-// Until the registry holds its windows, the window in front is the one that last reported focus.
-std::optional<QString> ChatWindowRegistry::foregroundRoomKey() const { return focusedRoomId(); }
+const ChatWindowEntry* ChatWindowRegistry::find(const QString& key) const {
+    for (const ChatWindowEntry& e : state())
+        if (e.roomKey == key) return &e;
+    return nullptr;
+}
 
-bool ChatWindowRegistry::isOpen(const QString& key) const {
-    for (const ChatWindowEntry& w : state())
-        if (w.roomKey == key) return true;
-    return false;
+void ChatWindowRegistry::publish(std::vector<ChatWindowEntry> entries) {
+    for (ChatWindowEntry& e : entries) {
+        e.foreground = e.window && !e.window->closing() && isWindowForeground(*e.window);
+        // The window theme sync finds the pop-out windows by their key.
+        if (e.window) e.window->setProperty("windowKey", e.roomKey);
+    }
+    setState(std::move(entries));
 }
 
 bool ChatWindowRegistry::focusExisting(const QString& key) {
-    if (!isOpen(key)) return false;
-    if (QWidget* w = windowOfKey(key)) {
-        if (w->isMinimized()) w->showNormal();
-        else w->show();
-        w->raise();
-        w->activateWindow();
-    }
+    const ChatWindowEntry* entry = find(key);
+    if (!entry) return false;
+    if (entry->window && !entry->window->closing()) entry->window->bringBack();
     return true;
 }
 
@@ -55,33 +55,92 @@ bool ChatWindowRegistry::create(const QString& key, const QString& title) {
     if (!container_) return false;
     const std::optional<ChatWindowOpener> opener = container_->read(chatWindowOpenerProvider);
     if (!opener) return false;
+    auto made = std::make_shared<QPointer<ChatWindow>>();
     const LifeGuard alive = container_->lifetime();
     Container* container = container_;
-    std::function<void()> onClosed = [alive, container, key] {
-        if (alive.alive()) container->read(chatWindowRegistryProvider.notifier()).forget(key);
+    // The close button: whatever key the window holds by then (a draft may have become a room).
+    std::function<void()> onCloseRequested = [alive, container, made] {
+        if (!alive.alive() || !*made) return;
+        ChatWindowRegistry& registry = container->read(chatWindowRegistryProvider.notifier());
+        for (const ChatWindowEntry& e : registry.state())
+            if (e.window == *made) {
+                registry.close(e.roomKey);
+                return;
+            }
     };
-    (*opener)(std::move(onClosed), key, title);
+    ChatWindow* window = (*opener)(std::move(onCloseRequested), title);
+    if (!window) return false;
+    *made = window;
+    window->setTitleBarBrightness(container_->read(brightnessProvider));
+    window->setStateListener([alive, container, made] {
+        if (alive.alive() && *made) container->read(chatWindowRegistryProvider.notifier()).onWindowState(*made);
+    });
+    focused_ = key;
     std::vector<ChatWindowEntry> next = state();
-    next.push_back({key, false});
-    setState(std::move(next));
+    next.push_back({key, window});
+    publish(std::move(next));
     return true;
+}
+
+void ChatWindowRegistry::onWindowState(ChatWindow* window) {
+    if (window->closing()) return;
+    if (isWindowForeground(*window))
+        for (const ChatWindowEntry& e : state())
+            if (e.window == window) focused_ = e.roomKey;
+    publish(state());
+}
+
+void ChatWindowRegistry::close(const QString& key) {
+    const ChatWindowEntry* entry = find(key);
+    if (!entry) return;
+    std::vector<QPointer<ChatWindow>> leaving;
+    std::vector<ChatWindowEntry> next;
+    for (const ChatWindowEntry& e : state()) {
+        if (e.roomKey != key) next.push_back(e);
+        else if (e.window) leaving.push_back(e.window);
+    }
+    for (const QPointer<ChatWindow>& w : leaving) w->setStateListener({});
+    if (focused_ == key) focused_.reset();
+    publish(std::move(next));
+    // The frame that still draws the window finishes first.
+    QTimer::singleShot(0, QCoreApplication::instance(), [leaving] {
+        for (const QPointer<ChatWindow>& w : leaving)
+            if (w) w->tearDown();
+    });
 }
 
 void ChatWindowRegistry::closeAll() {
     const std::vector<ChatWindowEntry> open = state();
-    for (const ChatWindowEntry& entry : open)
-        if (QWidget* w = windowOfKey(entry.roomKey)) w->close();
+    for (const ChatWindowEntry& e : open) close(e.roomKey);
 }
 
-void ChatWindowRegistry::forget(const QString& key) {
-    std::vector<ChatWindowEntry> next;
-    for (const ChatWindowEntry& w : state())
-        if (w.roomKey != key) next.push_back(w);
-    if (next.size() != state().size()) setState(std::move(next));
+void ChatWindowRegistry::rekey(const QString& oldKey, const QString& newKey, const QString& title) {
+    const ChatWindowEntry* entry = find(oldKey);
+    if (!entry) return;
+    if (isOpen(newKey)) {
+        close(oldKey);
+        focusExisting(newKey);
+        return;
+    }
+    QPointer<ChatWindow> window = entry->window;
+    std::vector<ChatWindowEntry> next = state();
+    for (ChatWindowEntry& e : next)
+        if (e.roomKey == oldKey) e.roomKey = newKey;
+    if (focused_ == oldKey) focused_ = newKey;
+    publish(std::move(next));
+    if (window) window->setTitle(title);
 }
 
 const NotifierProvider<ChatWindowRegistry> chatWindowRegistryProvider{
-    "chatWindowRegistryProvider", [](Ref& ref) { return std::make_shared<ChatWindowRegistry>(&ref.container()); }};
+    "chatWindowRegistryProvider", [](Ref& ref) {
+        auto registry = std::make_shared<ChatWindowRegistry>(&ref.container());
+        // Signing out, or in as someone else, closes every pop-out window; a profile change none.
+        std::weak_ptr<ChatWindowRegistry> weak = registry;
+        ref.listen(currentUserIdProvider, [weak](const std::optional<QString>* before, const std::optional<QString>& now) {
+            if (auto r = weak.lock(); r && before && *before != now) r->closeAll();
+        });
+        return registry;
+    }};
 
 const Provider<std::optional<ChatWindowOpener>> chatWindowOpenerProvider{
     "chatWindowOpenerProvider", [](Ref&) -> std::optional<ChatWindowOpener> { return std::nullopt; }};
@@ -90,8 +149,9 @@ const Provider<bool> canOpenChatWindowsProvider{
     "canOpenChatWindowsProvider", [](Ref& ref) { return ref.watch(chatWindowOpenerProvider).has_value(); }};
 
 QString chatRoomWindowTitle(const RoomDetail& room, const QString& myId) {
+    // A name the server gave, even an empty one, is the room's own; only none falls back to the members.
     QString text = room.name.value_or(QString());
-    if (text.isEmpty()) {
+    if (!room.name) {
         QStringList names;
         for (const Person& p : room.members)
             if (p.id != myId) names << p.name;

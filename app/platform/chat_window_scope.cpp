@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "platform/chat_window.h"
+
 namespace kesto {
 
 ChatWindowScope::ChatWindowScope(QString roomKey, QWidget* content, QWidget* parent)
@@ -24,7 +26,18 @@ ChatWindowScope* ChatWindowScope::of(const QWidget* widget) {
     return nullptr;
 }
 
-bool ChatWindowScope::isForegroundWindow() const { return !closed_ && window()->isActiveWindow(); }
+ChatWindow* ChatWindowScope::chatWindow() const { return qobject_cast<ChatWindow*>(window()); }
+
+bool ChatWindowScope::windowClosed() const {
+    const ChatWindow* w = chatWindow();
+    return closed_ || (w && w->closing());
+}
+
+bool ChatWindowScope::isForegroundWindow() const {
+    if (windowClosed()) return false;
+    const ChatWindow* w = chatWindow();
+    return w ? w->isForeground() : window()->isActiveWindow();
+}
 
 void ChatWindowScope::dropPaths(const QStringList& paths) {
     if (drop_) drop_(paths);

@@ -10,6 +10,8 @@
 
 namespace kesto {
 
+class ChatWindow;
+
 class ChatWindowScope : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +23,9 @@ public:
     static ChatWindowScope* of(const QWidget* widget);
 
     const QString& roomKey() const { return roomKey_; }
-    bool windowClosed() const { return closed_; }
+    // The pop-out window the scope sits in; none before it is placed in one.
+    ChatWindow* chatWindow() const;
+    bool windowClosed() const;
     void markClosed() { closed_ = true; }
     bool isForegroundWindow() const;
 

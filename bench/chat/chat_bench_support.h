@@ -54,14 +54,15 @@ bool waitFor(F done, int limitMs = 20000) {
 // A container signed in as "u1" ("사용자 1") with the rooms cached and the database as its chat
 // session. No server: the synced settings stay their defaults.
 inline std::unique_ptr<Container> signedInContainer(std::shared_ptr<Preferences> prefs, RoomList rooms,
-                                                    std::shared_ptr<ChatDatabase> db) {
-    auto c = std::make_unique<Container>(std::vector<Override>{
+                                                    std::shared_ptr<ChatDatabase> db, std::vector<Override> more = {}) {
+    more.insert(more.end(), {
         preferencesProvider.overrideWithValue(prefs),
         sessionProvider.overrideWith([](Ref&) { return std::make_shared<SessionNotifier>(); }),
         chatSessionProvider.overrideWith([](Ref& ref) { return std::make_shared<BenchSessions>(ref.container()); }),
         roomListProvider.overrideWithValue(AsyncValue<RoomList>::data(std::move(rooms))),
         sendKeyProvider.overrideWithValue(ComposerSendKey::enter),
         shortcutSettingsProvider.overrideWithValue(ShortcutSettings{})});
+    auto c = std::make_unique<Container>(std::move(more));
     UserProfile me;
     me.id = QStringLiteral("u1");
     me.name = QStringLiteral("사용자 1");

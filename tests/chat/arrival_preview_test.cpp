@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_chat_windows.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,9 +46,10 @@ ArrivalPreviewItem arrival(const QString& roomId, const QString& text, const QSt
 
 struct Arrivals {
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    test::TestChatWindows windows;
     Container c;
     explicit Arrivals(PlatformKind platform = PlatformKind::windows)
-        : c({test::sessionWithoutRestore(), test::settableChatSessions(),
+        : c({test::sessionWithoutRestore(), test::settableChatSessions(), windows.override(),
              clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
              platformKindProvider.overrideWithValue(platform)}) {
         signIn(QStringLiteral("u001"));
@@ -274,10 +277,9 @@ TEST(ArrivalPreviewOverlayTest, OpeningPrefersTheRoomsOwnWindowElseNavigates) {
     EXPECT_FALSE(a.state().item);
     EXPECT_EQ(a.navigated, QStringList{QStringLiteral("/dm/r1")});
 
-    QWidget popOut;
-    popOut.setProperty("windowKey", QStringLiteral("r1"));
+    a.c.read(chatWindowRegistryProvider.notifier()).openOrFocus(QStringLiteral("r1"), QStringLiteral("t"));
+    ChatWindow& popOut = *test::TestChatWindows::windowOf(a.c, QStringLiteral("r1"));
     popOut.showMinimized();
-    a.c.read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("r1"), false}});
     test::pump();
     auto second = a.show(QStringLiteral("또"));
     second->openRoom();

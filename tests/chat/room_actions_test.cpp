@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_chat_windows.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -105,38 +107,6 @@ TEST(MessageActionRulesTest, EntriesFollowStatusSenderAgeAndRoom) {
 }
 
 // ---- the pop-out window registry ---------------------------------------------------------------
-
-TEST(ChatWindowRegistryTest, OneWindowPerRoomDraftsCountUpAndClosingForgets) {
-    std::vector<std::pair<QString, QString>> opened;
-    std::map<QString, std::function<void()>> closers;
-    ChatWindowOpener opener = [&](std::function<void()> onClosed, QString key, QString title) {
-        opened.emplace_back(key, title);
-        closers[key] = std::move(onClosed);
-    };
-    Container c{{chatWindowOpenerProvider.overrideWithValue(std::optional(opener))}};
-    ChatWindowRegistry& windows = c.read(chatWindowRegistryProvider.notifier());
-    EXPECT_TRUE(windows.openOrFocus(QStringLiteral("r1"), QStringLiteral("기획팀 - KESTO v2")));
-    EXPECT_TRUE(windows.openOrFocus(QStringLiteral("r1"), QStringLiteral("기획팀 - KESTO v2")));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].second, QStringLiteral("기획팀 - KESTO v2"));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(windows.openNewChat());
-    ASSERT_EQ(opened.size(), 4u);
-    EXPECT_EQ(opened[1].first, QStringLiteral("draft:1"));
-    EXPECT_EQ(opened[3].first, QStringLiteral("draft:3"));
-    EXPECT_EQ(opened[3].second, QStringLiteral("새 대화 - KESTO v2"));
-    EXPECT_EQ(c.read(chatWindowRegistryProvider).size(), 4u);
-    // The window went: the room opens a new one.
-    closers[QStringLiteral("r1")]();
-    EXPECT_FALSE(windows.isOpen(QStringLiteral("r1")));
-    EXPECT_FALSE(windows.focusExisting(QStringLiteral("r1")));
-    EXPECT_TRUE(windows.openOrFocus(QStringLiteral("r1"), QStringLiteral("x")));
-    EXPECT_EQ(opened.size(), 5u);
-
-    // Without pop-out windows nothing opens.
-    Container none;
-    EXPECT_FALSE(none.read(chatWindowRegistryProvider.notifier()).openOrFocus(QStringLiteral("r1"), QStringLiteral("x")));
-    EXPECT_TRUE(none.read(chatWindowRegistryProvider).empty());
-}
 
 TEST(ChatWindowRegistryTest, TheRoomsWindowTitle) {
     auto person = [](const QString& id, const QString& name) {
@@ -461,13 +431,9 @@ TEST_F(RoomActionsTest, InvitingIntoAGroupAddsThePeopleThere) {
 
 TEST_F(RoomActionsTest, InvitingIntoADirectRoomMakesANewGroupAndLeavesTheDirectRoom) {
     seed(QStringLiteral("direct"));
-    std::vector<QString> windows;
-    bool failOpener = false;
-    ChatWindowOpener opener = [&](std::function<void()>, QString key, QString) {
-        if (failOpener) throw std::runtime_error("창 없음");
-        windows.push_back(key);
-    };
-    start({chatWindowOpenerProvider.overrideWithValue(std::optional(opener))});
+    test::TestChatWindows popOuts;
+    bool& failOpener = popOuts.fail;
+    start({popOuts.override()});
     std::optional<PeoplePicker> asked;
     RoomInvite::Chooser choose = [&asked](QWidget*, PeoplePicker o) -> QCoro::Task<std::optional<std::vector<Person>>> {
         asked = o;
@@ -493,6 +459,7 @@ TEST_F(RoomActionsTest, InvitingIntoADirectRoomMakesANewGroupAndLeavesTheDirectR
     EXPECT_EQ(ids, QStringList({"u002", "u003", "u005"}));
     EXPECT_EQ(server.chat().room(roomId)->members, directMembers);
     // Opened in its own window; the main window stays in the direct room.
+    const std::vector<QString> windows = test::TestChatWindows::keys(*container);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_NE(windows[0], roomId);
     EXPECT_EQ(router->location(), roomRoutePath(roomId, QStringLiteral("direct")));
@@ -553,13 +520,9 @@ namespace {
 
 TEST_F(RoomActionsTest, PoppingOutMovesTheRoomToItsWindowOrSaysItCouldNot) {
     seed(QStringLiteral("group"));
-    std::vector<std::pair<QString, QString>> windows;
-    bool failOpener = false;
-    ChatWindowOpener opener = [&](std::function<void()>, QString key, QString title) {
-        if (failOpener) throw std::runtime_error("창 없음");
-        windows.emplace_back(key, title);
-    };
-    start({chatWindowOpenerProvider.overrideWithValue(std::optional(opener))});
+    test::TestChatWindows popOuts;
+    bool& failOpener = popOuts.fail;
+    start({popOuts.override()});
     const QString here = router->location();
 
     // A failing opener: the snack and the log line, the room stays here.
@@ -573,8 +536,8 @@ TEST_F(RoomActionsTest, PoppingOutMovesTheRoomToItsWindowOrSaysItCouldNot) {
 
     failOpener = false;
     popOut->click();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0], std::make_pair(roomId, QStringLiteral("기획팀 - KESTO v2")));
+    EXPECT_EQ(test::TestChatWindows::keys(*container), std::vector<QString>{roomId});
+    EXPECT_EQ(popOuts.titles, std::vector<QString>{QStringLiteral("기획팀 - KESTO v2")});
     EXPECT_TRUE(waitFor([&] { return router->location() == QStringLiteral("/talk"); }));
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include "support/test_chat_windows.h"
+
 #include <QAbstractButton>
 
 #include "chat/room_routes.h"
@@ -30,13 +34,18 @@ TEST(SectionRootLocationTest, AsATable) {
 }
 
 TEST(MainWindowChatActiveTest, NeedsTheMainWindowFocusedAndNoPopOutInFront) {
-    Container c({test::sessionWithoutRestore()});
+    test::TestChatWindows windows;
+    windows.show = true;
+    Container c({test::sessionWithoutRestore(), windows.override()});
     c.read(mainWindowFocusedProvider.notifier()).set(true);
     EXPECT_TRUE(isMainWindowChatActive(c));
-    c.read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("r1"), false}, {QStringLiteral("r2"), true}});
+    ChatWindowRegistry& registry = c.read(chatWindowRegistryProvider.notifier());
+    registry.openOrFocus(QStringLiteral("r1"), QStringLiteral("t"));
+    registry.openOrFocus(QStringLiteral("r2"), QStringLiteral("t"));
+    test::TestChatWindows::windowOf(c, QStringLiteral("r2"))->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry.foregroundRoomKey() == QStringLiteral("r2"); }));
     EXPECT_FALSE(isMainWindowChatActive(c));
-    EXPECT_EQ(c.read(chatWindowRegistryProvider.notifier()).focusedRoomId(), QStringLiteral("r2"));
-    c.read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("r1"), false}});
+    registry.close(QStringLiteral("r2"));
     EXPECT_TRUE(isMainWindowChatActive(c));
     c.read(mainWindowFocusedProvider.notifier()).set(false);
     EXPECT_FALSE(isMainWindowChatActive(c));

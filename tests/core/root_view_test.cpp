@@ -32,6 +32,13 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
+#include "desktop/window_controller.h"
+#include "platform/chat_window.h"
+#include "platform/chat_window_registry.h"
+#include "support/test_chat_windows.h"
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace kesto;
 using test::demoUser;
@@ -154,7 +161,7 @@ TEST(AppRootTest, ANewRootReusesTheContainersRouter) {
     EXPECT_EQ(again.router().location(), QStringLiteral("/login"));
 }
 
-TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
+TEST(PopOutChatAppTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
     Container c(chatSeams());
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
     QWidget window;
@@ -162,7 +169,7 @@ TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
     TitleWatch watch;
     window.installEventFilter(&watch);
     auto* col = new QVBoxLayout(&window);
-    auto* root = new PopOutRoot(c, QStringLiteral("r1"));
+    auto* root = new PopOutChatApp(c, QStringLiteral("r1"));
     col->addWidget(root);
     window.show();
     test::pump();
@@ -200,9 +207,9 @@ TEST(PopOutRootTest, TakesTheRoomsTitleOnceKnownAndOnlyWhenItChanges) {
     EXPECT_EQ(watch.changes, 2);
 }
 
-TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
+TEST(PopOutChatAppTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
     Container c(chatSeams());
-    PopOutRoot draft(c, QStringLiteral("draft:abc"));
+    PopOutChatApp draft(c, QStringLiteral("draft:abc"));
     EXPECT_NE(draft.findChild<QWidget*>(QStringLiteral("new-chat-screen")), nullptr);
 
     UserRow me, other;
@@ -219,41 +226,80 @@ TEST(PopOutRootTest, DraftKeysShowTheComposerAndUnnamedRoomsTheirMembers) {
               QStringLiteral("대화방 - KESTO v2"));
 }
 
-// A draft window that made its room, and a room shown in its normal route, go to the main
-// window's room paths: each shows that room in this window, and the title follows it.
-TEST(PopOutRootTest, RoutesTheRoomPathsOfTheMainWindow) {
-    Container c(chatSeams());
+// The host puts an app in each registry window, keyed by its room: a draft that became a room
+// gets the room's; files dropped on the window reach the room view's handler.
+TEST(PopOutChatAppTest, TheHostFillsEachWindowByItsKey) {
+    test::TestChatWindows windows;
+    std::vector<Override> seams = chatSeams();
+    seams.push_back(windows.override());
+    Container c(seams);
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
     c.read(testChatSession.notifier()).set(true);
     c.read(testRooms.notifier()).set({cachedRoom(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("기획팀"))});
-    QWidget window;
-    auto* col = new QVBoxLayout(&window);
-    auto* root = new PopOutRoot(c, QStringLiteral("draft:1"));
-    col->addWidget(root);
-    window.show();
+    Subscription host = c.listen(popOutHostProvider, [](auto, auto&) {});
+    ChatWindowRegistry& registry = c.read(chatWindowRegistryProvider.notifier());
+    registry.openNewChat();
+    ChatWindow* w = test::TestChatWindows::windowOf(c, QStringLiteral("draft:1"));
+    ASSERT_NE(w, nullptr);
+    auto* app = w->findChild<PopOutChatApp*>();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->roomKey(), QStringLiteral("draft:1"));
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("new-chat-screen")), nullptr);
+    EXPECT_EQ(ChatWindowScope::of(w->findChild<QWidget*>(QStringLiteral("new-chat-screen")))->chatWindow(), w);
+
+    registry.rekey(QStringLiteral("draft:1"), QStringLiteral("g1"), QStringLiteral("기획팀 - KESTO v2"));
     test::pump();
-    const std::vector<std::pair<QString, QString>> cases{
-        {QStringLiteral("/groups/g1"), QStringLiteral("g1")},
-        {QStringLiteral("/dm/d1"), QStringLiteral("d1")},
-        {QStringLiteral("/chats/c1"), QStringLiteral("c1")},
-    };
-    for (const auto& [path, id] : cases) {
-        SCOPED_TRACE(path.toStdString());
-        root->router().go(path);
-        test::pump();
-        EXPECT_EQ(root->router().location(), path);
-        for (QLabel* label : window.findChildren<QLabel*>())
-            EXPECT_FALSE(label->text().startsWith(QStringLiteral("화면을 찾을 수 없습니다")));
-        RoomView* view = nullptr;
-        for (RoomView* v : window.findChildren<RoomView*>())
-            if (v->isVisibleTo(&window)) view = v;
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->state().roomId, id);
-        EXPECT_NE(ChatWindowScope::of(view), nullptr);
-        EXPECT_EQ(root->shownKey(), id);
-    }
-    EXPECT_EQ(root->windowKey(), QStringLiteral("draft:1"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
+    const QList<PopOutChatApp*> apps = w->findChildren<PopOutChatApp*>();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0]->roomKey(), QStringLiteral("g1"));
+    auto* view = w->findChild<RoomView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state().roomId, QStringLiteral("g1"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("기획팀 - KESTO v2"));
+
+    auto* scope = ChatWindowScope::of(view);
+    ASSERT_NE(scope, nullptr);
+    std::vector<QStringList> dropped;
+    scope->setDropHandler([&](const QStringList& paths) { dropped.push_back(paths); });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(w)->event(&drop);
+    test::pump();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0], (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
+}
+
+// A link followed inside a pop-out window opens in the main window, brought to the front, and the
+// pop-out closes; a second navigation before it has gone does nothing more.
+TEST(PopOutChatAppTest, AnyOtherLocationIsHandedToTheMainWindowOnce) {
+    test::TestChatWindows windows;
+    auto main = std::make_shared<InMemoryWindowController>();
+    std::vector<Override> seams = chatSeams();
+    seams.push_back(windows.override());
+    seams.push_back(windowControllerProvider.overrideWithValue(std::static_pointer_cast<WindowController>(main)));
+    Container c(seams);
+    c.read(sessionProvider.notifier()).setSession(SessionSignedIn{demoUser(), false});
+    Subscription host = c.listen(popOutHostProvider, [](auto, auto&) {});
+    ChatWindowRegistry& registry = c.read(chatWindowRegistryProvider.notifier());
+    registry.openOrFocus(QStringLiteral("r1"), QStringLiteral("t"));
+    QPointer<ChatWindow> w = test::TestChatWindows::windowOf(c, QStringLiteral("r1"));
+    auto* app = w->findChild<PopOutChatApp*>();
+    ASSERT_NE(app, nullptr);
+    w->show();
+    test::pump();
+    EXPECT_EQ(app->router().location(), QStringLiteral("/room"));
+
+    app->router().go(QStringLiteral("/org/u7"));
+    EXPECT_EQ(main->showCount, 0);  // in a later turn
+    app->router().go(QStringLiteral("/notices/n1"));
+    test::pump();
+    EXPECT_EQ(main->showCount, 1);
+    EXPECT_EQ(c.read(routerProvider)->location(), QStringLiteral("/org/u7"));
+    EXPECT_FALSE(registry.isOpen(QStringLiteral("r1")));
+    test::pump();  // the teardown after the frame
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST(PopOutWindowRectTest, OverTheMainWindowInsideTheScreen) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_chat_windows.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -501,14 +503,10 @@ TEST(LayoutEditTest, TheSavedLayoutsBarShowsItsMessage) {
 }
 
 TEST(LayoutEditTest, NewChatWindowOpensAPopOutOrFallsBackToTheBody) {
-    std::vector<QString> keys;
-    bool fail = false;
-    ChatWindowOpener opener = [&](std::function<void()>, QString key, QString) {
-        if (fail) throw std::runtime_error("창 없음");
-        keys.push_back(key);
-    };
+    test::TestChatWindows windows;
+    bool& fail = windows.fail;
     Container c{{test::sessionWithoutRestore(), noChatSession(), workspaceLayoutsEnabledProvider.overrideWithValue(true),
-                 chatWindowOpenerProvider.overrideWithValue(std::optional(opener))}};
+                 windows.override()}};
     c.read(sessionProvider.notifier()).setSession(SessionSignedIn{test::demoUser(), false});
     QWidget window;
     auto* col = new QVBoxLayout(&window);
@@ -522,6 +520,7 @@ TEST(LayoutEditTest, NewChatWindowOpensAPopOutOrFallsBackToTheBody) {
     ASSERT_TRUE(c.read(canOpenChatWindowsProvider));
     openNewChatWindow(inside, c);
     openNewChatWindow(inside, c);
+    const std::vector<QString> keys = test::TestChatWindows::keys(c);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_TRUE(keys[0].startsWith(QLatin1String("draft:")));
     EXPECT_NE(keys[0], keys[1]);

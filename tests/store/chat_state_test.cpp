@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "chat/auto_away.h"
+#include "support/test_chat_windows.h"
 #include "chat/chat_state.h"
 #include "chat/presence.h"
 #include "chat/session_event_bridge.h"
@@ -225,7 +226,9 @@ TEST(ViewedRoomTest, ThePresentUserSeesThePopOutInFrontElseTheFocusedMainWindows
 
 TEST_F(ChatStateTest, TheViewedRoomReachesTheServerAndFollowsPresenceWindowsAndRoutes) {
     seedTokens("u001");
-    makeContainer();
+    test::TestChatWindows windows;
+    windows.show = true;
+    makeContainer({windows.override()});
     Subscription reporter = container->listen(viewingRoomReporterProvider, [](auto, auto&) {});
     container->read(mainWindowFocusedProvider.notifier()).set(true);
     signIn("u001");
@@ -242,11 +245,16 @@ TEST_F(ChatStateTest, TheViewedRoomReachesTheServerAndFollowsPresenceWindowsAndR
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<std::optional<QString>>(std::optional<QString>()); }));
     container->read(userActiveProvider.notifier()).set(true);
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<QString>("r1"); }));
-    container->read(chatWindowRegistryProvider.notifier()).setWindows({{"r2", true}});
+    ChatWindowRegistry& registry = container->read(chatWindowRegistryProvider.notifier());
+    // A pop-out window in front wins; a draft window names no room.
+    registry.openOrFocus("r2", "t");
+    test::TestChatWindows::windowOf(*container, "r2")->activateWindow();
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<QString>("r2"); }));
-    container->read(chatWindowRegistryProvider.notifier()).setWindows({{"draft:1", true}});
+    registry.close("r2");
+    registry.openNewChat();
+    test::TestChatWindows::windowOf(*container, "draft:1")->activateWindow();
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<std::optional<QString>>(std::optional<QString>()); }));
-    container->read(chatWindowRegistryProvider.notifier()).setWindows({});
+    registry.closeAll();
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<QString>("r1"); }));
     container->read(mainWindowFocusedProvider.notifier()).set(false);
     ASSERT_TRUE(waitFor([&] { return viewed() == std::optional<std::optional<QString>>(std::optional<QString>()); }));

@@ -32,17 +32,18 @@ struct SignedInRoot {
 
 // With u001's tokens from a server at `baseUrl` (one on a thread of its own is asked beforehand).
 inline SignedInRoot signInRoot(const dev::IssuedTokens& t, const QString& baseUrl, const QString& dir, bool dark,
-                               const QString& size) {
+                               const QString& size, std::vector<Override> more = {}) {
     SignedInRoot s;
     s.store = std::make_shared<MemorySecureStore>();
     s.store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
     s.store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
     auto prefs = Preferences::load(QDir(dir).filePath(QStringLiteral("prefs.json")));
-    s.container = std::make_unique<Container>(std::vector<Override>{
+    more.insert(more.end(), {
         preferencesProvider.overrideWithValue(prefs),
         appConfigProvider.overrideWithValue(AppConfig::make(prefs, baseUrl, false)),
         secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(s.store)),
         sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
+    s.container = std::make_unique<Container>(std::move(more));
     Container& c = *s.container;
     c.read(themeModeProvider.notifier()).set(dark ? AppThemeMode::dark : AppThemeMode::light);
     c.read(mainWindowFocusedProvider.notifier()).set(true);

@@ -39,8 +39,14 @@
 #include "support/coro_test.h"
 #include "ui/motion.h"
 #include "window_manager/native_window_win.h"
+#include "windows/shell_drop.h"
+#include "windows/windows_platform_child.h"
 
 using namespace kesto;
+using kesto::test::makeShellDrop;
+using kesto::test::ChildRun;
+using kesto::test::onWindowsPlatform;
+using kesto::test::runOnWindowsPlatform;
 
 namespace {
 
@@ -366,34 +372,6 @@ TEST(DeviceOnWindows, TheDescriptionNamesTheComputersHostName) {
 
 // ---- the file drop ---------------------------------------------------------------------------
 
-namespace {
-
-struct ShellDropHeader {   // DROPFILES: where the names start, the point, two flags
-    DWORD files;
-    POINT point;
-    BOOL nonClient;
-    BOOL wide;
-};
-
-// A drop handle as the shell makes one: the header, then each name and a final terminator.
-HGLOBAL makeShellDrop(const QStringList& paths) {
-    std::wstring names;
-    for (const QString& p : paths) names += p.toStdWString() + L'\0';
-    names += L'\0';
-    // No names: an empty one before the end, as the system's readers expect at least one.
-    if (paths.isEmpty()) names += L'\0';
-    const SIZE_T size = sizeof(ShellDropHeader) + names.size() * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, size);
-    auto* header = static_cast<ShellDropHeader*>(GlobalLock(memory));
-    header->files = sizeof(ShellDropHeader);
-    header->wide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(header) + sizeof(ShellDropHeader), names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return memory;
-}
-
-}  // namespace
-
 TEST(ShellDrop, EveryPathInOrderAndWhole) {
     const QString longPath = QStringLiteral("C:\\") + QString(300, QLatin1Char('a')) + QStringLiteral("\\끝.txt");
     const QStringList paths{QStringLiteral("C:\\Users\\kim\\보고서 (1).pdf"), longPath, QStringLiteral("D:\\a&b^c%d%.txt")};
@@ -534,32 +512,6 @@ private:
     DWORD old_;
 };
 
-struct ChildRun {
-    int exitCode = -1;
-    QString output;
-};
-
-// This program again on the Windows platform, running the one child test `name`.
-ChildRun runOnWindowsPlatform(const QString& name, const QStringList& environment = {}) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
-    for (const QString& e : environment) env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("-platform"), QStringLiteral("windows"), QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=WindowsPlatformChild.") + name});
-    ChildRun run;
-    // Three runs fit in one test case's two minutes even on a loaded machine.
-    if (!child.waitForStarted(30000)) return run;
-    if (!child.waitForFinished(35000)) child.kill();
-    child.waitForFinished(10000);
-    run.output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() == QProcess::NormalExit) run.exitCode = child.exitCode();
-    return run;
-}
-
-bool onWindowsPlatform() { return QGuiApplication::platformName() == QLatin1String("windows"); }
 
 }  // namespace
 

@@ -24,6 +24,7 @@ add_executable(windows_suite_test
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/notification_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/system_card_win_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/chat_window_win_test.cpp"
   "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp")
 target_include_directories(windows_suite_test PRIVATE "${_t}")
 target_link_libraries(windows_suite_test PRIVATE app gtest Qt6::Test kesto_plugin_secure_storage
@@ -47,6 +48,7 @@ gtest_add_tests(TARGET windows_suite_test SOURCES
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/notification_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/system_card_win_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/chat_window_win_test.cpp"
   "${_t}/plugins/shell_launch_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/server_link_test.cpp"
   TEST_LIST _tests)
 set_tests_properties(${_tests} PROPERTIES TIMEOUT 120 ENVIRONMENT "WINEPATH=${KESTO_WINEPATH}")
