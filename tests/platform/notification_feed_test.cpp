@@ -23,6 +23,7 @@
 #include "session/session_notifier.h"
 #include "store/room_store.h"
 #include "support/chat_sessions.h"
+#include "support/test_chat_windows.h"
 #include "support/manual_clock.h"
 #include "ui/avatar.h"
 #include "ui/buttons.h"
@@ -134,7 +135,7 @@ protected:
         service = std::make_shared<RecordingService>();
         player = std::make_shared<CountingPlayer>();
         c = std::make_unique<Container>(std::vector<Override>{
-            sessionWithoutRestore(), settableChatSessions(), preferencesProvider.overrideWithValue(prefs),
+            sessionWithoutRestore(), settableChatSessions(), preferencesProvider.overrideWithValue(prefs), popOuts.override(),
             clockProvider.overrideWithValue(std::static_pointer_cast<Clock>(clock)),
             platformKindProvider.overrideWithValue(PlatformKind::windows),
             notificationDispatcherProvider.overrideWithValue(std::make_shared<NotificationDispatcher>(service)),
@@ -176,6 +177,7 @@ protected:
     std::shared_ptr<ChatDatabase> db;
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    test::TestChatWindows popOuts;
     std::shared_ptr<RecordingService> service;
     std::shared_ptr<CountingPlayer> player;
     std::unique_ptr<Container> c;
@@ -294,7 +296,11 @@ TEST_F(FeedTest, AMessageInTheFocusedWindowsRoomGetsNeitherAndANewCardPlaysOnce)
     EXPECT_TRUE(isMessageHandled(*c, QStringLiteral("v3")));
 
     // A pop-out window in front counts as viewing its room, whatever the main window shows.
-    c->read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("team"), true}});
+    popOuts.show = true;
+    ChatWindowRegistry& popOutRegistry = c->read(chatWindowRegistryProvider.notifier());
+    ASSERT_TRUE(popOutRegistry.openOrFocus(QStringLiteral("team"), QStringLiteral("팀")));
+    test::TestChatWindows::windowOf(*c, QStringLiteral("team"))->activateWindow();
+    ASSERT_TRUE(eventually([&] { return popOutRegistry.foregroundRoomKey() == QStringLiteral("team"); }));
     arrive(message("v4", "team", "u002"));
     ASSERT_TRUE(settled("v4"));
     EXPECT_EQ(service->shown.size(), 1u);

@@ -26,6 +26,7 @@
 #include "support/fake_notification_daemon.h"
 #include "support/fake_portal.h"
 #include "support/manual_clock.h"
+#include "support/test_chat_windows.h"
 
 namespace kesto::test {
 namespace {
@@ -382,8 +383,8 @@ TEST_F(FreedesktopToastTest, WithoutBusOrServerOrAnswerInitializeFails) {
 class OpenFromNotificationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        c = std::make_unique<Container>(std::vector<Override>{windowControllerProvider.overrideWithValue(
-            std::static_pointer_cast<WindowController>(window))});
+        c = std::make_unique<Container>(std::vector<Override>{
+            windowControllerProvider.overrideWithValue(std::static_pointer_cast<WindowController>(window)), popOuts.override()});
         RouterConfig config;
         auto page = [this](const RouteState& s) {
             opened = s.param(QStringLiteral("id"));
@@ -404,6 +405,7 @@ protected:
         router.reset();
         c.reset();
     }
+    test::TestChatWindows popOuts;
     std::shared_ptr<InMemoryWindowController> window = std::make_shared<InMemoryWindowController>();
     std::unique_ptr<Container> c;
     std::shared_ptr<Router> router;
@@ -412,7 +414,7 @@ protected:
 };
 
 TEST_F(OpenFromNotificationTest, APageOpensInTheMainWindowAndARoomWithAPopOutOnlyComesForward) {
-    c->read(chatWindowRegistryProvider.notifier()).setWindows({{QStringLiteral("room-a"), false}});
+    ASSERT_TRUE(c->read(chatWindowRegistryProvider.notifier()).openOrFocus(QStringLiteral("room-a"), QStringLiteral("A")));
     openFromNotification(*c, QStringLiteral("room-a"));
     pump();
     EXPECT_EQ(window->showCount, 0);
