@@ -50,7 +50,7 @@ public:
     explicit StatusLine(QWidget* parent) : HoverButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     }
     bool onGradient = false;
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
@@ -130,11 +130,11 @@ MyStatusCard::MyStatusCard(Container& container, bool compact, const QString& ke
     status_->setObjectName(keyPrefix + QStringLiteral("-status-text"));
     status_->setMaximumLines(2);
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lineRow->addWidget(status_, 1);
+    lineRow->addWidget(status_);
     auto* pencil = new PencilMark(line);
     pencil_ = pencil;
     lineRow->addWidget(pencil, 0, Qt::AlignVCenter);
-    col->addWidget(line);
+    col->addWidget(line, 0, Qt::AlignLeft);  // the pencil follows the text
     connect(line, &QAbstractButton::clicked, this, [this] { navigateInShell(this, container_, QStringLiteral("/settings/profile")); });
 
     // My presence is read as the rail's face and the me popover read it, from the same holders.

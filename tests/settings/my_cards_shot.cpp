@@ -18,6 +18,7 @@
 #include "dev_server.h"
 #include "settings/login_devices_card.h"
 #include "settings/my_info_card.h"
+#include "settings_model/appearance_settings.h"
 #include "support/screenshot.h"
 #include "support/signed_in_root.h"
 #include "ui/buttons.h"

@@ -50,7 +50,7 @@ protected:
         f.write(QByteArray(size, 'x'));
         return path;
     }
-    const RecordedRequest* last(const QByteArray& method, const QString& path) {
+    const dev::RecordedRequest* last(const QByteArray& method, const QString& path) {
         for (auto it = server.requests().rbegin(); it != server.requests().rend(); ++it)
             if (it->method == method && it->path == path) return &*it;
         return nullptr;
@@ -180,7 +180,7 @@ TEST_F(MyInfoTest, PhotosUpToTheLimitGoUpAndOneByteMoreIsRefusedUnsent) {
     card.findChild<AppButton*>(QStringLiteral("my-info-photo"))->click();
     ASSERT_TRUE(waitFor([&] { return card.state()->message() == std::optional<QString>(QStringLiteral("사진을 바꿨습니다")); }, 15000));
     EXPECT_FALSE(card.state()->busy());
-    const RecordedRequest* put = last("PUT", QStringLiteral("/api/me/photo"));
+    const dev::RecordedRequest* put = last("PUT", QStringLiteral("/api/me/photo"));
     ASSERT_TRUE(put);
     EXPECT_EQ(put->body.size(), kProfilePhotoLimit);
     EXPECT_EQ(put->contentType, QByteArray("image/png"));
