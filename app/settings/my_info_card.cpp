@@ -280,15 +280,15 @@ SettingsProfileTile::SettingsProfileTile(Container& container, QWidget* parent) 
     col->setSpacing(4);
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    rank_ = new TextBlock(QString(), theme.font(15, 400), &AppPalette::textSecondary, this);
+    rank_ = new TextBlock(QString(), theme.font(KitText::cardTitle, std::nullopt, 400), &AppPalette::textSecondary, this);
     rank_->setObjectName(QStringLiteral("settings-profile-rank"));
-    name_ = new TextBlock(QString(), theme.font(15, 700), &AppPalette::textPrimary, this);
+    name_ = new TextBlock(QString(), theme.font(KitText::cardTitle), &AppPalette::textPrimary, this);
     name_->setObjectName(QStringLiteral("settings-profile-name"));
     name_->setMaximumLines(2);
     line->addWidget(rank_, 0, Qt::AlignTop);
     line->addWidget(name_, 1, Qt::AlignTop);
     col->addLayout(line);
-    status_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::textSecondary, this);
+    status_ = new TextBlock(QString(), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, this);
     status_->setObjectName(QStringLiteral("settings-profile-status"));
     status_->setMaximumLines(2);
     col->addWidget(status_);

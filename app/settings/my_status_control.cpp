@@ -106,10 +106,10 @@ MyStatusCard::MyStatusCard(Container& container, bool compact, const QString& ke
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
     auto* who = new QVBoxLayout;
     who->setSpacing(2);
-    name_ = new TextBlock(QString(), theme.font(compact ? 14 : 16, 700), &AppPalette::textPrimary, this);
+    name_ = new TextBlock(QString(), theme.font(compact ? TextRole::titleSmall : TextRole::titleMedium), &AppPalette::textPrimary, this);
     name_->setObjectName(keyPrefix + QStringLiteral("-status-name"));
     name_->setMaximumLines(1);
-    subtitle_ = new TextBlock(QString(), theme.font(12, 400), &AppPalette::textSecondary, this);
+    subtitle_ = new TextBlock(QString(), theme.font(TextRole::bodySmall), &AppPalette::textSecondary, this);
     subtitle_->setObjectName(keyPrefix + QStringLiteral("-status-line"));
     subtitle_->setMaximumLines(2);
     who->addWidget(name_);
@@ -126,7 +126,7 @@ MyStatusCard::MyStatusCard(Container& container, bool compact, const QString& ke
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(6, 4, 6, 4);
     lineRow->setSpacing(6);
-    status_ = new TextBlock(QString(), theme.font(12.5, 400), &AppPalette::textPrimary, line);
+    status_ = new TextBlock(QString(), theme.font(KitText::note), &AppPalette::textPrimary, line);
     status_->setObjectName(keyPrefix + QStringLiteral("-status-text"));
     status_->setMaximumLines(2);
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
