@@ -1,16 +1,23 @@
 #include "account_routes.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include "dev_server.h"
+#include "encoded_path_rule.h"
 
 namespace kesto::dev {
 
 namespace {
 
 using Status = QHttpServerResponse::StatusCode;
+using Method = QHttpServerRequest::Method;
+
+const QRegularExpression kPhotoPath{QStringLiteral("^/api/users/([^/]+)/photo$")};
+const QRegularExpression kDevicePath{QStringLiteral("^/api/me/devices/([^/]+)$")};
 
 // At least 8 characters with letters and digits: the rule the client only hints at.
 bool acceptablePassword(const QString& password) {
@@ -37,19 +44,79 @@ bool DevAccounts::recordFailure(const QString& employeeNo, int attempts, int loc
     return true;
 }
 
+int DevAccounts::storePhoto(const QString& userId, QByteArray bytes, QByteArray contentType) {
+    Photo& photo = photos_[userId];
+    photo.bytes = std::move(bytes);
+    photo.contentType = std::move(contentType);
+    return ++photo.version;
+}
+
+std::optional<DevAccounts::Photo> DevAccounts::photoOf(const QString& userId) const {
+    auto it = photos_.find(userId);
+    if (it == photos_.end()) return std::nullopt;
+    return it->second;
+}
+
 void addAccountRoutes(DevServer& server) {
-    // Photos of the demo people who have one ("photoUrl" points here), as PNG bytes.
-    for (const DemoUser& user : server.data().users) {
-        const QString url = user.profile.value(QStringLiteral("photoUrl")).toString();
-        const QString file = QStringLiteral(":/devserver/photos/%1.png").arg(user.id());
-        if (url != QStringLiteral("/api/users/%1/photo").arg(user.id()) || !QFile::exists(file)) continue;
-        server.addAuthorizedRoute(url, QHttpServerRequest::Method::Get, [file](const QHttpServerRequest&, const AccessClaims&) {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            return QHttpServerResponse("image/png", f.readAll());
+    // A user's uploaded photo, else the demo person's own ("photoUrl" points here) as PNG bytes.
+    server.http().route<EncodedPathRule<kPhotoPath>>(
+        QStringLiteral(".*"), Method::Get, [&server](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            if (!server.auth().verify(request.value("Authorization"))) return DevServer::invalidToken().write(std::move(responder));
+            const QString userId = encodedPathPart(kPhotoPath, request, 1);
+            const DemoUser* user = server.data().userById(userId);
+            const auto notFound = [] { return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("사진이 없습니다")); };
+            if (!user) return notFound().write(std::move(responder));
+            if (const auto photo = server.accounts().photoOf(userId))
+                return QHttpServerResponse(photo->contentType, photo->bytes).write(std::move(responder));
+            const QString url = user->profile.value(QStringLiteral("photoUrl")).toString();
+            QFile f(QStringLiteral(":/devserver/photos/%1.png").arg(userId));
+            if (url != QStringLiteral("/api/users/%1/photo").arg(userId) || !f.open(QIODevice::ReadOnly))
+                return notFound().write(std::move(responder));
+            QHttpServerResponse("image/png", f.readAll()).write(std::move(responder));
         });
-    }
-    server.addAuthorizedRoute(QStringLiteral("/api/me"), QHttpServerRequest::Method::Get,
+
+    server.addAuthorizedRoute(QStringLiteral("/api/me/photo"), Method::Put, [&server](const QHttpServerRequest& request, const AccessClaims& claims) {
+        DemoUser* user = server.data().userById(claims.userId);
+        if (!user) return DevServer::invalidToken();
+        if (request.body().size() > DevAccounts::kPhotoLimit)
+            return DevServer::error(Status::PayloadTooLarge, QStringLiteral("too_large"), QStringLiteral("사진은 5MB 이하만 올릴 수 있습니다"));
+        const QByteArray type = request.value("Content-Type");
+        if (!type.startsWith("image/") || request.body().isEmpty())
+            return DevServer::error(Status::BadRequest, QStringLiteral("bad_request"), QStringLiteral("사진 파일이 아닙니다"));
+        const int version = server.accounts().storePhoto(claims.userId, request.body(), type);
+        // A new address each time, so every client loads the new picture.
+        user->profile.insert(QStringLiteral("photoUrl"), QStringLiteral("/api/users/%1/photo?v=%2").arg(claims.userId).arg(version));
+        return QHttpServerResponse(user->profile);
+    });
+
+    server.addAuthorizedRoute(QStringLiteral("/api/me/devices"), Method::Get, [&server](const QHttpServerRequest&, const AccessClaims& claims) {
+        QJsonArray list;
+        for (const DeviceSession& d : server.auth().devicesOf(claims.userId)) {
+            QJsonObject o = deviceJson(d);
+            o.insert(QStringLiteral("current"), d.deviceId == claims.deviceId);
+            list.append(o);
+        }
+        return QHttpServerResponse(list);
+    });
+
+    server.http().route<EncodedPathRule<kDevicePath>>(
+        QStringLiteral(".*"), Method::Delete, [&server](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const auto claims = server.auth().verify(request.value("Authorization"));
+            if (!claims) return DevServer::invalidToken().write(std::move(responder));
+            const QString deviceId = encodedPathPart(kDevicePath, request, 1);
+            if (deviceId == claims->deviceId)
+                return DevServer::error(Status::Conflict, QStringLiteral("current_device"), QStringLiteral("지금 쓰는 기기는 여기서 로그아웃할 수 없습니다"))
+                    .write(std::move(responder));
+            const std::vector<DeviceSession> devices = server.auth().devicesOf(claims->userId);
+            if (std::none_of(devices.begin(), devices.end(), [&](const DeviceSession& d) { return d.deviceId == deviceId; }))
+                return DevServer::error(Status::NotFound, QStringLiteral("not_found"), QStringLiteral("기기를 찾을 수 없습니다"))
+                    .write(std::move(responder));
+            // Its tokens stop working and its sockets hear "session.revoked".
+            server.auth().endDeviceSessions(claims->userId, deviceId);
+            QHttpServerResponse(Status::NoContent).write(std::move(responder));
+        });
+
+    server.addAuthorizedRoute(QStringLiteral("/api/me"), Method::Get,
                               [&server](const QHttpServerRequest&, const AccessClaims& claims) {
                                   const DemoUser* user = server.data().userById(claims.userId);
                                   if (!user) return DevServer::invalidToken();

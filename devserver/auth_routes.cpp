@@ -26,6 +26,10 @@ QByteArray randomBytes(int n) {
     return out;
 }
 
+}  // namespace
+
+DevAuth::DevAuth() : secret_(randomBytes(32)) {}
+
 QJsonObject deviceJson(const DeviceSession& d) {
     return QJsonObject{{QStringLiteral("id"), d.deviceId},
                        {QStringLiteral("kind"), d.kind},
@@ -35,9 +39,10 @@ QJsonObject deviceJson(const DeviceSession& d) {
                        {QStringLiteral("current"), false}};
 }
 
-}  // namespace
-
-DevAuth::DevAuth() : secret_(randomBytes(32)) {}
+void DevAuth::setLastSeen(const QString& userId, const QString& deviceId, const QDateTime& when) {
+    for (auto& [id, s] : sessions_)
+        if (s.userId == userId && s.deviceId == deviceId) s.lastSeenAt = when;
+}
 
 QByteArray DevAuth::sign(const QByteArray& signingInput) const {
     return base64Url(QMessageAuthenticationCode::hash(signingInput, secret_, QCryptographicHash::Sha256));

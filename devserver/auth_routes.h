@@ -42,6 +42,9 @@ struct DeviceSession {
     QDateTime lastSeenAt = QDateTime::currentDateTimeUtc();
 };
 
+// A device as the server lists it: {id, kind, name, platform, lastSeenAt, current: false}.
+QJsonObject deviceJson(const DeviceSession& device);
+
 class DevAuth {
 public:
     DevAuth();
@@ -63,6 +66,8 @@ public:
     void endDeviceSessions(const QString& userId, const QString& deviceId);
     // Every session of the user but the one kept (0: all).
     void endUserSessions(const QString& userId, qint64 keep = 0);
+    // The device's sessions were last used then (demo devices signed in before the server started).
+    void setLastSeen(const QString& userId, const QString& deviceId, const QDateTime& when);
     // The user's signed-in devices, one entry per device id (its latest session), in sign-in order.
     std::vector<DeviceSession> devicesOf(const QString& userId) const;
     // Whether another user than `userId` is signed in with that device id.

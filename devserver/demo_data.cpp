@@ -34,6 +34,7 @@ DemoData DemoData::load(const QString& path) {
         u.password = o.take(QStringLiteral("password")).toString();
         u.mustChangePassword = o.take(QStringLiteral("mustChangePassword")).toBool();
         u.deviceLimit = o.take(QStringLiteral("deviceLimit")).toInt();
+        u.otherDevices = o.take(QStringLiteral("otherDevices")).toArray();
         for (const auto& extra : o.take(QStringLiteral("alsoInDepartments")).toArray()) u.alsoIn << extra.toString();
         const QString dept = o.value(QStringLiteral("departmentId")).toString();
         if (!o.contains(QStringLiteral("departmentName")) && deptNames.count(dept))

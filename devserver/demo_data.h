@@ -20,6 +20,7 @@ struct DemoUser {
     int deviceLimit = 0;  // 0: the server's default
     bool guest = false;   // a trial account, deleted at its `guestExpiresAt`
     QStringList alsoIn;   // further departments that list the person in the tree
+    QJsonArray otherDevices;  // devices signed in from the start: {id, kind, name, platform, lastSeenAt}
     QString id() const { return profile.value(QStringLiteral("id")).toString(); }
     QString employeeNo() const { return profile.value(QStringLiteral("employeeNo")).toString(); }
 };

@@ -154,6 +154,16 @@ QString DevServer::baseUrl() const {
 bool DevServer::start(const Options& options) {
     data_ = options.dataFile.isEmpty() ? DemoData::builtIn() : DemoData::load(options.dataFile);
     addRoutes();
+    // The demo people already signed in elsewhere.
+    for (const DemoUser& user : data_.users)
+        for (const auto& v : user.otherDevices) {
+            const QJsonObject d = v.toObject();
+            const QString id = d.value(QStringLiteral("id")).toString();
+            auth_.startSession(DeviceSession{user.id(), id, d.value(QStringLiteral("kind")).toString(),
+                                             d.value(QStringLiteral("name")).toString(), d.value(QStringLiteral("platform")).toString()});
+            const QDateTime seen = QDateTime::fromString(d.value(QStringLiteral("lastSeenAt")).toString(), Qt::ISODate);
+            if (seen.isValid()) auth_.setLastSeen(user.id(), id, seen);
+        }
     tlsOn_ = options.tls;
     if (tlsOn_) {
         tls_ = TlsIdentity::generate();

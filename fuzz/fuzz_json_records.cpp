@@ -1,5 +1,5 @@
 // The strict JSON reader and the records read from server bodies: a user, a room, a room list
-// page, a message and a message page. Only FormatError may come out; a record that reads must
+// page, a message, a message page and the signed-in devices. Only FormatError may come out; a record that reads must
 // read the same again from its own JSON.
 
 #include <exception>
@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "core/person.h"
 #include "fuzz_support.h"
+#include "session/device_info.h"
 
 using namespace kesto;
 using fuzz::attempt;
@@ -45,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         attempt([&] { roundTrip(ChatFile::fromJson(value), "file round trip"); });
         attempt([&] { roundTrip(PinnedMessage::fromJson(value), "pinned message round trip"); });
         attempt([&] { MessagePage::fromJson(value); });
+        attempt([&] { DeviceInfo::fromJson(value); });
+        attempt([&] {
+            const std::vector<DeviceInfo> devices = readDeviceList(&value);
+            // One element that does not read fails the whole list, never a shorter one.
+            if (value.is_array()) fuzz::require(devices.size() == value.size(), "device list keeps every element");
+        });
     } catch (const std::exception& e) {
         fuzz::unexpected(e.what());
     }

@@ -33,4 +33,10 @@ QCoro::Task<UserProfile> ChatApi::updateMe(std::optional<QString> statusMessage,
     co_return UserProfile::fromJson(answer);
 }
 
+QCoro::Task<UserProfile> ChatApi::uploadMyPhoto(QByteArray bytes, QString contentType) {
+    auto client = client_;
+    const Json answer = co_await client->putBytes(QStringLiteral("/api/me/photo"), std::move(bytes), std::move(contentType));
+    co_return UserProfile::fromJson(answer);
+}
+
 }  // namespace kesto

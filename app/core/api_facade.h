@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/api_client.h"
+#include "core/person.h"
 
 namespace kesto {
 
 struct ChatMessage;
+struct DeviceInfo;
 struct MessagePage;
 struct RoomDetail;
 struct RoomSummary;
@@ -38,10 +40,17 @@ public:
 
     // POST "/api/me/password". Any 2xx answer is success, whatever its body.
     QCoro::Task<void> changePassword(QString currentPassword, QString newPassword);
-    // PATCH "/api/me": the status message and the do-not-disturb times, each sent only when
-    // given; `clearDnd` sends both times as null. Answers the updated profile.
-    QCoro::Task<UserProfile> updateMe(std::optional<QString> statusMessage, std::optional<QString> dndStart,
-                                      std::optional<QString> dndEnd, bool clearDnd = false);
+    // PATCH "/api/me": the status message and do-not-disturb times given; `clearDnd` sends both
+    // times as null. The changed profile.
+    QCoro::Task<UserProfile> updateMe(std::optional<QString> statusMessage, std::optional<QString> dndStart = std::nullopt,
+                                      std::optional<QString> dndEnd = std::nullopt, bool clearDnd = false);
+    // PUT "/api/me/photo" with the picture's bytes and type: the profile with its new photo.
+    QCoro::Task<UserProfile> uploadMyPhoto(QByteArray bytes, QString contentType);
+    // The account's signed-in devices (defined with the device records): GET "/api/me/devices",
+    // in the server's order; one unreadable element fails the list.
+    QCoro::Task<std::vector<DeviceInfo>> loginDevices();
+    // DELETE "/api/me/devices/<id>", the id one encoded segment: that device is signed out.
+    QCoro::Task<void> revokeDevice(QString deviceId);
 
     // Chat's calls (defined with the chat records). Every id in a path is one encoded segment.
     // GET "/api/rooms": the user's rooms, a JSON list.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/async.h"
 #include "core/state_container.h"
 
 namespace kesto {
@@ -31,9 +32,14 @@ private:
 // True for the addresses the client fetches: server paths under "/api/".
 bool isServerPhotoPath(const QString& address);
 
-// The photo's bytes through the API client's streamed GET; none on any failure.
-QCoro::Task<std::optional<QByteArray>> fetchProfilePhoto(std::shared_ptr<ApiClient> api, QString address);
+// The photo's bytes through the API client's streamed GET, gathered chunk by chunk; none on any
+// failure. A gathering that stops early (a broken stream, `cancel` fired) cancels the stream.
+QCoro::Task<std::optional<QByteArray>> fetchProfilePhoto(std::shared_ptr<ApiClient> api, QString address,
+                                                         std::shared_ptr<CancelHandle> cancel = nullptr);
 
-NotifierProvider<ProfilePhotoNotifier> profilePhotoProvider(const QString& address);
+// Keyed by the photo address; members stay with the container. After a new photo its member is
+// invalidated (`invalidateProfilePhoto`), so every avatar showing it loads it again.
+extern const NotifierProviderFamily<ProfilePhotoNotifier, QString> profilePhotoProvider;
+void invalidateProfilePhoto(Container& container, const QString& address);
 
 }  // namespace kesto

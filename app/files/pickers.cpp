@@ -1,5 +1,6 @@
 #include "files/pickers.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <chrono>
 #include <QDateTime>
@@ -87,6 +88,32 @@ QCoro::Task<std::optional<QString>> pickOnePhoto(QWidget* parent) {
     const QString first = chosen.front();
     co_return first;
 }
+
+QString pickedFileName(const QString& path) {
+#ifdef Q_OS_WIN
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+#else
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));  // a backslash belongs to the name here
+#endif
+    return path.mid(cut + 1);
+}
+
+QString imageMimeType(const PickedPhoto& photo) {
+    if (photo.contentType && photo.contentType->startsWith(QLatin1String("image/"))) return *photo.contentType;
+    const QString name = pickedFileName(photo.path).toLower();
+    if (name.endsWith(QLatin1String(".png"))) return QStringLiteral("image/png");
+    if (name.endsWith(QLatin1String(".webp"))) return QStringLiteral("image/webp");
+    if (name.endsWith(QLatin1String(".gif"))) return QStringLiteral("image/gif");
+    return QStringLiteral("image/jpeg");
+}
+
+const Provider<PickPhotoFunction> photoPickerProvider{"photoPickerProvider", [](Ref&) -> PickPhotoFunction {
+    return [](QWidget* parent) -> QCoro::Task<std::optional<PickedPhoto>> {
+        const std::optional<QString> path = co_await pickOnePhoto(parent);
+        if (!path) co_return std::nullopt;
+        co_return PickedPhoto{*path, std::nullopt};  // the system dialog reports no type
+    };
+}};
 
 void saveCameraRoom(Preferences& preferences, const QString& userId, const QString& roomId) {
     Json value = Json::object();

@@ -45,6 +45,22 @@ inline constexpr int kCameraQuality = 90;
 // One file of the group "사진" (jpg, jpeg, png, webp, gif); none when cancelled.
 QCoro::Task<std::optional<QString>> pickOnePhoto(QWidget* parent);
 
+// A photo the user picked: its path and the type the dialog reported, when it did.
+struct PickedPhoto {
+    QString path;
+    std::optional<QString> contentType;
+    bool operator==(const PickedPhoto&) const = default;
+};
+// The last segment of a picked path: after the final "/" here; on Windows after the final backslash
+// or "/" (the dialog hands Windows paths with either).
+QString pickedFileName(const QString& path);
+// The reported type when it is an "image/" one, else by the lower-cased name's ending: png,
+// webp, gif, and "image/jpeg" for anything else.
+QString imageMimeType(const PickedPhoto& photo);
+// One photo of the group "사진" (`pickOnePhoto`); none when cancelled. Tests replace it.
+using PickPhotoFunction = std::function<QCoro::Task<std::optional<PickedPhoto>>(QWidget* parent)>;
+extern const Provider<PickPhotoFunction> photoPickerProvider;
+
 // "cameraRoom": {"userId", "roomId"} while the camera is open for a room.
 inline const QString kCameraRoomKey = QStringLiteral("cameraRoom");
 void saveCameraRoom(Preferences& preferences, const QString& userId, const QString& roomId);

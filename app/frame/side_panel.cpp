@@ -635,7 +635,7 @@ RightSidePanel::RightSidePanel(Container& container, bool floating, QWidget* par
     cards->setSpacing(12);
 
     // My work status: shown while signed in or while a chat session exists.
-    auto* me = new MyStatusControl(container, false, QStringLiteral("panel"));
+    auto* me = new MyStatusCard(container, false, QStringLiteral("panel"));
     auto* meCard = new SidePanelSection(QStringLiteral("panel-me"), QStringLiteral("내 근무 상태"), me);
     cards->addWidget(meCard);
     bindViewAll(

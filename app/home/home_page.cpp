@@ -478,7 +478,9 @@ HomeStatusPanel::HomeStatusPanel(Container& container, QWidget* parent) : QWidge
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     layout_->setContentsMargins(20, 20, 20, 20);
     layout_->setSpacing(20);
-    layout_->addWidget(new MyStatusControl(container, true, QStringLiteral("home"), this), 1, Qt::AlignVCenter);
+    auto* me = new MyStatusCard(container, true, QStringLiteral("home"), this);
+    me->setOnGradient(true);
+    layout_->addWidget(me, 1, Qt::AlignVCenter);
     ringColumn_ = new QWidget(this);
     ringLayout_ = new QVBoxLayout(ringColumn_);
     ringLayout_->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "session/auth_api.h"
 
+#include "core/api_facade.h"
+#include "core/chat_records.h"
 #include "core/helpers.h"
 #include "core/service_holders.h"
 
@@ -17,20 +19,17 @@ LoginResult LoginResult::fromJson(const Json& body) {
     return r;
 }
 
-DeviceInfo DeviceInfo::fromJson(const Json& j) {
-    DeviceInfo d;
-    d.id = json::requireString(j, "id");
-    d.kind = json::requireString(j, "kind");
-    d.name = json::requireString(j, "name");
-    json::requireString(j, "platform");  // required, not kept
-    d.lastSeenAt = QDateTime::fromString(json::requireString(j, "lastSeenAt"), Qt::ISODateWithMs);
-    if (!d.lastSeenAt.isValid()) throw FormatError("JSON key \"lastSeenAt\": expected a date-time");
-    d.current = json::optBool(j, "current").value_or(false);
-    return d;
+QCoro::Task<std::vector<DeviceInfo>> ChatApi::loginDevices() {
+    auto client = client_;
+    const Json answer = co_await client->get(QStringLiteral("/api/me/devices"));
+    if (!answer.is_array()) throw FormatError("devices: expected a JSON list");
+    co_return readDeviceList(&answer);
 }
 
-std::vector<DeviceInfo> readDeviceList(const Json* value) {
-    return readJsonList<DeviceInfo>(value, [](const Json& item) { return DeviceInfo::fromJson(item); });
+QCoro::Task<void> ChatApi::revokeDevice(QString deviceId) {
+    auto client = client_;
+    // One segment whatever the id holds: a "/" or "?" in it must not change the target.
+    co_await client->del(QStringLiteral("/api/me/devices/") + encodePathSegment(deviceId));
 }
 
 QCoro::Task<LoginResult> AuthApi::login(LoginDevice device, QString employeeNo, QString password,

@@ -14,6 +14,7 @@
 #include "core/person.h"
 #include "core/state_container.h"
 #include "session/device_identity.h"
+#include "session/device_info.h"
 
 namespace kesto {
 
@@ -26,20 +27,6 @@ struct LoginResult {
     UserProfile user;
     static LoginResult fromJson(const Json& body);
 };
-
-// One signed-in device of the account, as the server lists it.
-struct DeviceInfo {
-    QString id;
-    QString kind;
-    QString name;
-    QDateTime lastSeenAt;
-    bool current = false;
-    static DeviceInfo fromJson(const Json& json);
-    bool operator==(const DeviceInfo&) const = default;
-};
-
-// A list of devices (absent: empty); one unreadable entry makes the whole list unreadable.
-std::vector<DeviceInfo> readDeviceList(const Json* value);
 
 // The server refused another device; the user may sign one of these out.
 class DeviceLimitError : public std::runtime_error {

@@ -88,6 +88,9 @@ inline constexpr char32_t pin = 0xE259;
 inline constexpr char32_t trash = 0xE18E;
 inline constexpr char32_t arrowRight = 0xE049;
 inline constexpr char32_t fileText = 0xE0CC;  // a document
+inline constexpr char32_t globe = 0xE0E8;     // a web browser
+inline constexpr char32_t smartphone = 0xE163;
+inline constexpr char32_t monitor = 0xE11D;
 }  // namespace glyph
 
 // The line-icon font at a pixel size (registered from the kit's resources on first use).

@@ -23,6 +23,7 @@
 #include "frame/quick_openers.h"
 #include "platform/quit_app.h"
 #include "session/session_notifier.h"
+#include "people/presence_label.h"
 #include "settings/my_status_control.h"
 #include "settings_model/user_prefs.h"
 #include "link/chat_session.h"
@@ -144,14 +145,14 @@ TEST(MeButtonTest, TheStatusControlsShowTheSamePresenceAsTheRail) {
     user.presence = QStringLiteral("offline");
     Signed s({}, user);
     MeButton button(s.c);
-    MyStatusControl home(s.c, true, QStringLiteral("home"));
-    MyStatusControl panel(s.c, false, QStringLiteral("panel"));
+    MyStatusCard home(s.c, true, QStringLiteral("home"));
+    MyStatusCard panel(s.c, false, QStringLiteral("panel"));
     button.show();
     home.show();
     panel.show();
-    auto word = [](MyStatusControl& control, const QString& key) {
-        auto* text = control.findChild<TextBlock*>(key + QStringLiteral("-status-presence"));
-        return text ? text->text() : QString();
+    auto word = [](MyStatusCard& card, const QString& key) {
+        auto* chip = card.findChild<PresenceMenuButton*>(key + QStringLiteral("-presence"));
+        return chip ? presenceWord(chip->presence()) : QString();
     };
     struct Step {
         const char* what;

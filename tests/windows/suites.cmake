@@ -18,7 +18,7 @@ set(_t "${PROJECT_SOURCE_DIR}/tests")
 add_executable(windows_suite_test
   "${_t}/support/test_main.cpp"
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
-  "${_t}/files/file_names_test.cpp" "${_t}/core/known_folders_test.cpp"
+  "${_t}/files/file_names_test.cpp" "${_t}/files/photo_names_test.cpp" "${_t}/core/known_folders_test.cpp"
   "${_t}/store/open_test.cpp"
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
@@ -43,7 +43,7 @@ get_filename_component(_pthread_dir "${_pthread}" DIRECTORY)
 set(KESTO_WINEPATH "Z:${KESTO_WIN_DEPS}/bin\\;Z:${CMAKE_BINARY_DIR}/bin\\;Z:${CMAKE_BINARY_DIR}/bin/lib\\;Z:${_stdcxx_dir}\\;Z:${_pthread_dir}")
 gtest_add_tests(TARGET windows_suite_test SOURCES
   "${_t}/core/records_test.cpp" "${_t}/core/log_test.cpp"
-  "${_t}/files/file_names_test.cpp" "${_t}/core/known_folders_test.cpp" "${_t}/store/open_test.cpp"
+  "${_t}/files/file_names_test.cpp" "${_t}/files/photo_names_test.cpp" "${_t}/core/known_folders_test.cpp" "${_t}/store/open_test.cpp"
   "${_t}/update/installer_start_windows_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/credential_vault_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/platform_forms_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/autostart_win_test.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/notification_win_test.cpp"
