@@ -99,6 +99,15 @@ struct HttpClient::Registry {
 
     const QNetworkRequest& requestFor(const HttpRequest& request);
 
+    // One connection per cancel handle, kept while the handle lives: a cancel fails every live
+    // exchange of that handle, so requests one after another on a shared handle connect nothing.
+    struct CancelLink {
+        std::weak_ptr<CancelHandle> handle;
+    };
+    std::map<const CancelHandle*, CancelLink> cancelLinks;
+    void listenTo(const std::shared_ptr<CancelHandle>& handle, const std::shared_ptr<Registry>& self);
+    void cancelled(const CancelHandle* handle, const QString& reason);
+
     // The watch of `clock` fires no later than `limit` after `now`.
     void due(const std::shared_ptr<Clock>& clock, const QDateTime& now, std::chrono::milliseconds limit);
     void check(const Clock* key);
@@ -111,9 +120,9 @@ struct HttpClient::Exchange {
     HttpOptions options;
     std::shared_ptr<CancelHandle> cancel;
     std::weak_ptr<Registry> registry;
-    // To the reply and the cancel handle, cut at the end (the reply's end comes through the
-    // manager's one connection).
-    std::array<QMetaObject::Connection, 7> links;
+    // To the reply, cut at the end (the reply's end comes through the manager's one connection,
+    // a cancel through the registry's one per handle).
+    std::array<QMetaObject::Connection, 6> links;
     std::size_t linkCount = 0;
     std::shared_ptr<Clock> clock;
     QDateTime activeAt;
@@ -310,6 +319,28 @@ QNetworkRequest networkRequest(const QNetworkRequest& prototype, const HttpReque
 
 }  // namespace
 
+void HttpClient::Registry::listenTo(const std::shared_ptr<CancelHandle>& handle, const std::shared_ptr<Registry>& self) {
+    auto it = cancelLinks.find(handle.get());
+    if (it != cancelLinks.end() && it->second.handle.lock() == handle) return;
+    // A handle gone since (its address taken again) left an entry behind: those are dropped.
+    for (auto stale = cancelLinks.begin(); stale != cancelLinks.end();)
+        stale = stale->second.handle.expired() ? cancelLinks.erase(stale) : std::next(stale);
+    cancelLinks[handle.get()] = CancelLink{handle};
+    // The connection ends with the handle; a registry gone meanwhile is left alone.
+    QObject::connect(handle.get(), &CancelHandle::cancelled, handle.get(),
+                     [weak = std::weak_ptr<Registry>(self), key = handle.get()](const QString& reason) {
+                         if (auto r = weak.lock()) r->cancelled(key, reason);
+                     });
+}
+
+void HttpClient::Registry::cancelled(const CancelHandle* handle, const QString& reason) {
+    const std::vector<Exchange*> exchanges = live;  // a failure may end exchanges
+    for (Exchange* ex : exchanges) {
+        if (ex->cancel.get() != handle || std::find(live.begin(), live.end(), ex) == live.end()) continue;
+        ex->fail(std::make_exception_ptr(HttpTransportError(HttpTransportError::Kind::cancelled, reason)));
+    }
+}
+
 const QNetworkRequest& HttpClient::Registry::requestFor(const HttpRequest& request) {
     if (!hasLast || request.url != lastUrl || request.headers != lastHeaders) {
         last = networkRequest(prototype, request);
@@ -434,11 +465,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request, HttpOptions opt
         if (e->phase != P::done) e->arm(P::receiving);
         if (e->streamed) e->notify();
     }));
-    if (cancel) {
-        e->link(QObject::connect(cancel.get(), &CancelHandle::cancelled, cancel.get(), [e](const QString& reason) {
-            e->fail(std::make_exception_ptr(HttpTransportError(K::cancelled, reason)));
-        }));
-    }
+    if (cancel) registry_->listenTo(cancel, registry_);
     ex->arm(P::queued);
     if (reply->isFinished()) ex->finished = true;
 

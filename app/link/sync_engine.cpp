@@ -95,30 +95,54 @@ QCoro::Task<void> SyncEngine::applyReadMarks(QString roomId, std::vector<ReadMar
     return database_->transaction([roomId, reads = std::move(reads)](SqlConnection& c) { applyReadMarks(c, roomId, reads); });
 }
 
+namespace {
+
+// Moves the cursor when the pushed message follows the fetched ones; true when a gap is left.
+bool followPushed(SqlConnection& c, const ChatMessage& m) {
+    const std::optional<RoomRow> room = RoomStore::findRoom(c, m.roomId);
+    if (!room) return false;
+    const std::int64_t next = room->syncedSeq + 1;
+    if (m.seq == next) RoomStore::advanceSyncCursor(c, m.roomId, m.seq);
+    return m.seq > next;
+}
+
+}  // namespace
+
 QCoro::Task<void> SyncEngine::storeNewMessage(ChatMessage m) {
     auto self = shared_from_this();
     ChatDatabase& db = *database_;
-    // Stored with the room's counters in one transaction; false when the room is not stored.
-    auto store = [m](SqlConnection& c) {
-        const bool known = RoomStore::findRoom(c, m.roomId).has_value();
-        MessageStore::saveServerMessages(c, {m});
-        if (known) RoomStore::noteMessageArrived(c, m);
-        return known;
+    // With no catch-up of the room running, the message, the room's counters, the cursor and my
+    // unread count go in one transaction: one flush to disk, one change for the screens. A
+    // catch-up that starts meanwhile reads the room after this commit.
+    const bool followNow = roomRuns.find(m.roomId) == roomRuns.end();
+    struct Stored {
+        bool known = false;
+        bool gap = false;
     };
-    if (!co_await db.transaction(std::move(store))) {
+    auto store = [m, followNow, me = myUserId_](SqlConnection& c) {
+        Stored out;
+        out.known = RoomStore::findRoom(c, m.roomId).has_value();
+        MessageStore::saveServerMessages(c, {m});
+        if (!out.known) return out;
+        RoomStore::noteMessageArrived(c, m);
+        if (followNow) {
+            out.gap = followPushed(c, m);
+            ReadStore::markMyRead(c, m.roomId, me, 0);
+        }
+        return out;
+    };
+    const Stored stored = co_await db.transaction(std::move(store));
+    if (!stored.known) {
         co_await self->loadRoomsOnce();
+        co_return;
+    }
+    if (followNow) {
+        if (stored.gap) co_await self->loadRoomOnce(m.roomId);
         co_return;
     }
     // The running catch-up may still have to store messages below this one.
     if (auto it = roomRuns.find(m.roomId); it != roomRuns.end()) co_await waitForRun(it->second);
-    // Moves the cursor when the message follows the fetched ones; true when a gap is left.
-    auto follow = [m](SqlConnection& c) {
-        const std::optional<RoomRow> room = RoomStore::findRoom(c, m.roomId);
-        if (!room) return false;
-        const std::int64_t next = room->syncedSeq + 1;
-        if (m.seq == next) RoomStore::advanceSyncCursor(c, m.roomId, m.seq);
-        return m.seq > next;
-    };
+    auto follow = [m](SqlConnection& c) { return followPushed(c, m); };
     if (co_await db.write(std::move(follow))) co_await self->loadRoomOnce(m.roomId);
     co_await ReadStore::markMyRead(db, m.roomId, myUserId_, 0);
 }

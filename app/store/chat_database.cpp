@@ -9,8 +9,11 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include "store/chat_queries.h"
 #include "store/search_grams.h"
+#include "store/sqlite_error.h"
 #include "store/user_store.h"
 #include "core/clock.h"
 
@@ -18,10 +21,14 @@ namespace kesto {
 
 namespace {
 
-// Every connection knows the short texts' tokenizer before its index is touched.
-std::function<void(sqlite3*)> withSearchGrams(std::function<void(sqlite3*)> setup) {
+// Every connection knows the short texts' tokenizer before its index is touched. Its page cache
+// is 512 KiB instead of SQLite's 2 MB: the lists are kept on the worker and read again only where
+// a commit changed them, so a bigger cache bought no speed, only resident memory.
+std::function<void(sqlite3*)> withConnectionSetup(std::function<void(sqlite3*)> setup) {
     return [setup = std::move(setup)](sqlite3* connection) {
         if (setup) setup(connection);
+        if (sqlite3_exec(connection, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw SqliteError(sqlite3_extended_errcode(connection), QString::fromUtf8(sqlite3_errmsg(connection)));
         registerSearchGrams(connection);
     };
 }
@@ -29,7 +36,7 @@ std::function<void(sqlite3*)> withSearchGrams(std::function<void(sqlite3*)> setu
 }  // namespace
 
 ChatDatabase::ChatDatabase(QString path, std::function<void(sqlite3*)> setup)
-    : SqlDatabase(Options{std::move(path), withSearchGrams(std::move(setup)), kChatSchemaVersion, createChatSchema,
+    : SqlDatabase(Options{std::move(path), withConnectionSetup(std::move(setup)), kChatSchemaVersion, createChatSchema,
                           upgradeChatSchema, openChatSchema,
                           {QByteArrayLiteral("messages_search"), QByteArrayLiteral("messages_short_search")}, fillSearchIndex}) {
     for (const TableInfo* t : schema::allTables()) tables_.push_back(t->forDatabase(this));

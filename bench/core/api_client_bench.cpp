@@ -2,6 +2,8 @@
 // event loop, so every figure includes its work too). The three levels show where the time
 // goes: Qt's access manager alone, our HTTP transport, and the whole API client (token read,
 // URL, time-outs, JSON decoding).
+// Under callgrind, where times mean little, KESTO_BENCH_ITERATIONS=n runs each exactly n times:
+// the instructions of two counts apart, divided by their difference, are one request's.
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -79,12 +81,17 @@ void BM_ApiClientGet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_QtAccessManagerGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_HttpTransportGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ApiClientGet)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    rig();  // the server started before any figure is taken
+    const int iterations = qEnvironmentVariableIntValue("KESTO_BENCH_ITERATIONS");
+    for (const auto& [name, fn] : {std::pair{"BM_QtAccessManagerGet", &BM_QtAccessManagerGet},
+                                   std::pair{"BM_HttpTransportGet", &BM_HttpTransportGet},
+                                   std::pair{"BM_ApiClientGet", &BM_ApiClientGet}}) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        if (iterations > 0) b->Iterations(iterations);
+        else b->MinTime(2.0);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -406,6 +406,44 @@ void BM_SearchIndexBuild100000(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIndexBuild100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One pushed message as the sync engine stores it (the message, the room's counters and preview,
+// the cursor, my unread count: one transaction) into a room of 10,000: the worker's time and CPU
+// with its commit, which flushes to disk.
+void BM_PushedMessage(benchmark::State& state) {
+    Place place;
+    auto db = place.open();
+    RoomDetail room;
+    room.id = "r";
+    room.type = "group";
+    room.members = people(30);
+    test::await(RoomStore::saveRoomDetail(*db, room));
+    for (std::int64_t seq = 1; seq <= 10000; seq += 1000) test::await(MessageStore::saveServerMessages(*db, page("r", seq, 1000)));
+    std::int64_t seq = 10001;
+    double workerMs = 0, workerCpuMs = 0;
+    for (auto _ : state) {
+        const ChatMessage m = makeMessage("r", seq, bodyFor(seq));
+        ++seq;
+        const auto [wall, cpu] = test::await(db->write([m](SqlConnection& c) {
+            QElapsedTimer t;
+            t.start();
+            const qint64 cpu0 = StallMeter::threadCpuNs();
+            c.transaction([&] {
+                MessageStore::saveServerMessages(c, {m});
+                RoomStore::noteMessageArrived(c, m);
+                RoomStore::advanceSyncCursor(c, m.roomId, m.seq);
+                // Read up to the one before, as in a room followed on screen.
+                ReadStore::markMyRead(c, m.roomId, QStringLiteral("u1"), m.seq - 1);
+            });
+            return std::pair<double, double>(double(t.nsecsElapsed()) / 1e6, double(StallMeter::threadCpuNs() - cpu0) / 1e6);
+        }));
+        workerMs += wall;
+        workerCpuMs += cpu;
+    }
+    state.counters["worker_ms"] = workerMs / double(state.iterations());
+    state.counters["worker_cpu_ms"] = workerCpuMs / double(state.iterations());
+}
+BENCHMARK(BM_PushedMessage)->Unit(benchmark::kMillisecond)->Iterations(300);
+
 // Opening an existing file: key check, version check and the first query, all on the worker.
 void BM_OpenExisting(benchmark::State& state) {
     Place place;

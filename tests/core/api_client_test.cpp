@@ -503,6 +503,22 @@ TEST_F(ApiServerTest, TimeOutsAndCancelHandles) {
     }
     EXPECT_EQ(kindOf(http.fetch(slow, HttpOptions{}, handle)), K::cancelled);  // a cancelled handle stays so
 
+    // A handle used again after an exchange ended still cancels, every exchange it was given and
+    // only those.
+    HttpRequest health;
+    health.url = QUrl(server.baseUrl() + QStringLiteral("api/health2"));
+    auto shared = std::make_shared<CancelHandle>();
+    auto other = std::make_shared<CancelHandle>();
+    EXPECT_EQ(test::await(http.fetch(health, HttpOptions{}, shared)).status, 404);
+    auto first = http.fetch(slow, HttpOptions{}, shared);
+    auto second = http.fetch(slow, HttpOptions{}, shared);
+    auto untouched = http.fetch(slow, HttpOptions{}, other);
+    test::pump(50ms);
+    shared->cancel();
+    EXPECT_EQ(kindOf(std::move(first)), K::cancelled);
+    EXPECT_EQ(kindOf(std::move(second)), K::cancelled);
+    EXPECT_EQ(test::await(std::move(untouched)).status, 200);
+
     HttpRequest refused;
     refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     silent.close();

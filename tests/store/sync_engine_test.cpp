@@ -157,6 +157,34 @@ TEST_F(SyncTest, PushedMessagesMoveTheCursorOrStartACatchUp) {
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(SyncTest, PushedMessageCommitsOnceOrWaitsForTheRunningCatchUp) {
+    storeRoom("r1", 5, 5);
+    int commits = 0;
+    Subscription listening = db->listenCommits([&](const CommitReport&) { ++commits; });
+    test::await(engine->applyNewMessage(message("r1", 6, "u002")));
+    // The message, the room's preview and counters, the cursor and the unread count together.
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(room("r1").syncedSeq, 6);
+    EXPECT_EQ(room("r1").lastSeq, 6);
+    EXPECT_EQ(room("r1").unreadCount, 1);
+    EXPECT_EQ(room("r1").lastMessagePreview, QStringLiteral("hi"));
+
+    // Pushed while the room's catch-up fetches 7 and 8: followed once those are stored.
+    storeRoom("r2", 8);
+    http->delay = 20ms;
+    pages["r2"] = {Page{{7, 8}}};
+    test::execute(*db, "UPDATE rooms SET synced_seq = 6 WHERE id = 'r2'", {}, {"rooms"});
+    auto catchingUp = engine->loadRoomOnce("r2");
+    while (http->inFlight == 0) test::pump(std::chrono::milliseconds(1));
+    auto pushed = engine->applyNewMessage(message("r2", 9, "u002"));
+    test::await(std::move(catchingUp));
+    test::await(std::move(pushed));
+    EXPECT_EQ(room("r2").syncedSeq, 9);
+    EXPECT_EQ(messageQueries(), (std::vector<QString>{"after=6&limit=200&changesSince=0"}));
+    EXPECT_EQ(room("r2").unreadCount, 3);
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(SyncTest, MessageOfAnUnknownRoomBringsInTheRoomList) {
     roomList = QJsonDocument(QJsonArray{QJsonObject{
                                  {"id", "r9"}, {"type", "group"}, {"lastSeq", 1},
