@@ -38,29 +38,6 @@ char32_t deviceGlyph(const QString& kind) {
     return glyph::monitor;
 }
 
-// The kind's icon in a soft accent circle.
-class DeviceIcon : public QWidget {
-public:
-    DeviceIcon(char32_t glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
-        setFixedSize(36, 36);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppPalette& pal = AppPalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(pal.accentSoft);
-        p.drawEllipse(QRectF(rect()));
-        paintGlyph(p, QRectF(rect()), glyph_, pal.accent, 18);
-    }
-
-private:
-    char32_t glyph_;
-};
-
 }  // namespace
 
 const AsyncProvider<std::vector<DeviceInfo>> loginDevicesProvider = makeLoginDevicesProvider();
@@ -141,7 +118,7 @@ void LoginDevicesCard::refresh(const AsyncValue<std::vector<DeviceInfo>>& device
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 6, 0, 6);
         h->setSpacing(12);
-        h->addWidget(new DeviceIcon(deviceGlyph(d.kind), row), 0, Qt::AlignVCenter);
+        h->addWidget(new SettingsIconCircle(deviceGlyph(d.kind), row), 0, Qt::AlignVCenter);
         auto* col = new QVBoxLayout;
         col->setSpacing(2);
         auto* titleLine = new QHBoxLayout;

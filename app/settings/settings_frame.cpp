@@ -69,29 +69,21 @@ void SettingsNote::setWarning(bool warning) {
     text_->setColor(warning ? &AppPalette::warning : &AppPalette::textSecondary);
 }
 
-namespace {
+SettingsIconCircle::SettingsIconCircle(char32_t icon, QWidget* parent) : QWidget(parent), icon_(icon) {
+    setFixedSize(36, 36);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    repaintOnPaletteChange(this);
+}
 
-// The status row's icon: the glyph in the accent colour on a circle of the accent's soft colour.
-class IconCircle : public QWidget {
-public:
-    IconCircle(char32_t icon, QWidget* parent) : QWidget(parent) {
-        setFixedSize(36, 36);
-        auto* col = plainColumn(this);
-        col->addWidget(new GlyphMark(icon, 18, &AppPalette::accent, 36, this));
-        repaintOnPaletteChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppPalette::of(this).accentSoft);
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
-}  // namespace
+void SettingsIconCircle::paintEvent(QPaintEvent*) {
+    const AppPalette& pal = AppPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accentSoft);
+    p.drawEllipse(QRectF(rect()));
+    paintGlyph(p, QRectF(rect()), icon_, pal.accent, 18);
+}
 
 SettingsStatusRow::SettingsStatusRow(char32_t icon, const QString& title, const QString& description,
                                      const QString& statusLabel, StatusMarkTone tone, QWidget* parent)
@@ -100,7 +92,7 @@ SettingsStatusRow::SettingsStatusRow(char32_t icon, const QString& title, const 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(12);
-    row->addWidget(new IconCircle(icon, this), 0, Qt::AlignVCenter);
+    row->addWidget(new SettingsIconCircle(icon, this), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     title_ = new TextBlock(title, theme.font(TextRole::titleSmall), &AppPalette::textPrimary, this);

@@ -75,6 +75,19 @@ private:
     bool warning_;
 };
 
+// A glyph at 18 in the accent colour on a 36 by 36 circle of the accent's soft colour.
+class SettingsIconCircle : public QWidget {
+    Q_OBJECT
+public:
+    SettingsIconCircle(char32_t icon, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t icon_;
+};
+
 // An icon (18, accent) in a 36 by 36 soft accent circle, the title (14 / 700) with the
 // description below it (12, muted; left out while empty), and a status mark at the end.
 class SettingsStatusRow : public QWidget {
