@@ -121,7 +121,9 @@ TEST_F(HostApplication, ShowsTheSignInCardSignsInAndOpensARoom) {
     submit->click();
 
     // Signed in: the home page, then the chat's room list with the demo rooms.
-    ASSERT_TRUE(pumpUntil([] { return shown(QStringLiteral("nav-talk")) != nullptr; }, 60000)) << "shown: " << visibleNames();
+    const bool signedIn = pumpUntil([] { return shown(QStringLiteral("nav-talk")) != nullptr; }, 60000);
+    if (!signedIn) shot("not-signed-in");  // what the card said instead
+    ASSERT_TRUE(signedIn) << "shown: " << visibleNames();
     QWidget* talk = shown(QStringLiteral("nav-talk"));
     QTest::mouseClick(talk, Qt::LeftButton, {}, talk->rect().center());
     QAbstractItemView* rooms = nullptr;
