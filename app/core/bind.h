@@ -117,6 +117,16 @@ QObject* bindView(QObject* view, Container& container, const H& holder, F fn) {
     return b;
 }
 
+// Follows one holder's changes only: fn() once per turn after it changed, never at binding time.
+// For a view whose one binding reads many holders that come and go (a list's pages): each keeps
+// its holder alive and tells that binding; deleting it stops the following.
+template <class H, class F>
+QObject* bindViewChanges(QObject* view, Container& container, const H& holder, F fn) {
+    auto* b = new detail::ViewBinding(view, std::move(fn));
+    b->hold(container.listen(holder, [b](const auto*, const auto&) { b->mark(); }));
+    return b;
+}
+
 // Follows one holder's changes: fn(before, now) once per turn when the latest value differs from
 // the one last seen (the value at binding time is the first "before"). For views that react to a
 // transition (focus gained, lock lifted) rather than to the value itself.

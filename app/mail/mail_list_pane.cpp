@@ -412,7 +412,7 @@ void MailListPane::showState(const QString& state, QWidget* view) {
 void MailListPane::followPages() {
     const MailFolderKind folder = container_.read(selectedMailFolderProvider);
     if (!accountSubs_.empty() && folder == followedFolder_ && query_ == followedQuery_ && followedPages_ == pagesLoaded_) return;
-    if (folder != followedFolder_ || query_ != followedQuery_ || pagesLoaded_ < followedPages_) pageSubs_.clear();
+    if (folder != followedFolder_ || query_ != followedQuery_ || pagesLoaded_ < followedPages_) unbind(pageSubs_);
     if (folder != followedFolder_ || query_ != followedQuery_) {
         // Another list: its rows start afresh, from the top.
         pageRows_.clear();
@@ -421,18 +421,23 @@ void MailListPane::followPages() {
     followedFolder_ = folder;
     followedQuery_ = query_;
     if (accountSubs_.empty())
-        accountSubs_.push_back(container_.listen(mailFoldersProvider, [this](const auto*, const auto&) { changed_.notify(); }));
+        accountSubs_.emplace_back(bindViewChanges(this, container_, mailFoldersProvider, [this] { changed_.notify(); }));
     for (int n = int(pageSubs_.size()) + 1; n <= pagesLoaded_; ++n)
-        pageSubs_.push_back(container_.listen(mailListPageProvider(MailListKey{folder, n, query_}),
-                                              [this](const auto*, const auto&) { changed_.notify(); }));
+        pageSubs_.emplace_back(bindViewChanges(this, container_, mailListPageProvider(MailListKey{folder, n, query_}),
+                                               [this] { changed_.notify(); }));
     followedPages_ = pagesLoaded_;
 }
 
+void MailListPane::unbind(std::vector<QPointer<QObject>>& bindings) {
+    for (const QPointer<QObject>& b : bindings) delete b.data();
+    bindings.clear();
+}
+
 void MailListPane::dropPages() {
-    pageSubs_.clear();
+    unbind(pageSubs_);
     pageRows_.clear();
     modelFromPages_ = false;
-    accountSubs_.clear();
+    unbind(accountSubs_);
     followedPages_ = 0;
 }
 

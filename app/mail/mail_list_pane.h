@@ -130,6 +130,7 @@ private:
     void showState(const QString& state, QWidget* view);
     void followPages();
     void dropPages();
+    static void unbind(std::vector<QPointer<QObject>>& bindings);
     void backToFirstPage();
     void checkFooterInView();
     void setModelRows(MailListRow footer);
@@ -167,8 +168,9 @@ private:
     bool nextPageQueued_ = false;
     // Every holder it reads tells one binding, so answers in the same turn rebuild once.
     Changes changed_;
-    std::vector<Subscription> accountSubs_;
-    std::vector<Subscription> pageSubs_;
+    // The folder list's and each followed page's bindings (children of this pane).
+    std::vector<QPointer<QObject>> accountSubs_;
+    std::vector<QPointer<QObject>> pageSubs_;
 };
 
 }  // namespace kesto
