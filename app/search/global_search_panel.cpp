@@ -346,18 +346,7 @@ void GlobalSearchPanel::refresh() {
             rows.push_back(h);
         }
         for (const RoomWithMembers& room : shown_.rooms) {
-            SearchHitRow r;
-            r.kind = SearchHitRow::Kind::room;
-            r.key = QStringLiteral("gs-room-") + room.room.id;
-            r.title = room.displayName(myId_);
-            r.subtitle = searchRoomSubtitle(room, false);
-            if (room.room.type == QLatin1String("direct")) {
-                if (const UserRow* partner = StaticRoomAvatar::partner(room, myId_)) r.person = *partner;
-                else r.person.name = r.title;
-            } else {
-                r.groupTile = true;
-            }
-            r.path = roomRoutePath(room.room.id, room.room.type);
+            SearchHitRow r = roomHitRow(room, myId_, QStringLiteral("gs-room-"), false);
             r.action = action;
             r.selected = action == selected;
             ++action;
@@ -371,13 +360,7 @@ void GlobalSearchPanel::refresh() {
             rows.push_back(h);
         }
         for (const Person& person : shown_.people) {
-            SearchHitRow r;
-            r.kind = SearchHitRow::Kind::person;
-            r.key = QStringLiteral("gs-person-") + person.id;
-            r.title = appendTitleToName(person.name, person.position, person.title);
-            r.subtitle = person.departmentName.value_or(QString());
-            r.person = person;
-            r.path = personPath(person.id);
+            SearchHitRow r = personHitRow(person, QStringLiteral("gs-person-"));
             r.action = action;
             r.selected = action == selected;
             ++action;

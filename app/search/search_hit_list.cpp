@@ -7,7 +7,12 @@
 #include <cmath>
 #include <optional>
 
+#include "chat/room_info.h"
 #include "chat/room_list_row.h"
+#include "core/chat_records.h"
+#include "core/helpers.h"
+#include "search/search_rules.h"
+#include "store/chat_database.h"
 #include "settings/list_pieces.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
@@ -16,6 +21,33 @@
 #include "ui/theme.h"
 
 namespace kesto {
+
+SearchHitRow roomHitRow(const RoomWithMembers& room, const QString& myId, const QString& keyPrefix, bool withCount) {
+    SearchHitRow r;
+    r.kind = SearchHitRow::Kind::room;
+    r.key = keyPrefix + room.room.id;
+    r.title = room.displayName(myId);
+    r.subtitle = searchRoomSubtitle(room, withCount);
+    if (room.room.type == QLatin1String("direct")) {
+        if (const UserRow* partner = StaticRoomAvatar::partner(room, myId)) r.person = *partner;
+        else r.person.name = r.title;
+    } else {
+        r.groupTile = true;
+    }
+    r.path = roomRoutePath(room.room.id, room.room.type);
+    return r;
+}
+
+SearchHitRow personHitRow(const Person& person, const QString& keyPrefix) {
+    SearchHitRow r;
+    r.kind = SearchHitRow::Kind::person;
+    r.key = keyPrefix + person.id;
+    r.title = appendTitleToName(person.name, person.position, person.title);
+    r.subtitle = person.departmentName.value_or(QString());
+    r.person = person;
+    r.path = personPath(person.id);
+    return r;
+}
 
 SearchHitModel::SearchHitModel(QObject* parent) : PersonPhotoRows<SearchHitRow>(photoRole, parent) {}
 

@@ -14,6 +14,7 @@
 namespace kesto {
 
 struct AppTheme;
+struct RoomWithMembers;
 
 struct SearchHitRow {
     enum class Kind { header, room, person, none, note };
@@ -29,6 +30,11 @@ struct SearchHitRow {
     QString moreTab;  // a header's "더보기": the tab it shows
     bool operator==(const SearchHitRow&) const = default;
 };
+
+// A room's row and a person's row, keyed by the prefix and the id ("gs-room-" in the panel,
+// "sr-room-" in the dialog); the room's subtitle with its member count when asked.
+SearchHitRow roomHitRow(const RoomWithMembers& room, const QString& myId, const QString& keyPrefix, bool withCount);
+SearchHitRow personHitRow(const Person& person, const QString& keyPrefix);
 
 class SearchHitModel : public PersonPhotoRows<SearchHitRow> {
     Q_OBJECT

@@ -370,34 +370,12 @@ void SearchResultsDialog::refresh() {
     };
     if (!shown_.shownPeople.empty()) {
         header(SearchTab::people, int(shown_.people.size()), shown_.morePeople);
-        for (const Person& person : shown_.shownPeople) {
-            SearchHitRow r;
-            r.kind = SearchHitRow::Kind::person;
-            r.key = QStringLiteral("sr-person-") + person.id;
-            r.title = appendTitleToName(person.name, person.position, person.title);
-            r.subtitle = person.departmentName.value_or(QString());
-            r.person = person;
-            r.path = personPath(person.id);
-            rows.push_back(std::move(r));
-        }
+        for (const Person& person : shown_.shownPeople) rows.push_back(personHitRow(person, QStringLiteral("sr-person-")));
     }
     if (!shown_.shownRooms.empty()) {
         header(SearchTab::rooms, int(shown_.rooms.size()), shown_.moreRooms);
-        for (const RoomWithMembers& room : shown_.shownRooms) {
-            SearchHitRow r;
-            r.kind = SearchHitRow::Kind::room;
-            r.key = QStringLiteral("sr-room-") + room.room.id;
-            r.title = room.displayName(myId_);
-            r.subtitle = searchRoomSubtitle(room, true);
-            if (room.room.type == QLatin1String("direct")) {
-                if (const UserRow* partner = StaticRoomAvatar::partner(room, myId_)) r.person = *partner;
-                else r.person.name = r.title;
-            } else {
-                r.groupTile = true;
-            }
-            r.path = roomRoutePath(room.room.id, room.room.type);
-            rows.push_back(std::move(r));
-        }
+        for (const RoomWithMembers& room : shown_.shownRooms)
+            rows.push_back(roomHitRow(room, myId_, QStringLiteral("sr-room-"), true));
     }
     if (shown_.peopleNote) {
         SearchHitRow note;
