@@ -492,7 +492,7 @@ QCoro::Task<void> MailReader::markSeen() {
     }
 }
 
-QCoro::Task<void> MailReader::toggleFlag(bool starredShown) {
+QCoro::Task<void> MailReader::runAction(std::function<QCoro::Task<void>(MailApi&)> call, std::function<void()> done) {
     if (busy_) co_return;
     busy_ = true;
     changes_.notify();
@@ -502,12 +502,8 @@ QCoro::Task<void> MailReader::toggleFlag(bool starredShown) {
     std::exception_ptr failure;
     try {
         MailApi api = sessionMailApi(container_);
-        const std::optional<bool> seen = std::nullopt, flagged = !starredShown;
-        co_await api.setFlags(folder_, uid_, seen, flagged);
-        if (self && life.alive()) {
-            flagOverride_ = !starredShown;
-            resetMailList(*c);
-        }
+        co_await call(api);
+        if (self && life.alive()) done();
     } catch (const ApiError&) {
         if (self && life.alive()) showMailActionError(self, *c, std::current_exception());
     } catch (...) {
@@ -520,32 +516,28 @@ QCoro::Task<void> MailReader::toggleFlag(bool starredShown) {
     if (failure) std::rethrow_exception(failure);
 }
 
+QCoro::Task<void> MailReader::toggleFlag(bool starredShown) {
+    const MailFolderKind folder = folder_;
+    const std::int64_t uid = uid_;
+    return runAction(
+        [folder, uid, starredShown](MailApi& api) {
+            return api.setFlags(folder, uid, std::optional<bool>(), std::optional<bool>(!starredShown));
+        },
+        [this, starredShown] {
+            flagOverride_ = !starredShown;
+            resetMailList(container_);
+        });
+}
+
 QCoro::Task<void> MailReader::moveToTrash() {
-    if (busy_) co_return;
-    busy_ = true;
-    changes_.notify();
-    QPointer<MailReader> self = this;
-    Container* c = &container_;
-    LifeGuard life = container_.lifetime();
-    std::exception_ptr failure;
-    try {
-        MailApi api = sessionMailApi(container_);
-        co_await api.moveToTrash(folder_, uid_);
-        if (self && life.alive()) {
-            resetMailList(*c);
-            showSnackMessage(self, QStringLiteral("휴지통으로 옮겼습니다"), std::nullopt);
-            navigateInShell(self, *c, QStringLiteral("/mail"));
-        }
-    } catch (const ApiError&) {
-        if (self && life.alive()) showMailActionError(self, *c, std::current_exception());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        busy_ = false;
-        changes_.notify();
-    }
-    if (failure) std::rethrow_exception(failure);
+    const MailFolderKind folder = folder_;
+    const std::int64_t uid = uid_;
+    return runAction([folder, uid](MailApi& api) { return api.moveToTrash(folder, uid); },
+                     [this] {
+                         resetMailList(container_);
+                         showSnackMessage(this, QStringLiteral("휴지통으로 옮겼습니다"), std::nullopt);
+                         navigateInShell(this, container_, QStringLiteral("/mail"));
+                     });
 }
 
 void MailReader::openCompose(MailComposeMode mode) {

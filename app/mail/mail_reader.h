@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/async.h"
@@ -78,6 +79,9 @@ public:
     void openCompose(MailComposeMode mode);
 
 private:
+    // One action at a time: the server call, then `done` while the reader and the container live;
+    // a server refusal is shown, anything else passes on once busy is cleared.
+    QCoro::Task<void> runAction(std::function<QCoro::Task<void>(MailApi&)> call, std::function<void()> done);
     void refresh();
     void rebuildActionBar();
     void setPhone(bool phone);
