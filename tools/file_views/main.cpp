@@ -27,6 +27,7 @@
 #include "core/token_store.h"
 #include "support/coro_test.h"
 #include "support/memory_secure_store.h"
+#include "support/screenshot.h"
 #include "ui/text_block.h"
 #include "ui/theme.h"
 #include "ui/toast.h"
@@ -36,24 +37,7 @@ using namespace kesto;
 
 namespace {
 
-class Surface : public QWidget {
-public:
-    explicit Surface(QColor AppPalette::*color, double radius = 0, QWidget* parent = nullptr)
-        : QWidget(parent), color_(color), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppPalette::of(this).*color_);
-        p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-    }
-
-private:
-    QColor AppPalette::*color_;
-    double radius_;
-};
+using Surface = test::ShotSurface;
 
 // A message bubble around a card, with a caption naming the state shown.
 QWidget* bubble(const QString& caption, QWidget* card) {
