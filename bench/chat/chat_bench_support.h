@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -35,6 +36,14 @@ struct BenchStore {
     BenchStore() { qputenv("APPDATA", dir.path().toUtf8()); }
     std::shared_ptr<ChatDatabase> open() { return test::await(openChatDatabase(QStringLiteral("u1"), keys)); }
 };
+
+// The resident set now, in MiB.
+inline double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+}
 
 inline void settle(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();

@@ -41,18 +41,12 @@
 #include "ui/ui_kit.h"
 
 using namespace kesto;
+using bench::residentMb;
 using bench::settle;
 using bench::waitFor;
 
 namespace {
 
-
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
-}
 
 ChatMessage message(const QString& room, qint64 seq, const QDateTime& start) {
     static const QStringList texts{QStringLiteral("오늘 회의 자료 공유드립니다"), QStringLiteral("확인했습니다"),

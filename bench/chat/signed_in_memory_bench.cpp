@@ -31,19 +31,13 @@
 #include "ui/ui_kit.h"
 
 using namespace kesto;
+using bench::residentMb;
 
 namespace {
 
 constexpr int kRooms = 500;
 constexpr int kMessages = 50000;
 constexpr int kBigRoom = 10000;
-
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
-}
 
 // Resident now, and after the allocator gave freed pages back (with what the heap holds then).
 void report(const char* where) {
