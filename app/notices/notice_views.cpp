@@ -328,10 +328,11 @@ NoticeList::NoticeList(Container& container, std::optional<QString> selectedId, 
 }
 
 void NoticeList::followPages() {
+    for (const QPointer<QObject>& b : pageSubs_) delete b.data();
     pageSubs_.clear();
     for (int n = 1; n <= state_->pageCount; ++n)
-        pageSubs_.push_back(container_.listen(noticesProvider(NoticePageKey{state_->category, n}),
-                                              [this](const auto*, const auto&) { pagesChanged_.notify(); }));
+        pageSubs_.emplace_back(bindViewChanges(this, container_, noticesProvider(NoticePageKey{state_->category, n}),
+                                               [this] { pagesChanged_.notify(); }));
 }
 
 void NoticeList::rebuildChips(const std::vector<NoticeCategory>& categories) {

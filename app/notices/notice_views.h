@@ -5,6 +5,7 @@
 // page of one notice.
 
 #include <QListView>
+#include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -136,7 +137,7 @@ private:
     NoticeListComposition shown_;
     ProgressRing* footerRing_ = nullptr;
     Changes pagesChanged_;
-    std::vector<Subscription> pageSubs_;
+    std::vector<QPointer<QObject>> pageSubs_;  // each shown page's binding (children of this list)
 };
 
 // The page of "/notices": on phones the list side (the title with the search toggle over the
