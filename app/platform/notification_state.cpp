@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "desktop/desktop_settings.h"
+#include "platform/window_backdrop.h"
 
 namespace kesto {
 
@@ -33,8 +34,7 @@ bool userNotPresentOrPresenting(NotificationStateProbe& probe) {
 
 void checkHResult(std::int32_t result, const QString& what) {
     if (result >= 0) return;
-    const auto code = std::uint32_t(result);
-    throw WindowsCallError(what + QStringLiteral(": HRESULT 0x") + QString::number(code, 16), code);
+    throw WindowsCallError(what + QStringLiteral(": ") + hresultText(result), std::uint32_t(result));
 }
 
 std::array<unsigned char, 16> parseGuidText(const QString& text) {
