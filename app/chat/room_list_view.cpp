@@ -143,8 +143,12 @@ RoomListView::RoomListView(Options options, QWidget* parent) : QListView(parent)
         const qint64 now = pulseClock_.elapsed();
         for (auto it = pulses_.begin(); it != pulses_.end();) {
             updateBadge(it.key());  // an ended pulse too: its last frame shows the badge at rest
-            if (now - it.value() > kPulseMs) it = pulses_.erase(it);
-            else ++it;
+            if (now - it.value() > kPulseMs) {
+                pulseAreas_.remove(it.key());
+                it = pulses_.erase(it);
+            } else {
+                ++it;
+            }
         }
         if (pulses_.isEmpty()) pulseTick_->stop();
     }, this);
@@ -171,6 +175,7 @@ void RoomListView::setRows(std::vector<RoomListRow> rows) {
 
 void RoomListView::startPulse(const QString& roomId) {
     pulses_.insert(roomId, pulseClock_.elapsed());
+    pulseAreas_.remove(roomId);  // the count, and so the badge's width, changed
     pulseTick_->start();
 }
 
@@ -184,20 +189,25 @@ void RoomListView::updateBadge(const QString& roomId) {
     const int top = pos * r->height() - verticalOffset();
     const int width = viewport()->width();
     if (top >= viewport()->height() || top + r->height() <= 0) return;  // scrolled away
-    const AppTheme& theme = themeOf(this);
-    QRect area;
-    for (const int w : {width, std::max(width, 200)}) {
-        const QRect row(0, top, w, r->height());
-        const QRectF badge = r->badgeRect(QRectF(row), theme);
-        if (badge.isEmpty()) {
-            area |= row;
-        } else {
-            const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
-            area |= badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row;
+    // The badge's place in its row is found once per pulse (and width), not on every frame.
+    PulseArea& kept = pulseAreas_[roomId];
+    if (kept.width != width) {
+        const AppTheme& theme = themeOf(this);
+        QRect area;
+        for (const int w : {width, std::max(width, 200)}) {
+            const QRect row(0, 0, w, r->height());
+            const QRectF badge = r->badgeRect(QRectF(row), theme);
+            if (badge.isEmpty()) {
+                area |= row;
+            } else {
+                const double dx = badge.width() * 0.15 + 2, dy = badge.height() * 0.15 + 2;
+                area |= badge.adjusted(-dx, -dy, dx, dy).toAlignedRect() & row;
+            }
+            if (w == std::max(width, 200)) break;  // one width when the viewport is wide enough
         }
-        if (w == std::max(width, 200)) break;  // one width when the viewport is wide enough
+        kept = PulseArea{width, area};
     }
-    viewport()->update(area);
+    viewport()->update(kept.area.translated(0, top));
 }
 
 double RoomListView::badgeScale(const QString& roomId) const {
@@ -230,9 +240,13 @@ QSize RoomListView::sizeHint() const {
 }
 
 void RoomListView::paintEvent(QPaintEvent* event) {
-    {
+    // Only where no row lies: every row's picture covers its whole rectangle.
+    int rowsHeight = 0;
+    for (const RoomListRow& r : model_->rows()) rowsHeight += r.height();
+    const QRegion bare = event->region() - QRect(0, -verticalOffset(), std::max(viewport()->width(), 200), rowsHeight);
+    if (!bare.isEmpty()) {
         QPainter p(viewport());
-        for (const QRect& r : event->region()) p.fillRect(r, backdrop());
+        for (const QRect& r : bare) p.fillRect(r, backdrop());
     }
     QListView::paintEvent(event);
     // Pictures of rows scrolled away are let go once there are more than the viewport holds.

@@ -108,6 +108,12 @@ private:
     RoomListDelegate* delegate_;
     int hovered_ = -1;
     QHash<QString, qint64> pulses_;  // room id -> start on the view's timer
+    // Where a pulsing badge repaints, in its row's coordinates, for the viewport width it was found at.
+    struct PulseArea {
+        int width = -1;
+        QRect area;
+    };
+    QHash<QString, PulseArea> pulseAreas_;
     QElapsedTimer pulseClock_;
     FrameTicker* pulseTick_;
 };

@@ -12,6 +12,7 @@ void keepLargeBlocksApart() {
 #if defined(__GLIBC__)
     // A fixed threshold also fixes the trim threshold at its default instead of letting it grow.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -4,8 +4,9 @@ namespace kesto {
 
 // Large blocks (pictures, row images, page buffers) get pages of their own that go back to the
 // system when freed. The allocator's default raises that size after each large block freed, so
-// the window's images end up inside the heap, where their freed pages stay resident. Called once
-// at start-up, before the window is built.
+// the window's images end up inside the heap, where their freed pages stay resident. The threads
+// share two heaps instead of one each: the few workers' freed memory stays in fewer places.
+// Called once at start-up, before the window is built.
 void keepLargeBlocksApart();
 
 // Gives the pages the allocator keeps from freed memory back to the system. After a burst of

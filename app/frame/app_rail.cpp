@@ -27,6 +27,7 @@
 #include "settings/frame_actions.h"
 #include "frame/me_popover.h"
 #include "frame_model/rail_menu_layout.h"
+#include "platform/window_backdrop.h"
 #include "ui/buttons.h"
 #include "ui/icons/animated_line_icon.h"
 #include "ui/icons/icon_motion_trigger_region.h"
@@ -74,13 +75,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The pill lies under the selected entry, whose icon motion repaints it on every frame.
         const AppPalette& pal = AppPalette::of(this);
+        const QByteArray key = QByteArray::number(pal.border.rgba()) + ' ' + QByteArray::number(pal.surface.rgba()) + ' ' +
+                               QByteArray::number(radius);
+        const QPixmap& pill = picture_.picture(size(), devicePixelRatioF(), key, [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(pal.border, 1));
+            p.setBrush(pal.surface);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        });
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(pal.border, 1));
-        p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.drawPixmap(0, 0, pill);
     }
+
+private:
+    KeptPicture picture_;
 };
 
 
@@ -146,9 +156,19 @@ RailEntry::RailEntry(RailEntryOptions options, QWidget* parent) : QAbstractButto
     setOptions(std::move(options));
 }
 
+namespace {
+// What an entry paints itself from (its icon looks after its own).
+bool sameLook(const RailEntryOptions& a, const RailEntryOptions& b) {
+    return a.wide == b.wide && a.ownSelectedFill == b.ownSelectedFill && a.interactive == b.interactive && a.label == b.label &&
+           a.size == b.size && a.selected == b.selected && a.count == b.count && a.dot == b.dot && a.opacity == b.opacity;
+}
+}  // namespace
+
 void RailEntry::setOptions(RailEntryOptions options) {
     const QVariant oldReplay = o_.replayKey;
     const QSize hintBefore = sizeHint(), minimumBefore = minimumSizeHint();
+    // The rail hands every entry its options again whenever a count changes: the others keep their picture.
+    const bool repaint = !sameLook(o_, options);
     o_ = std::move(options);
     setObjectName(o_.key);
     setChecked(o_.selected);
@@ -163,12 +183,12 @@ void RailEntry::setOptions(RailEntryOptions options) {
     if (o_.replayKey.isValid() && o_.replayKey != oldReplay) icon_->setReplayValue(o_.replayKey);
     else if (!o_.replayKey.isValid()) icon_->setReplayValue(QVariant());
     hover_->setDuration(motionTime(kRowHover));
-    apply();
+    apply(repaint);
     // A new count alone keeps the entry's size: the rail is not laid out again for it.
     if (sizeHint() != hintBefore || minimumSizeHint() != minimumBefore) updateGeometry();
 }
 
-void RailEntry::apply() {
+void RailEntry::apply(bool repaint) {
     const AppPalette& pal = AppPalette::of(this);
     const bool primary = o_.size == RailEntrySize::primary;
     icon_->setIcon(o_.selected && o_.selectedIcon ? *o_.selectedIcon : o_.icon);
@@ -178,7 +198,7 @@ void RailEntry::apply() {
     colour.setAlphaF(colour.alphaF() * o_.opacity);
     icon_->setColor(colour);
     placeIcon();
-    update();
+    if (repaint) update();
 }
 
 void RailEntry::setHoverGroup(RailHoverGroup* group) {
@@ -794,10 +814,44 @@ void AppRail::resizeEvent(QResizeEvent* event) {
     scheduleMeasure();
 }
 
-void AppRail::paintEvent(QPaintEvent*) {
-    if (!overlay_) return;  // the docked rail has no background of its own
+void AppRail::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(rect(), AppPalette::of(this).raisedSurface);
+    if (overlay_) {
+        p.fillRect(rect(), AppPalette::of(this).raisedSurface);
+        return;
+    }
+    // The docked rail has no background of its own: it shows the window's backdrop, which it
+    // paints itself so that the frames of its entries' motions repaint the rail and not the window.
+    const WindowBackdropLayer* layer = WindowBackdropLayer::of(this);
+    if (!layer) {
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            if (parentWidget()) parentWidget()->update(geometry());
+        }
+        return;
+    }
+    if (layer->paintsTransparent()) {
+        layer->paintBehind(p, this, event->region());
+        return;
+    }
+    // The gradient costs much more than copying it: painted once per place, size and colours.
+    const QPoint at = mapTo(layer, QPoint());
+    const AppPalette& pal = AppPalette::of(layer);
+    const QByteArray key = QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' + QByteArray::number(layer->width()) +
+                           ' ' + QByteArray::number(layer->height()) + ' ' + QByteArray::number(pal.backdropStart.rgba()) + ' ' +
+                           QByteArray::number(pal.backdropEnd.rgba());
+    const QPixmap& backdrop =
+        backdrop_.picture(size(), devicePixelRatioF(), key, [&](QPainter& b) { layer->paintBehind(b, this, QRegion(rect())); });
+    const qreal ratio = backdrop.devicePixelRatio();
+    for (const QRect& r : event->region())
+        p.drawPixmap(r.topLeft(), backdrop, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
+
+bool AppRail::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        setAttribute(Qt::WA_OpaquePaintEvent, overlay_ || WindowBackdropLayer::of(this));
+    return QWidget::event(event);
+}
+
 
 }  // namespace kesto

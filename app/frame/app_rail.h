@@ -16,6 +16,7 @@
 
 #include "core/shell_section.h"
 #include "ui/icons/line_icon_glyph.h"
+#include "ui/paint_utils.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -99,7 +100,7 @@ protected:
     void nextCheckState() override {}
 
 private:
-    void apply();
+    void apply(bool repaint = true);
     void placeIcon();
     RailEntryOptions o_;
     AnimatedLineIcon* icon_;
@@ -164,6 +165,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void rebuild();
@@ -197,6 +199,7 @@ private:
     std::optional<ShellSection> lastSection_;
     std::optional<std::pair<ShellSection, int>> revealedFor_;
     bool measurePending_ = false;
+    KeptPicture backdrop_;
 };
 
 }  // namespace kesto

@@ -172,12 +172,27 @@ QBrush WindowBackdropLayer::backdropBrush() const { return windowBackdropBrush(A
 
 void WindowBackdropLayer::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    paintBehind(p, this, event->region());
+}
+
+void WindowBackdropLayer::paintBehind(QPainter& p, const QWidget* over, const QRegion& region) const {
+    p.save();
     if (paintsTransparent()) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(event->rect(), Qt::transparent);
-        return;
+        for (const QRect& r : region) p.fillRect(r, Qt::transparent);
+    } else {
+        QBrush brush = backdropBrush();
+        const QPoint at = over == this ? QPoint() : over->mapTo(this, QPoint());
+        brush.setTransform(QTransform::fromTranslate(-at.x(), -at.y()));
+        for (const QRect& r : region) p.fillRect(r, brush);
     }
-    p.fillRect(event->rect(), backdropBrush());
+    p.restore();
+}
+
+const WindowBackdropLayer* WindowBackdropLayer::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* layer = qobject_cast<const WindowBackdropLayer*>(w)) return layer;
+    return nullptr;
 }
 
 // ---- window card ------------------------------------------------------------------------------

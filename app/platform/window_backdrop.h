@@ -91,6 +91,11 @@ public:
     bool paintsTransparent() const;
     // The gradient in this widget's coordinates; cards paint their corners over their own children with it.
     QBrush backdropBrush() const;
+    // Paints over `region` of `over` (a widget inside this layer, in its coordinates) what this
+    // layer paints there, so that widget can be opaque and its repaints stop at it.
+    void paintBehind(QPainter& p, const QWidget* over, const QRegion& region) const;
+    // The layer a widget stands in, if any.
+    static const WindowBackdropLayer* of(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -25,19 +25,19 @@ private:
     bool fired_ = false;
 };
 
-// Calls `tick` about once a frame (16 ms) from `start` until `stop`; for short painted motions a
-// view drives itself (a badge's pulse) where no animation object fits.
+// Calls `tick` once a frame from `start` until `stop`; for short painted motions a view drives
+// itself (a badge's pulse) where no animation object fits. It runs on the animations' own frame
+// clock, so its repaints and those of the motions running beside it are painted together.
 class FrameTicker : public QObject {
 public:
     explicit FrameTicker(std::function<void()> tick, QObject* parent = nullptr);
-    void start() {
-        if (!timer_.isActive()) timer_.start();
-    }
-    void stop() { timer_.stop(); }
-    bool isActive() const { return timer_.isActive(); }
+    void start();
+    void stop();
+    bool isActive() const;
 
 private:
-    QTimer timer_;
+    class Frames;
+    Frames* frames_;
 };
 
 }  // namespace kesto

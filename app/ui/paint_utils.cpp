@@ -241,6 +241,19 @@ namespace {
 bool seeThroughWindows = true;
 }  // namespace
 
+const QPixmap& KeptPicture::picture(QSize size, qreal ratio, const QByteArray& key, const std::function<void(QPainter&)>& paint) {
+    if (!picture_.isNull() && size == size_ && ratio == ratio_ && key == key_) return picture_;
+    size_ = size;
+    ratio_ = ratio;
+    key_ = key;
+    picture_ = QPixmap((QSizeF(size) * ratio).toSize());
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    paint(p);
+    return picture_;
+}
+
 bool windowsSeeThrough() { return seeThroughWindows; }
 
 void setWindowsSeeThrough(bool seeThrough) { seeThroughWindows = seeThrough; }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 #include "ui/palette.h"
 
@@ -106,6 +109,21 @@ double blurSigmaForRadius(double radius);
 void paintBoxShadows(QPainter& p, const QRectF& box, double radius, const ShadowList& shadows);
 // How far shadows reach beyond their box on each side.
 double shadowReach(const ShadowList& shadows);
+
+// A picture painted once and drawn again while its size, pixel ratio and key hold: what a
+// widget paints the same on every frame of a motion beside or above it.
+class KeptPicture {
+public:
+    // The picture (transparent where `paint` leaves it so), painted again only when one changed.
+    const QPixmap& picture(QSize size, qreal ratio, const QByteArray& key, const std::function<void(QPainter&)>& paint);
+    void clear() { picture_ = QPixmap(); }
+
+private:
+    QPixmap picture_;
+    QSize size_;
+    qreal ratio_ = 0;
+    QByteArray key_;
+};
 
 // Whether the see-through pixels of a window show what lies behind it. Without a compositor
 // they show black, so the rounded popups and dialogs are drawn square and opaque there.

@@ -39,13 +39,22 @@ constexpr int kRooms = 500;
 constexpr int kMessages = 50000;
 constexpr int kBigRoom = 10000;
 
+// The resident pages of mapped files (the program's and its libraries' code, the fonts), in MB.
+double residentFilesMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("RssFile:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // Resident now, and after the allocator gave freed pages back (with what the heap holds then).
 void report(const char* where) {
     const double now = residentMb();
     malloc_trim(0);
     const struct mallinfo2 mi = mallinfo2();
-    std::printf("%-34s resident %.1f MB (%.1f MB after malloc_trim; heap in use %.1f MB)\n", where, now, residentMb(),
-                double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0));
+    std::printf("%-34s resident %.1f MB (%.1f MB after malloc_trim; heap in use %.1f MB; mapped files %.1f MB)\n", where, now,
+                residentMb(), double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0), residentFilesMb());
 }
 
 QString roomId(int i) { return i == 0 ? QStringLiteral("r-big") : QStringLiteral("r-%1").arg(i); }

@@ -31,9 +31,10 @@ using namespace kesto;
 
 namespace {
 
-double cpuMs() {
+// Every thread's, or the calling thread's alone (the one that paints).
+double cpuMs(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
@@ -47,13 +48,17 @@ public:
         qint64 pixels = 0;
     };
     QMap<QString, Count> counts;
+    int passes = 0;  // the window painted, however much of it
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (on && event->type() == QEvent::UpdateRequest && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            ++passes;
         if (on && event->type() == QEvent::Paint && watched->isWidgetType()) {
             // Plain widgets by their parent's class too (a list's viewport, a page's column).
             QString name = QString::fromLatin1(watched->metaObject()->className());
             if (watched->metaObject() == &QWidget::staticMetaObject && watched->parent())
                 name += QStringLiteral(" in ") + QString::fromLatin1(watched->parent()->metaObject()->className());
+            if (qEnvironmentVariableIsSet("BYOBJ")) { QObject* o = watched; QString path; for (int i = 0; o && i < 4; ++i, o = o->parent()) path += QStringLiteral("/") + (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName()); name += path; }
             Count& c = counts[name];
             ++c.events;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) c.pixels += qint64(r.width()) * r.height();
@@ -64,7 +69,7 @@ public:
     void print(int messages) const {
         std::vector<std::pair<QString, Count>> rows(counts.keyValueBegin(), counts.keyValueEnd());
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
-        std::printf("painted while receiving, per message:\n");
+        std::printf("painted while receiving, per message: the window %.1f times\n", double(passes) / messages);
         for (const auto& [name, c] : rows)
             std::printf("  %-40s %7.1f paints %10.0f pixels\n", qPrintable(name), double(c.events) / messages,
                         double(c.pixels) / messages);
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
     if (paints) app.installEventFilter(&census);
     census.on = true;
     const double start = cpuMs();
+    const double startUi = cpuMs(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
     int sent = 0;
@@ -141,6 +147,7 @@ int main(int argc, char** argv) {
     while (sent < messages) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     test::wait(1000);  // the last arrival taken in, its animations over
     const double busyMs = cpuMs() - start;
+    const double busyUiMs = cpuMs(RUSAGE_THREAD) - startUi;
     census.on = false;
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double quietPerSecond = quietMs / 3.0;
@@ -149,6 +156,7 @@ int main(int argc, char** argv) {
     std::printf("quiet: %.2f ms CPU per second\n", quietPerSecond);
     std::printf("receiving: %.0f ms CPU over %.1f s: %.2f ms per message   [target <= 10]\n", busyMs, seconds, busyMs / messages);
     std::printf("  less the quiet rate: %.2f ms per message\n", (busyMs - quietPerSecond * seconds) / messages);
+    std::printf("  of which the painting thread: %.2f ms per message\n", busyUiMs / messages);
     if (paints) census.print(messages);
     return 0;
 }

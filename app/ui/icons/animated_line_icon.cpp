@@ -46,12 +46,14 @@ void AnimatedLineIcon::setIcon(const IconGlyph& icon) {
 }
 
 void AnimatedLineIcon::setIconSize(std::optional<double> size) {
+    if (size == size_) return;
     size_ = size;
     updateGeometry();
     update();
 }
 
 void AnimatedLineIcon::setColor(std::optional<QColor> colour) {
+    if (colour == colour_) return;
     colour_ = colour;
     rebuildPainter();
     update();
