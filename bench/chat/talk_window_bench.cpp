@@ -58,7 +58,6 @@ public:
             QString name = QString::fromLatin1(watched->metaObject()->className());
             if (watched->metaObject() == &QWidget::staticMetaObject && watched->parent())
                 name += QStringLiteral(" in ") + QString::fromLatin1(watched->parent()->metaObject()->className());
-            if (qEnvironmentVariableIsSet("BYOBJ")) { QObject* o = watched; QString path; for (int i = 0; o && i < 4; ++i, o = o->parent()) path += QStringLiteral("/") + (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName()); name += path; }
             Count& c = counts[name];
             ++c.events;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) c.pixels += qint64(r.width()) * r.height();
