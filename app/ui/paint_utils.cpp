@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,13 @@ namespace kesto {
 namespace {
 QString lineIconFamily() {
     static const QString family = [] {
-        // The icons' own resource: one copy of the face in the library.
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/icons/lucide.ttf"));
+        // The icons' own resource, used where it lies in the library: loaded by its path, the face
+        // was copied twice onto the heap (once for the font list, once for the glyph engine).
+        const QResource resource(QStringLiteral(":/icons/lucide.ttf"));
+        const QByteArray face = resource.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                                    : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(face);
         const QStringList fams = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         return fams.isEmpty() ? QStringLiteral("lucide") : fams.first();
     }();
