@@ -80,15 +80,23 @@ void RoomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         k.picture.setDevicePixelRatio(ratio);
         k.picture.fill(view_->backdrop());
         k.pulse = QPixmap();
+        k.badge = r->badgeRect(QRectF(QPointF(0, 0), QSizeF(size)), theme);
         QPainter p(&k.picture);
         r->paint(p, QRectF(QPointF(0, 0), QSizeF(size)), pal, theme, hovered);
     }
-    painter->drawPixmap(option.rect.topLeft(), k.picture);
+    // Only the part of the picture the paint may change (a pulse repaints the badge alone).
+    const QRect painted = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() & option.rect : option.rect;
+    if (painted == option.rect) {
+        painter->drawPixmap(option.rect.topLeft(), k.picture);
+    } else if (!painted.isEmpty()) {
+        const QRect from = painted.translated(-option.rect.topLeft());
+        painter->drawPixmap(QPointF(painted.topLeft()), k.picture, QRectF(QPointF(from.topLeft()) * ratio, QSizeF(from.size()) * ratio));
+    }
     const double scale = view_->badgeScale(r->room->room.id);
     if (scale == 1.0) return;
     // A pulsing badge grows over the one at rest in the picture. Each frame draws the badge at
     // its largest, painted once per pulse, brought down to the frame's size.
-    const QRectF rest = r->badgeRect(QRectF(QPointF(0, 0), QSizeF(size)), theme);
+    const QRectF rest = k.badge;
     if (rest.isEmpty()) return;
     const QRectF largest(QPointF(0, 0), rest.size() * kPulseLargest + QSizeF(2, 2));
     if (k.pulse.isNull()) {

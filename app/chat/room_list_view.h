@@ -50,6 +50,7 @@ private:
         bool hovered = false;
         QPixmap picture;
         QPixmap pulse;  // the badge at the pulse's largest, while it pulses
+        QRectF badge;   // the badge at rest in the picture (empty: none)
     };
     RoomListView* view_;
     mutable QHash<QString, Kept> kept_;

@@ -4,11 +4,44 @@
 #include "ui/icons/whole_icon_motion.h"
 #include "ui/motion.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QPainter>
 #include <cmath>
 
 namespace kesto {
+
+namespace {
+// Every play of a motion draws the same frames: they are kept by look and frame (sixty a second,
+// the screen's own rate), a few recent motions' worth, so an icon that plays again and again (the
+// chat icon on each arriving message) strokes its paths once.
+struct KeptFrame {
+    QPixmap picture;
+    IconMotionRef definition;  // held, so no other motion takes its address (the key) while kept
+};
+
+QPixmap motionFrame(LineIconMotionPainter& painter, QSizeF size, double seconds, qreal ratio) {
+    static QCache<QByteArray, KeptFrame> kept(1024 * 1024);
+    const int frame = int(std::lround(std::max(0.0, seconds) * 60));
+    QByteArray key = painter.lookKey();
+    for (const double v : {size.width(), size.height()}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.append(reinterpret_cast<const char*>(&frame), sizeof frame);
+    if (const KeptFrame* hit = kept.object(key)) {
+        painter.strokeWidthFor(size);
+        return hit->picture;
+    }
+    QPixmap picture((size * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        painter.paintAt(p, size, frame / 60.0);
+    }
+    const qsizetype bytes = qsizetype(picture.width()) * picture.height() * 4;
+    if (bytes <= kept.maxCost()) kept.insert(key, new KeptFrame{picture, painter.definition()}, bytes);
+    return picture;
+}
+}  // namespace
 
 AnimatedLineIcon::AnimatedLineIcon(IconGlyph icon, QWidget* parent)
     : QWidget(parent), icon_(std::move(icon)), state_(new IconPlayback(this)) {
@@ -121,8 +154,7 @@ void AnimatedLineIcon::paintEvent(QPaintEvent*) {
         }
         if (painter_) {
             // The glyph is hidden while its strokes move.
-            p.translate(box.topLeft());
-            painter_->paint(p, box.size());
+            p.drawPixmap(box.topLeft(), motionFrame(*painter_, box.size(), state_->elapsedSeconds(), devicePixelRatioF()));
             return;
         }
     }

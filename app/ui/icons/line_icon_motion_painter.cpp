@@ -1,5 +1,7 @@
 #include "ui/icons/line_icon_motion_painter.h"
 
+#include <QByteArray>
+
 #include <QPen>
 #include <algorithm>
 #include <set>
@@ -35,10 +37,28 @@ bool LineIconMotionPainter::shouldRepaint(const LineIconMotionPainter& old) cons
            glyphShift_ != old.glyphShift_ || devicePixelRatio_ != old.devicePixelRatio_ || time_ != old.time_;
 }
 
-void LineIconMotionPainter::paint(QPainter& painter, QSizeF size) {
-    if (!definition_ || !definition_->parts()) return;
-    const double t = time_ ? time_->elapsedSeconds() : 0;
+void LineIconMotionPainter::paint(QPainter& painter, QSizeF size) { paintAt(painter, size, time_ ? time_->elapsedSeconds() : 0); }
+
+double LineIconMotionPainter::strokeWidthFor(QSizeF size) {
     lastStrokeWidth_ = paintedStrokeWidth(weight_, size.width(), devicePixelRatio_);
+    return lastStrokeWidth_;
+}
+
+QByteArray LineIconMotionPainter::lookKey() const {
+    QByteArray key;
+    const auto* definition = definition_.get();
+    key.append(reinterpret_cast<const char*>(&definition), sizeof definition);
+    const QRgb rgba = colour_.rgba();
+    key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    for (const double v : {weight_, glyphShift_.x(), glyphShift_.y(), devicePixelRatio_})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return key;
+}
+
+void LineIconMotionPainter::paintAt(QPainter& painter, QSizeF size, double seconds) {
+    if (!definition_ || !definition_->parts()) return;
+    const double t = seconds;
+    strokeWidthFor(size);
 
     const auto& parts = *definition_->parts();
     std::vector<int> named;

@@ -30,6 +30,13 @@ public:
 
     // Paints into the box (0, 0, size) of the painter's current coordinates.
     void paint(QPainter& painter, QSizeF size);
+    // The same at a given moment instead of the time source's.
+    void paintAt(QPainter& painter, QSizeF size, double seconds);
+    // What a paint into a box of this size would stroke with (and notes it as the last).
+    double strokeWidthFor(QSizeF size);
+    // Names the look (everything but the moment) for keeping painted frames.
+    QByteArray lookKey() const;
+    const IconMotionRef& definition() const { return definition_; }
 
     // A replacement painter repaints only when one of its inputs differs.
     bool shouldRepaint(const LineIconMotionPainter& old) const;
