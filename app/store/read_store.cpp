@@ -33,8 +33,11 @@ void ReadStore::applyReadMarks(SqlConnection& db, const QString& roomId, const s
                                       " ON CONFLICT (room_id, user_id) DO UPDATE SET"
                                       " last_read_seq = MAX(last_read_seq, excluded.last_read_seq)"),
                        {roomId, m.userId, m.lastReadSeq});
+        // Only the rows whose count moves: rewriting every message of the room on each mark wrote
+        // (and journalled and encrypted) all of its pages, and told every watcher all rows changed.
         db.execute(QStringLiteral("UPDATE messages SET unread_count = ") + kUnreadByMarks +
-                       QStringLiteral(" WHERE room_id = ? AND seq IS NOT NULL AND kind != 'notice'"),
+                       QStringLiteral(" WHERE room_id = ? AND seq IS NOT NULL AND kind != 'notice' AND unread_count IS NOT ") +
+                       kUnreadByMarks,
                    {roomId}, {schema::messages().tableName()});
     });
 }

@@ -288,11 +288,15 @@ TEST_F(Watches, CommitsReportTheirTablesAndRows) {
     EXPECT_EQ(messages.rowIds, (std::set<std::int64_t>{ids.at(0, 0).toInteger(), ids.at(1, 0).toInteger()}));
     EXPECT_EQ(reports[0].tables.size(), 1u);
 
-    // The members' read marks change room_members without saying so: only messages is reported.
-    await(ReadStore::applyReadMarks(*db, "r", {{"u2", 1}}));
+    // The members' read marks change room_members without saying so: only messages is reported,
+    // and of them the rows whose count moved (u3 has read neither message; then the first).
+    await(ReadStore::applyReadMarks(*db, "r", {{"u2", 1}, {"u3", 0}}));
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].tables.count("room_members"), 0u);
-    EXPECT_EQ(reports[1].tables.at("messages").rowIds.size(), 2u);
+    EXPECT_EQ(reports[1].tables.at("messages").rowIds, messages.rowIds);
+    await(ReadStore::applyReadMarks(*db, "r", {{"u3", 1}}));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2].tables.at("messages").rowIds, (std::set<std::int64_t>{ids.at(0, 0).toInteger()}));
 
     // A rolled-back transaction and a read report nothing.
     EXPECT_THROW(await(db->transaction([](SqlConnection& c) {
@@ -301,15 +305,15 @@ TEST_F(Watches, CommitsReportTheirTablesAndRows) {
     })),
                  std::runtime_error);
     await(RoomStore::totalUnread(*db));
-    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.size(), 3u);
 
     // Too many rows to list: the whole table.
     std::vector<ChatMessage> page;
     for (int i = 0; i < 1200; ++i) page.push_back(message("big", i + 1, "u2"));
     await(MessageStore::saveServerMessages(*db, page));
-    ASSERT_EQ(reports.size(), 3u);
-    EXPECT_TRUE(reports[2].tables.at("messages").allRows);
-    EXPECT_TRUE(reports[2].tables.at("messages").rowIds.empty());
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_TRUE(reports[3].tables.at("messages").allRows);
+    EXPECT_TRUE(reports[3].tables.at("messages").rowIds.empty());
 }
 
 // Transactions given back to back while the worker is busy commit once; each still stands or
