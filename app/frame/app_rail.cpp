@@ -853,5 +853,4 @@ bool AppRail::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-
 }  // namespace kesto

@@ -190,8 +190,10 @@ void WindowBackdropLayer::paintBehind(QPainter& p, const QWidget* over, const QR
 }
 
 const WindowBackdropLayer* WindowBackdropLayer::of(const QWidget* widget) {
-    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (auto* layer = qobject_cast<const WindowBackdropLayer*>(w)) return layer;
+        if (w->isWindow()) break;  // another window's backdrop lies elsewhere
+    }
     return nullptr;
 }
 
@@ -291,9 +293,7 @@ void WindowCardCorners::paintEvent(QPaintEvent* event) {
         }
         const QPainterPath& outside = outside_;
         // What lies behind the card: the backdrop layer below it, else the window's own gradient.
-        const WindowBackdropLayer* layer = nullptr;
-        for (const QWidget* w = card_->parentWidget(); w && !layer; w = w->parentWidget())
-            layer = qobject_cast<const WindowBackdropLayer*>(w);
+        const WindowBackdropLayer* layer = WindowBackdropLayer::of(card_->parentWidget());
         if (layer && layer->paintsTransparent()) {
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             p.fillPath(outside, Qt::black);

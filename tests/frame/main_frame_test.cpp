@@ -24,6 +24,7 @@
 #include "frame_model/rail_menu_layout.h"
 #include "frame/side_panel.h"
 #include "frame/task_row.h"
+#include "platform/window_backdrop.h"
 #include "platform/window_content_frame.h"
 #include "session/session_notifier.h"
 #include "settings_model/user_prefs.h"
@@ -531,6 +532,44 @@ TEST(AppRailTest, BadgesDotsAndSpokenCounts) {
     EXPECT_EQ(r.rail->entry(QStringLiteral("nav-talk"))->accessibleName(), QStringLiteral("사내대화, 안 읽음 7개"));
     EXPECT_TRUE(r.rail->entry(QStringLiteral("nav-talk"))->options().selected);
     EXPECT_FALSE(r.rail->entry(QStringLiteral("nav-mine"))->options().selected);
+}
+
+// The docked rail paints the window's backdrop behind itself, so its entries' frames stop at it:
+// its pixels where nothing of its own lies are the layer's, at the rail's place in the layer, for
+// the gradient and for the see-through backdrop alike; without a layer it stays see-through.
+TEST(AppRailTest, TheDockedRailPaintsTheBackdropItStandsOn) {
+    RailHost bare;
+    EXPECT_FALSE(bare.rail->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    for (const WindowBackdropKind kind : {WindowBackdropKind::gradient, WindowBackdropKind::mica}) {
+        SCOPED_TRACE(windowBackdropKindName(kind).toStdString());
+        Container c({test::sessionWithoutRestore(), countsFromTest()});
+        auto* content = new QWidget;
+        WindowBackdropLayer layer(content);
+        layer.setBackdrop(kind);
+        layer.setHighContrast(false);
+        layer.resize(1280, 720);
+        auto* rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, nullptr, content);
+        rail->setGeometry(600, 30, 64, 600);  // far from the layer's corner: a wrong offset shows in the gradient
+        layer.show();
+        test::pump();
+        test::pump();
+        EXPECT_TRUE(rail->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QRect pill = rail->highlight()->isVisible() ? rail->highlight()->geometry().translated(600, 30) : QRect();
+        const QImage withRail = layer.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        rail->hide();
+        test::pump();
+        const QImage bareLayer = layer.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The rail's left column holds none of its entries or badges; the selection pill is left out.
+        // A gradient drawn through a picture may round a channel the other way; a wrong place is
+        // several steps off here.
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 && std::abs(qBlue(a) - qBlue(b)) <= 1 &&
+                   qAlpha(a) == qAlpha(b);
+        };
+        for (int y = 30; y < 630; y += 7)
+            if (!pill.contains(601, y)) EXPECT_TRUE(near(withRail.pixel(601, y), bareLayer.pixel(601, y))) << y;
+    }
 }
 
 TEST(AppRailTest, TooltipsCarryTheShortcutHintsWhileShortcutsAreOn) {
