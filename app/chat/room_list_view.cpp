@@ -248,9 +248,9 @@ QSize RoomListView::sizeHint() const {
 }
 
 void RoomListView::paintEvent(QPaintEvent* event) {
-    // Only where no row lies: every row's picture covers its whole rectangle.
-    int rowsHeight = 0;
-    for (const RoomListRow& r : model_->rows()) rowsHeight += r.height();
+    // Only where no row lies: every row's picture covers its whole rectangle (rows are one height).
+    const RoomListRow* top = model_->row(0);
+    const int rowsHeight = top ? model_->rowCount() * top->height() : 0;
     const QRegion bare = event->region() - QRect(0, -verticalOffset(), std::max(viewport()->width(), 200), rowsHeight);
     if (!bare.isEmpty()) {
         QPainter p(viewport());

@@ -77,8 +77,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         // The pill lies under the selected entry, whose icon motion repaints it on every frame.
         const AppPalette& pal = AppPalette::of(this);
-        const QByteArray key = QByteArray::number(pal.border.rgba()) + ' ' + QByteArray::number(pal.surface.rgba()) + ' ' +
-                               QByteArray::number(radius);
+        const QByteArray key = KeptPicture::keyOf(pal.border.rgba(), pal.surface.rgba(), radius);
         const QPixmap& pill = picture_.picture(size(), devicePixelRatioF(), key, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(pal.border, 1));
@@ -837,9 +836,8 @@ void AppRail::paintEvent(QPaintEvent* event) {
     // The gradient costs much more than copying it: painted once per place, size and colours.
     const QPoint at = mapTo(layer, QPoint());
     const AppPalette& pal = AppPalette::of(layer);
-    const QByteArray key = QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' + QByteArray::number(layer->width()) +
-                           ' ' + QByteArray::number(layer->height()) + ' ' + QByteArray::number(pal.backdropStart.rgba()) + ' ' +
-                           QByteArray::number(pal.backdropEnd.rgba());
+    const QByteArray key =
+        KeptPicture::keyOf(at.x(), at.y(), layer->width(), layer->height(), pal.backdropStart.rgba(), pal.backdropEnd.rgba());
     const QPixmap& backdrop =
         backdrop_.picture(size(), devicePixelRatioF(), key, [&](QPainter& b) { layer->paintBehind(b, this, QRegion(rect())); });
     const qreal ratio = backdrop.devicePixelRatio();

@@ -58,11 +58,7 @@ void boxBlurPass(std::vector<float>& src, std::vector<float>& dst, int w, int h,
 // colour, so it is kept (a few recent ones, bounded by their bytes) instead of blurred on every paint.
 QImage blurredBox(const QSizeF& drawn, double pad, double r, double sigma, const QColor& color, qreal dpr) {
     static QCache<QByteArray, QImage> kept(4 * 1024 * 1024);
-    QByteArray key;
-    key.reserve(64);
-    for (const double v : {drawn.width(), drawn.height(), pad, r, sigma, dpr}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
-    const QRgb rgba = color.rgba();
-    key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    const QByteArray key = KeptPicture::keyOf(drawn.width(), drawn.height(), pad, r, sigma, double(dpr), color.rgba());
     if (const QImage* hit = kept.object(key)) return *hit;
     QImage img((drawn * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) return img;

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 #include "ui/palette.h"
 
@@ -117,6 +118,14 @@ public:
     // The picture (transparent where `paint` leaves it so), painted again only when one changed.
     const QPixmap& picture(QSize size, qreal ratio, const QByteArray& key, const std::function<void(QPainter&)>& paint);
     void clear() { picture_ = QPixmap(); }
+    // A key from plain values, byte for byte (no text made on every paint).
+    template <class... T>
+    static QByteArray keyOf(const T&... values) {
+        static_assert((std::is_trivially_copyable_v<T> && ...));
+        QByteArray key;
+        (key.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
+        return key;
+    }
 
 private:
     QPixmap picture_;

@@ -23,6 +23,7 @@
 #include "platform/push_background.h"
 #include "platform/toast_plugin_dbus.h"
 #include "support/coro_test.h"
+#include "support/log_lines.h"
 #include "support/fake_notification_daemon.h"
 #include "support/fake_portal.h"
 #include "support/manual_clock.h"
@@ -33,22 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class LogCapture {
-public:
-    LogCapture() {
-        old_ = setLogSink([this](const QString& line) { lines << line; });
-    }
-    ~LogCapture() { setLogSink(old_); }
-    int count(const QString& part) const {
-        int n = 0;
-        for (const QString& l : lines) n += l.contains(part) ? 1 : 0;
-        return n;
-    }
-    QStringList lines;
-
-private:
-    LogSink old_;
-};
 
 template <class F>
 bool waitFor(F done) {
@@ -172,7 +157,7 @@ TEST_F(NotificationServiceTest, AReShownMessageReplacesItsEntryAtTheEnd) {
 }
 
 TEST_F(NotificationServiceTest, ARefusedGroupedToastIsLoggedAndShownWithoutGroup) {
-    LogCapture log;
+    LogLines log;
     plugin->refuseGrouped = true;
     await(service.show(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("room-a"), QStringLiteral("m1")));
     ASSERT_EQ(plugin->shown.size(), 2u);
@@ -206,7 +191,7 @@ TEST_F(NotificationServiceTest, TheCleanUpAfterARefusalLeavesALaterToastsEntry) 
     };
     auto slow = std::make_shared<Slow>();
     NotificationService s(slow);
-    LogCapture log;
+    LogLines log;
     auto first = s.show(QStringLiteral("1"), {}, QStringLiteral("room"), QStringLiteral("m"));
     await(s.show(QStringLiteral("2"), {}, QStringLiteral("room"), QStringLiteral("m")));
     slow->held = false;
@@ -227,7 +212,7 @@ TEST_F(NotificationServiceTest, WithdrawalsByRoomAndAllEmptyTheMapAndLogRefusals
     EXPECT_EQ(plugin->cancelledGroups, std::vector<QString>{QStringLiteral("r.room-a")});
     EXPECT_EQ(service.rememberedMessages(), std::vector<QString>{QStringLiteral("m2")});
 
-    LogCapture log;
+    LogLines log;
     plugin->refuseCancels = true;
     await(service.cancelForMessage(QStringLiteral("m2")));
     await(service.cancelForPayload(QStringLiteral("room-b")));
@@ -303,7 +288,7 @@ TEST_F(FreedesktopToastTest, ARefusedToastIsShownWithoutGroupAndItsMessageForgot
     ASSERT_TRUE(daemon.start());
     NotificationService service(std::make_shared<FreedesktopToastPlugin>(bus.connect()));
     await(service.initialize());
-    LogCapture log;
+    LogLines log;
     daemon.refuseNotifies(1);
     await(service.show(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("room-a"), QStringLiteral("m1")));
     EXPECT_EQ(daemon.notified().size(), 1u);
@@ -472,7 +457,7 @@ TEST_F(FreedesktopToastTest, ALockedScreenAtStartAndDesktopsWithoutTheKeyOrWitho
     saver.setActive(false);
     ASSERT_TRUE(waitFor([&] { return locked.queryUserNotificationState() == 5; }));
 
-    LogCapture log;
+    LogLines log;
     const QDBusConnection none(QStringLiteral("never-connected"));
     DesktopSettingsPortal noPortal(none);
     FreedesktopNotificationState noBus(none, noPortal);
@@ -535,7 +520,7 @@ TEST(CardSoundRuleTest, WhenTheCardMayMakeASound) {
 }
 
 TEST(CardSoundPlayerTest, ASoundTheStateForbidsIsNotPlayedAndAFailingOneLogsOnce) {
-    LogCapture log;
+    LogLines log;
     auto quiet = std::make_shared<ScriptedProbe>();
     quiet->state = 6;
     platformCardSoundPlayer(quiet)->play();
@@ -551,7 +536,7 @@ TEST(CardSoundPlayerTest, ASoundTheStateForbidsIsNotPlayedAndAFailingOneLogsOnce
 }
 
 TEST(StateFailureLogTest, EachKindIsLoggedOnce) {
-    LogCapture log;
+    LogLines log;
     FailureMarks marks;
     const auto error = std::make_exception_ptr(WindowsCallError(QStringLiteral("x: HRESULT 0x80004005"), 0x80004005));
     logStateFailureOnce(QStringLiteral("focus"), error, marks);
@@ -600,7 +585,7 @@ TEST(PushBackgroundTest, OnlyAReadPushWithARoomWithdraws) {
         EXPECT_EQ(plugin->cancelledNumbers, room ? std::vector<int>{0} : std::vector<int>{});
     }
     // A plug-in not initialised in the background process: printed, finished normally.
-    LogCapture log;
+    LogLines log;
     auto refusing = std::make_shared<FakeToastPlugin>();
     refusing->refuseCancels = true;
     EXPECT_NO_THROW(await(kestoPushBackground(

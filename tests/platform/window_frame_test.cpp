@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/window_backdrop.h"
 #include "platform/window_content_frame.h"
+#include "support/log_lines.h"
 #include "support/qt_printers.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -62,14 +63,6 @@ struct FakeDwm : DwmBackdropApi {
     }
 };
 
-struct LogCapture {
-    QStringList lines;
-    LogSink old;
-    LogCapture() {
-        old = setLogSink([this](const QString& l) { lines << l; });
-    }
-    ~LogCapture() { setLogSink(old); }
-};
 
 struct EnvScope {
     explicit EnvScope(const char* value) {
@@ -111,7 +104,7 @@ TEST(WindowBackdropTest, Decision) {
     };
     for (const Case& c : cases) {
         EnvScope env(c.env);
-        LogCapture log;
+        test::LogLines log;
         FakeProbe probe;
         probe.build = c.build;
         probe.contrast = c.contrast;
@@ -139,7 +132,7 @@ TEST(WindowBackdropTest, ApplyingMica) {
     }
     {
         FakeDwm dwm;
-        LogCapture log;
+        test::LogLines log;
         EXPECT_EQ(applyWindowBackdrop(dwm, window, mica), mica);
         ASSERT_EQ(dwm.calls.size(), 2u);
         EXPECT_EQ(dwm.calls[0].value, 2);
@@ -149,7 +142,7 @@ TEST(WindowBackdropTest, ApplyingMica) {
     {
         FakeDwm dwm;
         dwm.attributeResult = HResult(0x80070057u);
-        LogCapture log;
+        test::LogLines log;
         EXPECT_EQ(applyWindowBackdrop(dwm, window, mica), gradient);
         EXPECT_EQ(dwm.calls.size(), 1u);  // the frame is left alone
         ASSERT_EQ(log.lines.size(), 1);
@@ -159,7 +152,7 @@ TEST(WindowBackdropTest, ApplyingMica) {
     {
         FakeDwm dwm;
         dwm.attributeThrows = true;
-        LogCapture log;
+        test::LogLines log;
         EXPECT_EQ(applyWindowBackdrop(dwm, window, mica), gradient);
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines[0].contains(QStringLiteral("창 바탕(Mica)을 켜지 못했습니다: dwmapi.dll 없음")));
@@ -167,7 +160,7 @@ TEST(WindowBackdropTest, ApplyingMica) {
     {
         FakeDwm dwm;
         dwm.extendResult = HResult(0x80004005u);
-        LogCapture log;
+        test::LogLines log;
         EXPECT_EQ(applyWindowBackdrop(dwm, window, mica), gradient);
         // Mica switched off again after the second call failed, its own failure ignored.
         ASSERT_EQ(dwm.calls.size(), 3u);
@@ -178,7 +171,7 @@ TEST(WindowBackdropTest, ApplyingMica) {
             << log.lines[0].toStdString();
     }
     // The idle DWM of this machine never claims Mica.
-    LogCapture log;
+    test::LogLines log;
     EXPECT_EQ(applyWindowBackdrop(window, mica), gradient);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/log.h"
+#include "support/log_lines.h"
 #include "update/update_notice.h"
 #include "update_routes.h"
 
@@ -36,22 +37,5 @@ inline dev::DevSigning signedWith(const dev::Ed25519KeyPair& key, std::optional<
 inline UpdateManifest manifestOf(const dev::DevRelease& release, const dev::DevSigning& signing) {
     return parseUpdateManifest(toJson(dev::DevUpdates::makeNotice(release, signing)));
 }
-
-// Every log line while it lives.
-class LogLines {
-public:
-    LogLines() : previous_(setLogSink([this](const QString& line) { lines << line; })) {}
-    ~LogLines() { setLogSink(previous_); }
-    bool has(const QString& line) const { return lines.contains(line); }
-    bool anyStartsWith(const QString& prefix) const {
-        for (const QString& l : lines)
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
-    QStringList lines;
-
-private:
-    LogSink previous_;
-};
 
 }  // namespace kesto::test

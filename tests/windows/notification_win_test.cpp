@@ -11,27 +11,13 @@
 #include "platform/notification_state.h"
 #include "platform/push_background.h"
 #include "support/coro_test.h"
+#include "support/log_lines.h"
 
 using namespace kesto;
+using test::LogLines;
 
 namespace {
 
-class LogLines {
-public:
-    LogLines() {
-        old_ = setLogSink([this](const QString& line) { lines << line; });
-    }
-    ~LogLines() { setLogSink(old_); }
-    int count(const QString& part) const {
-        int n = 0;
-        for (const QString& l : lines) n += l.contains(part) ? 1 : 0;
-        return n;
-    }
-    QStringList lines;
-
-private:
-    LogSink old_;
-};
 
 TEST(WindowsNotifications, WithoutTheToastLibraryToastsFailLoggedAndNeverRaised) {
     std::shared_ptr<ToastPlugin> plugin = platformToastPlugin();

@@ -3,6 +3,7 @@
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/whole_icon_motion.h"
 #include "ui/motion.h"
+#include "ui/paint_utils.h"
 
 #include <QCache>
 #include <QEvent>
@@ -23,9 +24,7 @@ struct KeptFrame {
 QPixmap motionFrame(LineIconMotionPainter& painter, QSizeF size, double seconds, qreal ratio) {
     static QCache<QByteArray, KeptFrame> kept(1024 * 1024);
     const int frame = int(std::lround(std::max(0.0, seconds) * 60));
-    QByteArray key = painter.lookKey();
-    for (const double v : {size.width(), size.height()}) key.append(reinterpret_cast<const char*>(&v), sizeof v);
-    key.append(reinterpret_cast<const char*>(&frame), sizeof frame);
+    const QByteArray key = painter.lookKey() + KeptPicture::keyOf(size.width(), size.height(), frame);
     if (const KeptFrame* hit = kept.object(key)) {
         painter.strokeWidthFor(size);
         return hit->picture;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include "ui/paint_utils.h"
+
 #include <QPen>
 #include <algorithm>
 #include <set>
@@ -45,14 +47,7 @@ double LineIconMotionPainter::strokeWidthFor(QSizeF size) {
 }
 
 QByteArray LineIconMotionPainter::lookKey() const {
-    QByteArray key;
-    const auto* definition = definition_.get();
-    key.append(reinterpret_cast<const char*>(&definition), sizeof definition);
-    const QRgb rgba = colour_.rgba();
-    key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
-    for (const double v : {weight_, glyphShift_.x(), glyphShift_.y(), devicePixelRatio_})
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
-    return key;
+    return KeptPicture::keyOf(definition_.get(), colour_.rgba(), weight_, glyphShift_.x(), glyphShift_.y(), devicePixelRatio_);
 }
 
 void LineIconMotionPainter::paintAt(QPainter& painter, QSizeF size, double seconds) {
