@@ -1,7 +1,7 @@
 // The whole signed-in window (1280 by 720) on the chat list, against the in-process dev server,
-// receiving messages in rooms other than the open one: the process's CPU time per message
-// (getrusage, user + system, every thread: the client, its database thread and the server's
-// work), with a quiet stretch before for comparison.
+// receiving messages in rooms other than the open one: the client's CPU time per message
+// (getrusage, user + system, every thread of the process less the server's own thread, which
+// stands in for the company server), with a quiet stretch before for comparison.
 //   build/bin/talk_window_bench [messages=200] [interval ms=300] [--reduced-motion] [--paints]
 // --paints adds the widgets painted while receiving: paint events and pixels per class.
 // Offscreen unless QT_QPA_PLATFORM says otherwise (under xvfb-run it may be xcb).
@@ -22,6 +22,7 @@
 #include "core/memory_release.h"
 #include "core/router.h"
 #include "dev_server.h"
+#include "support/dev_server_thread.h"
 #include "settings_model/appearance_settings.h"
 #include "support/signed_in_root.h"
 #include "ui/motion.h"
@@ -100,36 +101,44 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toUtf8());
 
-    dev::DevServer server;
+    test::DevServerThread server;
     if (!server.start({})) return 1;
-    dev::DevChat& chat = server.chat();
-    chat.seedDemoRooms();
     const QString me = QStringLiteral("u001");
-    chat.createRoom(QStringLiteral("r-dm-6"), QStringLiteral("direct"), {me, QStringLiteral("u006")});
-    chat.createRoom(QStringLiteral("r-app"), QStringLiteral("group"),
-                    {me, QStringLiteral("u007"), QStringLiteral("u008"), QStringLiteral("u009")}, QStringLiteral("앱개발 주간회의"));
-    chat.createRoom(QStringLiteral("r-sales"), QStringLiteral("group"), {me, QStringLiteral("u015"), QStringLiteral("u016")},
-                    QStringLiteral("Sales 2027 킥오프"));
-    chat.createRoom(QStringLiteral("r-dm-11"), QStringLiteral("direct"), {me, QStringLiteral("u011")});
     const Sender senders[] = {{"u006", "r-dm-6"}, {"u007", "r-app"}, {"u015", "r-sales"}, {"u011", "r-dm-11"}, {"u008", "r-app"}};
-    for (const Sender& s : senders)
-        chat.post(QString::fromLatin1(s.user), QString::fromLatin1(s.room), QStringLiteral("seed-%1").arg(QLatin1String(s.room)),
-                  QStringLiteral("text"), QStringLiteral("어제 회의록 공유드립니다"));
+    const auto [tokens, baseUrl] = server.withServer([&](dev::DevServer& s) {
+        dev::DevChat& chat = s.chat();
+        chat.seedDemoRooms();
+        chat.createRoom(QStringLiteral("r-dm-6"), QStringLiteral("direct"), {me, QStringLiteral("u006")});
+        chat.createRoom(QStringLiteral("r-app"), QStringLiteral("group"),
+                        {me, QStringLiteral("u007"), QStringLiteral("u008"), QStringLiteral("u009")},
+                        QStringLiteral("앱개발 주간회의"));
+        chat.createRoom(QStringLiteral("r-sales"), QStringLiteral("group"), {me, QStringLiteral("u015"), QStringLiteral("u016")},
+                        QStringLiteral("Sales 2027 킥오프"));
+        chat.createRoom(QStringLiteral("r-dm-11"), QStringLiteral("direct"), {me, QStringLiteral("u011")});
+        for (const Sender& m : senders)
+            chat.post(QString::fromLatin1(m.user), QString::fromLatin1(m.room), QStringLiteral("seed-%1").arg(QLatin1String(m.room)),
+                      QStringLiteral("text"), QStringLiteral("어제 회의록 공유드립니다"));
+        return std::pair{s.issueTokens(me), s.baseUrl()};
+    });
+    // The process's CPU less the server thread's: what the client spends.
+    const auto serverMs = [&] { return server.run([] { return cpuMs(RUSAGE_THREAD); }); };
+    const auto clientMs = [&] { return cpuMs() - serverMs(); };
 
-    test::SignedInRoot signedIn = test::signInRoot(server, dir.path(), false, QStringLiteral("1280x720"));
+    test::SignedInRoot signedIn = test::signInRoot(tokens, baseUrl, dir.path(), false, QStringLiteral("1280x720"));
     Container& c = *signedIn.container;
     c.read(routerProvider)->go(QStringLiteral("/talk"));
     test::wait(2000);
 
     // A quiet stretch: what the window costs with nothing arriving.
-    const double quietStart = cpuMs();
+    const double quietStart = clientMs();
     test::wait(3000);
-    const double quietMs = cpuMs() - quietStart;
+    const double quietMs = clientMs() - quietStart;
 
     PaintCensus census;
     if (paints) app.installEventFilter(&census);
     census.on = true;
-    const double start = cpuMs();
+    const double start = clientMs();
+    const double startServer = serverMs();
     const double startUi = cpuMs(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
@@ -138,14 +147,18 @@ int main(int argc, char** argv) {
     tick.setInterval(intervalMs);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const Sender& s = senders[sent % std::size(senders)];
-        chat.post(QString::fromLatin1(s.user), QString::fromLatin1(s.room), QStringLiteral("bench-%1").arg(sent),
-                  QStringLiteral("text"), QStringLiteral("배포는 내일 오전으로 미루겠습니다 #%1").arg(sent));
+        const int n = sent;
+        server.withServer([&](dev::DevServer& srv) {
+            srv.chat().post(QString::fromLatin1(s.user), QString::fromLatin1(s.room), QStringLiteral("bench-%1").arg(n),
+                            QStringLiteral("text"), QStringLiteral("배포는 내일 오전으로 미루겠습니다 #%1").arg(n));
+        });
         if (++sent == messages) tick.stop();
     });
     tick.start();
     while (sent < messages) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     test::wait(1000);  // the last arrival taken in, its animations over
-    const double busyMs = cpuMs() - start;
+    const double busyMs = clientMs() - start;
+    const double busyServerMs = serverMs() - startServer;
     const double busyUiMs = cpuMs(RUSAGE_THREAD) - startUi;
     census.on = false;
     const double seconds = wall.nsecsElapsed() / 1e9;
@@ -156,6 +169,7 @@ int main(int argc, char** argv) {
     std::printf("receiving: %.0f ms CPU over %.1f s: %.2f ms per message   [target <= 10]\n", busyMs, seconds, busyMs / messages);
     std::printf("  less the quiet rate: %.2f ms per message\n", (busyMs - quietPerSecond * seconds) / messages);
     std::printf("  of which the painting thread: %.2f ms per message\n", busyUiMs / messages);
+    std::printf("the server's thread, apart: %.2f ms per message\n", busyServerMs / messages);
     if (paints) census.print(messages);
     return 0;
 }
