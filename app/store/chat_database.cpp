@@ -23,12 +23,14 @@ namespace {
 
 // Every connection knows the short texts' tokenizer before its index is touched. Its page cache
 // is 512 KiB instead of SQLite's 2 MB: the lists are kept on the worker and read again only where
-// a commit changed them, so a bigger cache bought no speed, only resident memory.
+// a commit changed them, so a bigger cache bought no speed, only resident memory. Commits go to a
+// write-ahead log: one flush each, where the rollback journal took four and a file made and deleted.
 std::function<void(sqlite3*)> withConnectionSetup(std::function<void(sqlite3*)> setup) {
     return [setup = std::move(setup)](sqlite3* connection) {
         if (setup) setup(connection);
-        if (sqlite3_exec(connection, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw SqliteError(sqlite3_extended_errcode(connection), QString::fromUtf8(sqlite3_errmsg(connection)));
+        for (const char* pragma : {"PRAGMA cache_size = -512", "PRAGMA journal_mode = WAL"})
+            if (sqlite3_exec(connection, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw SqliteError(sqlite3_extended_errcode(connection), QString::fromUtf8(sqlite3_errmsg(connection)));
         registerSearchGrams(connection);
     };
 }

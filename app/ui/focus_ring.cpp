@@ -132,10 +132,10 @@ FocusRingOverlay::FocusRingOverlay(QWidget* content) : QWidget(content), content
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
-    if (content) {
-        setGeometry(content->rect());
-        content->installEventFilter(this);
-    }
+    // Shown only over a ring's own area: a layer over the whole content would put every repaint
+    // below it through the window's whole chain of widgets.
+    setVisible(false);
+    if (content) content->installEventFilter(this);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { refreshRing(); });
     bindTheme(this, [this] {
@@ -164,7 +164,7 @@ void FocusRingOverlay::watchWindow() {
     if (window_ && window_ != content_) window_->installEventFilter(this);
 }
 
-bool FocusRingOverlay::mounted() const { return content_ && isVisible(); }
+bool FocusRingOverlay::mounted() const { return content_ && content_->isVisible(); }
 
 void FocusRingOverlay::refreshRing() {
     if (!mounted()) return;
@@ -196,16 +196,24 @@ QRect FocusRingOverlay::ringPaintArea(const std::optional<QRectF>& ring, const s
 
 void FocusRingOverlay::setRing(std::optional<QRectF> ring, std::optional<QRectF> clip) {
     if (ring == ringRect_ && clip == clipRect_) return;
-    const QRect old = ringPaintArea(ringRect_, clipRect_);
     ringRect_ = ring;
     clipRect_ = clip;
-    update(old.united(ringPaintArea(ringRect_, clipRect_)));
+    const QRect area = ringPaintArea(ringRect_, clipRect_).intersected(content_ ? content_->rect() : QRect());
+    if (area.isEmpty()) {
+        hide();
+        return;
+    }
+    setGeometry(area);
+    raise();
+    show();
+    update();
 }
 
 void FocusRingOverlay::paintEvent(QPaintEvent*) {
     if (!ringRect_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-pos());  // the ring is measured in the content's coordinates
     const QRectF r = ringRect_->adjusted(-3, -3, 3, 3);
     const double radius = focusRingRadius(r);
     if (clipRect_) p.setClipRect(clipRect_->adjusted(-4, -4, 4, 4));
@@ -234,7 +242,6 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Resize:
         if (watched == content_) {
-            setGeometry(content_->rect());
             refreshRing();
         } else if (watched == window_) {
             refreshRing();

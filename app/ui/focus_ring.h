@@ -33,7 +33,7 @@ std::optional<FocusRingTarget> focusRingTarget(const QWidget* scope, const QWidg
 double focusRingRadius(const QRectF& inflated);
 
 // One ring over a whole window's content that follows keyboard focus while the keyboard is in use.
-// It is a child of `content`, covers it, stays above its siblings and takes no pointer input.
+// It is a child of `content`, shown over the ring's area alone, above its siblings, and takes no pointer input.
 class FocusRingOverlay : public QWidget {
     Q_OBJECT
 public:

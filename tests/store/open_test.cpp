@@ -137,18 +137,28 @@ TEST_F(OpenChatDatabase, UnreadableErrors) {
     }
 }
 
+namespace {
+void expectNoPlaintext(const QByteArray& bytes) {
+    for (const QByteArray& needle : {QByteArray("SQLite format 3"), QByteArray("secret-marker"), QString("기밀").toUtf8(),
+                                     QByteArray("marker-name"), QByteArray("room-plain"), QByteArray("CREATE TABLE")})
+        EXPECT_EQ(bytes.indexOf(needle), -1) << needle.toStdString();
+}
+}  // namespace
+
 TEST_F(OpenChatDatabase, NoPlaintextInTheFile) {
     {
         auto db = open();
         await(MessageStore::saveServerMessages(*db, {test::message("room-plain", 1, "u9", "secret-marker 기밀 문서")}));
         await(UserStore::upsertUsers(*db, {test::person("u9", "marker-name")}));
+        // While open, the commits are in the write-ahead log: it is encrypted too.
+        const QByteArray log = fileBytes(dbPath() + QStringLiteral("-wal"));
+        ASSERT_GT(log.size(), 1024);
+        expectNoPlaintext(log);
         await(db->close());
     }
     const QByteArray bytes = fileBytes(dbPath());
     ASSERT_GT(bytes.size(), 1024);
-    for (const QByteArray& needle : {QByteArray("SQLite format 3"), QByteArray("secret-marker"), QString("기밀").toUtf8(),
-                                     QByteArray("marker-name"), QByteArray("room-plain"), QByteArray("CREATE TABLE")})
-        EXPECT_EQ(bytes.indexOf(needle), -1) << needle.toStdString();
+    expectNoPlaintext(bytes);
     for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(QFile::exists(dbPath() + companion));
 }
 
