@@ -10,6 +10,7 @@
 #include "support.h"
 #include "ui/buttons.h"
 #include "ui/focus_ring.h"
+#include "ui/palette.h"
 
 using namespace kesto;
 
@@ -76,6 +77,13 @@ TEST_F(FocusRingTest, ShowsOnlyInKeyboardModeAndFollowsTheFocus) {
     EXPECT_TRUE(FocusRingOverlay::keyboardMode());
     ASSERT_TRUE(layer->ringRect());
     EXPECT_EQ(*layer->ringRect(), rectInWindow(QApplication::focusWidget()));
+    // The layer lies over the ring alone (a layer over everything would put every repaint of the
+    // window under it), and the ring is painted there.
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->geometry(), layer->ringRect()->adjusted(-6, -6, 6, 6).toAlignedRect());
+    const QImage shot = window.grab().toImage();
+    const QPoint edge = layer->ringRect()->adjusted(-3, -3, 3, 3).toRect().center() - QPoint(0, int(layer->ringRect()->height() / 2) + 3);
+    EXPECT_EQ(shot.pixelColor(edge).rgb(), AppPalette::of(&window).accent.rgb());
 
     // A mouse press hides it; Shift alone does not bring it back, Tab does.
     QTest::mousePress(wide, Qt::LeftButton);
@@ -83,6 +91,7 @@ TEST_F(FocusRingTest, ShowsOnlyInKeyboardModeAndFollowsTheFocus) {
     test::pump();
     EXPECT_FALSE(FocusRingOverlay::keyboardMode());
     EXPECT_FALSE(layer->ringRect());
+    EXPECT_FALSE(layer->isVisible());
     for (Qt::Key alone : {Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_NumLock}) {
         QTest::keyClick(wide, alone);
         test::pump();
