@@ -263,10 +263,14 @@ void RailEntry::hideEvent(QHideEvent* event) {
     }
 }
 
-void RailEntry::paintEvent(QPaintEvent*) {
+void RailEntry::paintEvent(QPaintEvent* event) {
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
     QPainter p(this);
+    // Each frame of the icon's motion repaints the entry beneath it: what lies outside that
+    // part (the count's other digits, the label) is not drawn again.
+    const QRect part = event->rect();
+    p.setClipRect(part);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(o_.opacity);
     const bool hot = hovered_ && o_.interactive && !o_.selected;
@@ -331,12 +335,13 @@ void RailEntry::paintEvent(QPaintEvent*) {
             p.drawEllipse(QRectF(right - 8, (height() - 8) / 2, 8, 8));
             right -= 16;
         }
+        const QRectF box(labelX, 0, std::max(0.0, right - labelX), height());
+        if (!box.intersects(part)) return;
         const QFont f = theme.font(TextRole::bodyLarge, {}, o_.selected ? 700 : 400);
         p.setFont(f);
         QColor colour = o_.selected ? pal.textPrimary : pal.textSecondary;
         if (faded()) colour.setAlphaF(colour.alphaF() * 0.65);
         p.setPen(colour);
-        const QRectF box(labelX, 0, std::max(0.0, right - labelX), height());
         p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(f).elidedText(o_.label, Qt::ElideRight, box.width()));
     }
 }

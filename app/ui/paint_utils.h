@@ -158,6 +158,7 @@ double textLineAdvance(const QString& text, const QFont& font);
 
 // Digits in equal cells so counts do not wobble as they change (tabular figures).
 double tabularTextWidth(const QString& text, const QFont& font);
+// Under a painter clip only the cells it meets are drawn.
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color);
 // One line placed by the alignment's horizontal part (vertically centred), cut with an ellipsis
 // when wider than the rectangle.

@@ -742,3 +742,26 @@ TEST(ToolkitTranslationsTest, TheToolkitsButtonsAreKorean) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Open"));
 }
+
+TEST(TabularTextTest, UnderAClipTheCellsItMeetsLookAsWhenAllAreDrawn) {
+    QFont font;
+    font.setPixelSize(13);
+    const QRectF box(0, 0, 80, 20);
+    const auto draw = [&](std::optional<QRect> clip) {
+        QImage image(80, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        if (clip) p.setClipRect(*clip);
+        drawTabularText(p, box, QStringLiteral("1,284"), font, Qt::black);
+        return image;
+    };
+    const QImage whole = draw(std::nullopt);
+    // Narrow clips at every place, so one across a cell's edge or within a glyph's reach past it too.
+    std::vector<QRect> clips = {QRect(0, 0, 80, 20), QRect(41, 4, 9, 9)};
+    for (int x = 0; x < 80; ++x) clips.emplace_back(x, 0, 2, 20);
+    for (const QRect& clip : clips) {
+        const QImage part = draw(clip);
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            for (int x = clip.left(); x <= clip.right(); ++x) ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
+}
