@@ -73,8 +73,8 @@ public:
     }
     double radius = 14;
 
-protected:
-    void paintEvent(QPaintEvent*) override {
+    // At (0, 0) of the painter's coordinates.
+    void paintPill(QPainter& into) {
         // The pill lies under the selected entry, whose icon motion repaints it on every frame.
         const AppPalette& pal = AppPalette::of(this);
         const QByteArray key = KeptPicture::keyOf(pal.border.rgba(), pal.surface.rgba(), radius);
@@ -84,8 +84,13 @@ protected:
             p.setBrush(pal.surface);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         });
+        into.drawPixmap(0, 0, pill);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawPixmap(0, 0, pill);
+        paintPill(p);
     }
 
 private:
@@ -140,6 +145,7 @@ RailEntry::RailEntry(RailEntryOptions options, QWidget* parent) : QAbstractButto
     setFocusPolicy(Qt::TabFocus);
     icon_ = new AnimatedLineIcon(options.icon, this);
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_->setBehind([this](QPainter& p, const QRect& area) { return paintBehindIcon(p, area); });
     hover_ = new MotionController(kRowHover, this);
     connect(hover_, &MotionController::valueChanged, this, [this] {
         placeIcon();
@@ -264,12 +270,51 @@ void RailEntry::hideEvent(QHideEvent* event) {
 }
 
 void RailEntry::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    paintLook(p, event->rect());
+}
+
+// The icon paints the rail and the entry beneath itself, so a frame of its motion repaints the
+// icon alone.
+bool RailEntry::paintBehindIcon(QPainter& p, const QRect& area) {
+    AppRail* rail = nullptr;
+    for (QWidget* w = parentWidget(); w && !rail; w = w->parentWidget()) rail = qobject_cast<AppRail*>(w);
+    if (!rail) return false;
+    p.save();
+    p.translate(-icon_->pos());
+    const QRect part = area.translated(icon_->pos());
+    const bool painted = rail->paintBeneath(p, this, part);
+    if (painted) paintLook(p, part);
+    p.restore();
+    return painted;
+}
+
+// The count's pill, painted once per count and look: the icon's motion repaints the entry
+// beneath it on every frame. Kept at the pill's place within a pixel, so it lands as drawn.
+void RailEntry::paintCount(QPainter& p, const QRectF& pill, double radius, const QString& text, const QFont& font,
+                           const AppPalette& pal) {
+    const QPoint at(int(std::floor(pill.left())), int(std::floor(pill.top())));
+    const QRectF local(pill.topLeft() - QPointF(at), pill.size());
+    const QSize size(int(std::ceil(local.right())), int(std::ceil(local.bottom())));
+    const QByteArray key = KeptPicture::keyOf(local.x(), local.y(), local.width(), local.height(), radius, font.pixelSize(),
+                                              font.pointSizeF(), font.weight(), pal.badge.rgba(), pal.onBadge.rgba()) +
+                           font.family().toUtf8() + '\0' + text.toUtf8();
+    const QPixmap& picture = count_.picture(size, p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF(), key,
+                                            [&](QPainter& b) {
+                                                b.setRenderHint(QPainter::Antialiasing);
+                                                b.setPen(Qt::NoPen);
+                                                b.setBrush(pal.badge);
+                                                b.drawRoundedRect(local, radius, radius);
+                                                drawTabularText(b, local, text, font, pal.onBadge);
+                                            });
+    p.drawPixmap(at, picture);
+}
+
+void RailEntry::paintLook(QPainter& p, const QRect& part) {
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    QPainter p(this);
-    // Each frame of the icon's motion repaints the entry beneath it: what lies outside that
-    // part (the count's other digits, the label) is not drawn again.
-    const QRect part = event->rect();
+    // Beneath the moving icon only that part is painted again: what lies outside it (the
+    // count's other digits, the label) is not drawn.
     p.setClipRect(part);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(o_.opacity);
@@ -292,10 +337,7 @@ void RailEntry::paintEvent(QPaintEvent* event) {
             const double tw = tabularTextWidth(text, f);
             const double bw = std::max(16.0, tw + 8);
             const QRectF badge(circle.right() - bw / 2 - 2 + 2, circle.top() - 2, bw, 16);
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.badge);
-            p.drawRoundedRect(badge, 8, 8);
-            drawTabularText(p, badge, text, f, pal.onBadge);
+            if (badge.intersects(part)) paintCount(p, badge, 8, text, f, pal);
         } else if (o_.dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(pal.badge);
@@ -324,10 +366,7 @@ void RailEntry::paintEvent(QPaintEvent* event) {
             const QFont f = theme.font(KitText::tag);
             const double bw = std::max(20.0, tabularTextWidth(text, f) + 12);
             const QRectF pill(right - bw, (height() - 20) / 2, bw, 20);
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.badge);
-            p.drawRoundedRect(pill, 10, 10);
-            drawTabularText(p, pill, text, f, pal.onBadge);
+            if (pill.intersects(part)) paintCount(p, pill, 10, text, f, pal);
             right = pill.left() - 8;
         } else if (o_.dot) {
             p.setPen(Qt::NoPen);
@@ -820,8 +859,27 @@ void AppRail::resizeEvent(QResizeEvent* event) {
 
 void AppRail::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    paintBackground(p, event->region());
+}
+
+bool AppRail::paintBeneath(QPainter& p, const QWidget* entry, const QRect& part) {
+    if (editing_ || !testAttribute(Qt::WA_OpaquePaintEvent)) return false;
+    const QPoint at = entry->mapTo(this, QPoint());
+    const QRect area = part.translated(at);
+    p.save();
+    p.translate(-at);
+    paintBackground(p, QRegion(area));
+    if (highlight_->isVisible() && highlight_->geometry().intersects(area)) {
+        p.translate(highlight_->pos());
+        static_cast<RailHighlight*>(highlight_)->paintPill(p);
+    }
+    p.restore();
+    return true;
+}
+
+void AppRail::paintBackground(QPainter& p, const QRegion& region) {
     if (overlay_) {
-        p.fillRect(rect(), AppPalette::of(this).raisedSurface);
+        p.fillRect(region.boundingRect(), AppPalette::of(this).raisedSurface);
         return;
     }
     // The docked rail has no background of its own: it shows the window's backdrop, which it
@@ -835,7 +893,7 @@ void AppRail::paintEvent(QPaintEvent* event) {
         return;
     }
     if (layer->paintsTransparent()) {
-        layer->paintBehind(p, this, event->region());
+        layer->paintBehind(p, this, region);
         return;
     }
     // The gradient costs much more than copying it: painted once per place, size and colours.
@@ -846,7 +904,7 @@ void AppRail::paintEvent(QPaintEvent* event) {
     const QPixmap& backdrop =
         backdrop_.picture(size(), devicePixelRatioF(), key, [&](QPainter& b) { layer->paintBehind(b, this, QRegion(rect())); });
     const qreal ratio = backdrop.devicePixelRatio();
-    for (const QRect& r : event->region())
+    for (const QRect& r : region)
         p.drawPixmap(r.topLeft(), backdrop, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 

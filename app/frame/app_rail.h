@@ -102,12 +102,16 @@ protected:
 private:
     void apply(bool repaint = true);
     void placeIcon();
+    void paintLook(QPainter& p, const QRect& part);
+    void paintCount(QPainter& p, const QRectF& pill, double radius, const QString& text, const QFont& font, const AppPalette& pal);
+    bool paintBehindIcon(QPainter& p, const QRect& area);
     RailEntryOptions o_;
     AnimatedLineIcon* icon_;
     QPointer<RailHoverGroup> group_;
     MotionController* hover_;  // the wide row's lead bar, gap and fade
     QObject* region_ = nullptr;
     bool hovered_ = false;
+    KeptPicture count_;
 };
 
 // The round handle on the rail's right edge.
@@ -147,6 +151,10 @@ public:
     bool isWide() const { return wide_; }
     bool isEditing() const { return editing_; }
     bool isOverlay() const { return overlay_; }
+    // Paints what the rail shows beneath one of its entries within `part` (the entry's
+    // coordinates): its background and the selection pill. False where it cannot: a rail without
+    // a background of its own, or while editing (the edit rows paint beneath their entries).
+    bool paintBeneath(QPainter& p, const QWidget* entry, const QRect& part);
     // The entries in order (top group, then the bottom group).
     const std::vector<RailEntry*>& entries() const { return entries_; }
     RailEntry* entry(const QString& key) const;
@@ -200,6 +208,7 @@ private:
     std::optional<std::pair<ShellSection, int>> revealedFor_;
     bool measurePending_ = false;
     KeptPicture backdrop_;
+    void paintBackground(QPainter& p, const QRegion& region);
 };
 
 }  // namespace kesto

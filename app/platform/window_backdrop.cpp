@@ -199,13 +199,34 @@ const WindowBackdropLayer* WindowBackdropLayer::of(const QWidget* widget) {
 
 // ---- window card ------------------------------------------------------------------------------
 
-// Over the child: what lies behind the card in the corners, and the border.
+// Over the child: what lies behind the card in the corners, and the border. It is masked to
+// them: a layer over the whole card would put every repaint inside the card through the
+// window's whole chain of widgets, where an opaque one (a list) could paint alone.
 class WindowCardCorners : public QWidget {
 public:
     explicit WindowCardCorners(WindowCard* card) : QWidget(card), card_(card) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+    }
+    // The corner squares and the border's edge strips at the look being painted; hidden when
+    // there are neither.
+    void fitMask() {
+        const WindowCard::Look look = card_->paintedLook();
+        const int w = width(), h = height(), c = int(std::ceil(look.radius)) + 1;
+        QRegion touched;
+        if (look.radius > 0)
+            for (const QRect& q : {QRect(0, 0, c, c), QRect(w - c, 0, c, c), QRect(0, h - c, c, c), QRect(w - c, h - c, c, c)})
+                touched += q;
+        if (look.border > 0)
+            for (const QRect& q : {QRect(0, 0, w, 2), QRect(0, h - 2, w, 2), QRect(0, 0, 2, h), QRect(w - 2, 0, 2, h)}) touched += q;
+        touched &= rect();
+        if (touched.isEmpty()) {
+            hide();
+            return;
+        }
+        if (touched != mask()) setMask(touched);
+        show();
     }
 
 protected:
@@ -269,18 +290,9 @@ private:
     qreal cacheDpr_ = 0;
 };
 
-void WindowCardCorners::paintEvent(QPaintEvent* event) {
+void WindowCardCorners::paintEvent(QPaintEvent*) {
     const WindowCard::Look look = card_->paintedLook();
     const QRectF box = rect();
-    // Nothing is drawn between the corners but the border: a repaint beneath that touches
-    // neither is let through without building the corners' shape.
-    const int w = width(), h = height(), c = int(std::ceil(look.radius)) + 1;
-    QRegion touched;
-    if (look.radius > 0)
-        for (const QRect& q : {QRect(0, 0, c, c), QRect(w - c, 0, c, c), QRect(0, h - c, c, c), QRect(w - c, h - c, c, c)}) touched += q;
-    if (look.border > 0)
-        for (const QRect& q : {QRect(0, 0, w, 2), QRect(0, h - 2, w, 2), QRect(0, 0, 2, h), QRect(w - 2, 0, 2, h)}) touched += q;
-    if (!event->region().intersects(touched)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (look.radius > 0) {
@@ -332,6 +344,7 @@ WindowCard::WindowCard(double radius, QWidget* child, WindowBackdropKind backdro
     motion_->setValue(1);
     connect(motion_, &MotionController::valueChanged, this, [this] {
         update();
+        corners_->fitMask();
         corners_->update();
         if (shadow_) shadow_->update();
     });
@@ -398,6 +411,7 @@ void WindowCard::retarget() {
 void WindowCard::syncOverlays() {
     if (!corners_) return;
     corners_->setGeometry(rect());
+    corners_->fitMask();
     corners_->raise();
     const bool wantShadow = to_.shadow > 0 || paintedLook().shadow > 0;
     if (wantShadow && !shadow_ && parentWidget()) shadow_ = new WindowCardShadow(this, parentWidget());

@@ -105,6 +105,8 @@ private:
     bool highContrast_;
 };
 
+class WindowCardCorners;
+
 // The framed card the content sits in on the backdrop ("window-card"). The surface fill under the
 // child; the rounded corners are painted over the child (a widget mask is not anti-aliased).
 // A border when dark and rounded, or in the light theme on Mica (rounded, high contrast off), which
@@ -147,7 +149,7 @@ private:
     QPointer<QWidget> child_;
     Look from_, to_;
     MotionController* motion_ = nullptr;
-    QWidget* corners_ = nullptr;
+    WindowCardCorners* corners_ = nullptr;
     QPointer<QWidget> shadow_;
 };
 

@@ -25,10 +25,12 @@ namespace {
 // is 512 KiB instead of SQLite's 2 MB: the lists are kept on the worker and read again only where
 // a commit changed them, so a bigger cache bought no speed, only resident memory. Commits go to a
 // write-ahead log: one flush each, where the rollback journal took four and a file made and deleted.
+// A connection opened while the last one still closes (a sign-in right after a sign-out) waits for
+// the close to fold the log back instead of failing as locked.
 std::function<void(sqlite3*)> withConnectionSetup(std::function<void(sqlite3*)> setup) {
     return [setup = std::move(setup)](sqlite3* connection) {
         if (setup) setup(connection);
-        for (const char* pragma : {"PRAGMA cache_size = -512", "PRAGMA journal_mode = WAL"})
+        for (const char* pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA cache_size = -512", "PRAGMA journal_mode = WAL"})
             if (sqlite3_exec(connection, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
                 throw SqliteError(sqlite3_extended_errcode(connection), QString::fromUtf8(sqlite3_errmsg(connection)));
         registerSearchGrams(connection);

@@ -392,7 +392,9 @@ std::int64_t SqlConnection::update(const TableInfo& table, const ColumnMap& valu
 }
 
 void SqlConnection::begin() {
-    if (depth_ == 0) run(QStringLiteral("BEGIN"), {}, nullptr);
+    // A writing task takes the write lock at once: a transaction that read first and wrote later
+    // could not wait for another connection's write to end (its snapshot would be stale), only fail.
+    if (depth_ == 0) run(readOnly_ && !opening_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), {}, nullptr);
     else run(QStringLiteral("SAVEPOINT s%1").arg(depth_), {}, nullptr);
     ++depth_;
 }

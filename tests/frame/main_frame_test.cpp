@@ -572,6 +572,42 @@ TEST(AppRailTest, TheDockedRailPaintsTheBackdropItStandsOn) {
     }
 }
 
+// Each entry's icon paints the rail beneath itself (backdrop, selection pill, the entry's fill and
+// count), so a frame of its motion repaints the icon alone: the rail looks as when everything
+// beneath it is painted first.
+TEST(AppRailTest, AnIconPaintsTheRailBeneathItAsTheRailPaintsIt) {
+    for (const WindowBackdropKind kind : {WindowBackdropKind::gradient, WindowBackdropKind::mica}) {
+        SCOPED_TRACE(windowBackdropKindName(kind).toStdString());
+        Container c({test::sessionWithoutRestore(), countsFromTest()});
+        c.read(testCounts.notifier()).set(RailCounts{0, 40, 8, 150, 0});  // two digits and "99+" beside the icons
+        auto* content = new QWidget;
+        WindowBackdropLayer layer(content);
+        layer.setBackdrop(kind);
+        layer.setHighContrast(false);
+        layer.resize(1280, 720);
+        auto* rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, nullptr, content);
+        rail->setGeometry(600, 30, 64, 600);
+        layer.show();
+        test::pump();
+        test::pump();
+        const QRect railBox(600, 30, 64, 600);
+        const QImage selfPainted = layer.grab(railBox).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(rail->entries().empty());
+        for (RailEntry* e : rail->entries()) {
+            EXPECT_TRUE(e->iconView()->testAttribute(Qt::WA_OpaquePaintEvent)) << e->objectName().toStdString();
+            e->iconView()->setBehind(nullptr);  // painted over what lies beneath, as any widget is
+        }
+        test::pump();
+        const QImage composed = layer.grab(railBox).toImage().convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x) differing += selfPainted.pixel(x, y) != composed.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(rail->entry(QStringLiteral("nav-talk"))->options().selected);
+        EXPECT_TRUE(rail->highlight()->isVisible());
+    }
+}
+
 TEST(AppRailTest, TooltipsCarryTheShortcutHintsWhileShortcutsAreOn) {
     RailHost off;
     EXPECT_EQ(off.rail->entry(QStringLiteral("nav-talk"))->toolTip(), QStringLiteral("사내대화"));

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -160,6 +161,25 @@ TEST_F(OpenChatDatabase, NoPlaintextInTheFile) {
     ASSERT_GT(bytes.size(), 1024);
     expectNoPlaintext(bytes);
     for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(QFile::exists(dbPath() + companion));
+}
+
+// Two connections to one file (a sign-in while the last session's connection still closes): a
+// write while the other holds its write lock waits for it instead of failing as locked.
+TEST_F(OpenChatDatabase, AWriteWaitsWhileAnotherConnectionWrites) {
+    auto first = open();
+    auto second = open();
+    auto held = first->write([](SqlConnection& c) {
+        c.transaction([&] {
+            MessageStore::saveServerMessages(c, {test::message("room-a", 1, "u9", "먼저")});
+            QThread::msleep(300);
+        });
+    });
+    QThread::msleep(50);  // the first one holds the lock by now
+    EXPECT_NO_THROW(await(MessageStore::saveServerMessages(*second, {test::message("room-b", 1, "u9", "나중")})));
+    await(std::move(held));
+    EXPECT_EQ(test::select(*second, QStringLiteral("SELECT count(*) FROM messages")).at(0, 0).toInteger(), 2);
+    await(first->close());
+    await(second->close());
 }
 
 // A SQLite without the cipher extension answers "PRAGMA cipher" with nothing: such a

@@ -136,8 +136,24 @@ void AnimatedLineIcon::rebuildPainter() {
     painter_.emplace(std::move(next));
 }
 
-void AnimatedLineIcon::paintEvent(QPaintEvent*) {
+void AnimatedLineIcon::setBehind(BehindPainter paintBehind) {
+    behind_ = std::move(paintBehind);
+    if (!behind_ && testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        update();
+    }
+}
+
+void AnimatedLineIcon::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    if (behind_) {
+        const bool painted = behind_(p, event->rect());
+        if (painted != testAttribute(Qt::WA_OpaquePaintEvent)) {
+            setAttribute(Qt::WA_OpaquePaintEvent, painted);
+            // What this paint left as it was is painted beneath it again.
+            if (!painted && parentWidget()) parentWidget()->update(geometry());
+        }
+    }
     const QRectF box = glyphBox();
     const QColor colour = color();
     const IconMotionRef& d = state_->definition();

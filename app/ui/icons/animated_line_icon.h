@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace kesto {
@@ -45,12 +46,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // Paints what lies behind the icon within `area` (icon coordinates) and says whether it could.
+    // Once it could, the icon is opaque: a frame of its motion repaints the icon alone instead of
+    // everything above and beneath it in the window.
+    using BehindPainter = std::function<bool(QPainter&, const QRect& area)>;
+    void setBehind(BehindPainter paintBehind);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     QRectF glyphBox() const;
+    BehindPainter behind_;
     void rebuildPainter();
 
     IconGlyph icon_;
