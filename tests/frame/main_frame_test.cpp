@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -573,13 +574,14 @@ TEST(AppRailTest, TheDockedRailPaintsTheBackdropItStandsOn) {
 }
 
 // Each entry's icon paints the rail beneath itself (backdrop, selection pill, the entry's fill and
-// count), so a frame of its motion repaints the icon alone: the rail looks as when everything
-// beneath it is painted first.
+// count) while its motion plays, so a frame repaints the icon alone: what it paints there is what
+// the rail shows beneath a hidden icon. At rest it is painted as any widget, so what reaches the
+// window after later changes (counts that come after the first paint) is the rail as it stands.
 TEST(AppRailTest, AnIconPaintsTheRailBeneathItAsTheRailPaintsIt) {
+    setReducedMotionOverride(false);
     for (const WindowBackdropKind kind : {WindowBackdropKind::gradient, WindowBackdropKind::mica}) {
         SCOPED_TRACE(windowBackdropKindName(kind).toStdString());
         Container c({test::sessionWithoutRestore(), countsFromTest()});
-        c.read(testCounts.notifier()).set(RailCounts{0, 40, 8, 150, 0});  // two digits and "99+" beside the icons
         auto* content = new QWidget;
         WindowBackdropLayer layer(content);
         layer.setBackdrop(kind);
@@ -590,19 +592,52 @@ TEST(AppRailTest, AnIconPaintsTheRailBeneathItAsTheRailPaintsIt) {
         layer.show();
         test::pump();
         test::pump();
-        const QRect railBox(600, 30, 64, 600);
-        const QImage selfPainted = layer.grab(railBox).toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(rail->entries().empty());
-        for (RailEntry* e : rail->entries()) {
-            EXPECT_TRUE(e->iconView()->testAttribute(Qt::WA_OpaquePaintEvent)) << e->objectName().toStdString();
-            e->iconView()->setBehind(nullptr);  // painted over what lies beneath, as any widget is
-        }
+        // Counts that come after the first paint: two digits, one and "99+" beside the icons.
+        c.read(testCounts.notifier()).set(RailCounts{0, 40, 8, 150, 5});
         test::pump();
-        const QImage composed = layer.grab(railBox).toImage().convertToFormat(QImage::Format_ARGB32);
-        int differing = 0;
-        for (int y = 0; y < composed.height(); ++y)
-            for (int x = 0; x < composed.width(); ++x) differing += selfPainted.pixel(x, y) != composed.pixel(x, y);
-        EXPECT_EQ(differing, 0);
+        test::pump();
+        const QRect railBox(600, 30, 64, 600);
+        const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+        // What the paints since put on the window, against a fresh paint of it all.
+        const auto onScreen = [&] { return image(layer.screen()->grabWindow(layer.winId(), 600, 30, 64, 600)); };
+        EXPECT_EQ(onScreen(), image(layer.grab(railBox)));
+
+        ASSERT_FALSE(rail->entries().empty());
+        std::vector<std::pair<RailEntry*, QImage>> beneath;
+        for (RailEntry* e : rail->entries()) {
+            AnimatedLineIcon* icon = e->iconView();
+            EXPECT_EQ(icon->testAttribute(Qt::WA_OpaquePaintEvent), icon->isPlaying()) << e->objectName().toStdString();
+            // Opaque, as the window's own pixels are (a see-through backdrop leaves them black).
+            QImage painted(icon->size(), QImage::Format_RGB32);
+            painted.fill(Qt::black);
+            QPainter p(&painted);
+            EXPECT_TRUE(icon->paintBehind(p, icon->rect()));
+            p.end();
+            beneath.emplace_back(e, painted.convertToFormat(QImage::Format_ARGB32));
+        }
+        // Playing, the icon is opaque; at rest again, it is not and the window shows the rail as it stands.
+        AnimatedLineIcon* talk = rail->entry(QStringLiteral("nav-talk"))->iconView();
+        talk->play();
+        test::pump(std::chrono::milliseconds(100));
+        EXPECT_TRUE(talk->isPlaying());
+        EXPECT_TRUE(talk->testAttribute(Qt::WA_OpaquePaintEvent));
+        c.read(testCounts.notifier()).set(RailCounts{0, 41, 8, 150, 5});  // a count beside it changes meanwhile
+        test::pump(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(talk->isPlaying());
+        EXPECT_FALSE(talk->testAttribute(Qt::WA_OpaquePaintEvent));
+        EXPECT_EQ(onScreen(), image(layer.grab(railBox)));
+
+        for (RailEntry* e : rail->entries()) e->iconView()->hide();
+        c.read(testCounts.notifier()).set(RailCounts{0, 40, 8, 150, 5});
+        test::pump();
+        const QImage bare = image(layer.grab(railBox));
+        for (auto& [e, painted] : beneath) {
+            const QImage expected = bare.copy(QRect(e->iconView()->mapTo(rail, QPoint()), e->iconView()->size()));
+            int differing = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) differing += painted.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << e->objectName().toStdString();
+        }
         EXPECT_TRUE(rail->entry(QStringLiteral("nav-talk"))->options().selected);
         EXPECT_TRUE(rail->highlight()->isVisible());
     }

@@ -48,7 +48,10 @@ AnimatedLineIcon::AnimatedLineIcon(IconGlyph icon, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     state_->setDefinition(motionFor(icon_));
-    connect(state_, &IconPlayback::playingChanged, this, [this] { rebuildPainter(); });
+    connect(state_, &IconPlayback::playingChanged, this, [this] {
+        rebuildPainter();
+        followBehind();
+    });
     connect(state_, &IconPlayback::ticked, this, [this] {
         if (state_->isPlaying()) update();
     });
@@ -138,21 +141,26 @@ void AnimatedLineIcon::rebuildPainter() {
 
 void AnimatedLineIcon::setBehind(BehindPainter paintBehind) {
     behind_ = std::move(paintBehind);
-    if (!behind_ && testAttribute(Qt::WA_OpaquePaintEvent)) {
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        update();
-    }
+    behindPainted_ = false;
+    followBehind();
+}
+
+void AnimatedLineIcon::followBehind() {
+    const bool opaque = behind_ && behindPainted_ && state_->isPlaying();
+    if (opaque == testAttribute(Qt::WA_OpaquePaintEvent)) return;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    // Back at rest: painted once more over what lies beneath, which may have changed meanwhile.
+    if (!opaque) update();
 }
 
 void AnimatedLineIcon::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    if (behind_) {
-        const bool painted = behind_(p, event->rect());
-        if (painted != testAttribute(Qt::WA_OpaquePaintEvent)) {
-            setAttribute(Qt::WA_OpaquePaintEvent, painted);
-            // What this paint left as it was is painted beneath it again.
-            if (!painted && parentWidget()) parentWidget()->update(geometry());
-        }
+    if (behind_ && state_->isPlaying()) {
+        const bool wasOpaque = testAttribute(Qt::WA_OpaquePaintEvent);
+        behindPainted_ = paintBehind(p, event->rect());
+        // An opaque paint that could not paint beneath itself leaves that to the parent.
+        if (wasOpaque && !behindPainted_ && parentWidget()) parentWidget()->update(geometry());
+        followBehind();
     }
     const QRectF box = glyphBox();
     const QColor colour = color();

@@ -47,10 +47,12 @@ public:
     QSize sizeHint() const override;
 
     // Paints what lies behind the icon within `area` (icon coordinates) and says whether it could.
-    // Once it could, the icon is opaque: a frame of its motion repaints the icon alone instead of
-    // everything above and beneath it in the window.
+    // While its motion plays and it could, the icon is opaque: a frame repaints the icon alone
+    // instead of everything above and beneath it in the window. At rest it is not, so a repaint
+    // of what lies beneath takes the icon along, as for any other widget.
     using BehindPainter = std::function<bool(QPainter&, const QRect& area)>;
     void setBehind(BehindPainter paintBehind);
+    bool paintBehind(QPainter& p, const QRect& area) const { return behind_ && behind_(p, area); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,7 +60,9 @@ protected:
 
 private:
     QRectF glyphBox() const;
+    void followBehind();
     BehindPainter behind_;
+    bool behindPainted_ = false;
     void rebuildPainter();
 
     IconGlyph icon_;
