@@ -535,6 +535,25 @@ TEST(AppRailTest, BadgesDotsAndSpokenCounts) {
     EXPECT_FALSE(r.rail->entry(QStringLiteral("nav-mine"))->options().selected);
 }
 
+// A docked rail on a backdrop layer of the window's size, far from the layer's corner (a wrong
+// offset shows in the gradient), shown and painted.
+struct DockedRail {
+    Container c{std::vector<Override>{test::sessionWithoutRestore(), countsFromTest()}};
+    QWidget* content = new QWidget;  // the layer's child, which it owns
+    WindowBackdropLayer layer{content};
+    AppRail* rail = nullptr;
+    explicit DockedRail(WindowBackdropKind kind) {
+        layer.setBackdrop(kind);
+        layer.setHighContrast(false);
+        layer.resize(1280, 720);
+        rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, nullptr, content);
+        rail->setGeometry(600, 30, 64, 600);
+        layer.show();
+        test::pump();
+        test::pump();
+    }
+};
+
 // The docked rail paints the window's backdrop behind itself, so its entries' frames stop at it:
 // its pixels where nothing of its own lies are the layer's, at the rail's place in the layer, for
 // the gradient and for the see-through backdrop alike; without a layer it stays see-through.
@@ -544,17 +563,9 @@ TEST(AppRailTest, TheDockedRailPaintsTheBackdropItStandsOn) {
 
     for (const WindowBackdropKind kind : {WindowBackdropKind::gradient, WindowBackdropKind::mica}) {
         SCOPED_TRACE(windowBackdropKindName(kind).toStdString());
-        Container c({test::sessionWithoutRestore(), countsFromTest()});
-        auto* content = new QWidget;
-        WindowBackdropLayer layer(content);
-        layer.setBackdrop(kind);
-        layer.setHighContrast(false);
-        layer.resize(1280, 720);
-        auto* rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, nullptr, content);
-        rail->setGeometry(600, 30, 64, 600);  // far from the layer's corner: a wrong offset shows in the gradient
-        layer.show();
-        test::pump();
-        test::pump();
+        DockedRail docked(kind);
+        WindowBackdropLayer& layer = docked.layer;
+        AppRail* rail = docked.rail;
         EXPECT_TRUE(rail->testAttribute(Qt::WA_OpaquePaintEvent));
         const QRect pill = rail->highlight()->isVisible() ? rail->highlight()->geometry().translated(600, 30) : QRect();
         const QImage withRail = layer.grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -568,8 +579,11 @@ TEST(AppRailTest, TheDockedRailPaintsTheBackdropItStandsOn) {
             return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 && std::abs(qBlue(a) - qBlue(b)) <= 1 &&
                    qAlpha(a) == qAlpha(b);
         };
-        for (int y = 30; y < 630; y += 7)
-            if (!pill.contains(601, y)) EXPECT_TRUE(near(withRail.pixel(601, y), bareLayer.pixel(601, y))) << y;
+        for (int y = 30; y < 630; y += 7) {
+            if (!pill.contains(601, y)) {
+                EXPECT_TRUE(near(withRail.pixel(601, y), bareLayer.pixel(601, y))) << y;
+            }
+        }
     }
 }
 
@@ -581,17 +595,10 @@ TEST(AppRailTest, AnIconPaintsTheRailBeneathItAsTheRailPaintsIt) {
     setReducedMotionOverride(false);
     for (const WindowBackdropKind kind : {WindowBackdropKind::gradient, WindowBackdropKind::mica}) {
         SCOPED_TRACE(windowBackdropKindName(kind).toStdString());
-        Container c({test::sessionWithoutRestore(), countsFromTest()});
-        auto* content = new QWidget;
-        WindowBackdropLayer layer(content);
-        layer.setBackdrop(kind);
-        layer.setHighContrast(false);
-        layer.resize(1280, 720);
-        auto* rail = new AppRail(c, ShellSection::talk, [](ShellSection) {}, false, nullptr, content);
-        rail->setGeometry(600, 30, 64, 600);
-        layer.show();
-        test::pump();
-        test::pump();
+        DockedRail docked(kind);
+        Container& c = docked.c;
+        WindowBackdropLayer& layer = docked.layer;
+        AppRail* rail = docked.rail;
         // Counts that come after the first paint: two digits, one and "99+" beside the icons.
         c.read(testCounts.notifier()).set(RailCounts{0, 40, 8, 150, 5});
         test::pump();
