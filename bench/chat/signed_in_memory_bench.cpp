@@ -1,15 +1,18 @@
-// The resident set of the whole signed-in window (1280 by 720) against the in-process dev server,
-// with 500 rooms and 50,000 messages in the local cache: on the chat list, then with the room of
-// 10,000 messages open. The server keeps only each room's last message, so what it holds stays
-// small beside the client.
-//   build/bin/signed_in_memory_bench
+// The resident set of the whole signed-in window (1280 by 720) with 500 rooms and 50,000 messages
+// in the local cache: on the chat list, then with the room of 10,000 messages open. The dev server
+// runs in a process of its own (this program with "--serve"), so the figures are the client's
+// alone; it keeps only each room's last message.
+//   build/bin/signed_in_memory_bench [shot.png]
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 
 #include "chat_routes.h"
@@ -82,20 +85,14 @@ ChatMessage cachedMessage(const QString& room, qint64 seq, const QString& sender
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    keepLargeBlocksApart();  // as the program's start-up does
-    installUiKit();
-    QTemporaryDir dir;
-    qputenv("APPDATA", dir.path().toUtf8());
-
-    // The server: the rooms, each with its last message only (at the sequence the cache ends at).
+// "--serve": the rooms, each with its last message only (at the sequence the cache ends at); then
+// the address, u001's tokens and the last messages, a line each, and it serves until ended.
+int serve(QCoreApplication& app) {
     dev::DevServer server;
     if (!server.start({})) return 1;
     dev::DevChat& chat = server.chat();
     const QString me = QStringLiteral("u001");
-    std::vector<ChatMessage> lasts;
+    QByteArray out;
     for (int i = 0; i < kRooms; ++i) {
         const bool direct = i % 3 == 1;
         dev::DevRoom& room = chat.createRoom(roomId(i), direct ? QStringLiteral("direct") : QStringLiteral("group"),
@@ -104,17 +101,37 @@ int main(int argc, char** argv) {
         room.lastSeq = messagesIn(i) - 1;
         const dev::DevMessage& m = chat.post(partner(i), roomId(i), QStringLiteral("cc-%1-%2").arg(roomId(i)).arg(messagesIn(i)),
                                              QStringLiteral("text"), QStringLiteral("마지막 메시지 %1").arg(i));
-        ChatMessage last;
-        last.id = m.id;
-        last.roomId = m.roomId;
-        last.seq = m.seq;
-        last.senderId = m.senderId;
-        last.clientId = m.clientId;
-        last.kind = m.kind;
-        last.body = m.body;
-        last.createdAt = m.createdAt;
-        lasts.push_back(last);
+        out += QJsonDocument(chat.messageJson(room, m)).toJson(QJsonDocument::Compact) + '\n';
     }
+    const dev::IssuedTokens t = server.issueTokens(me);
+    const QByteArray head = server.baseUrl().toUtf8() + '\n' + t.accessToken.toUtf8() + '\n' + t.refreshToken.toUtf8() + '\n';
+    std::fwrite(head.constData(), 1, size_t(head.size()), stdout);
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) return serve(app);
+    keepLargeBlocksApart();  // as the program's start-up does
+    installUiKit();
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+
+    // The server, in a process of its own: its address, u001's tokens and each room's last message.
+    QProcess serverProcess;
+    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    QList<QByteArray> lines;
+    while (lines.size() < 3 + kRooms) {
+        if (!serverProcess.canReadLine() && !serverProcess.waitForReadyRead(30000)) return 1;
+        while (serverProcess.canReadLine()) lines.push_back(serverProcess.readLine().trimmed());
+    }
+    const QString baseUrl = QString::fromUtf8(lines.at(0));
+    std::vector<ChatMessage> lasts;
+    for (int i = 0; i < kRooms; ++i) lasts.push_back(ChatMessage::fromJson(json::parse(lines.at(3 + i))));
+    const QString me = QStringLiteral("u001");
 
     // The local cache of u001: every room's messages up to the server's last one.
     auto store = std::make_shared<test::MemorySecureStore>();
@@ -130,13 +147,12 @@ int main(int argc, char** argv) {
         test::await(db->close());
     }
 
-    const dev::IssuedTokens t = server.issueTokens(me);
-    store->entries[TokenStore::kAccessTokenKey] = t.accessToken;
-    store->entries[TokenStore::kRefreshTokenKey] = t.refreshToken;
+    store->entries[TokenStore::kAccessTokenKey] = QString::fromUtf8(lines.at(1));
+    store->entries[TokenStore::kRefreshTokenKey] = QString::fromUtf8(lines.at(2));
     auto prefs = Preferences::load(QDir(dir.path()).filePath(QStringLiteral("prefs.json")));
     auto container = std::make_unique<Container>(std::vector<Override>{
         preferencesProvider.overrideWithValue(prefs),
-        appConfigProvider.overrideWithValue(AppConfig::make(prefs, server.baseUrl(), false)),
+        appConfigProvider.overrideWithValue(AppConfig::make(prefs, baseUrl, false)),
         secureStoreProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store)),
         sessionProvider.overrideWith([](Ref& ref) { return std::make_shared<SessionNotifier>(&ref.container()); })});
     Container& c = *container;
@@ -163,5 +179,7 @@ int main(int argc, char** argv) {
     report("back on the chat list:");
     if (argc > 1) test::shoot(*root, QString::fromLocal8Bit(argv[1]));
     delete root;
+    serverProcess.kill();
+    serverProcess.waitForFinished();
     return 0;
 }
