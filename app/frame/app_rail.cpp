@@ -313,9 +313,8 @@ void RailEntry::paintCount(QPainter& p, const QRectF& pill, double radius, const
 void RailEntry::paintLook(QPainter& p, const QRect& part) {
     const AppPalette& pal = AppPalette::of(this);
     const AppTheme& theme = themeOf(this);
-    // Beneath the moving icon only that part is painted again: what lies outside it (the
-    // count's other digits, the label) is not drawn.
-    p.setClipRect(part);
+    // Beneath the moving icon only that part is painted again: the count and the label are
+    // drawn only where they meet it.
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(o_.opacity);
     const bool hot = hovered_ && o_.interactive && !o_.selected;

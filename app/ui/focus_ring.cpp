@@ -271,5 +271,3 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kesto
-
-#include "focus_ring.moc"

@@ -1,7 +1,5 @@
 #include "ui/paint_utils.h"
 
-#include <optional>
-
 #include <QCache>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -335,17 +333,12 @@ void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const
     const QFontMetricsF fm(font);
     const double digit = digitCell(font);
     double x = rect.center().x() - tabularTextWidth(text, font) / 2;
-    // Under a clip (part of a widget painted again, as beneath a moving icon) only the cells it
-    // meets are drawn; a glyph may reach a little past its cell.
-    std::optional<QRectF> clip;
-    if (p.hasClipping()) clip = p.clipBoundingRect().adjusted(-2, -2, 2, 2);
     p.save();
     p.setFont(font);
     p.setPen(color);
     for (QChar ch : text) {
         const double cell = ch.isDigit() ? digit : fm.horizontalAdvance(ch);
-        const QRectF box(x, rect.top(), cell, rect.height());
-        if (!clip || clip->intersects(box)) drawTextLine(p, box, Qt::AlignCenter, QString(ch));
+        drawTextLine(p, QRectF(x, rect.top(), cell, rect.height()), Qt::AlignCenter, QString(ch));
         x += cell;
     }
     p.restore();

@@ -117,7 +117,6 @@ class KeptPicture {
 public:
     // The picture (transparent where `paint` leaves it so), painted again only when one changed.
     const QPixmap& picture(QSize size, qreal ratio, const QByteArray& key, const std::function<void(QPainter&)>& paint);
-    void clear() { picture_ = QPixmap(); }
     // A key from plain values, byte for byte (no text made on every paint).
     template <class... T>
     static QByteArray keyOf(const T&... values) {
@@ -158,7 +157,6 @@ double textLineAdvance(const QString& text, const QFont& font);
 
 // Digits in equal cells so counts do not wobble as they change (tabular figures).
 double tabularTextWidth(const QString& text, const QFont& font);
-// Under a painter clip only the cells it meets are drawn.
 void drawTabularText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color);
 // One line placed by the alignment's horizontal part (vertically centred), cut with an ellipsis
 // when wider than the rectangle.

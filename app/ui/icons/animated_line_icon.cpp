@@ -149,17 +149,15 @@ void AnimatedLineIcon::followBehind() {
     const bool opaque = behind_ && behindPainted_ && state_->isPlaying();
     if (opaque == testAttribute(Qt::WA_OpaquePaintEvent)) return;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    // Back at rest: painted once more over what lies beneath, which may have changed meanwhile.
+    // See-through again (at rest, or unable to paint beneath itself): painted once more over what
+    // lies beneath, which may have changed meanwhile.
     if (!opaque) update();
 }
 
 void AnimatedLineIcon::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (behind_ && state_->isPlaying()) {
-        const bool wasOpaque = testAttribute(Qt::WA_OpaquePaintEvent);
         behindPainted_ = paintBehind(p, event->rect());
-        // An opaque paint that could not paint beneath itself leaves that to the parent.
-        if (wasOpaque && !behindPainted_ && parentWidget()) parentWidget()->update(geometry());
         followBehind();
     }
     const QRectF box = glyphBox();
